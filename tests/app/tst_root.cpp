@@ -10,6 +10,7 @@
 #include "ui/responsive/ui_scale.h"
 
 #include "support/async_test.h"
+#include "support/settle_events.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -30,10 +31,10 @@ struct Counter {
 const Provider<Counter> counterProvider("counter", [](Ref&) { return std::make_shared<Counter>(); });
 
 // The runner's window holding the app's view, as the app builds it.
-struct AppWindow {
+struct RunnerWindow {
     QWidget window;
     QWidget* view = nullptr;
-    AppWindow()
+    RunnerWindow()
     {
         window.resize(1366, 768);
         view = new QWidget(&window);
@@ -46,12 +47,6 @@ struct AppWindow {
         viewLayout->setContentsMargins(0, 0, 0, 0);
     }
 };
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 } // namespace
 
@@ -185,7 +180,7 @@ private Q_SLOTS:
     // A restart builds a new container and a new app; holders do not survive.
     void restartBuildsEverythingAgain()
     {
-        AppWindow w;
+        RunnerWindow w;
         int builds = 0;
         auto* root = new RestartWidget([&](ProviderContainer& c, QWidget* parent) -> QWidget* {
             ++builds;
@@ -200,7 +195,7 @@ private Q_SLOTS:
         RestartWidget::restartApp();
         RestartWidget::restartApp(); // coalesced into one rebuild
         QCOMPARE(root->generation(), 1); // on the next turn of the event loop
-        settle();
+        settleEvents();
         QCOMPARE(root->generation(), 2);
         QCOMPARE(builds, 2);
         QVERIFY(root->content() != first);
@@ -209,13 +204,13 @@ private Q_SLOTS:
         delete root;
         QVERIFY(!RestartWidget::live());
         RestartWidget::restartApp(); // nothing live: only the flag is reset
-        settle();
+        settleEvents();
     }
 
     // The restart chord and the "REFRESH" toast save open editors before the app is built again.
     void restartAfterFlushSavesOpenEditorsFirst()
     {
-        AppWindow w;
+        RunnerWindow w;
         auto* root = new RestartWidget([](ProviderContainer&, QWidget* parent) -> QWidget* { return new QWidget(parent); },
                                        {}, w.view);
         w.view->layout()->addWidget(root);
@@ -229,7 +224,7 @@ private Q_SLOTS:
             });
         connect(root, &RestartWidget::rebuilt, root, [&] { events << QStringLiteral("rebuilt"); });
         launchDetached(QStringLiteral("test restart"), restartLiveAppAfterFlush());
-        settle();
+        settleEvents();
         QCOMPARE(root->generation(), 1); // still waiting for the save
         QCOMPARE(events, QStringList{"flush started"});
         saved.complete();
@@ -242,7 +237,7 @@ private Q_SLOTS:
     // screen; "RESTART APP" builds everything again.
     void throwingScreenShowsTheFatalScreenUntilRestart()
     {
-        AppWindow w;
+        RunnerWindow w;
         bool fail = true;
         int firstFrames = 0;
         auto* root = new RestartWidget([&](ProviderContainer& c, QWidget* parent) -> QWidget* {
@@ -260,7 +255,7 @@ private Q_SLOTS:
         w.view->layout()->addWidget(root);
         w.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        settle();
+        settleEvents();
 
         auto* app = qobject_cast<VelkApp*>(root->content());
         QVERIFY(app);
@@ -276,7 +271,7 @@ private Q_SLOTS:
 
         fail = false;
         QTest::mouseClick(fallback->restartButton(), Qt::LeftButton);
-        settle();
+        settleEvents();
         QVERIFY(!FatalErrorNotifier::instance().value());
         QCOMPARE(root->generation(), 2);
         app = qobject_cast<VelkApp*>(root->content());
@@ -295,14 +290,14 @@ private Q_SLOTS:
         flag.reportFatal();
         flag.reportFatal();
         QVERIFY(!flag.value());
-        settle();
+        settleEvents();
         QVERIFY(flag.value());
         QCOMPARE(changes.count(), 1);
 
         flag.reset();
         flag.reportFatal();
         flag.reset(); // a reset drops the pending report
-        settle();
+        settleEvents();
         QVERIFY(!flag.value());
     }
 

@@ -4,6 +4,7 @@
 #include "core/encryption/secure_random.h"
 
 #include "support/encryption_fixtures.h"
+#include "core/encryption/fixture_key.h"
 #include "support/fake_clock.h"
 
 #include <QRegularExpression>
@@ -11,16 +12,15 @@
 
 
 using namespace ferrolyn;
+using ferrolyn::test::kFixtureKey;
 using ferrolyn::test::FixedRandom;
 using ferrolyn::test::readEncryptionTable;
 
 namespace {
 
-const QString kKey = QStringLiteral("ferrolyn-fixture-key");
-
 Json openSealed(const QString& sealed)
 {
-    return Json::parse(toStd(decryptData(sealed, kKey, true)));
+    return Json::parse(toStd(decryptData(sealed, kFixtureKey, true)));
 }
 
 } // namespace
@@ -68,8 +68,8 @@ private Q_SLOTS:
     void nonceIsFreshUrlSafeBase64()
     {
         const Json payload = {{"email", "buyer@example.com"}};
-        const Json first = openSealed(CredentialCipher::sealWithNonce(payload, kKey));
-        const Json second = openSealed(CredentialCipher::sealWithNonce(payload, kKey));
+        const Json first = openSealed(CredentialCipher::sealWithNonce(payload, kFixtureKey));
+        const Json second = openSealed(CredentialCipher::sealWithNonce(payload, kFixtureKey));
         const QRegularExpression urlSafe(QStringLiteral("^[A-Za-z0-9_-]{22}==$"));
         for (const Json& opened : {first, second}) {
             QVERIFY(urlSafe.match(QString::fromStdString(opened["nonce"].get<std::string>())).hasMatch());
@@ -83,13 +83,13 @@ private Q_SLOTS:
     void tsIsTheClockInMilliseconds()
     {
         test::FakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(9, 30, 0, 250), Qt::UTC));
-        const Json opened = openSealed(CredentialCipher::sealWithNonce(Json::object(), kKey, clock));
+        const Json opened = openSealed(CredentialCipher::sealWithNonce(Json::object(), kFixtureKey, clock));
         QCOMPARE(opened["ts"].get<qint64>(), clock.now().toMSecsSinceEpoch());
     }
 
     void envelopeHoldsTheSealedText()
     {
-        const QString sealed = CredentialCipher::seal({{"password", "x"}}, kKey);
+        const QString sealed = CredentialCipher::seal({{"password", "x"}}, kFixtureKey);
         QCOMPARE(CredentialCipher::envelope(sealed).dump(), "{\"enc\":\"" + sealed.toStdString() + "\"}");
     }
 
@@ -105,14 +105,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, payload);
         const Json value = Json::parse(toStd(payload));
-        QVERIFY_THROWS_EXCEPTION(CryptoFormatError, CredentialCipher::seal(value, kKey));
-        QVERIFY_THROWS_EXCEPTION(CryptoFormatError, CredentialCipher::sealWithNonce(value, kKey));
+        QVERIFY_THROWS_EXCEPTION(CryptoFormatError, CredentialCipher::seal(value, kFixtureKey));
+        QVERIFY_THROWS_EXCEPTION(CryptoFormatError, CredentialCipher::sealWithNonce(value, kFixtureKey));
     }
 
     void invalidUtf8InsideThePayloadIsATypedFailure()
     {
         const Json payload = {{"name", std::string("\xff\xfe")}};
-        QVERIFY_THROWS_EXCEPTION(Utf8Error, CredentialCipher::seal(payload, kKey));
+        QVERIFY_THROWS_EXCEPTION(Utf8Error, CredentialCipher::seal(payload, kFixtureKey));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "core/utils/page_buffer.h"
 
 #include "support/encryption_fixtures.h"
+#include "core/encryption/fixture_key.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -16,13 +17,12 @@
 #include <zlib.h>
 
 using namespace ferrolyn;
+using ferrolyn::test::kFixtureKey;
 using ferrolyn::test::FixedRandom;
 using ferrolyn::test::readEncryptionFixture;
 using ferrolyn::test::readEncryptionTable;
 
 namespace {
-
-const QString kKey = QStringLiteral("ferrolyn-fixture-key");
 
 QString textOfHex(const QString& hex)
 {
@@ -92,15 +92,15 @@ private Q_SLOTS:
     void encryptDataDrawsAFreshIvEachTime()
     {
         const QString text = QStringLiteral("same text, same key");
-        const QString first = encryptData(text, kKey);
-        const QString second = encryptData(text, kKey);
+        const QString first = encryptData(text, kFixtureKey);
+        const QString second = encryptData(text, kFixtureKey);
         QVERIFY(first != second);
         QVERIFY(first.left(32) != second.left(32));
-        QCOMPARE(decryptData(first, kKey, true), text);
-        QCOMPARE(decryptData(second, kKey, true), text);
+        QCOMPARE(decryptData(first, kFixtureKey, true), text);
+        QCOMPARE(decryptData(second, kFixtureKey, true), text);
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]+$")).match(first).hasMatch());
-        QCOMPARE(encryptData(QString(), kKey).size(), 64);
-        QCOMPARE(encryptDataZeroIv(QString(), kKey).size(), 32);
+        QCOMPARE(encryptData(QString(), kFixtureKey).size(), 64);
+        QCOMPARE(encryptDataZeroIv(QString(), kFixtureKey).size(), 32);
     }
 
     void formatErrors_data()
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QFETCH(QString, routine);
         QFETCH(QString, input);
         QFETCH(QString, message);
-        QCOMPARE(expectThrow<CryptoFormatError>([&] { open(routine, input, kKey); }), message);
+        QCOMPARE(expectThrow<CryptoFormatError>([&] { open(routine, input, kFixtureKey); }), message);
     }
 
     void badHexDigits_data()
@@ -145,7 +145,7 @@ private Q_SLOTS:
     void badHexDigits()
     {
         QFETCH(QString, input);
-        const QString message = expectThrow<CryptoFormatError>([&] { decryptData(input, kKey); });
+        const QString message = expectThrow<CryptoFormatError>([&] { decryptData(input, kFixtureKey); });
         QVERIFY2(message.startsWith(QStringLiteral("Invalid hex byte")), qPrintable(message));
     }
 
@@ -211,11 +211,11 @@ private Q_SLOTS:
         QString plain(plainSize, Qt::Uninitialized);
         for (int i = 0; i < plainSize; ++i)
             plain[i] = QLatin1Char(char(' ' + (i * 7919 + i / 251) % 95));
-        const QString hex = encryptDataZeroIv(plain, kKey);
-        QCOMPARE(decryptData(hex, kKey), plain);
-        QCOMPARE(crypto_detail::decryptZeroIvBytes(QStringLiteral("  ") + hex + QStringLiteral("\n"), kKey),
+        const QString hex = encryptDataZeroIv(plain, kFixtureKey);
+        QCOMPARE(decryptData(hex, kFixtureKey), plain);
+        QCOMPARE(crypto_detail::decryptZeroIvBytes(QStringLiteral("  ") + hex + QStringLiteral("\n"), kFixtureKey),
                  plain.toLatin1());
-        QCOMPARE(generateHashFromEncryptedData(hex, kKey), sha256Hex(plain.toLatin1()));
+        QCOMPARE(generateHashFromEncryptedData(hex, kFixtureKey), sha256Hex(plain.toLatin1()));
     }
 
     // A bad digit anywhere in a long ciphertext is reported at its own pair,
@@ -229,9 +229,9 @@ private Q_SLOTS:
         constexpr int slice = 64 << 10; // bytes, twice as many digits
         const QString badKey = QStringLiteral("key") + QChar(0xD800);
         for (const int position : {0, 2 * slice - 1, 2 * slice, 4 * slice + 33, 6 * slice - 1}) {
-            QTest::addRow("at %d", position) << position << kKey << 0;
+            QTest::addRow("at %d", position) << position << kFixtureKey << 0;
             QTest::addRow("at %d, bad key", position) << position << badKey << 0;
-            QTest::addRow("at %d, a byte past whole blocks", position) << position << kKey << 2;
+            QTest::addRow("at %d, a byte past whole blocks", position) << position << kFixtureKey << 2;
         }
     }
 
@@ -240,7 +240,7 @@ private Q_SLOTS:
         QFETCH(int, position);
         QFETCH(QString, key);
         QFETCH(int, extraDigits);
-        QString hex = encryptDataZeroIv(QString(3 * (64 << 10) - 1, QLatin1Char('q')), kKey);
+        QString hex = encryptDataZeroIv(QString(3 * (64 << 10) - 1, QLatin1Char('q')), kFixtureKey);
         QCOMPARE(hex.size(), 6 * (64 << 10));
         hex += QString(extraDigits, QLatin1Char('0'));
         hex[position] = QLatin1Char('g');
@@ -262,16 +262,16 @@ private Q_SLOTS:
         QByteArray longPlain(3 * slice + 5, Qt::Uninitialized);
         for (int i = 0; i < longPlain.size(); ++i)
             longPlain[i] = char(' ' + (i * 7919 + i / 251) % 95);
-        const QString longHex = encryptDataZeroIv(QString::fromLatin1(longPlain), kKey);
+        const QString longHex = encryptDataZeroIv(QString::fromLatin1(longPlain), kFixtureKey);
         const QByteArray shortPlain("forty-seven bytes of a short catalogue payload");
-        const QString shortHex = encryptDataZeroIv(QString::fromLatin1(shortPlain), kKey);
+        const QString shortHex = encryptDataZeroIv(QString::fromLatin1(shortPlain), kFixtureKey);
         // Long enough for a second thread to help: chunks of 64 KiB, each
         // started from the block before it (the block that ends at digit
         // `splitDigit` starts the chunk there).
         QByteArray helpedPlain(3 * (1 << 20) - 1, Qt::Uninitialized);
         for (int i = 0; i < helpedPlain.size(); ++i)
             helpedPlain[i] = char('0' + (i * 31 + i / 4099) % 75);
-        const QString helpedHex = encryptDataZeroIv(QString::fromLatin1(helpedPlain), kKey);
+        const QString helpedHex = encryptDataZeroIv(QString::fromLatin1(helpedPlain), kFixtureKey);
         const int splitDigit = int(helpedHex.size()) / 2;
         const QString badKey = QStringLiteral("key") + QChar(0xD800);
         const auto withAt = [](QString hex, int at, QChar c) {
@@ -279,33 +279,33 @@ private Q_SLOTS:
             return hex;
         };
 
-        QTest::newRow("long, across chunks") << longHex << kKey << longPlain;
-        QTest::newRow("upper case") << longHex.toUpper() << kKey << longPlain;
-        QTest::newRow("short, no wide step") << shortHex << kKey << shortPlain;
-        QTest::newRow("ASCII white space around") << QStringLiteral(" \t") + shortHex + QStringLiteral("\r\n") << kKey
+        QTest::newRow("long, across chunks") << longHex << kFixtureKey << longPlain;
+        QTest::newRow("upper case") << longHex.toUpper() << kFixtureKey << longPlain;
+        QTest::newRow("short, no wide step") << shortHex << kFixtureKey << shortPlain;
+        QTest::newRow("ASCII white space around") << QStringLiteral(" \t") + shortHex + QStringLiteral("\r\n") << kFixtureKey
                                                   << shortPlain;
-        QTest::newRow("no-break spaces around") << QChar(0xA0) + longHex + QChar(0x2028) << kKey << longPlain;
+        QTest::newRow("no-break spaces around") << QChar(0xA0) + longHex + QChar(0x2028) << kFixtureKey << longPlain;
         for (const int at : {0, 63, 64, 2 * slice + 1, int(longHex.size()) - 1})
-            QTest::addRow("bad digit at %d", at) << withAt(longHex, at, QLatin1Char('g')) << kKey << QByteArray();
+            QTest::addRow("bad digit at %d", at) << withAt(longHex, at, QLatin1Char('g')) << kFixtureKey << QByteArray();
         QTest::newRow("two-byte character inside")
-            << withAt(longHex, 4 * slice + 7, QChar(0xE9)) << kKey << QByteArray();
+            << withAt(longHex, 4 * slice + 7, QChar(0xE9)) << kFixtureKey << QByteArray();
         QTest::newRow("bad digit, bad key") << withAt(longHex, 65, QLatin1Char('z')) << badKey << QByteArray();
         QTest::newRow("bad key") << longHex << badKey << QByteArray();
         QTest::newRow("wrong key") << longHex << QStringLiteral("another key") << QByteArray();
-        QTest::newRow("helped") << helpedHex << kKey << helpedPlain;
-        QTest::newRow("helped, upper case") << helpedHex.toUpper() << kKey << helpedPlain;
+        QTest::newRow("helped") << helpedHex << kFixtureKey << helpedPlain;
+        QTest::newRow("helped, upper case") << helpedHex.toUpper() << kFixtureKey << helpedPlain;
         for (const int at : {splitDigit - 32, splitDigit - 1, splitDigit, int(helpedHex.size()) - 1})
             QTest::addRow("helped, bad digit at %d", at)
-                << withAt(helpedHex, at, QLatin1Char('x')) << kKey << QByteArray();
+                << withAt(helpedHex, at, QLatin1Char('x')) << kFixtureKey << QByteArray();
         QTest::newRow("helped, bad digits in two chunks")
-            << withAt(withAt(helpedHex, splitDigit + 4001, QLatin1Char('x')), 77, QLatin1Char('y')) << kKey
+            << withAt(withAt(helpedHex, splitDigit + 4001, QLatin1Char('x')), 77, QLatin1Char('y')) << kFixtureKey
             << QByteArray();
         QTest::newRow("helped, wrong key") << helpedHex << QStringLiteral("another key") << QByteArray();
         QTest::newRow("helped, bad key") << helpedHex << badKey << QByteArray();
-        QTest::newRow("odd length") << longHex + QLatin1Char('0') << kKey << QByteArray();
-        QTest::newRow("not whole blocks") << longHex + QStringLiteral("00") << kKey << QByteArray();
-        QTest::newRow("empty") << QString() << kKey << QByteArray();
-        QTest::newRow("blank") << QStringLiteral(" \n") << kKey << QByteArray();
+        QTest::newRow("odd length") << longHex + QLatin1Char('0') << kFixtureKey << QByteArray();
+        QTest::newRow("not whole blocks") << longHex + QStringLiteral("00") << kFixtureKey << QByteArray();
+        QTest::newRow("empty") << QString() << kFixtureKey << QByteArray();
+        QTest::newRow("blank") << QStringLiteral(" \n") << kFixtureKey << QByteArray();
     }
 
     void utf8HexOpensAsUtf16Hex()
@@ -340,7 +340,7 @@ private Q_SLOTS:
     // Sound hex under a key that is not text is the key's failure.
     void longCiphertextUnderBadKeyIsTheKeysFailure()
     {
-        const QString hex = encryptDataZeroIv(QString(70000, QLatin1Char('q')), kKey);
+        const QString hex = encryptDataZeroIv(QString(70000, QLatin1Char('q')), kFixtureKey);
         const QString message =
             expectThrow<Utf8Error>([&] { decryptData(hex, QStringLiteral("key") + QChar(0xD800)); });
         QVERIFY2(!message.startsWith(QLatin1Char('<')), qPrintable(message));
@@ -355,7 +355,7 @@ private Q_SLOTS:
         QByteArray plain(2 * (1 << 20) + 3, Qt::Uninitialized);
         for (int i = 0; i < plain.size(); ++i)
             plain[i] = char('a' + (i * 13 + i / 977) % 26);
-        const QByteArray good = encryptDataZeroIv(QString::fromLatin1(plain), kKey).toUtf8();
+        const QByteArray good = encryptDataZeroIv(QString::fromLatin1(plain), kFixtureKey).toUtf8();
         QByteArray bad = good;
         bad[bad.size() - 40] = 'x';
         std::vector<std::thread> threads;
@@ -366,7 +366,7 @@ private Q_SLOTS:
                     const bool failing = (t + round) % 3 == 0;
                     try {
                         const QByteArray out =
-                            crypto_detail::decryptZeroIvBytes(QByteArrayView(failing ? bad : good), kKey);
+                            crypto_detail::decryptZeroIvBytes(QByteArrayView(failing ? bad : good), kFixtureKey);
                         if (failing || out != plain)
                             ++wrong;
                     } catch (const CryptoFormatError&) {
@@ -407,8 +407,8 @@ private Q_SLOTS:
     void unpairedSurrogateInPlainTextIsRefused()
     {
         const QString broken = QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("cd");
-        QVERIFY(!expectThrow<Utf8Error>([&] { encryptData(broken, kKey); }).startsWith(QLatin1Char('<')));
-        QVERIFY(!expectThrow<Utf8Error>([&] { encryptDataZeroIv(broken, kKey); }).startsWith(QLatin1Char('<')));
+        QVERIFY(!expectThrow<Utf8Error>([&] { encryptData(broken, kFixtureKey); }).startsWith(QLatin1Char('<')));
+        QVERIFY(!expectThrow<Utf8Error>([&] { encryptDataZeroIv(broken, kFixtureKey); }).startsWith(QLatin1Char('<')));
     }
 
     void securityDigests_data()
@@ -636,7 +636,7 @@ private Q_SLOTS:
     // The catalogue path: decrypt (zero IV), then decompress.
     void encryptedCatalogueOpens()
     {
-        const QString base64 = decryptData(QString::fromLatin1(readEncryptionFixture("catalogue.enc.hex")).trimmed(), kKey);
+        const QString base64 = decryptData(QString::fromLatin1(readEncryptionFixture("catalogue.enc.hex")).trimmed(), kFixtureKey);
         const DecompressedData value = decompressData(base64);
         QVERIFY(std::get<Json>(value) == Json::parse(readEncryptionFixture("json_array.json").toStdString()));
     }

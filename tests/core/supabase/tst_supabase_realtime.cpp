@@ -17,12 +17,12 @@ struct Seen {
     QList<Json> broadcasts;
 };
 
-struct Fixture {
+struct RealtimeFixture {
     FakeClock clock;
     WsPhoenixServer server;
     std::unique_ptr<RealtimeClient> client;
 
-    explicit Fixture(std::int64_t heartbeatMs = 3'600'000)
+    explicit RealtimeFixture(std::int64_t heartbeatMs = 3'600'000)
     {
         server.start();
         RealtimeClientOptions options;
@@ -60,7 +60,7 @@ private Q_SLOTS:
 
 void TestSupabaseRealtime::joinsPrivatelyWithTheUserTokenAndReceivesBroadcasts()
 {
-    Fixture f;
+    RealtimeFixture f;
     Seen seen;
     auto channel = f.join("orders:7", seen, "orderUpdated");
     QTRY_COMPARE(seen.statuses.size(), 1);
@@ -116,7 +116,7 @@ void TestSupabaseRealtime::joinOutcomes()
     QFETCH(QString, errorText);
     QFETCH(bool, transport);
 
-    Fixture f;
+    RealtimeFixture f;
     f.server.setJoinPolicy([&](const QString&, const Json&) { return PhoenixJoinAnswer{reply, reason.isEmpty(), reason}; });
     Seen seen;
     auto channel = f.join("t", seen);
@@ -146,7 +146,7 @@ void TestSupabaseRealtime::joinOutcomes()
 
 void TestSupabaseRealtime::unansweredHeartbeatDropsTheSocket()
 {
-    Fixture f(/*heartbeatMs=*/25'000);
+    RealtimeFixture f(/*heartbeatMs=*/25'000);
     Seen seen;
     auto channel = f.join("t", seen);
     QTRY_COMPARE(seen.statuses.size(), 1);
@@ -173,7 +173,7 @@ void TestSupabaseRealtime::unansweredHeartbeatDropsTheSocket()
 
 void TestSupabaseRealtime::newTokenReachesJoinedChannels()
 {
-    Fixture f;
+    RealtimeFixture f;
     Seen joined;
     Seen pending;
     auto a = f.join("a", joined);
@@ -199,7 +199,7 @@ void TestSupabaseRealtime::newTokenReachesJoinedChannels()
 
 void TestSupabaseRealtime::leavingReportsClosedOnce()
 {
-    Fixture f;
+    RealtimeFixture f;
     Seen seen;
     auto channel = f.join("t", seen);
     QTRY_COMPARE(seen.statuses.size(), 1);

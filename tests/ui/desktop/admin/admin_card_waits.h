@@ -11,6 +11,12 @@
 
 namespace ferrolyn::test {
 
+// The modal card open now, or null.
+inline AdminDialogCard* openAdminCard()
+{
+    return qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
+}
+
 // The modal card shown next (other than `previous`), or null after `timeoutMs`.
 inline AdminDialogCard* nextAdminCard(AdminDialogCard* previous = nullptr, int timeoutMs = 10000)
 {
@@ -42,6 +48,15 @@ inline AdminDialogCard* adminCardTitled(const QString& title)
                 if (label->text() == title)
                     return card;
     return nullptr;
+}
+
+// Rejects every dialog still shown and lets the closing run.
+inline void rejectOpenDialogs()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            dialog->reject();
+    QTest::qWait(20);
 }
 
 } // namespace ferrolyn::test

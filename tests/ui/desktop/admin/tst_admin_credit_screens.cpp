@@ -17,6 +17,7 @@
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include "admin_card_waits.h"
+#include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
 
 #include <QCheckBox>
@@ -32,14 +33,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-ApiClient clientOn(const LoopbackHttpServer& server, AppNetworkState& state)
-{
-    ApiClientOptions options;
-    options.baseUrl = server.baseUrl();
-    options.state = &state;
-    return ApiClient(options);
-}
 
 bool press(AdminDialogCard* card, const QString& label)
 {
@@ -139,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(server.ok());
         AppWindowTree tree(width, 800);
         bool busy = false;
-        auto* panel = new AchOrdersPanel(AchOrdersService(clientOn(server, m_state)), AdminGridQuery{},
+        auto* panel = new AchOrdersPanel(AchOrdersService(apiClientOn(server, m_state)), AdminGridQuery{},
                                          [&busy](bool b) { busy = b; });
         place(tree, panel);
         QVERIFY(tree.show());
@@ -191,7 +184,7 @@ private Q_SLOTS:
         });
         QVERIFY(server.ok());
         AppWindowTree tree;
-        auto* panel = new AchOrdersPanel(AchOrdersService(clientOn(server, m_state)), AdminGridQuery{}, {});
+        auto* panel = new AchOrdersPanel(AchOrdersService(apiClientOn(server, m_state)), AdminGridQuery{}, {});
         place(tree, panel);
         QVERIFY(tree.show());
         QTRY_VERIFY(rowButton(panel, QStringLiteral("achDecision_0_approve")));
@@ -224,7 +217,7 @@ private Q_SLOTS:
         });
         QVERIFY(server.ok());
         AppWindowTree tree;
-        auto* screen = new ConvertAchToBnplScreen(ConvertAchToBnplService(clientOn(server, m_state)));
+        auto* screen = new ConvertAchToBnplScreen(ConvertAchToBnplService(apiClientOn(server, m_state)));
         place(tree, screen);
         QVERIFY(tree.show());
         QTRY_COMPARE(int(screen->offered().size()), 2);
@@ -269,11 +262,11 @@ private Q_SLOTS:
         LoopbackHttpServer server([](const RecordedRequest&) { return TestReply::json(Json("not a page")); });
         QVERIFY(server.ok());
         AppWindowTree tree;
-        const ApiClient client = clientOn(server, m_state);
+        const ApiClient client = apiClientOn(server, m_state);
         if (screen == 2) {
             LoopbackHttpServer refusing([](const RecordedRequest&) { return TestReply::json(Json{{"error", "Not allowed."}}, 403); });
             QVERIFY(refusing.ok());
-            auto* convert = new ConvertAchToBnplScreen(ConvertAchToBnplService(clientOn(refusing, m_state)));
+            auto* convert = new ConvertAchToBnplScreen(ConvertAchToBnplService(apiClientOn(refusing, m_state)));
             place(tree, convert);
             QVERIFY(tree.show());
             QTRY_VERIFY(!convert->errorLabel()->isHidden());
@@ -319,7 +312,7 @@ private Q_SLOTS:
         });
         QVERIFY(server.ok());
         AppWindowTree tree(width, 860);
-        auto* screen = new BuyerPaymentsScreen(BuyerPaymentsService(clientOn(server, m_state)));
+        auto* screen = new BuyerPaymentsScreen(BuyerPaymentsService(apiClientOn(server, m_state)));
         place(tree, screen);
         QVERIFY(tree.show());
         QTRY_COMPARE(screen->grid()->status(), AdminDataGrid::Status::Data);
@@ -394,7 +387,7 @@ private Q_SLOTS:
         });
         QVERIFY(server.ok());
         AppWindowTree tree;
-        auto* screen = new BuyerPaymentsScreen(BuyerPaymentsService(clientOn(server, m_state)));
+        auto* screen = new BuyerPaymentsScreen(BuyerPaymentsService(apiClientOn(server, m_state)));
         place(tree, screen);
         QVERIFY(tree.show());
         QTRY_VERIFY(rowButton(screen, QStringLiteral("addBuyerPayment_0")));

@@ -9,6 +9,7 @@
 #include "ui/app_window_tree.h"
 
 #include "support/async_test.h"
+#include "ui/desktop/admin/admin_card_waits.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -17,12 +18,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-AdminDialogCard* openCard()
-{
-    QDialog* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    return qobject_cast<AdminDialogCard*>(modal);
-}
 
 QList<AdminDialogButton*> buttonsOf(AdminDialogCard* card)
 {
@@ -58,8 +53,8 @@ private Q_SLOTS:
         for (const QString& l : labels)
             answers.push_back({l, l == QLatin1String("Yes") || l == QLatin1String("Ok") ? 1 : 0});
         auto state = startTask(showAdminDialog<int>(tree.page, answers, QStringLiteral("Do you want to continue ?")));
-        QTRY_VERIFY(openCard());
-        AdminDialogCard* card = openCard();
+        QTRY_VERIFY(openAdminCard());
+        AdminDialogCard* card = openAdminCard();
         const auto buttons = buttonsOf(card);
         QCOMPARE(buttons.size(), labels.size());
         for (int i = 0; i < buttons.size(); ++i) {
@@ -116,8 +111,8 @@ private Q_SLOTS:
             runTask(runAdminAction<int>(action, read, [&busy](bool on) { busy = on; }, QStringLiteral("Add Cohort")));
         QVERIFY(!busy);
         auto shown = startTask(showAdminMessage(tree.page, result));
-        QTRY_VERIFY(openCard());
-        AdminDialogCard* card = openCard();
+        QTRY_VERIFY(openAdminCard());
+        AdminDialogCard* card = openAdminCard();
         QCOMPARE(card->card()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(),
                  QStringLiteral("Could Not Add Cohort"));
         QCOMPARE(card->card()->findChild<QLabel*>(QStringLiteral("adminDialogMessage"))->text(), kAdminGenericFailure);

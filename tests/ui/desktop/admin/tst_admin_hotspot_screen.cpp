@@ -12,6 +12,7 @@
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include "support/loopback_http_server.h"
+#include "ui/desktop/admin/admin_card_waits.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -71,14 +72,6 @@ Hotspot spot(QString id, QString elementId)
     h.elementId = std::move(elementId);
     h.coords = {10, 10, 20, 20};
     return h;
-}
-
-void closeDialogs()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-            dialog->reject();
-    QTest::qWait(20);
 }
 
 } // namespace
@@ -201,7 +194,7 @@ private Q_SLOTS:
         QVERIFY(!sent["hotspots"][1].contains("id"));
         QCOMPARE(sent["hotspots"][1].value("element_id", ""), std::string("settings-payment"));
         QTRY_VERIFY(!view->model().saving());
-        closeDialogs();
+        rejectOpenDialogs();
     }
 
     void screenshots_data()
@@ -269,7 +262,7 @@ private Q_SLOTS:
         QTRY_VERIFY(QApplication::activeModalWidget() && QApplication::activeModalWidget()->findChild<QLabel*>(QStringLiteral("adminDialogMessage")));
         QCOMPARE(QApplication::activeModalWidget()->findChild<QLabel*>(QStringLiteral("adminDialogMessage"))->text(),
                  QStringLiteral("This screen was changed by someone else."));
-        closeDialogs();
+        rejectOpenDialogs();
     }
 };
 

@@ -66,7 +66,7 @@ Json editedRow()
                 {"internal_tags", "ops"}, {"version", 4}, {"view_count", 3}};
 }
 
-struct Backend {
+struct VideoDialogBackend {
     QList<RecordedRequest> seen;
     int saveStatus = 200;
     LoopbackHttpServer server{[this](const RecordedRequest& r) {
@@ -85,14 +85,14 @@ struct Backend {
             return TestReply::json(Json{{"success", true}, {"video_id", "vid-new"}});
         return TestReply::json(Json{{"error", "not here"}}, 404);
     }};
-    Backend()
+    VideoDialogBackend()
     {
         ServiceSettings s;
         s.functionsBaseUrl = server.baseUrl();
         s.sandboxFunctionsBaseUrl = server.baseUrl();
         ServiceConfig::overrideSettings(s);
     }
-    ~Backend()
+    ~VideoDialogBackend()
     {
         ServiceConfig::resetSettings();
         AppNetworkState::instance().clearAll();
@@ -156,16 +156,8 @@ std::vector<ProviderOverride> overrides(Storage& storage, VideoUploadController:
             })};
 }
 
-void closeDialogs()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-            dialog->reject();
-    QTest::qWait(20);
-}
-
 // The window with the open dialogs drawn over it, as the user sees it.
-void shoot(QWidget* window, const QString& name)
+void shootWithDialogs(QWidget* window, const QString& name)
 {
     const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
     if (dir.isEmpty())
@@ -189,7 +181,7 @@ void shoot(QWidget* window, const QString& name)
             body->grab().save(dir + QLatin1Char('/') + QString(name).replace(QStringLiteral(".png"), QStringLiteral("-body.png")));
 }
 
-void type(FormInputField* field, const QString& text)
+void typeOrClear(FormInputField* field, const QString& text)
 {
     field->editor()->setFocus();
     field->editor()->selectAll();
@@ -277,7 +269,7 @@ private Q_SLOTS:
     void uploadingANewVideo()
     {
         QFETCH(int, width);
-        Backend backend;
+        VideoDialogBackend backend;
         Storage storage;
         QueuedFiles files;
         const ScopedFileDialogBackend useFiles(files);
@@ -322,14 +314,14 @@ private Q_SLOTS:
         QCOMPARE(dialog->chooseThumbnailsButton()->text(), QStringLiteral("Edit Thumbnails"));
         QVERIFY(!enabled(dialog->buttons()->submitButton()));
 
-        type(dialog->form()->titleField(), QStringLiteral("  Cutting plate "));
+        typeOrClear(dialog->form()->titleField(), QStringLiteral("  Cutting plate "));
         VideoTagPicker* tags = dialog->form()->tagsPicker();
         tags->filterField()->editor()->setFocus();
         QTRY_VERIFY(tags->isOpen());
         QTRY_COMPARE(tags->menuRows(), (QStringList{"Steel Basics", "Ordering", "blank-name"}));
         QTest::keyClicks(tags->filterField()->editor(), QStringLiteral("ORD"));
         QCOMPARE(tags->menuRows(), QStringList{"Ordering"});
-        shoot(&page.tree.window, QStringLiteral("video-dialog-tags-%1.png").arg(width));
+        shootWithDialogs(&page.tree.window, QStringLiteral("video-dialog-tags-%1.png").arg(width));
         tags->pressRow(QStringLiteral("Ordering"));
         QCOMPARE(dialog->values().tags, QStringList{"ordering"});
         QVERIFY(tags->isOpen());
@@ -338,17 +330,17 @@ private Q_SLOTS:
         QVERIFY(enabled(dialog->buttons()->submitButton()));
 
         // A share address that is not http(s) blocks the submit.
-        type(dialog->form()->shareUrlField(), QStringLiteral("javascript:alert(1)"));
+        typeOrClear(dialog->form()->shareUrlField(), QStringLiteral("javascript:alert(1)"));
         QVERIFY(!enabled(dialog->buttons()->submitButton()));
         QVERIFY(dialog->form()->shareUrlProblem()->isVisible());
-        type(dialog->form()->shareUrlField(), QStringLiteral("https://ferrolyn.test/v/1"));
+        typeOrClear(dialog->form()->shareUrlField(), QStringLiteral("https://ferrolyn.test/v/1"));
         QVERIFY(enabled(dialog->buttons()->submitButton()));
 
         files.next << vtt;
         dialog->subtitleButton()->click();
         QTRY_COMPARE(dialog->subtitleName().value_or(QString()), QStringLiteral("captions.vtt"));
         QCOMPARE(dialog->subtitleLine()->text(), QStringLiteral("captions.vtt"));
-        shoot(&page.tree.window, QStringLiteral("video-dialog-create-%1.png").arg(width));
+        shootWithDialogs(&page.tree.window, QStringLiteral("video-dialog-create-%1.png").arg(width));
 
         storage.hold = true;
         dialog->buttons()->submitButton()->click();
@@ -357,7 +349,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->progressPercent()->text(), QStringLiteral("100%"));
         QVERIFY(!enabled(dialog->buttons()->submitButton()));
         QVERIFY(!enabled(dialog->previewButton()));
-        shoot(&page.tree.window, QStringLiteral("video-dialog-progress-%1.png").arg(width));
+        shootWithDialogs(&page.tree.window, QStringLiteral("video-dialog-progress-%1.png").arg(width));
         storage.hold = false;
 
         AdminDialogCard* done = nullptr;
@@ -378,12 +370,12 @@ private Q_SLOTS:
         QTRY_VERIFY(std::count_if(backend.seen.cbegin(), backend.seen.cend(), [](const RecordedRequest& r) {
                         return r.method == QLatin1String("GET") && r.path.endsWith(QLatin1String("/admin/videos"));
                     }) >= 2);
-        closeDialogs();
+        rejectOpenDialogs();
     }
 
     void editingARow()
     {
-        Backend backend;
+        VideoDialogBackend backend;
         Storage storage;
         Page page(1366, storage);
         QVERIFY(page.open());
@@ -405,7 +397,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog->form()->internalTagsPicker()->chipLabels(), QStringList{"Ops"});
         QTRY_COMPARE(dialog->form()->tagsPicker()->chipLabels(), QStringList{"Steel Basics"});
         QVERIFY(!enabled(dialog->captureButton()));
-        shoot(&page.tree.window, QStringLiteral("video-dialog-edit-1366.png"));
+        shootWithDialogs(&page.tree.window, QStringLiteral("video-dialog-edit-1366.png"));
 
         // The chooser opens over the dialog with the row's six; Cancel keeps them.
         dialog->chooseThumbnailsButton()->click();
@@ -415,14 +407,14 @@ private Q_SLOTS:
         QCOMPARE(choose->footerText(), QStringLiteral("All six chosen"));
         choose->clearButton(QStringLiteral("thumbnail_safe"))->click();
         QCOMPARE(choose->footerText(), QStringLiteral("1 still needed"));
-        shoot(&page.tree.window, QStringLiteral("video-choose-thumbnails-1366.png"));
+        shootWithDialogs(&page.tree.window, QStringLiteral("video-choose-thumbnails-1366.png"));
         choose->buttons()->cancelButton()->click();
         QTRY_VERIFY(!adminCardTitled(QStringLiteral("Choose Thumbnails")));
         QCOMPARE(dialog->thumbnails().size(), 6);
 
-        type(dialog->form()->sequenceField(), QString());
+        typeOrClear(dialog->form()->sequenceField(), QString());
         QVERIFY(!enabled(dialog->buttons()->submitButton()));
-        type(dialog->form()->sequenceField(), QStringLiteral("3.5"));
+        typeOrClear(dialog->form()->sequenceField(), QStringLiteral("3.5"));
         QVERIFY(enabled(dialog->buttons()->submitButton()));
         dialog->form()->showOnUiBox()->click();
 
@@ -453,14 +445,14 @@ private Q_SLOTS:
         QCOMPARE(row["video_library_url"], Json("http://127.0.0.1:1/v/video-1.mp4"));
         QCOMPARE(row["subtitle_s3_url"], Json("http://127.0.0.1:1/c.vtt"));
         QCOMPARE(row["internal_tags"], Json("ops"));
-        closeDialogs();
+        rejectOpenDialogs();
     }
 
     // A save goes to the storage of the tab it is made on: SANDBOX first,
     // then PROD after the switch, each time the environment of the rows.
     void aSaveUsesTheStorageOfItsTab()
     {
-        Backend backend;
+        VideoDialogBackend backend;
         Storage storage;
         QStringList asked;
         Page page(1366, storage, [&storage, &asked](ExternalApiKeyEnvironment env) {
@@ -481,7 +473,7 @@ private Q_SLOTS:
             dialog->buttons()->submitButton()->click();
             AdminDialogCard* done = nullptr;
             QTRY_VERIFY_WITH_TIMEOUT((done = adminCardTitled(QStringLiteral("Video Library"))), 5000);
-            closeDialogs();
+            rejectOpenDialogs();
         };
         saveFirstRow();
         QCOMPARE(asked, QStringList{QStringLiteral("SANDBOX")});
@@ -496,25 +488,25 @@ private Q_SLOTS:
 
     void aFailedSaveStaysInTheDialog()
     {
-        Backend backend;
+        VideoDialogBackend backend;
         backend.saveStatus = 409;
         Storage storage;
         Page page(1366, storage);
         QVERIFY(page.open());
         AddVideoDialog* dialog = page.view->openVideoDialog(VideoItem::fromJson(editedRow()));
         QVERIFY(page.dialogTitled(QStringLiteral("Edit Video")));
-        type(dialog->form()->titleField(), QStringLiteral("Renamed"));
+        typeOrClear(dialog->form()->titleField(), QStringLiteral("Renamed"));
         dialog->buttons()->submitButton()->click();
         QTRY_VERIFY(dialog->errorLabel()->isVisible());
         QCOMPARE(dialog->errorLabel()->text(), QStringLiteral("This video was changed by someone else. Reload the list and try again."));
         QCOMPARE(dialog->values().title, QStringLiteral("Renamed"));
         QVERIFY(enabled(dialog->buttons()->submitButton()));
-        closeDialogs();
+        rejectOpenDialogs();
     }
 
     void aFailureAfterCancelIsStillShown()
     {
-        Backend backend;
+        VideoDialogBackend backend;
         backend.saveStatus = 409;
         Storage storage;
         QueuedFiles files;
@@ -542,7 +534,7 @@ private Q_SLOTS:
         AdminDialogCard* told = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((told = adminCardTitled(QStringLiteral("Video Library"))), 5000);
         QVERIFY(adminCardText(told).contains(QStringLiteral("This video was changed by someone else.")));
-        closeDialogs();
+        rejectOpenDialogs();
     }
 
     void tagPickerMenu()

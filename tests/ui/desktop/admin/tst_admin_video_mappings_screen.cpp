@@ -50,7 +50,7 @@ Json screenJson(const Json& hotspots)
                 {"natural_height", 720}, {"version", 3}, {"hotspots", hotspots}};
 }
 
-struct Backend {
+struct VideoMappingsBackend {
     Json screen;
     int status = 200;
     LoopbackHttpServer server{[this](const RecordedRequest&) {
@@ -58,27 +58,27 @@ struct Backend {
             return TestReply::json(Json{{"error", "Screen not found."}}, status);
         return TestReply::json(screen);
     }};
-    Backend()
+    VideoMappingsBackend()
     {
         ServiceSettings s;
         s.functionsBaseUrl = server.baseUrl();
         s.sandboxFunctionsBaseUrl = server.baseUrl();
         ServiceConfig::overrideSettings(s);
     }
-    ~Backend()
+    ~VideoMappingsBackend()
     {
         ServiceConfig::resetSettings();
         AppNetworkState::instance().clearAll();
     }
 };
 
-struct Page {
+struct MappingsPage {
     AppWindowTree tree;
     ProviderContainer container{{adminEnvironmentTabsEnabledProvider.overrideWith(
         [](Ref&) { return std::make_shared<ValueNotifier<bool>>(false); })}};
     QStringList went;
     VideoTooltipMappingsView* view = nullptr;
-    explicit Page(int width = 1366) : tree(width, width == 1366 ? 800 : 1080)
+    explicit MappingsPage(int width = 1366) : tree(width, width == 1366 ? 800 : 1080)
     {
         auto* layout = new QVBoxLayout(tree.page);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -122,10 +122,10 @@ private Q_SLOTS:
 
     void onlyNamedHotspotsAreOffered()
     {
-        Backend backend;
+        VideoMappingsBackend backend;
         backend.screen = screenJson(Json::array({hotspotJson("h1", "  ", 0, false), hotspotJson("h2", "", 200, false),
                                                  hotspotJson("h3", "save-button", 640, false)}));
-        Page page;
+        MappingsPage page;
         QVERIFY(page.tree.show());
         QTRY_VERIFY(page.view->panel() && page.view->panel()->isVisible());
         QCOMPARE(int(page.view->mappable().size()), 1);
@@ -161,11 +161,11 @@ private Q_SLOTS:
     void progressFollowsTheMappedCount()
     {
         QFETCH(int, mapped);
-        Backend backend;
+        VideoMappingsBackend backend;
         backend.screen = screenJson(Json::array({hotspotJson("h1", "settings-company", 0, mapped >= 1),
                                                  hotspotJson("h2", "settings-payment", 300, mapped >= 2),
                                                  hotspotJson("h3", "settings-shipping", 600, mapped >= 3)}));
-        Page page;
+        MappingsPage page;
         QVERIFY(page.tree.show());
         QTRY_VERIFY(page.view->panel() && page.view->panel()->isVisible());
         QTEST(page.view->chip()->text(), "chip");
@@ -186,10 +186,10 @@ private Q_SLOTS:
     // The canvas and the tokens select the same way.
     void canvasAndTokensShowTheSamePanel()
     {
-        Backend backend;
+        VideoMappingsBackend backend;
         backend.screen = screenJson(Json::array({hotspotJson("h1", "settings-company", 0, true),
                                                  hotspotJson("h2", "settings-payment", 300, false)}));
-        Page page;
+        MappingsPage page;
         QVERIFY(page.tree.show());
         QTRY_VERIFY(page.view->panel() && page.view->panel()->isVisible());
         QCOMPARE(page.view->panel()->hotspot().id, QStringLiteral("h1"));
@@ -212,10 +212,10 @@ private Q_SLOTS:
     // both outlast a change of the shown hotspot.
     void zoomAndPanStayWithThePage()
     {
-        Backend backend;
+        VideoMappingsBackend backend;
         backend.screen = screenJson(Json::array({hotspotJson("h1", "settings-company", 0, true),
                                                  hotspotJson("h2", "settings-payment", 300, false)}));
-        Page page;
+        MappingsPage page;
         QVERIFY(page.tree.show());
         QTRY_VERIFY(page.view->panel() && page.view->panel()->isVisible());
         HotspotCanvas* canvas = page.view->canvas();
@@ -265,10 +265,10 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, title);
         QFETCH(QString, to);
-        Backend backend;
+        VideoMappingsBackend backend;
         backend.screen = screenJson(hotspots);
         backend.status = status;
-        Page page;
+        MappingsPage page;
         QVERIFY(page.tree.show());
         QTRY_VERIFY(page.view->messageTitle()->isVisible());
         QVERIFY2(page.view->messageTitle()->text().endsWith(title), qPrintable(page.view->messageTitle()->text()));
@@ -289,14 +289,14 @@ private Q_SLOTS:
     void screenshots()
     {
         QFETCH(int, width);
-        Backend backend;
+        VideoMappingsBackend backend;
         Json mapped = hotspotJson("h1", "settings-company", 40, true);
         mapped["video_url"] = "https://media.test/clip.mp4";
         mapped["caption_url"] = "https://media.test/clip.vtt";
         mapped["title"] = "Your company details";
         backend.screen = screenJson(Json::array({mapped, hotspotJson("h2", "settings-payment", 300, false),
                                                  hotspotJson("h3", "settings-shipping", 560, false)}));
-        Page page(width);
+        MappingsPage page(width);
         QVERIFY(page.tree.show());
         QTRY_VERIFY(page.view->panel() && page.view->panel()->isVisible());
         MappingPanel* panel = page.view->panel();

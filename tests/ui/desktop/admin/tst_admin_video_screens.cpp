@@ -17,6 +17,7 @@
 #include "ui/desktop/video_library/video_library_player.h"
 
 #include "support/loopback_http_server.h"
+#include "ui/desktop/admin/admin_card_waits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,7 +34,7 @@ using namespace ferrolyn::test;
 
 namespace {
 
-Json tagRows()
+Json twelveTagRows()
 {
     Json rows = Json::array();
     const char* names[] = {"Steel Basics", "News", "Ordering", "Quotes", "Payments", "Shipping",
@@ -70,14 +71,14 @@ Json videoRows(const QString& base)
     });
 }
 
-struct Backend {
+struct VideoScreensBackend {
     QList<RecordedRequest> seen;
     int putStatus = 200;
     int postStatus = 200;
     LoopbackHttpServer server{[this](const RecordedRequest& r) {
         seen.append(r);
         if (r.path.endsWith(QLatin1String("/video/library/tags")) && r.method == QLatin1String("GET"))
-            return TestReply::json(tagRows());
+            return TestReply::json(twelveTagRows());
         if (r.path.endsWith(QLatin1String("/video/library/tags")) && r.method == QLatin1String("PUT"))
             return TestReply::json(Json{{"ids", Json::array({"1"})}}, putStatus);
         if (r.path.endsWith(QLatin1String("/video/library/tags")) && r.method == QLatin1String("POST"))
@@ -86,14 +87,14 @@ struct Backend {
             return TestReply::json(Json{{"items", videoRows(server.baseUrl())}, {"meta", Json{{"total", 2}}}});
         return TestReply::json(Json{{"error", "not here"}}, 404);
     }};
-    Backend()
+    VideoScreensBackend()
     {
         ServiceSettings s;
         s.functionsBaseUrl = server.baseUrl();
         s.sandboxFunctionsBaseUrl = server.baseUrl();
         ServiceConfig::overrideSettings(s);
     }
-    ~Backend()
+    ~VideoScreensBackend()
     {
         ServiceConfig::resetSettings();
         AppNetworkState::instance().clearAll();
@@ -124,15 +125,7 @@ AdminDialogCard* cardTitled(const QString& title)
 
 // Answers what is still open, so the tasks awaiting those dialogs end
 // before the window that holds them goes.
-void closeDialogs()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
-            dialog->reject();
-    QTest::qWait(20);
-}
-
-void shoot(QWidget* widget, const QString& name)
+void shootWidget(QWidget* widget, const QString& name)
 {
     const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
     if (!dir.isEmpty())
@@ -154,7 +147,7 @@ private Q_SLOTS:
 
     void tagsAreEditedInPlaceAndOnlyChangesAreSaved()
     {
-        Backend backend;
+        VideoScreensBackend backend;
         AppWindowTree tree(1366, 768);
         ProviderContainer container(maySwitch());
         auto* layout = new QVBoxLayout(tree.page);
@@ -187,7 +180,7 @@ private Q_SLOTS:
         flag->click();
         QVERIFY(view->saveButton()->isVisible());
         QTest::keyClicks(editor, QStringLiteral(" 2"));
-        shoot(&tree.window, QStringLiteral("video-tags-1366.png"));
+        shootWidget(&tree.window, QStringLiteral("video-tags-1366.png"));
         QTest::mouseClick(view->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(cardTitled(QStringLiteral("Video Tags")));
         const auto put = std::find_if(backend.seen.begin(), backend.seen.end(),
@@ -202,12 +195,12 @@ private Q_SLOTS:
         // Every call went to the sandbox the page starts on.
         for (const RecordedRequest& r : backend.seen)
             QCOMPARE(r.query.queryItemValue(QStringLiteral("env")), QStringLiteral("sandbox"));
-        closeDialogs();
+        rejectOpenDialogs();
     }
 
     void theAddDialogChecksTheKeyAndReportsAfterCancel()
     {
-        Backend backend;
+        VideoScreensBackend backend;
         backend.postStatus = 422;
         AppWindowTree tree(1366, 768);
         ProviderContainer container(maySwitch());
@@ -231,7 +224,7 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->keyField()->editor(), QStringLiteral(" latest-news "));
         QVERIFY(!dialog->keyProblem()->isVisible());
         QVERIFY(dialog->buttons()->submitButton()->isEnabled());
-        shoot(&tree.window, QStringLiteral("video-tags-add-1366.png"));
+        shootWidget(&tree.window, QStringLiteral("video-tags-add-1366.png"));
         QTest::mouseClick(dialog->buttons()->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(view->saveButton()->text() == QStringLiteral("Saving...") || cardTitled(QStringLiteral("Action Failed")));
         // Cancel while the add runs: the failure still shows.
@@ -246,7 +239,7 @@ private Q_SLOTS:
         QVERIFY(post != backend.seen.end());
         QCOMPARE(post->json()->value("name", ""), std::string("Latest News"));
         QCOMPARE(post->json()->value("query_param", ""), std::string("latest-news"));
-        closeDialogs();
+        rejectOpenDialogs();
     }
 
     void theManagePageShowsRowsAndPreviews_data()
@@ -258,7 +251,7 @@ private Q_SLOTS:
     void theManagePageShowsRowsAndPreviews()
     {
         QFETCH(int, width);
-        Backend backend;
+        VideoScreensBackend backend;
         AppWindowTree tree(width, width == 1366 ? 768 : 1080);
         ProviderContainer container(maySwitch());
         auto* layout = new QVBoxLayout(tree.page);
@@ -288,7 +281,7 @@ private Q_SLOTS:
         QVERIFY(!still->playable());
         QTest::mouseClick(still, Qt::LeftButton);
         QVERIFY(!findIn<VideoPreviewDialog>(&tree.window));
-        shoot(&tree.window, QStringLiteral("manage-video-library-%1.png").arg(width));
+        shootWidget(&tree.window, QStringLiteral("manage-video-library-%1.png").arg(width));
         auto* thumb = table->indexWidget(table->model()->index(0, ManageVideoLibraryView::kThumbnailColumn))
                           ->findChild<AdminVideoThumbnailCell*>();
         QVERIFY(thumb->playable());

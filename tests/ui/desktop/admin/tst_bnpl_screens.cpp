@@ -19,6 +19,7 @@
 #include "ui/shared/text_controller.h"
 
 #include "admin_card_waits.h"
+#include "admin_form_driving.h"
 #include "support/loopback_http_server.h"
 
 #include <QDir>
@@ -125,7 +126,7 @@ struct FakeBackend {
     }
 };
 
-QStringList buttonsOf(QWidget* cell, bool activeOnly = false)
+QStringList rowActionLabels(QWidget* cell, bool activeOnly = false)
 {
     QStringList out;
     if (!cell)
@@ -154,7 +155,7 @@ AdminDialogButton* cardButton(AdminDialogCard* card, const QString& label)
     return nullptr;
 }
 
-bool press(AdminDialogCard* card, const QString& label)
+bool pressCardButton(AdminDialogCard* card, const QString& label)
 {
     AdminDialogButton* b = cardButton(card, label);
     if (!b || !b->isEnabled())
@@ -163,7 +164,7 @@ bool press(AdminDialogCard* card, const QString& label)
     return true;
 }
 
-void type(FormInputField* field, const QString& text)
+void typeFocused(FormInputField* field, const QString& text)
 {
     field->editor()->setFocus();
     field->editor()->selectAll();
@@ -189,13 +190,6 @@ struct CardCloser {
         }
     }
 };
-
-void shoot(QWidget* widget, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
-    if (!dir.isEmpty())
-        widget->window()->grab().save(QDir(dir).filePath(name));
-}
 
 void shootCard(QWidget* card, const QString& name)
 {
@@ -250,8 +244,8 @@ private Q_SLOTS:
         BnplApproveView* view = approveView(tree, backend);
         QVERIFY(tree.show());
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
-        QCOMPARE(buttonsOf(view->actionsOf(row)), shown);
-        QCOMPARE(buttonsOf(view->actionsOf(row), true), active);
+        QCOMPARE(rowActionLabels(view->actionsOf(row)), shown);
+        QCOMPARE(rowActionLabels(view->actionsOf(row), true), active);
     }
 
     void statusCellAndMoney()
@@ -286,13 +280,13 @@ private Q_SLOTS:
         AdminDialogCard* ask = nextAdminCard();
         QVERIFY(ask);
         QVERIFY(adminCardText(ask).contains(QLatin1String("Do you want to continue ?")));
-        QVERIFY(press(ask, QStringLiteral("No")));
+        QVERIFY(pressCardButton(ask, QStringLiteral("No")));
         QTest::qWait(100);
         QCOMPARE(backend.posts(), 0);
 
         QTest::mouseClick(buttonOf(view->actionsOf(0), QStringLiteral("Reject")), Qt::LeftButton);
         ask = nextAdminCard(ask);
-        QVERIFY(press(ask, QStringLiteral("Yes")));
+        QVERIFY(pressCardButton(ask, QStringLiteral("Yes")));
         AdminDialogCard* outcome = nextAdminCard(ask);
         QVERIFY(outcome);
         QTRY_COMPARE(backend.posts(), 1);
@@ -328,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(cardButton(popup, QStringLiteral("Yes"))->isEnabled(), canApprove);
         QVERIFY(!cardButton(popup, QStringLiteral("Ok")));
         if (!canApprove) {
-            QVERIFY(press(popup, QStringLiteral("No")));
+            QVERIFY(pressCardButton(popup, QStringLiteral("No")));
             QTest::qWait(100);
             QCOMPARE(backend.posts(), 0);
             // The lookup alone offers "Ok" only.
@@ -340,7 +334,7 @@ private Q_SLOTS:
             QVERIFY(!adminCardText(lookup).contains(QLatin1String("Approve?")));
             return;
         }
-        QVERIFY(press(popup, QStringLiteral("Yes")));
+        QVERIFY(pressCardButton(popup, QStringLiteral("Yes")));
         QTRY_COMPARE(backend.posts(), 1);
         QCOMPARE(backend.lastPost(), (Json{{"user_id", 11}, {"is_approved", 1}, {"requested_credit_limit", 40000}}));
         QVERIFY(nextAdminCard(popup));
@@ -398,7 +392,7 @@ private Q_SLOTS:
         QVERIFY(!popup.amountField()->isVisible());
         popup.pickStatus(QStringLiteral("Restricted"));
         QVERIFY(popup.amountField()->isVisible());
-        type(popup.amountField(), typed);
+        typeFocused(popup.amountField(), typed);
         QCOMPARE(popup.submitButton()->isEnabled(), enabled);
         QTest::mouseClick(popup.submitButton(), Qt::LeftButton);
         if (!enabled) {
@@ -456,8 +450,8 @@ private Q_SLOTS:
         // The limit, not the available credit: saving as opened must not cut the limit.
         QCOMPARE(popup.amountField()->controller()->text(), QStringLiteral("60000"));
         if (!amount.isNull())
-            type(popup.amountField(), amount);
-        type(popup.reasonField(), reason);
+            typeFocused(popup.amountField(), amount);
+        typeFocused(popup.reasonField(), reason);
         QCOMPARE(popup.saveButton()->isEnabled(), enabled);
         QTest::mouseClick(popup.saveButton(), Qt::LeftButton);
         QCOMPARE(saved.has_value(), enabled);
@@ -481,7 +475,7 @@ private Q_SLOTS:
         QTest::mouseClick(buttonOf(view->actionsOf(2), QStringLiteral("Edit")), Qt::LeftButton);
         auto* popup = qobject_cast<EditCreditLimitPopup*>(nextAdminCard());
         QVERIFY(popup);
-        type(popup->reasonField(), QStringLiteral("review"));
+        typeFocused(popup->reasonField(), QStringLiteral("review"));
         QTest::mouseClick(popup->saveButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(outcomes.count(), 1, 20000);
         const auto result = outcomes.first().first().value<BnplActionResult>();
@@ -504,7 +498,7 @@ private Q_SLOTS:
         const int listsBefore = backend.server.count(QStringLiteral("/admin/bnpl"));
         QTest::mouseClick(buttonOf(view->actionsOf(0), QStringLiteral("Reject")), Qt::LeftButton);
         AdminDialogCard* ask = nextAdminCard();
-        QVERIFY(press(ask, QStringLiteral("Yes")));
+        QVERIFY(pressCardButton(ask, QStringLiteral("Yes")));
         AdminDialogCard* outcome = nextAdminCard(ask);
         QVERIFY(outcome);
         QVERIFY(adminCardText(outcome).contains(QLatin1String("already been decided")));
@@ -577,18 +571,18 @@ private Q_SLOTS:
         tree.page->layout()->addWidget(view);
         QVERIFY(tree.show());
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
-        QCOMPARE(buttonsOf(view->actionsOf(0)), (QStringList{"Approve", "Reject", "Get Credit Limit"}));
-        QCOMPARE(buttonsOf(view->actionsOf(1)), QStringList{"Get Credit Limit"});
+        QCOMPARE(rowActionLabels(view->actionsOf(0)), (QStringList{"Approve", "Reject", "Get Credit Limit"}));
+        QCOMPARE(rowActionLabels(view->actionsOf(1)), QStringList{"Get Credit Limit"});
 
         QTest::mouseClick(buttonOf(view->actionsOf(0), QStringLiteral("Approve")), Qt::LeftButton);
         AdminDialogCard* ask = nextAdminCard();
-        QVERIFY(press(ask, QStringLiteral("No")));
+        QVERIFY(pressCardButton(ask, QStringLiteral("No")));
         QTest::qWait(100);
         QCOMPARE(backend.posts(), 0);
 
         QTest::mouseClick(buttonOf(view->actionsOf(0), QStringLiteral("Approve")), Qt::LeftButton);
         ask = nextAdminCard(ask);
-        QVERIFY(press(ask, QStringLiteral("Yes")));
+        QVERIFY(pressCardButton(ask, QStringLiteral("Yes")));
         AdminDialogCard* outcome = nextAdminCard(ask);
         QVERIFY(outcome);
         QCOMPARE(backend.lastPost(), (Json{{"user_id", 13}, {"is_approved", true}, {"user_request_increase_credit_id", "lir-13-1"}}));
@@ -617,19 +611,19 @@ private Q_SLOTS:
         QVERIFY(cell);
         for (AdminRowActionButton* b : cell->findChildren<AdminRowActionButton*>())
             QVERIFY2(cell->rect().contains(b->geometry()), qPrintable(b->label()));
-        shoot(view, QStringLiteral("bnpl_approve_%1.png").arg(width));
+        shootWindowOf(view, QStringLiteral("bnpl_approve_%1.png").arg(width));
         QTest::mouseClick(buttonOf(view->actionsOf(2), QStringLiteral("Edit BNPL Status")), Qt::LeftButton);
         auto* popup = qobject_cast<EditBnplStatusPopup*>(nextAdminCard());
         QVERIFY(popup);
         QTRY_COMPARE(popup->amountField()->controller()->text(), QStringLiteral("1500"));
         QTest::qWait(50);
-        shoot(popup, QStringLiteral("bnpl_status_popup_%1.png").arg(width));
+        shootWindowOf(popup, QStringLiteral("bnpl_status_popup_%1.png").arg(width));
         popup->reject();
         QTest::mouseClick(buttonOf(view->actionsOf(0), QStringLiteral("Approve")), Qt::LeftButton);
         auto* credit = qobject_cast<CreditLimitPopup*>(nextAdminCard(popup));
         QVERIFY(credit);
         QTest::qWait(50);
-        shoot(credit, QStringLiteral("bnpl_credit_popup_%1.png").arg(width));
+        shootWindowOf(credit, QStringLiteral("bnpl_credit_popup_%1.png").arg(width));
         shootCard(credit->card(), QStringLiteral("bnpl_credit_card_%1.png").arg(width));
         credit->reject();
     }

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include "core/theme/app_theme.h"
+#include "ui/desktop/admin/admin_card_waits.h"
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
@@ -31,11 +32,6 @@ Json waitingRows(int count)
     for (int i = 0; i < count; ++i)
         rows.push_back(Json{{"id", 101 + i}, {"company_name", QStringLiteral("Waiting %1").arg(i + 1)}});
     return rows;
-}
-
-AdminDialogCard* openCard()
-{
-    return qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
 }
 
 QPushButton* pageButton(AdminDataGrid* grid, const QString& text)
@@ -107,16 +103,16 @@ private Q_SLOTS:
         QVERIFY(rig.screen->approveSelectedButton()->isEnabled());
 
         QTest::mouseClick(rig.screen->approveSelectedButton(), Qt::LeftButton);
-        QTRY_VERIFY(openCard());
+        QTRY_VERIFY(openAdminCard());
         // The question says how many companies the action reaches.
-        QVERIFY(openCard()->card()->findChildren<QLabel*>().first()->text().startsWith(QStringLiteral("Approve 3 companies?")));
-        openCard()->answerWith(0);
+        QVERIFY(openAdminCard()->card()->findChildren<QLabel*>().first()->text().startsWith(QStringLiteral("Approve 3 companies?")));
+        openAdminCard()->answerWith(0);
         QTRY_COMPARE(rig.actions.size(), 1);
         QCOMPARE(rig.actions.first(), (Json{{"ids", Json::array({"101", "102", "113"})}, {"is_approved", 1}}));
-        QTRY_VERIFY(openCard()); // the outcome message
+        QTRY_VERIFY(openAdminCard()); // the outcome message
         QVERIFY(rig.screen->selection().isEmpty());
-        openCard()->answerWith(0);
-        QTRY_VERIFY(!openCard());
+        openAdminCard()->answerWith(0);
+        QTRY_VERIFY(!openAdminCard());
         QTest::qWait(20);
     }
 
@@ -127,8 +123,8 @@ private Q_SLOTS:
         QVERIFY(rig.loaded());
         rig.screen->rowBox(QStringLiteral("101"))->click();
         QTest::mouseClick(rig.screen->approveSelectedButton(), Qt::LeftButton);
-        QTRY_VERIFY(openCard());
-        openCard()->answerWith(1); // "No"
+        QTRY_VERIFY(openAdminCard());
+        openAdminCard()->answerWith(1); // "No"
         QTest::qWait(100);
         QVERIFY(rig.actions.isEmpty());
         QCOMPARE(rig.screen->selection().ids(), QStringList{QStringLiteral("101")});
@@ -187,8 +183,8 @@ private Q_SLOTS:
         c.companyName = QStringLiteral("Acme");
         c.isApproved = true;
         rig.screen->openEdit(c);
-        QTRY_VERIFY(openCard() && openCard()->findChild<CompanyEditForm*>());
-        CompanyEditForm* form = openCard()->findChild<CompanyEditForm*>();
+        QTRY_VERIFY(openAdminCard() && openAdminCard()->findChild<CompanyEditForm*>());
+        CompanyEditForm* form = openAdminCard()->findChild<CompanyEditForm*>();
         form->field(0)->setText(QStringLiteral("\uFEFF Acme Steel "));
         form->field(1)->setText(QStringLiteral("  "));
         form->field(3)->setText(QString());
@@ -197,10 +193,10 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.actions.size(), 1);
         QCOMPARE(rig.actions.first(), (Json{{"company_name", "Acme Steel"}, {"allowed_api_keys_count", 0},
                                             {"sandbox_allowed_api_keys_count", 0}, {"statement_email_id", nullptr}}));
-        QTRY_VERIFY(openCard() && !openCard()->findChild<CompanyEditForm*>());
-        QCOMPARE(openCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Company Updated"));
-        openCard()->answerWith(0);
-        QTRY_VERIFY(!openCard());
+        QTRY_VERIFY(openAdminCard() && !openAdminCard()->findChild<CompanyEditForm*>());
+        QCOMPARE(openAdminCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Company Updated"));
+        openAdminCard()->answerWith(0);
+        QTRY_VERIFY(!openAdminCard());
         QTest::qWait(20);
     }
 

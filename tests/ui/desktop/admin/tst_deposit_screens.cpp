@@ -11,6 +11,8 @@
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include "support/loopback_http_server.h"
+#include "ui/desktop/admin/admin_card_waits.h"
+#include "ui/desktop/admin/admin_form_driving.h"
 
 #include <QAbstractItemModel>
 #include <QDir>
@@ -41,14 +43,9 @@ Json globalHistory()
     return rows;
 }
 
-AdminDialogCard* openCard()
-{
-    return qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
-}
-
 bool pressInOpenCard(const QString& label)
 {
-    AdminDialogCard* card = openCard();
+    AdminDialogCard* card = openAdminCard();
     if (!card)
         return false;
     for (AdminDialogButton* b : card->card()->findChildren<AdminDialogButton*>())
@@ -67,26 +64,12 @@ std::shared_ptr<DepositSettingsService> serviceOn(const LoopbackHttpServer& serv
     return std::make_shared<DepositSettingsService>(ApiClient(options));
 }
 
-void type(FormInputField* field, const QString& text)
-{
-    field->editor()->selectAll();
-    QTest::keyClick(field->editor(), Qt::Key_Delete);
-    QTest::keyClicks(field->editor(), text);
-}
-
 int postsTo(const LoopbackHttpServer& server, const QString& path)
 {
     int n = 0;
     for (const RecordedRequest& r : server.requests())
         n += r.method == QLatin1String("POST") && r.path.endsWith(path) ? 1 : 0;
     return n;
-}
-
-void shoot(QWidget* widget, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
-    if (!dir.isEmpty())
-        widget->window()->grab().save(QDir(dir).filePath(name));
 }
 
 } // namespace
@@ -119,7 +102,7 @@ private Q_SLOTS:
         // Inactive rows are not listed; newest first.
         QCOMPARE(view->grid()->table()->model()->index(0, 0).data().toString(), QStringLiteral("25%"));
         QVERIFY(view->grid()->totalText().contains(QStringLiteral("12")));
-        shoot(view, QStringLiteral("global_deposit_%1.png").arg(width));
+        shootWindowOf(view, QStringLiteral("global_deposit_%1.png").arg(width));
         // A search that leaves only an older row changes the page, not the setting in force.
         QTest::keyClicks(view->grid()->searchField()->editor(), QStringLiteral("older"));
         QTRY_COMPARE(view->grid()->table()->model()->rowCount(), 1);
@@ -148,11 +131,11 @@ private Q_SLOTS:
         auto* view = new GlobalDepositView(serviceOn(server, m_state), tree.page);
         QVERIFY(tree.show());
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
-        type(view->depositField(), deposit);
-        type(view->reasonField(), reason);
+        replaceText(view->depositField(), deposit);
+        replaceText(view->reasonField(), reason);
         QTest::mouseClick(view->submitButton(), Qt::LeftButton);
         QTest::qWait(50);
-        QVERIFY(!openCard());
+        QVERIFY(!openAdminCard());
         QVERIFY(view->depositField()->hasError() || view->reasonField()->hasError());
         QCOMPARE(postsTo(server, QStringLiteral("/admin/deposit-settings/global")), 0);
     }
@@ -173,19 +156,19 @@ private Q_SLOTS:
         QVERIFY(tree.show());
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
         QVERIFY(view->currentLine()->isHidden());
-        type(view->depositField(), QStringLiteral(" 25 "));
-        type(view->reasonField(), QStringLiteral("season"));
+        replaceText(view->depositField(), QStringLiteral(" 25 "));
+        replaceText(view->reasonField(), QStringLiteral("season"));
         QTest::mouseClick(view->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY(openCard());
+        QTRY_VERIFY(openAdminCard());
         QVERIFY(pressInOpenCard(QStringLiteral("No")));
         QTRY_VERIFY(!view->saving());
         QCOMPARE(postsTo(server, QStringLiteral("/admin/deposit-settings/global")), 0);
 
         QTest::mouseClick(view->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY(openCard());
+        QTRY_VERIFY(openAdminCard());
         QVERIFY(pressInOpenCard(QStringLiteral("Yes")));
         QTRY_COMPARE(postsTo(server, QStringLiteral("/admin/deposit-settings/global")), 1);
-        QTRY_VERIFY(openCard() && openCard()->card()->findChildren<QLabel*>().size() > 0);
+        QTRY_VERIFY(openAdminCard() && openAdminCard()->card()->findChildren<QLabel*>().size() > 0);
         const RecordedRequest* post = nullptr;
         for (const RecordedRequest& r : server.requests())
             if (r.method == QLatin1String("POST"))
@@ -229,26 +212,26 @@ private Q_SLOTS:
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
         QCOMPARE(view->grid()->table()->model()->index(0, 4).data().toString(), QStringLiteral("05/03/26"));
         view->editRow(0);
-        QTRY_VERIFY(openCard());
-        auto* field = openCard()->findChild<FormInputField*>(QStringLiteral("customDepositField"));
-        auto* save = openCard()->findChild<AdminDialogButton*>(QStringLiteral("customDepositSubmit"));
+        QTRY_VERIFY(openAdminCard());
+        auto* field = openAdminCard()->findChild<FormInputField*>(QStringLiteral("customDepositField"));
+        auto* save = openAdminCard()->findChild<AdminDialogButton*>(QStringLiteral("customDepositSubmit"));
         QVERIFY(field && save);
         QCOMPARE(field->controller()->text(), QStringLiteral("15"));
-        shoot(view, QStringLiteral("custom_deposit_popup_1920.png"));
-        type(field, QStringLiteral("150"));
+        shootWindowOf(view, QStringLiteral("custom_deposit_popup_1920.png"));
+        replaceText(field, QStringLiteral("150"));
         QVERIFY(!save->isEnabled());
-        type(field, QStringLiteral("7.5"));
+        replaceText(field, QStringLiteral("7.5"));
         QVERIFY(save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
-        QTRY_VERIFY(openCard() && !openCard()->findChild<FormInputField*>(QStringLiteral("customDepositField")));
+        QTRY_VERIFY(openAdminCard() && !openAdminCard()->findChild<FormInputField*>(QStringLiteral("customDepositField")));
         QVERIFY(pressInOpenCard(QStringLiteral("Yes")));
         QTRY_COMPARE(postsTo(server, QStringLiteral("/admin/deposit-settings/custom")), 1);
         const RecordedRequest& post = server.requests()[1];
         QCOMPARE(QString::fromUtf8(post.body), QStringLiteral(R"({"user_id":42,"deposit_percentage":7.5})"));
-        QTRY_VERIFY(openCard() && openCard()->findChild<QLabel*>() &&
-                    openCard()->card()->findChildren<QLabel*>().last()->text() == QStringLiteral("Saved"));
+        QTRY_VERIFY(openAdminCard() && openAdminCard()->findChild<QLabel*>() &&
+                    openAdminCard()->card()->findChildren<QLabel*>().last()->text() == QStringLiteral("Saved"));
         QVERIFY(pressInOpenCard(QStringLiteral("Ok")));
-        QTRY_VERIFY(!openCard());
+        QTRY_VERIFY(!openAdminCard());
     }
 };
 

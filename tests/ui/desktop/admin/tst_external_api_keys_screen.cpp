@@ -11,6 +11,7 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_environment_tabs.h"
 #include "ui/shared/text_controller.h"
+#include "ui/desktop/admin/admin_card_waits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,12 +26,7 @@ using namespace ferrolyn::test;
 
 namespace {
 
-AdminDialogCard* openCard()
-{
-    return qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
-}
-
-struct Rig {
+struct ApiKeysRig {
     AppNetworkState state;
     LoopbackHttpServer server;
     AppWindowTree tree;
@@ -39,7 +35,7 @@ struct Rig {
     QList<Json> saves;
     TestReply saveReply = TestReply::json(Json("Seats and endpoints saved."));
 
-    Rig()
+    ApiKeysRig()
         : server([this](const RecordedRequest& r) {
               if (r.path == QLatin1String("/admin/external-api-keys")) {
                   lists << r;
@@ -71,9 +67,9 @@ struct Rig {
         if (!QTest::qWaitFor([this] { return screen->editButtonOf(QStringLiteral("key-1")) != nullptr; }, 5000))
             return nullptr;
         QTest::mouseClick(qobject_cast<QPushButton*>(screen->editButtonOf(QStringLiteral("key-1"))), Qt::LeftButton);
-        if (!QTest::qWaitFor([] { return openCard() && openCard()->findChild<ExternalApiKeyEditForm*>(); }, 3000))
+        if (!QTest::qWaitFor([] { return openAdminCard() && openAdminCard()->findChild<ExternalApiKeyEditForm*>(); }, 3000))
             return nullptr;
-        auto* form = openCard()->findChild<ExternalApiKeyEditForm*>();
+        auto* form = openAdminCard()->findChild<ExternalApiKeyEditForm*>();
         return QTest::qWaitFor([form] { return form->groupBox(0) != nullptr; }, 3000) ? form : nullptr;
     }
 };
@@ -85,7 +81,7 @@ class TstExternalApiKeysScreen : public QObject {
 private Q_SLOTS:
     void environmentTabLoadsPageOne()
     {
-        Rig rig;
+        ApiKeysRig rig;
         QVERIFY(rig.tree.show());
         QTRY_COMPARE(rig.lists.size(), 1);
         QCOMPARE(rig.lists.first().query.queryItemValue(QStringLiteral("env")), QStringLiteral("sandbox"));
@@ -99,7 +95,7 @@ private Q_SLOTS:
 
     void editSavesSeatsAndEndpointsKeepingUnofferedGrants()
     {
-        Rig rig;
+        ApiKeysRig rig;
         QVERIFY(rig.tree.show());
         ExternalApiKeyEditForm* form = rig.openEdit();
         QVERIFY(form);
@@ -122,15 +118,15 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.saves.size(), 1);
         QCOMPARE(rig.saves.first(), Json::parse(R"({"api_key_id":"key-1","endpoint":["products.read","prices.read","legacy.invoices"],
                                                      "user_slots":7,"env":"sandbox","version":3})"));
-        QTRY_VERIFY(openCard() && !openCard()->findChild<ExternalApiKeyEditForm*>()); // "API Key Updated"
-        openCard()->answerWith(0);
-        QTRY_VERIFY(!openCard());
+        QTRY_VERIFY(openAdminCard() && !openAdminCard()->findChild<ExternalApiKeyEditForm*>()); // "API Key Updated"
+        openAdminCard()->answerWith(0);
+        QTRY_VERIFY(!openAdminCard());
         QTest::qWait(20);
     }
 
     void refusalKeepsTheDialogOpen()
     {
-        Rig rig;
+        ApiKeysRig rig;
         rig.saveReply = TestReply::json(Json{{"error", "This key was changed meanwhile. Reload and try again."}}, 409);
         QVERIFY(rig.tree.show());
         ExternalApiKeyEditForm* form = rig.openEdit();
@@ -144,15 +140,15 @@ private Q_SLOTS:
         QTest::mouseClick(form->buttons()->submitButton(), Qt::LeftButton);
         QTRY_COMPARE(rig.saves.size(), 1);
         QCOMPARE(rig.saves.first()["user_slots"], Json(0));
-        QTRY_VERIFY(openCard() && openCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))
-                    && openCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text() == QStringLiteral("Update Failed"));
-        openCard()->answerWith(0);
+        QTRY_VERIFY(openAdminCard() && openAdminCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))
+                    && openAdminCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text() == QStringLiteral("Update Failed"));
+        openAdminCard()->answerWith(0);
         // Back in the edit dialog, edits kept; then cancelled.
-        QTRY_VERIFY(openCard() && openCard()->findChild<ExternalApiKeyEditForm*>());
+        QTRY_VERIFY(openAdminCard() && openAdminCard()->findChild<ExternalApiKeyEditForm*>());
         QVERIFY(alive);
         QVERIFY(alive->buttons()->submitButton()->isEnabled());
         QTest::mouseClick(alive->buttons()->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!openCard());
+        QTRY_VERIFY(!openAdminCard());
     }
 };
 

@@ -16,6 +16,8 @@
 
 #include "support/async_test.h"
 #include "support/loopback_http_server.h"
+#include "ui/desktop/admin/admin_card_waits.h"
+#include "ui/desktop/admin/admin_form_driving.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -77,7 +79,7 @@ struct PaymentServer {
     }
 };
 
-std::shared_ptr<MakeAPaymentService> serviceOn(const LoopbackHttpServer& server, AppNetworkState& state, int idleMs = 30000)
+std::shared_ptr<MakeAPaymentService> paymentServiceOn(const LoopbackHttpServer& server, AppNetworkState& state, int idleMs = 30000)
 {
     ApiClientOptions options;
     options.baseUrl = server.baseUrl();
@@ -88,29 +90,10 @@ std::shared_ptr<MakeAPaymentService> serviceOn(const LoopbackHttpServer& server,
     return service;
 }
 
-void type(FormInputField* field, const QString& text)
-{
-    field->editor()->selectAll();
-    QTest::keyClick(field->editor(), Qt::Key_Delete);
-    QTest::keyClicks(field->editor(), text);
-}
-
-AdminDialogCard* openCard()
-{
-    return qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
-}
-
 QStringList g_log;
 void collectLog(QtMsgType, const QMessageLogContext&, const QString& message)
 {
     g_log << message;
-}
-
-void shoot(QWidget* widget, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
-    if (!dir.isEmpty())
-        widget->window()->grab().save(QDir(dir).filePath(name));
 }
 
 } // namespace
@@ -178,7 +161,7 @@ private Q_SLOTS:
         QTRY_COMPARE(gate->errorLine()->text(), QStringLiteral("Email or password is not valid"));
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(gate->passwordField()->hasError());
-        shoot(gate, QStringLiteral("payment_gate_1366.png"));
+        shootWindowOf(gate, QStringLiteral("payment_gate_1366.png"));
     }
 
     void gateWithoutKeySendsNothing()
@@ -206,7 +189,7 @@ private Q_SLOTS:
         PaymentServer backend;
         QVERIFY(backend.server.ok());
         AppWindowTree tree(width, 1000);
-        auto* view = new MakeAPaymentView(serviceOn(backend.server, m_state), tree.page);
+        auto* view = new MakeAPaymentView(paymentServiceOn(backend.server, m_state), tree.page);
         tree.page->setLayout(new QVBoxLayout);
         tree.page->layout()->addWidget(view);
         QVERIFY(tree.show());
@@ -222,23 +205,23 @@ private Q_SLOTS:
         QCOMPARE(seller->rowValue(QStringLiteral("Routing Number")), QStringLiteral("xxxxx0015"));
         QCOMPARE(mardex->rowValue(QStringLiteral("Balance due Mardex")), QStringLiteral("$ -12.50"));
         QCOMPARE(seller->descriptor.text->text(), QStringLiteral("FERROLYN"));
-        type(seller->invoice.input, QStringLiteral("INV-1"));
+        replaceText(seller->invoice.input, QStringLiteral("INV-1"));
         QCOMPARE(seller->descriptor.text->text(), QStringLiteral("Inv-INV-1 FERROLYN"));
 
         // A blocked payee cannot submit, whatever the amount.
-        type(tax->amount.input, QStringLiteral("10"));
+        replaceText(tax->amount.input, QStringLiteral("10"));
         QVERIFY(!tax->submitButton()->isEnabled());
         QVERIFY(tax->findChild<AdminTextLabel*>(QStringLiteral("payeeBlocked"))->isVisible());
         // More than the balance due.
-        type(seller->amount.input, QStringLiteral("1800.01"));
+        replaceText(seller->amount.input, QStringLiteral("1800.01"));
         QVERIFY(!seller->submitButton()->isEnabled());
         QCOMPARE(seller->problemLine()->text(), QStringLiteral("The amount is more than the balance due."));
         // Nothing to pay to a negative balance.
-        type(mardex->amount.input, QStringLiteral("1"));
+        replaceText(mardex->amount.input, QStringLiteral("1"));
         QVERIFY(!mardex->submitButton()->isEnabled());
-        type(seller->amount.input, QStringLiteral("500"));
+        replaceText(seller->amount.input, QStringLiteral("500"));
         QVERIFY(seller->submitButton()->isEnabled());
-        shoot(view, QStringLiteral("make_a_payment_%1.png").arg(width));
+        shootWindowOf(view, QStringLiteral("make_a_payment_%1.png").arg(width));
         QCOMPARE(backend.payments, 0);
     }
 
@@ -247,14 +230,14 @@ private Q_SLOTS:
         PaymentServer backend;
         QVERIFY(backend.server.ok());
         AppWindowTree tree(1366, 1000);
-        auto* view = new MakeAPaymentView(serviceOn(backend.server, m_state), tree.page);
+        auto* view = new MakeAPaymentView(paymentServiceOn(backend.server, m_state), tree.page);
         QVERIFY(tree.show());
         QTRY_COMPARE(int(view->ledger().size()), 2);
         view->choosePo(QStringLiteral("PO-2"));
         MakeAPaymentPayeeColumn* seller = view->column(QStringLiteral("seller_payout"));
         MakeAPaymentPayeeColumn* tax = view->column(QStringLiteral("sales_tax"));
-        type(seller->amount.input, QStringLiteral("500"));
-        type(tax->amount.input, QStringLiteral("10"));
+        replaceText(seller->amount.input, QStringLiteral("500"));
+        replaceText(tax->amount.input, QStringLiteral("10"));
         QVERIFY(tax->submitButton()->isEnabled());
         g_log.clear();
         const QtMessageHandler previous = qInstallMessageHandler(collectLog);
@@ -265,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(seller->submitButton()->text(), QStringLiteral("Submitting..."));
         QTest::mouseClick(seller->submitButton(), Qt::LeftButton);
         QTest::mouseClick(tax->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY(openCard());
+        QTRY_VERIFY(openAdminCard());
         qInstallMessageHandler(previous);
         QCOMPARE(backend.payments, 1);
         // The fields of every column were reset after the success.
@@ -274,7 +257,7 @@ private Q_SLOTS:
         const QString log = g_log.join(QLatin1Char('\n'));
         QVERIFY2(!log.contains(QLatin1String(kAccount)) && !log.contains(QLatin1String(kRouting)), qPrintable(log));
         QVERIFY2(!log.contains(QLatin1String("secret-payment-token")), qPrintable(log));
-        QTest::keyClick(openCard(), Qt::Key_Escape);
+        QTest::keyClick(openAdminCard(), Qt::Key_Escape);
     }
 
     void staleFailedLedgerNeverReplacesANewerOne()
@@ -283,7 +266,7 @@ private Q_SLOTS:
         QVERIFY(backend.server.ok());
         backend.ledgerSilent = true;
         AppWindowTree tree;
-        auto* view = new MakeAPaymentView(serviceOn(backend.server, m_state, 600), tree.page);
+        auto* view = new MakeAPaymentView(paymentServiceOn(backend.server, m_state, 600), tree.page);
         QVERIFY(tree.show());
         QTRY_COMPARE(backend.server.count(QStringLiteral("/admin/cass/transactions")), 1);
         backend.ledgerSilent = false;

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include "ui/desktop/common/us_states.h"
+#include "ui/desktop/admin/admin_card_waits.h"
 
 #include <QtTest>
 
@@ -32,12 +33,7 @@ QList<StateRef> someStates()
             {10, QStringLiteral("FL"), QStringLiteral("Florida")}};
 }
 
-AdminDialogCard* openCard()
-{
-    return qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
-}
-
-struct Rig {
+struct ResaleCertRig {
     AppNetworkState state;
     LoopbackHttpServer server;
     AppWindowTree tree;
@@ -47,7 +43,7 @@ struct Rig {
     int mints = 0, uploads = 0;
     QList<Json> attaches, deletes;
 
-    Rig()
+    ResaleCertRig()
         : server([this](const RecordedRequest& r) {
               if (r.path == QLatin1String("/admin/companies/resale-certificates") && r.method == QLatin1String("GET"))
                   return TestReply::json(certs);
@@ -92,7 +88,7 @@ class TstResaleCertDialog : public QObject {
 private Q_SLOTS:
     void tilesMapAndSearch()
     {
-        Rig rig;
+        ResaleCertRig rig;
         QVERIFY(rig.tree.show());
         QTRY_COMPARE(rig.body->certificates().size(), std::size_t(2));
         QCOMPARE(rig.server.requests().first().query.queryItemValue(QStringLiteral("company_id")), QStringLiteral("12"));
@@ -108,7 +104,7 @@ private Q_SLOTS:
 
     void oneFileForThreeStates()
     {
-        Rig rig;
+        ResaleCertRig rig;
         QVERIFY(rig.tree.show());
         QTRY_COMPARE(rig.body->certificates().size(), std::size_t(2));
         rig.body->showAdd();
@@ -134,10 +130,10 @@ private Q_SLOTS:
             QCOMPARE(e["cerificate_url_s3"], Json("resale-certs/ferrolyn/12/abc-c.pdf"));
             QCOMPARE(e["expiration_date"], Json("never_expires"));
         }
-        QTRY_VERIFY(openCard());
-        QCOMPARE(openCard()->findChildren<QLabel*>().last()->text(),
+        QTRY_VERIFY(openAdminCard());
+        QCOMPARE(openAdminCard()->findChildren<QLabel*>().last()->text(),
                  QStringLiteral("Sales Tax Certificate Uploaded Successfully for California, Florida, Ohio"));
-        openCard()->answerWith(0);
+        openAdminCard()->answerWith(0);
         QTRY_VERIFY(!rig.body->showingAdd());
         QTRY_COMPARE(rig.body->map()->statuses().value(QStringLiteral("OH")), UsStateStatus::active);
         QCOMPARE(rig.body->map()->statuses().value(QStringLiteral("CA")), UsStateStatus::active);
@@ -145,14 +141,14 @@ private Q_SLOTS:
         // Delete one after the question.
         QTRY_VERIFY(rig.body->tileOf(QStringLiteral("10")));
         rig.body->confirmDelete(rig.body->certificates()[2]);
-        QTRY_VERIFY(openCard());
-        openCard()->answerWith(0);
+        QTRY_VERIFY(openAdminCard());
+        openAdminCard()->answerWith(0);
         QTRY_COMPARE(rig.deletes.size(), 1);
         QCOMPARE(rig.deletes.first(), (Json{{"cert_ids", Json::array({"10"})}}));
-        QTRY_VERIFY(openCard());
-        QCOMPARE(openCard()->findChildren<QLabel*>().last()->text(), QStringLiteral("Ohio Certificate deleted successfully!"));
-        openCard()->answerWith(0);
-        QTRY_VERIFY(!openCard());
+        QTRY_VERIFY(openAdminCard());
+        QCOMPARE(openAdminCard()->findChildren<QLabel*>().last()->text(), QStringLiteral("Ohio Certificate deleted successfully!"));
+        openAdminCard()->answerWith(0);
+        QTRY_VERIFY(!openAdminCard());
         QTest::qWait(20);
     }
 
@@ -258,7 +254,7 @@ private Q_SLOTS:
     {
         const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
         AppTheme::install(*qApp, AppTheme::dark());
-        Rig rig;
+        ResaleCertRig rig;
         rig.tree.window.resize(900, 760);
         QVERIFY(rig.tree.show());
         QTRY_COMPARE(rig.body->certificates().size(), std::size_t(2));

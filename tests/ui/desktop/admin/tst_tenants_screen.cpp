@@ -9,6 +9,7 @@
 #include "support/async_test.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_card_waits.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,12 +21,7 @@ using namespace ferrolyn::test;
 
 namespace {
 
-AdminDialogCard* openCard()
-{
-    return qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
-}
-
-struct Rig {
+struct TenantsRig {
     AppNetworkState state;
     LoopbackHttpServer server;
     AppWindowTree tree;
@@ -34,7 +30,7 @@ struct Rig {
     QList<Json> puts;
     Json putReply = Json{{"external_api_enabled", true}};
 
-    Rig()
+    TenantsRig()
         : server([this](const RecordedRequest& r) {
               if (r.path == QLatin1String("/admin/tenants"))
                   return TestReply::json(Json::parse(R"([
@@ -74,7 +70,7 @@ class TstTenantsScreen : public QObject {
 private Q_SLOTS:
     void switchesFollowTheMap()
     {
-        Rig rig;
+        TenantsRig rig;
         QVERIFY(rig.tree.show());
         QVERIFY(rig.loaded());
         QVERIFY(rig.screen->switchOf(QStringLiteral("t-1")));
@@ -85,13 +81,13 @@ private Q_SLOTS:
 
     void declinedQuestionSendsNothing()
     {
-        Rig rig;
+        TenantsRig rig;
         QVERIFY(rig.tree.show());
         QVERIFY(rig.loaded());
         rig.screen->switchOf(QStringLiteral("t-1"))->click();
-        QTRY_VERIFY(openCard());
-        QCOMPARE(openCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Turn On External API"));
-        openCard()->reject();
+        QTRY_VERIFY(openAdminCard());
+        QCOMPARE(openAdminCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Turn On External API"));
+        openAdminCard()->reject();
         QTest::qWait(100);
         QVERIFY(rig.puts.isEmpty());
         QVERIFY(!rig.screen->switchOf(QStringLiteral("t-1"))->isChecked());
@@ -99,13 +95,13 @@ private Q_SLOTS:
 
     void confirmedSwitchTakesTheServersValue()
     {
-        Rig rig;
+        TenantsRig rig;
         QVERIFY(rig.tree.show());
         QVERIFY(rig.loaded());
         rig.putReply = Json{{"external_api_enabled", true}};
         rig.screen->switchOf(QStringLiteral("t-1"))->click();
-        QTRY_VERIFY(openCard());
-        openCard()->answerWith(0);
+        QTRY_VERIFY(openAdminCard());
+        openAdminCard()->answerWith(0);
         QTRY_COMPARE(rig.puts.size(), 1);
         QCOMPARE(rig.puts.first(), (Json{{"external_api_enabled", true}}));
         QTRY_VERIFY(rig.screen->switchOf(QStringLiteral("t-1")) && rig.screen->switchOf(QStringLiteral("t-1"))->isChecked());
@@ -116,48 +112,48 @@ private Q_SLOTS:
     // An answer that does not state the flag is an error, and the map is read again.
     void unconfirmedSwitchReloadsTheMap()
     {
-        Rig rig;
+        TenantsRig rig;
         QVERIFY(rig.tree.show());
         QVERIFY(rig.loaded());
         rig.putReply = Json::object();
         rig.screen->switchOf(QStringLiteral("t-2"))->click();
-        QTRY_VERIFY(openCard());
-        openCard()->answerWith(0);
+        QTRY_VERIFY(openAdminCard());
+        openAdminCard()->answerWith(0);
         QTRY_COMPARE(rig.flagLoads, 2);
-        QTRY_VERIFY(openCard());
-        QCOMPARE(openCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Could Not Update"));
-        openCard()->answerWith(0);
+        QTRY_VERIFY(openAdminCard());
+        QCOMPARE(openAdminCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Could Not Update"));
+        openAdminCard()->answerWith(0);
         QTRY_VERIFY(rig.screen->switchOf(QStringLiteral("t-2")));
         QVERIFY(rig.screen->switchOf(QStringLiteral("t-2"))->isChecked());
     }
 
     void statusDialog()
     {
-        Rig rig;
+        TenantsRig rig;
         QVERIFY(rig.tree.show());
         QVERIFY(rig.loaded());
         rig.screen->openStatus(TenantListRow{QStringLiteral("t-1"), QStringLiteral("ferrolyn")});
-        QTRY_VERIFY(openCard() && openCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Products")));
-        QCOMPARE(openCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Tenant Status \u2014 ferrolyn"));
-        QLabel* products = openCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Products"));
-        QLabel* templates = openCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Email templates"));
+        QTRY_VERIFY(openAdminCard() && openAdminCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Products")));
+        QCOMPARE(openAdminCard()->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Tenant Status \u2014 ferrolyn"));
+        QLabel* products = openAdminCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Products"));
+        QLabel* templates = openAdminCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Email templates"));
         QCOMPARE(products->text(), QStringLiteral("12"));
         QVERIFY(products->styleSheet().contains(AppTokens::dark().textPrimary.name()));
         QVERIFY(templates->styleSheet().contains(AppTokens::dark().warning.name()));
-        openCard()->reject();
+        openAdminCard()->reject();
         // A status whose flag is not a boolean fails to load.
         rig.screen->openStatus(TenantListRow{QStringLiteral("t-9"), QStringLiteral("other")});
         const auto failedText = [] {
-            if (!openCard())
+            if (!openAdminCard())
                 return false;
-            const auto labels = openCard()->findChildren<QLabel*>();
+            const auto labels = openAdminCard()->findChildren<QLabel*>();
             return std::any_of(labels.begin(), labels.end(), [](QLabel* l) {
                 return l->text() == QStringLiteral("Could not load status for this tenant.");
             });
         };
         QTRY_VERIFY(failedText());
-        openCard()->reject();
-        QTRY_VERIFY(!openCard());
+        openAdminCard()->reject();
+        QTRY_VERIFY(!openAdminCard());
         QTest::qWait(20);
     }
 

@@ -25,6 +25,7 @@
 #include "ui/shared/text_controller.h"
 
 #include "support/async_test.h"
+#include "support/settle_events.h"
 #include "support/widget_clicks.h"
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
@@ -110,12 +111,6 @@ Json resaleCertsFixture()
     return list;
 }
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
 // Opens a menu field from the keyboard, moves `steps` rows (negative: up) and picks.
 void pickByKeyboard(SettingsMenuField* field, int steps)
 {
@@ -135,7 +130,7 @@ Screen* mount(AppWindowTree& tree, Rig& rig)
     layout->addWidget(screen);
     if (!tree.show())
         return nullptr;
-    settle();
+    settleEvents();
     return screen;
 }
 
@@ -211,13 +206,13 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(screen->typeField(), Qt::Key_Down);
         QTest::keyClick(screen->typeField(), Qt::Key_Return);
-        settle();
+        settleEvents();
         QVERIFY(!screen->typeField()->isMenuOpen());
         QCOMPARE(screen->controller().value().companyType, std::optional<CompanyType>(CompanyType::mill));
         QVERIFY(screen->controller().isDirty());
         QVERIFY(!screen->shell()->saveButton()->isEnabled());
         rig.doc().adopt(documentWith());
-        settle();
+        settleEvents();
         QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
     }
 
@@ -235,12 +230,12 @@ private Q_SLOTS:
         QVERIFY(tree.show());
         screen->apNameFocus()->requestFocus();
         QTest::keyClicks(screen->apNameField()->editor(), QStringLiteral(" Jr"));
-        settle();
+        settleEvents();
         QCOMPARE(screen->controller().value().apContactName, QStringLiteral("Pat Jr"));
 
         rig.doc().onBroadcast(QStringLiteral("updateBuyerCompany"),
                               documentWith(R"({"company": {"ap_contact_name": "Sam", "type": "Mill"}})"));
-        settle();
+        settleEvents();
         QCOMPARE(screen->apNameText()->text(), QStringLiteral("Pat Jr"));
         QCOMPARE(screen->controller().value().apContactName, QStringLiteral("Pat Jr"));
         QCOMPARE(screen->controller().value().companyType, std::optional<CompanyType>(CompanyType::mill));
@@ -250,7 +245,7 @@ private Q_SLOTS:
         // A reference-data change rebuilds the model without touching the form.
         rig.doc().onBroadcast(QStringLiteral("updateBuyerPayment"),
                               documentWith(R"({"company": {"ap_contact_name": "Sam", "type": "Mill"}, "payments": {}})"));
-        settle();
+        settleEvents();
         QCOMPARE(screen->apNameText()->text(), QStringLiteral("Pat Jr"));
         QVERIFY(screen->controller().isDirty());
     }
@@ -435,7 +430,7 @@ private Q_SLOTS:
         ShipToEditorDialog* dialog = nullptr;
         QTRY_VERIFY((dialog = tree.window.findChild<ShipToEditorDialog*>()) && dialog->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        settle();
+        settleEvents();
         AddressInput* address = dialog->addressField();
         QCOMPARE(address->view(), AddressInput::View::Preview);
         for (AddressInputField field : {AddressInputField::State, AddressInputField::Zip}) {
@@ -508,13 +503,13 @@ private Q_SLOTS:
         layout->addWidget(screen);
         rig.doc().adopt(documentWith());
         QVERIFY(tree.show());
-        settle();
+        settleEvents();
         QVERIFY(screen->chip(QStringLiteral("order_placed"), NotificationChannelKind::email));
         QVERIFY(!screen->chip(QStringLiteral("offer_made"), NotificationChannelKind::email)); // a seller's event
         QVERIFY(screen->chip(QStringLiteral("order_placed"), NotificationChannelKind::email)->isChecked());
         QVERIFY(!screen->shell()->saveButton()->isEnabled());
         QTest::mouseClick(screen->chip(QStringLiteral("order_placed"), NotificationChannelKind::desktop), Qt::LeftButton);
-        settle();
+        settleEvents();
         QVERIFY(screen->draft()->prefsFor(QStringLiteral("order_placed")).pusher);
         QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
         QTest::mouseClick(screen->shell()->saveButton(), Qt::LeftButton);
@@ -543,7 +538,7 @@ private Q_SLOTS:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(screen);
         QVERIFY(tree.show());
-        settle();
+        settleEvents();
         const ResaleCertTableModel* model = screen->model();
         QCOMPARE(model->rowCount(), 3);
         QCOMPARE(model->data(model->index(0, ResaleCertTableModel::expiration), Qt::DisplayRole).toString(), QStringLiteral("Never expires"));
@@ -721,7 +716,7 @@ private Q_SLOTS:
 
         // Someone else changes the company: the form is not rebuilt.
         rig.doc().onBroadcast(QStringLiteral("updateBuyerCompany"), documentWith(R"({"company": {"ap_contact_name": "Sam"}})"));
-        settle();
+        settleEvents();
         QCOMPARE(screen->dunsField()->controller()->text(), QStringLiteral("123456789"));
         QCOMPARE(screen->einField()->controller()->text(), QStringLiteral("98-7654321"));
         QCOMPARE(screen->draft().desiredCreditLimit, std::optional<qint64>(50000));
@@ -747,7 +742,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->isVisible());
         QVERIFY(dialog->width() <= scaledPx(789, tree.scale->factor()));
         QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("changePasswordDialog.title"))->text(), QStringLiteral("CHANGE YOUR PASSWORD"));
-        settle();
+        settleEvents();
         shoot(tree.window, QStringLiteral("change-password-1366"));
         QPointer<ChangePasswordDialog> guard(dialog);
         clickAt(&tree.window, QPoint(5, 5));
@@ -788,7 +783,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->isVisible());
         // A click outside leaves it open.
         clickAt(&tree.window, QPoint(5, 5));
-        settle();
+        settleEvents();
         QVERIFY(dialog->isVisible());
         auto* states = qobject_cast<StateMultiSelectField*>(dialog->statesField());
         QVERIFY(states);
@@ -798,7 +793,7 @@ private Q_SLOTS:
         states->closeMenu();
         runTask(dialog->pickFile());
         dialog->setNeverExpires(true);
-        settle();
+        settleEvents();
         shoot(tree.window, QStringLiteral("resale-add-1366"));
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(std::any_of(rig.server.requests().begin(), rig.server.requests().end(), [](const RecordedRequest& r) {
@@ -870,7 +865,7 @@ private Q_SLOTS:
                 screen = new PaymentsTabScreen(*rig.container, rig.router);
             layout->addWidget(screen);
             QVERIFY(tree.show());
-            settle();
+            settleEvents();
             if (auto* ship = qobject_cast<ShipmentsTabScreen*>(screen))
                 QCOMPARE(ship->model()->rowCount(), 500);
             if (auto* pay = qobject_cast<PaymentsTabScreen*>(screen)) {

@@ -7,6 +7,7 @@
 #include "ui/desktop/buyer_settings/settings_menu_field.h"
 #include "ui/responsive/ui_scale.h"
 
+#include "support/settle_events.h"
 #include "support/widget_clicks.h"
 
 #include <QLabel>
@@ -16,12 +17,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace settings_form_widgets_test {
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
 
 // A field whose height the test sets, as an address input that expands.
 class GrowingField : public QWidget {
@@ -78,7 +73,7 @@ private Q_SLOTS:
         SettingsFormRow row(QStringLiteral("Desired Credit Limit"), field, options, &host);
         row.resize(width, row.heightForWidth(width));
         host.show();
-        settle();
+        settleEvents();
         QCOMPARE(field->x(), labelColumn);
         QCOMPARE(field->width(), fieldWidth);
         QCOMPARE(row.fieldColumnWidth(), fieldWidth);
@@ -105,7 +100,7 @@ private Q_SLOTS:
         layout->addWidget(longRow);
         layout->addStretch(1);
         QVERIFY(tree.show());
-        settle();
+        settleEvents();
         QCOMPARE(shortRow->label()->text(), QStringLiteral("COMPANY NAME"));
         QCOMPARE(shortRow->label()->font().pixelSize(), scaledPx(18, tree.scale->factor()));
         QCOMPARE(shortRow->label()->font().family(), QStringLiteral("Syncopate"));
@@ -117,7 +112,7 @@ private Q_SLOTS:
         const double before = tree.scale->factor();
         tree.window.resize(width == 1366 ? 1920 : 1366, 700);
         tree.scale->refresh();
-        settle();
+        settleEvents();
         QVERIFY(tree.scale->factor() != before);
         QCOMPARE(shortRow->label()->font().pixelSize(), scaledPx(18, tree.scale->factor()));
     }
@@ -135,7 +130,7 @@ private Q_SLOTS:
         layout->addWidget(next);
         layout->addStretch(1);
         QVERIFY(tree.show());
-        settle();
+        settleEvents();
         const int pad = scaledPx(11, tree.scale->factor());
         QCOMPARE(row->height(), 40 + 2 * pad);
         field->grow(160);
@@ -156,7 +151,7 @@ private Q_SLOTS:
         layout->addStretch(1);
         QVERIFY(tree.show());
         other->setFocus();
-        settle();
+        settleEvents();
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QCoreApplication::sendEvent(chip, &enter);
         QVERIFY(chip->highlighted());
@@ -194,7 +189,7 @@ private Q_SLOTS:
         layout->addWidget(field);
         layout->addStretch(1);
         QVERIFY(tree.show());
-        settle();
+        settleEvents();
         QCOMPARE(field->shownLabel(), QStringLiteral("Select"));
         QCOMPARE(field->accessibleName(), QStringLiteral("Company type, not selected"));
 
@@ -206,7 +201,7 @@ private Q_SLOTS:
         QVERIFY(field->menu()->geometry().top() > below.y());
         QCOMPARE(field->menu()->geometry().left(), below.x());
         clickAt(&tree.window, QPoint(tree.window.width() - 10, tree.window.height() - 10));
-        settle();
+        settleEvents();
         QVERIFY(!field->isMenuOpen());
         QVERIFY(picked.isEmpty());
 
@@ -224,7 +219,7 @@ private Q_SLOTS:
         OptionsMenuStandard* menu = field->menu();
         QVERIFY(menu);
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(3).center());
-        settle();
+        settleEvents();
         QCOMPARE(picked, (QVariantList{QStringLiteral("Distributor")}));
         QVERIFY(!field->isMenuOpen());
         QCOMPARE(field->shownLabel(), QStringLiteral("Distributor"));

@@ -4,6 +4,7 @@
 #include "core/config/runtime_client.h"
 #include "support/fake_clock.h"
 #include "ui/desktop/common/app_update_dialog/app_update_dialog.h"
+#include "ui/desktop/common/update_popup_fixtures.h"
 #include "ui/desktop/common/update_style_popup.h"
 
 #include <QLabel>
@@ -11,6 +12,8 @@
 
 using namespace ferrolyn;
 using ferrolyn::test::FakeClock;
+using ferrolyn::test::StagedPatch;
+using ferrolyn::test::texts;
 
 namespace {
 
@@ -57,13 +60,6 @@ public:
     QCoro::Task<void> sweepStaleDownloads() override { co_return; }
 };
 
-class StagedPatch final : public AppUpdateService {
-public:
-    bool isAvailable() const override { return true; }
-    QCoro::Task<CodePushStatus> check() override { co_return CodePushStatus::restartRequired; }
-    QCoro::Task<std::optional<int>> nextPatchNumber() override { co_return 7; }
-};
-
 UpdateStylePopupButton* button(QWidget* root, const QString& label)
 {
     for (auto* b : root->findChildren<UpdateStylePopupButton*>()) {
@@ -71,14 +67,6 @@ UpdateStylePopupButton* button(QWidget* root, const QString& label)
             return b;
     }
     return nullptr;
-}
-
-QStringList texts(QWidget* root)
-{
-    QStringList out;
-    for (auto* label : root->findChildren<QLabel*>())
-        out << label->text();
-    return out;
 }
 
 struct Fixture {

@@ -8,7 +8,7 @@ using namespace ferrolyn;
 
 namespace {
 
-struct Screen {
+struct PrimerScreen {
     QWidget window;
     QLineEdit* other;
     QLineEdit* field;
@@ -16,7 +16,7 @@ struct Screen {
     FocusHandle focus;
     QList<TextEditingValue> announced;
 
-    Screen()
+    PrimerScreen()
     {
         auto* layout = new QVBoxLayout(&window);
         other = new QLineEdit(&window);
@@ -51,7 +51,7 @@ class TestAutocompleteOptionsPrimer : public QObject {
 private slots:
     void focusingAnEmptyFieldAnnouncesAZeroWidthSpaceThenEmpty()
     {
-        Screen s;
+        PrimerScreen s;
         AutocompleteOptionsPrimer primer(&s.controller, &s.focus);
         QVERIFY(s.show());
         s.focus.requestFocus();
@@ -61,7 +61,7 @@ private slots:
 
     void focusingAFieldWithTextRestoresTextAndSelection()
     {
-        Screen s;
+        PrimerScreen s;
         const TextEditingValue held{"Acme", 1, 3, -1, -1};
         s.controller.setValue(held);
         s.announced.clear();
@@ -78,7 +78,7 @@ private slots:
 
     void newOptionsPrimeOnceAfterTheFrameOnlyWhileFocused()
     {
-        Screen s;
+        PrimerScreen s;
         AutocompleteOptionsPrimer primer(&s.controller, &s.focus, 7);
         QVERIFY(s.show());
         primer.setOptionsSignature(8); // no focus: nothing
@@ -97,7 +97,7 @@ private slots:
 
     void aReplacedFocusHandleNoLongerPrimes()
     {
-        Screen s;
+        PrimerScreen s;
         FocusHandle replacement;
         auto* second = new QLineEdit(&s.window);
         s.window.layout()->addWidget(second);

@@ -14,7 +14,7 @@ using namespace ferrolyn;
 
 namespace {
 
-struct Fixture {
+struct TagInputFixture {
     // Declared before the window: closing the window takes the focus away, which commits.
     QList<QStringList> reports;
     FocusHandle callerFocus;
@@ -22,7 +22,7 @@ struct Fixture {
     EmailTagInput* input;
     QLineEdit* other;
 
-    explicit Fixture(QStringList initial = {}, int maxEmails = 5, bool callerHandle = false, bool disabled = false)
+    explicit TagInputFixture(QStringList initial = {}, int maxEmails = 5, bool callerHandle = false, bool disabled = false)
     {
         window.resize(600, 300);
         EmailTagInputInputs in;
@@ -79,7 +79,7 @@ private slots:
         QFETCH(QString, entry);
         const bool seeded = QString(QTest::currentDataTag()).contains("duplicate")
             || QString(QTest::currentDataTag()).contains("letter case");
-        Fixture f(seeded ? QStringList{"old@x.com"} : QStringList{});
+        TagInputFixture f(seeded ? QStringList{"old@x.com"} : QStringList{});
         if (typed.startsWith("paste:")) {
             QApplication::clipboard()->setText(typed.mid(6));
             QTest::keyClick(f.input->entry(), Qt::Key_V, Qt::ControlModifier);
@@ -96,7 +96,7 @@ private slots:
 
     void limitDisablesTheEntry()
     {
-        Fixture f({"1@x", "2@x", "3@x", "4@x"}, 5);
+        TagInputFixture f({"1@x", "2@x", "3@x", "4@x"}, 5);
         QVERIFY(f.input->entry()->isEnabled());
         QTest::keyClicks(f.input->entry(), "5@x");
         QTest::keyClick(f.input->entry(), Qt::Key_Return);
@@ -106,7 +106,7 @@ private slots:
 
     void leavingCommitsTheTypedText()
     {
-        Fixture f;
+        TagInputFixture f;
         QTest::keyClicks(f.input->entry(), "a@x.com");
         f.other->setFocus();
         QTRY_COMPARE(f.input->emails(), QStringList{"a@x.com"});
@@ -123,7 +123,7 @@ private slots:
     void backspacePullsTheLastPill()
     {
         QFETCH(bool, callerHandle);
-        Fixture f({"a@x", "b@x", "c@x"}, 5, callerHandle);
+        TagInputFixture f({"a@x", "b@x", "c@x"}, 5, callerHandle);
         QTest::keyClick(f.input->entry(), Qt::Key_Backspace);
         if (callerHandle) {
             QCOMPARE(f.input->emails().size(), 3);
@@ -142,7 +142,7 @@ private slots:
 
     void editingAndRemoving()
     {
-        Fixture f({"a@x", "b@x", "c@x"});
+        TagInputFixture f({"a@x", "b@x", "c@x"});
         QTest::keyClicks(f.input->entry(), "typed@x");
         test::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillLabelRect(1).center()));
         // The typed entry is committed first, then pill 1 is edited.
@@ -191,7 +191,7 @@ private slots:
         QFETCH(QString, editText);
         QFETCH(int, removed);
         QFETCH(QStringList, expected);
-        Fixture f({"a@x", "b@x", "c@x"});
+        TagInputFixture f({"a@x", "b@x", "c@x"});
         test::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillLabelRect(edited).center()));
         QTRY_VERIFY(f.input->pillEditor()->hasFocus());
         f.input->pillEditor()->selectAll();
@@ -209,7 +209,7 @@ private slots:
 
     void eachPillHasANamedRemoveButton()
     {
-        Fixture f({"a@x", "b@x"});
+        TagInputFixture f({"a@x", "b@x"});
         QAccessibleInterface* root = QAccessible::queryAccessibleInterface(f.input);
         QCOMPARE(test::accessibleNames(root, QAccessible::Button), (QStringList{"Remove a@x", "Remove b@x"}));
         QAccessibleInterface* removeA = test::findAccessible(root, "Remove a@x", QAccessible::Button);
@@ -220,13 +220,13 @@ private slots:
         QCOMPARE(f.reports.last(), QStringList{"b@x"});
         QCOMPARE(test::accessibleNames(root, QAccessible::Button), QStringList{"Remove b@x"});
 
-        Fixture disabled({"a@x"}, 5, false, true);
+        TagInputFixture disabled({"a@x"}, 5, false, true);
         QVERIFY(test::accessibleNames(QAccessible::queryAccessibleInterface(disabled.input), QAccessible::Button).isEmpty());
     }
 
     void editEndsWhenTheEditorLosesFocus()
     {
-        Fixture f({"a@x"});
+        TagInputFixture f({"a@x"});
         test::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillLabelRect(0).center()));
         QTRY_VERIFY(f.input->pillEditor()->hasFocus());
         QTest::keyClicks(f.input->pillEditor(), "y");
@@ -237,7 +237,7 @@ private slots:
 
     void disabledShowsPlainPills()
     {
-        Fixture f({"a@x", "b@x"}, -1, false, true);
+        TagInputFixture f({"a@x", "b@x"}, -1, false, true);
         QVERIFY(!f.input->entry()->isVisible());
         QVERIFY(f.input->pillRemoveRect(0).isEmpty());
         test::clickAt(&f.window, f.input->mapTo(&f.window, f.input->pillLabelRect(0).center()));
@@ -248,7 +248,7 @@ private slots:
 
     void newInitialEmailsAreIgnored()
     {
-        Fixture f({"a@x"});
+        TagInputFixture f({"a@x"});
         EmailTagInputInputs in;
         in.initialEmails = {"z@x", "y@x"};
         in.maxEmails = 5;
@@ -261,9 +261,9 @@ private slots:
         QStringList many;
         for (int i = 0; i < 12; ++i)
             many << QString("person%1@example.com").arg(i);
-        Fixture f(many, -1);
+        TagInputFixture f(many, -1);
         QCOMPARE(f.input->height(), 80);
-        Fixture g;
+        TagInputFixture g;
         QCOMPARE(g.input->height(), 40);
     }
 };

@@ -14,13 +14,13 @@ using namespace ferrolyn;
 
 namespace {
 
-struct Fixture {
+struct ExpirationFixture {
     QStringList changes;
     test::FakeClock clock{QDateTime(QDate(2026, 3, 15), QTime(12, 0), Qt::LocalTime)};
     QWidget window;
     ExpirationDateField* field;
 
-    explicit Fixture(const QString& value = {}, bool enabled = true)
+    explicit ExpirationFixture(const QString& value = {}, bool enabled = true)
     {
         window.resize(600, 500);
         ExpirationDateFieldInputs in;
@@ -56,7 +56,7 @@ class TestExpirationDateField : public QObject {
 private slots:
     void typingGoesThroughTheMask()
     {
-        Fixture f;
+        ExpirationFixture f;
         f.field->editor()->setFocus();
         QTest::keyClicks(f.field->editor(), "12");
         QCOMPARE(f.field->editor()->text(), QString("12"));
@@ -78,7 +78,7 @@ private slots:
 
     void pastedLettersAreDropped()
     {
-        Fixture f;
+        ExpirationFixture f;
         f.field->editor()->setFocus();
         QApplication::clipboard()->setText("ab12c34d2026");
         QTest::keyClick(f.field->editor(), Qt::Key_V, Qt::ControlModifier);
@@ -87,7 +87,7 @@ private slots:
 
     void calendarButtonIsNamedForWhatItDoes()
     {
-        Fixture f;
+        ExpirationFixture f;
         // Named before the calendar was ever opened.
         QAccessibleInterface* button = test::findAccessible(f.field, "Open calendar", QAccessible::Button);
         QVERIFY(button);
@@ -103,7 +103,7 @@ private slots:
 
     void openPanelCastsAShadow()
     {
-        Fixture f;
+        ExpirationFixture f;
         f.clickButton();
         QVERIFY(f.field->calendarOpen());
         auto* cal = f.field->calendar();
@@ -127,7 +127,7 @@ private slots:
 
     void emptyFieldOpensOnTodayAndPicks()
     {
-        Fixture f;
+        ExpirationFixture f;
         f.clickButton();
         QVERIFY(f.field->calendarOpen());
         QVERIFY(test::findAccessible(f.field, "Close calendar", QAccessible::Button));
@@ -149,7 +149,7 @@ private slots:
 
     void monthAndYearViews()
     {
-        Fixture f("05/10/2027");
+        ExpirationFixture f("05/10/2027");
         f.clickButton();
         QCOMPARE(f.field->calendar()->headerText(), QString("May 2027"));
         auto* cal = f.field->calendar();
@@ -182,7 +182,7 @@ private slots:
     void closing()
     {
         QFETCH(int, how);
-        Fixture f("04/01/2026");
+        ExpirationFixture f("04/01/2026");
         f.clickButton();
         QVERIFY(f.field->calendarOpen());
         if (how == 0)
@@ -201,7 +201,7 @@ private slots:
 
     void disabledIgnoresTheButton()
     {
-        Fixture f({}, false);
+        ExpirationFixture f({}, false);
         f.clickButton();
         QVERIFY(!f.field->calendarOpen());
         QVERIFY(f.field->editor()->isReadOnly());
@@ -209,7 +209,7 @@ private slots:
 
     void newValueMovesTheViewMonthUnlessTyped()
     {
-        Fixture f("01/05/2027");
+        ExpirationFixture f("01/05/2027");
         QCOMPARE(f.field->viewMonth(), QDate(2027, 1, 1));
         ExpirationDateFieldInputs in;
         in.value = "08/09/2030";

@@ -5,6 +5,7 @@
 #include "core/providers/core_providers.h"
 #include "support/fake_clock.h"
 #include "ui/desktop/common/legacy_app_removal_dialog/legacy_app_removal_dialog.h"
+#include "ui/desktop/common/update_popup_fixtures.h"
 #include "ui/desktop/common/update_style_popup.h"
 
 #include <QCheckBox>
@@ -13,6 +14,8 @@
 
 using namespace ferrolyn;
 using ferrolyn::test::FakeClock;
+using ferrolyn::test::StagedPatch;
+using ferrolyn::test::texts;
 
 namespace {
 
@@ -29,14 +32,7 @@ public:
     }
 };
 
-class StagedPatch final : public AppUpdateService {
-public:
-    bool isAvailable() const override { return true; }
-    QCoro::Task<CodePushStatus> check() override { co_return CodePushStatus::restartRequired; }
-    QCoro::Task<std::optional<int>> nextPatchNumber() override { co_return 7; }
-};
-
-UpdateStylePopupButton* button(QWidget* root, const QString& label)
+UpdateStylePopupButton* buttonLabelled(QWidget* root, const QString& label)
 {
     for (auto* b : root->findChildren<UpdateStylePopupButton*>()) {
         if (b->accessibleName() == label)
@@ -45,15 +41,7 @@ UpdateStylePopupButton* button(QWidget* root, const QString& label)
     return nullptr;
 }
 
-QStringList texts(QWidget* root)
-{
-    QStringList out;
-    for (auto* label : root->findChildren<QLabel*>())
-        out << label->text();
-    return out;
-}
-
-struct Fixture {
+struct RemovalFixture {
     FakeClock clock;
     FakeRemoval service;
     MemoryPreferenceStore store;
@@ -99,7 +87,7 @@ class TestLegacyAppRemovalDialog : public QObject {
 private Q_SLOTS:
     void heldBackWhileThePatchPromptShows()
     {
-        Fixture f;
+        RemovalFixture f;
         f.build(true);
         f.updates().ensureStarted();
         QTRY_COMPARE(f.removal().state().phase, LegacyAppRemovalPhase::offer);
@@ -111,7 +99,7 @@ private Q_SLOTS:
 
     void removeWithTheOptionChecked()
     {
-        Fixture f;
+        RemovalFixture f;
         f.build(false);
         QTRY_VERIFY(f.gate->popup());
         const QStringList shown = texts(f.gate->popup());
@@ -122,12 +110,12 @@ private Q_SLOTS:
         QVERIFY(!f.gate->popup()->closeButton());
         QVERIFY(f.gate->popup()->findChild<QCheckBox*>()->isChecked());
 
-        QTest::mouseClick(button(f.gate->popup(), QStringLiteral("CONTINUE")), Qt::LeftButton);
-        QTRY_VERIFY(f.gate->popup() && button(f.gate->popup(), QStringLiteral("REMOVING\u2026")));
+        QTest::mouseClick(buttonLabelled(f.gate->popup(), QStringLiteral("CONTINUE")), Qt::LeftButton);
+        QTRY_VERIFY(f.gate->popup() && buttonLabelled(f.gate->popup(), QStringLiteral("REMOVING\u2026")));
         QVERIFY(!f.gate->popup()->findChild<QCheckBox*>()->isEnabled());
         QCOMPARE(f.service.removals, 1);
         // A second press while removing does nothing.
-        QTest::mouseClick(button(f.gate->popup(), QStringLiteral("REMOVING\u2026")), Qt::LeftButton);
+        QTest::mouseClick(buttonLabelled(f.gate->popup(), QStringLiteral("REMOVING\u2026")), Qt::LeftButton);
         QCOMPARE(f.service.removals, 1);
 
         f.service.gate->complete(false);
@@ -137,21 +125,21 @@ private Q_SLOTS:
                               QStringLiteral(" app could not be removed automatically. You can remove it from Windows "
                                              "Settings \u2192 Apps. We won't ask again.")));
         QCOMPARE(f.store.getBool(QStringLiteral("legacy_app_removal_failed")), std::optional<bool>(true));
-        QTest::mouseClick(button(f.gate->popup(), QStringLiteral("OK")), Qt::LeftButton);
+        QTest::mouseClick(buttonLabelled(f.gate->popup(), QStringLiteral("OK")), Qt::LeftButton);
         QTRY_VERIFY(!f.gate->popup());
         QCOMPARE(f.removal().state().phase, LegacyAppRemovalPhase::closed);
     }
 
     void clickingTheRowUnchecksAndKeeps()
     {
-        Fixture f;
+        RemovalFixture f;
         f.build(false);
         QTRY_VERIFY(f.gate->popup());
         QCheckBox* box = f.gate->popup()->findChild<QCheckBox*>();
         QWidget* row = box->parentWidget();
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 5, row->height() / 2));
         QVERIFY(!box->isChecked());
-        QTest::mouseClick(button(f.gate->popup(), QStringLiteral("CONTINUE")), Qt::LeftButton);
+        QTest::mouseClick(buttonLabelled(f.gate->popup(), QStringLiteral("CONTINUE")), Qt::LeftButton);
         QTRY_VERIFY(!f.gate->popup());
         QCOMPARE(f.service.removals, 0);
         QCOMPARE(f.store.getInt(QStringLiteral("legacy_app_removal_kept_count")), std::optional<qint64>(1));
@@ -159,11 +147,11 @@ private Q_SLOTS:
 
     void removedResult()
     {
-        Fixture f;
+        RemovalFixture f;
         f.build(false);
         QTRY_VERIFY(f.gate->popup());
         f.service.gate->complete(true);
-        QTest::mouseClick(button(f.gate->popup(), QStringLiteral("CONTINUE")), Qt::LeftButton);
+        QTest::mouseClick(buttonLabelled(f.gate->popup(), QStringLiteral("CONTINUE")), Qt::LeftButton);
         QTRY_VERIFY(f.gate->popup() && texts(f.gate->popup()).contains(QStringLiteral("ALL SET")));
         QVERIFY(texts(f.gate->popup()).contains(QStringLiteral("The old ") + f.name() + QStringLiteral(" app has been removed.")));
     }

@@ -11,11 +11,11 @@ using namespace ferrolyn;
 
 namespace {
 
-struct Fixture {
+struct SortPillFixture {
     QWidget window;
     SortPillDropdown* pill;
     QVariantList changes;
-    explicit Fixture(bool show = true)
+    explicit SortPillFixture(bool show = true)
     {
         window.resize(600, 400);
         SortPillInputs in;
@@ -57,7 +57,7 @@ private slots:
     {
         QFETCH(int, row);
         QFETCH(QVariant, value);
-        Fixture f;
+        SortPillFixture f;
         QTest::mouseClick(f.pill, Qt::LeftButton);
         QVERIFY(f.pill->isOpen());
         QVERIFY(f.pill->hasFocus());
@@ -101,7 +101,7 @@ private slots:
     void closing()
     {
         QFETCH(Close, how);
-        Fixture f;
+        SortPillFixture f;
         QTest::keyClick(f.pill, Qt::Key_Space);
         QVERIFY(f.pill->isOpen());
         switch (how) {
@@ -121,7 +121,7 @@ private slots:
 
     void escapeWhileClosedIsPassedOn()
     {
-        Fixture f;
+        SortPillFixture f;
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(f.pill, &esc);
         QVERIFY(!esc.isAccepted());
@@ -130,7 +130,7 @@ private slots:
 
     void openedBeforeLayoutUsesTheDefaultWidth()
     {
-        Fixture f(false);
+        SortPillFixture f(false);
         QWidget other;
         other.resize(300, 300);
         f.pill->setParent(&other);

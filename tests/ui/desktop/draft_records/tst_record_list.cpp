@@ -4,6 +4,7 @@
 #include "features/purchase_order/controller/po_share_compose.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "support/fake_clock.h"
+#include "support/unowned_shared.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/common/options_menu_standard.h"
 #include "ui/desktop/common/sort_pill_dropdown.h"
@@ -21,16 +22,11 @@
 using namespace ferrolyn;
 using ferrolyn::test::AppWindowTree;
 using ferrolyn::test::FakeClock;
+using ferrolyn::test::unowned;
 
 namespace {
 
-template <typename T>
-std::shared_ptr<T> unowned(T& value)
-{
-    return std::shared_ptr<T>(&value, [](T*) {});
-}
-
-const QDateTime kNow(QDate(2024, 5, 15), QTime(12, 0));
+const QDateTime kShownAt(QDate(2024, 5, 15), QTime(12, 0));
 
 RecordItem draft(const QString& id, const QString& title, const QDateTime& date, bool converted = false)
 {
@@ -48,19 +44,19 @@ RecordItem draft(const QString& id, const QString& title, const QDateTime& date,
 
 std::vector<RecordItem> drafts()
 {
-    return {draft("d-today", "Dock 4 beams", kNow.addSecs(-3600)),
-            draft("d-today-2", "Angles for the mezzanine", kNow.addSecs(-7200)),
-            draft("d-yesterday", "Yard fence", kNow.addDays(-1)),
-            draft("d-week", "Plate run", kNow.addDays(-2)),
-            draft("d-lastweek", "Tube order", kNow.addDays(-8)),
+    return {draft("d-today", "Dock 4 beams", kShownAt.addSecs(-3600)),
+            draft("d-today-2", "Angles for the mezzanine", kShownAt.addSecs(-7200)),
+            draft("d-yesterday", "Yard fence", kShownAt.addDays(-1)),
+            draft("d-week", "Plate run", kShownAt.addDays(-2)),
+            draft("d-lastweek", "Tube order", kShownAt.addDays(-8)),
             draft("d-month", "Stair stringers", QDateTime(QDate(2024, 5, 2), QTime(9, 0))),
             draft("d-lastmonth", "Shop stock", QDateTime(QDate(2024, 4, 10), QTime(9, 0))),
             draft("d-year", "Winter job", QDateTime(QDate(2024, 2, 10), QTime(9, 0))),
             draft("d-older", "Last year's canopy", QDateTime(QDate(2023, 7, 1), QTime(9, 0)))};
 }
 
-struct Rig {
-    FakeClock clock{kNow.toUTC()};
+struct RecordListRig {
+    FakeClock clock{kShownAt.toUTC()};
     ProviderContainer container{{clockProvider.overrideWithValue(unowned<Clock>(clock)),
                                  schedulerProvider.overrideWithValue(unowned<Scheduler>(clock))}};
     AppWindowTree tree;
@@ -70,7 +66,7 @@ struct Rig {
     QList<RecordSortOption> sorts;
     int creates = 0;
 
-    explicit Rig(int width = 1366) : tree(width, 900) {}
+    explicit RecordListRig(int width = 1366) : tree(width, 900) {}
 
     RecordListInputs inputs(std::vector<RecordItem> items, std::optional<QString> selected)
     {
@@ -148,7 +144,7 @@ private slots:
     void showsDateGroupsAndSortsFromThePill()
     {
         QFETCH(int, width);
-        Rig rig(width);
+        RecordListRig rig(width);
         rig.build(rig.inputs(drafts(), QStringLiteral("d-today")));
         const QStringList newest{"Today", "Yesterday", "This Week", "Last Week", "This Month", "Last Month",
                                  "This Year", "Older"};
@@ -175,7 +171,7 @@ private slots:
 
     void shiftSelectTwoDeleteAndUndo()
     {
-        Rig rig;
+        RecordListRig rig;
         rig.build(rig.inputs(drafts(), QStringLiteral("d-yesterday")));
         rig.clickCard(QStringLiteral("d-today"));
         QCOMPARE(rig.selects, QStringList{"d-today"});
@@ -207,7 +203,7 @@ private slots:
 
     void shareRowsReachTheController()
     {
-        Rig rig;
+        RecordListRig rig;
         auto in = rig.inputs(drafts(), QStringLiteral("d-today"));
         in.onBeforeShare = [&rig](QString id) -> QCoro::Task<void> {
             rig.beforeShare << id;
@@ -231,14 +227,14 @@ private slots:
             QCOMPARE(*sink, QStringList{"d-month"});
         }
         // A converted draft's card offers no share.
-        auto converted = rig.inputs({draft("c-1", "Converted", kNow, true)}, std::nullopt);
+        auto converted = rig.inputs({draft("c-1", "Converted", kShownAt, true)}, std::nullopt);
         rig.list->setInputs(std::move(converted));
         QVERIFY(rig.list->shownIds().isEmpty());
     }
 
     void aSecondSharePressWhileSwitchingWins()
     {
-        Rig rig;
+        RecordListRig rig;
         QHash<QString, std::shared_ptr<Completer<void>>> switching;
         auto in = rig.inputs(drafts(), QStringLiteral("d-today"));
         in.onBeforeShare = [&switching](QString id) -> QCoro::Task<void> {
@@ -262,7 +258,7 @@ private slots:
 
     void emptyAndConvertedStates()
     {
-        Rig rig;
+        RecordListRig rig;
         auto in = rig.inputs({}, std::nullopt);
         in.title = QStringLiteral("QUOTING");
         rig.build(in);
@@ -271,7 +267,7 @@ private slots:
         QVERIFY(!rig.list->convertedToggle());
 
         std::vector<RecordItem> items = drafts();
-        items.push_back(draft("c-1", "Converted quote", kNow, true));
+        items.push_back(draft("c-1", "Converted quote", kShownAt, true));
         auto withConverted = rig.inputs(items, std::nullopt);
         rig.list->setInputs(withConverted);
         QVERIFY(rig.list->convertedToggle());

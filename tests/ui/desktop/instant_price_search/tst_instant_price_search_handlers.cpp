@@ -23,6 +23,7 @@
 #include "support/fake_clock.h"
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
+#include "support/unowned_shared.h"
 
 #include "core/platform/file_dialogs.h"
 #include "ui/desktop/primitives/snack_bar.h"
@@ -34,18 +35,13 @@
 
 using namespace ferrolyn;
 using ferrolyn::test::FakeClock;
+using ferrolyn::test::unowned;
 using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
 using ferrolyn::test::runTask;
 using ferrolyn::test::TestReply;
 
 namespace {
-
-template <typename T>
-std::shared_ptr<T> unowned(T& value)
-{
-    return std::shared_ptr<T>(&value, [](T*) {});
-}
 
 const QString kKey = QStringLiteral("excel-key-for-page-tests");
 const PriceSearchContext kCtx{QStringLiteral("75001"), 5000, PricingUnit::lb, false};

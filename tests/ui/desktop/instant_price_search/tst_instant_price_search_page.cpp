@@ -20,6 +20,7 @@
 #include "support/fake_clock.h"
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
+#include "support/unowned_shared.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,17 +29,12 @@
 
 using namespace ferrolyn;
 using ferrolyn::test::FakeClock;
+using ferrolyn::test::unowned;
 using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
 using ferrolyn::test::TestReply;
 
 namespace {
-
-template <typename T>
-std::shared_ptr<T> unowned(T& value)
-{
-    return std::shared_ptr<T>(&value, [](T*) {});
-}
 
 class SettableLogin final : public LoginAuthNotifier {
 public:
@@ -55,7 +51,7 @@ LoginAuthState loggedIn(const QString& type)
     return s;
 }
 
-SavedSearchModel saved(const char* id, const char* extra = "{}")
+SavedSearchModel savedSearch(const char* id, const char* extra = "{}")
 {
     Json j = Json::parse(R"({"created_at":"2024-05-01T18:05:09Z","title":"Beams","user_id":"1","zipcode":"63105",
                              "order_size":"5000","is_active":1,"products":[]})");
@@ -81,7 +77,7 @@ QCoro::Task<void> loadGatedBundle(DecryptionEntityNotifier* keys)
     }
 }
 
-PriceSearchResult row(const char* id, double price)
+PriceSearchResult pricedRow(const char* id, double price)
 {
     return PriceSearchResult{PriceSearchProduct{QString::fromLatin1(id), QStringLiteral("Product ") + id, false, {}},
                              price, std::nullopt, std::nullopt, std::nullopt};
@@ -192,7 +188,7 @@ private Q_SLOTS:
     {
         Screen s(m_server, "BUYER");
         s.container->read(savedSearchesProvider.key())
-            .setAll({saved("s1", R"({"title":"Old yard","pricing_expired":1})"), saved("s2")});
+            .setAll({savedSearch("s1", R"({"title":"Old yard","pricing_expired":1})"), savedSearch("s2")});
         s.show();
         InstantPriceSearchView* view = s.view();
         QVERIFY(view);
@@ -200,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(view->savedSearchList()->inputs().title, QStringLiteral("Instant Price Search"));
         // Nothing selected and no rows: create-new is off; one visible row turns it on.
         QVERIFY(!view->savedSearchList()->inputs().createNewEnabled);
-        s.holders().setVisibleResults({row("202", 1)});
+        s.holders().setVisibleResults({pricedRow("202", 1)});
         QTRY_VERIFY(view->savedSearchList()->inputs().createNewEnabled);
 
         // Selecting an expired search: a new panel, seeded read-only from it.
@@ -235,7 +231,7 @@ private Q_SLOTS:
                                              Json{{"Product_ID", "502"}, {"is_safe_product_code", false}}}));
         const auto safe = [&](const char* id) {
             const PriceSearchInputs in = view->priceSearchPanel()->controller()->inputs();
-            return in.isSafeProduct && in.isSafeProduct(row(id, 1).product);
+            return in.isSafeProduct && in.isSafeProduct(pricedRow(id, 1).product);
         };
         QTRY_VERIFY(safe("501"));
         QVERIFY(!safe("502"));
@@ -302,7 +298,7 @@ private Q_SLOTS:
         (*fire)();
         QVERIFY(!view->rightPanel()->idleCard());
 
-        s.holders().setVisibleResults({row("202", 1234.5)});
+        s.holders().setVisibleResults({pricedRow("202", 1234.5)});
         view->page().handleSharePricingFromMain();
         QTRY_VERIFY(view->rightPanel()->compose());
         SharePricing* form = view->rightPanel()->compose();
@@ -323,7 +319,7 @@ private Q_SLOTS:
         QVERIFY(view);
         QVERIFY(!view->rightPanel()->compose());
         QVERIFY(view->rightPanel()->idleCard());
-        s.holders().setVisibleResults({row("202", 1234.5)});
+        s.holders().setVisibleResults({pricedRow("202", 1234.5)});
         view->page().handleSharePricingFromMain();
         QTRY_VERIFY(view->rightPanel()->compose());
         SharePricing* form = view->rightPanel()->compose();
@@ -370,15 +366,15 @@ private Q_SLOTS:
         launchDetached(QStringLiteral("test.bundle"),
                        loadGatedBundle(&s.container->read(decryptionEntityStateProvider.key())));
         s.container->read(savedSearchesProvider.key())
-            .setAll({saved("s1", R"({"title":"Shown","products":[{"product_id":202,"product_description":"Angle"}]})"),
-                     saved("s2", R"({"title":"Other","products":[{"product_id":303,"product_description":"Beam"},
+            .setAll({savedSearch("s1", R"({"title":"Shown","products":[{"product_id":202,"product_description":"Angle"}]})"),
+                     savedSearch("s2", R"({"title":"Other","products":[{"product_id":303,"product_description":"Beam"},
                                                                  {"product_id":404,"product_description":"Tube"}]})")});
         s.show();
         InstantPriceSearchView* view = s.view();
         QVERIFY(view);
         QTRY_VERIFY(view->savedSearchList()->tileFor("s2"));
         QTRY_VERIFY(view->panelGeneration() >= 1); // the entry reset has run
-        s.holders().setVisibleResults({row("202", 7)}); // what the page shows now
+        s.holders().setVisibleResults({pricedRow("202", 7)}); // what the page shows now
 
         QList<QStringList> composed; // the products each time the compose view opens
         RightPanelNotifier& panel = s.container->read(rightPanelProvider.key());
@@ -437,7 +433,7 @@ private Q_SLOTS:
             QCOMPARE(right->height(), 0);
         // After the entry reset, which empties the rows.
         QTRY_VERIFY(s.holders().state().generation >= 1);
-        s.holders().setVisibleResults({row("202", 12), row("303", 4)});
+        s.holders().setVisibleResults({pricedRow("202", 12), pricedRow("303", 4)});
         s.view()->page().handleSharePricingFromMain();
         QTRY_VERIFY(right->compose());
         // The form has its height at once, before any later layout turn.

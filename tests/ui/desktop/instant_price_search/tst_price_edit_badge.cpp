@@ -5,6 +5,7 @@
 #include "ui/responsive/ui_scale.h"
 
 #include "support/widget_clicks.h"
+#include "support/unowned_shared.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -13,14 +14,9 @@
 
 using namespace ferrolyn;
 using ferrolyn::test::FakeClock;
+using ferrolyn::test::unowned;
 
 namespace {
-
-template <typename T>
-std::shared_ptr<T> unowned(T& value)
-{
-    return std::shared_ptr<T>(&value, [](T*) {});
-}
 
 void enter(QWidget* w)
 {

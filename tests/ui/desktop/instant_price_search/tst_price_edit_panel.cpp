@@ -2,6 +2,7 @@
 #include "support/widget_clicks.h"
 #include "ui/desktop/instant_price_search/price_search_edit_price/price_edit_parts.h"
 #include "ui/desktop/instant_price_search/price_search_edit_price/price_search_edit_price.h"
+#include "ui/desktop/instant_price_search/price_edit_metatypes.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/responsive/ui_scale.h"
 #include "ui/shared/focus_handle.h"
@@ -12,12 +13,10 @@
 
 using namespace ferrolyn;
 
-Q_DECLARE_METATYPE(std::optional<double>)
-
 namespace {
 
 // The panel over a priced row of the results list, in a scaled window.
-struct Rig {
+struct EditPanelRig {
     QWidget window;
     QWidget* root = nullptr;
     PriceSearchEditPrice* panel = nullptr;
@@ -69,7 +68,7 @@ struct Rig {
     }
 };
 
-KitLineEdit* fieldOf(Rig& rig, const QString& name)
+KitLineEdit* fieldOf(EditPanelRig& rig, const QString& name)
 {
     if (name == QLatin1String("price"))
         return rig.price();
@@ -88,7 +87,7 @@ private Q_SLOTS:
 
     void previewShowsTheRowPriceAndAsksToOpen()
     {
-        Rig rig;
+        EditPanelRig rig;
         PriceSearchEditPriceInputs in = rig.inputs(true, QStringLiteral("LB"));
         in.currentPrice = 0.61237;
         rig.build(in);
@@ -107,7 +106,7 @@ private Q_SLOTS:
 
     void unitOutsideTheMenuIsKept()
     {
-        Rig rig;
+        EditPanelRig rig;
         rig.build(rig.inputs(false, QStringLiteral("NTON")));
         QCOMPARE(rig.panel->unit(), QStringLiteral("NTON"));
         PriceEditUnitDropdown* unit = rig.panel->inputCluster()->unitDropdown();
@@ -133,7 +132,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, blurred);
         QFETCH(QString, refocused);
-        Rig rig;
+        EditPanelRig rig;
         rig.build(rig.inputs(false, unit));
         QTRY_VERIFY(rig.price()->hasFocus()); // focused after the first frame
         QTest::keyClicks(rig.price(), typed);
@@ -171,7 +170,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QString, kept);
-        Rig rig;
+        EditPanelRig rig;
         rig.build(rig.inputs());
         KitLineEdit* edit = fieldOf(rig, field);
         rig.focus(edit);
@@ -208,7 +207,7 @@ private Q_SLOTS:
         QFETCH(QString, sentZip);
         QFETCH(QString, sentUnit);
         QFETCH(std::optional<double>, sentQuantity);
-        Rig rig;
+        EditPanelRig rig;
         rig.build(rig.inputs());
         QTRY_VERIFY(rig.price()->hasFocus());
         QTest::keyClicks(rig.price(), price);
@@ -250,7 +249,7 @@ private Q_SLOTS:
 
     void emptyZipIsRefilledOnLeaving()
     {
-        Rig rig;
+        EditPanelRig rig;
         rig.build(rig.inputs());
         rig.focus(rig.zip());
         rig.zip()->selectAll();
@@ -274,7 +273,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, price);
         QFETCH(QStringList, forward);
-        Rig rig;
+        EditPanelRig rig;
         rig.build(rig.inputs());
         QTRY_VERIFY(rig.price()->hasFocus());
         QTest::keyClicks(rig.price(), price);
@@ -302,7 +301,7 @@ private Q_SLOTS:
 
     void spaceActivatesTheFocusedButton()
     {
-        Rig rig;
+        EditPanelRig rig;
         rig.build(rig.inputs());
         QTRY_VERIFY(rig.price()->hasFocus());
         QTest::keyClicks(rig.price(), "9");
@@ -331,7 +330,7 @@ private Q_SLOTS:
     {
         QFETCH(double, earlierQuantity);
         QFETCH(QString, quantityText);
-        Rig rig;
+        EditPanelRig rig;
         PriceSearchEditPriceInputs in = rig.inputs();
         in.earlierPrice = 1200.5;
         in.earlierZip = QStringLiteral("77002");
@@ -347,7 +346,7 @@ private Q_SLOTS:
 
     void modeChanges()
     {
-        Rig rig;
+        EditPanelRig rig;
         PriceSearchEditPriceInputs in = rig.inputs(true);
         rig.build(in);
         QCOMPARE(rig.panel->priceText(), QStringLiteral("1,234.50"));
@@ -376,7 +375,7 @@ private Q_SLOTS:
 
     void unitMenuClosesOnAClickBeside()
     {
-        Rig rig;
+        EditPanelRig rig;
         rig.build(rig.inputs());
         PriceEditUnitDropdown* unit = rig.panel->inputCluster()->unitDropdown();
         QTest::mouseClick(unit, Qt::LeftButton);

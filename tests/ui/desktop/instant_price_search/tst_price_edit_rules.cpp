@@ -1,10 +1,9 @@
 #include "ui/desktop/instant_price_search/price_search_edit_price/price_edit_rules.h"
+#include "ui/desktop/instant_price_search/price_edit_metatypes.h"
 
 #include <QtTest>
 
 using namespace ferrolyn;
-
-Q_DECLARE_METATYPE(std::optional<double>)
 
 class TestPriceEditRules : public QObject {
     Q_OBJECT

@@ -98,14 +98,14 @@ struct Reports {
     }
 };
 
-struct Rig {
+struct ControllerRig {
     test::FakeClock clock;
     FakeFetches fetches;
     Reports reports;
     PriceSearchInputs in;
     std::unique_ptr<PriceSearchController> panel;
 
-    Rig()
+    ControllerRig()
     {
         in.catalogue = catalogue();
         in.priceFor = [](const PriceSearchProduct&, const PriceSearchContext&) { return 1.0; };
@@ -202,7 +202,7 @@ private Q_SLOTS:
         QFETCH(double, priceC);
         QFETCH(bool, expired);
         QFETCH(bool, fetchFails);
-        Rig rig;
+        ControllerRig rig;
         rig.in.expired = expired;
         rig.in.initialResults = {product("A"), product("B"), product("C")};
         rig.in.initialPrices = {{"A", 7.0}, {"B", 8.0}};
@@ -242,7 +242,7 @@ private Q_SLOTS:
     {
         QFETCH(double, priceAfterReply);
         QFETCH(Change, meanwhile);
-        Rig rig;
+        ControllerRig rig;
         rig.in.initialResults = {product("A", true)};
         auto& panel = rig.start();
         rig.fetches.answer(0, {{"A", units(10, 0.1)}});
@@ -273,7 +273,7 @@ private Q_SLOTS:
     {
         QFETCH(Change, meanwhile);
         QFETCH(bool, kept);
-        Rig rig;
+        ControllerRig rig;
         auto& panel = rig.start();
         panel.addProductToResults(product("A"));
         QCOMPARE(rig.fetches.calls.size(), 1);
@@ -302,7 +302,7 @@ private Q_SLOTS:
     void pickWithoutItsPriceAddsNothing()
     {
         QFETCH(bool, throws);
-        Rig rig;
+        ControllerRig rig;
         QList<QString> failed;
         rig.in.onPickPriceFailed = [&failed](const PriceSearchProduct& p, std::exception_ptr error) {
             QVERIFY(error);
@@ -325,7 +325,7 @@ private Q_SLOTS:
 
     void pickReplacesTheRowOfTheSameProduct()
     {
-        Rig rig;
+        ControllerRig rig;
         rig.in.onFetchRealPrices = nullptr;
         rig.in.priceFor = [](const PriceSearchProduct& p, const PriceSearchContext&) { return p.productId.toDouble(); };
         auto& panel = rig.start();
@@ -355,7 +355,7 @@ private Q_SLOTS:
         QFETCH(double, priceB);
         QFETCH(double, priceC);
         QFETCH(bool, zipMovedFirst);
-        Rig rig;
+        ControllerRig rig;
         rig.in.initialResults = {product("A"), product("B"), product("C")};
         rig.in.initialPrices = {{"C", 5.0}};
         auto& panel = rig.start();
@@ -373,7 +373,7 @@ private Q_SLOTS:
 
     void rechoosingTheOrderSizeRefetches()
     {
-        Rig rig;
+        ControllerRig rig;
         rig.in.initialResults = {product("A"), product("B")};
         auto& panel = rig.start();
         rig.fetches.answer(0, {{"A", units(10, 0.1)}});
@@ -403,7 +403,7 @@ private Q_SLOTS:
         QFETCH(QString, validZip);
         QFETCH(QString, typed);
         QFETCH(bool, refetched);
-        Rig rig;
+        ControllerRig rig;
         rig.in.initialResults = {product("A")};
         auto& panel = rig.start();
         rig.fetches.answer(0, {{"A", units(10, 0.1)}});
@@ -419,7 +419,7 @@ private Q_SLOTS:
     // ZIP, and the first valid ZIP prices everything.
     void invalidSeedZipIsShownButNotPriced()
     {
-        Rig rig;
+        ControllerRig rig;
         rig.in.initial.zip = QStringLiteral("6310");
         rig.in.initialResults = {product("A")};
         rig.in.initialPrices = {{"A", 7.0}};
@@ -455,7 +455,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, atStart);
         QFETCH(QString, later);
-        Rig rig;
+        ControllerRig rig;
         rig.in.zipEditable = false;
         rig.in.initial.zip = atStart;
         auto& panel = rig.start();
@@ -477,7 +477,7 @@ private Q_SLOTS:
     // Select-all on load selects hidden rows too, and deleting the selection removes them.
     void selectAllOnLoadIncludesHiddenRows()
     {
-        Rig rig;
+        ControllerRig rig;
         rig.in.onFetchRealPrices = nullptr;
         rig.in.selectAllOnLoad = true;
         rig.in.initial.domesticRequired = true;
@@ -495,7 +495,7 @@ private Q_SLOTS:
 
     void selectAllTogglesOverVisibleRowsOnly()
     {
-        Rig rig;
+        ControllerRig rig;
         rig.in.onFetchRealPrices = nullptr;
         rig.in.initialResults = {product("A", true), product("B", false)};
         auto& panel = rig.start();
@@ -510,7 +510,7 @@ private Q_SLOTS:
 
     void domesticFilterDropsHiddenSelectionAndEditor()
     {
-        Rig rig;
+        ControllerRig rig;
         rig.in.onFetchRealPrices = nullptr;
         rig.in.initialResults = {product("A", true), product("B", false)};
         auto& panel = rig.start();
@@ -545,7 +545,7 @@ private Q_SLOTS:
         QFETCH(int, selectionReports);
         QFETCH(QStringList, selected);
         QFETCH(bool, clearAll);
-        Rig rig;
+        ControllerRig rig;
         rig.in.onFetchRealPrices = nullptr;
         rig.in.initialResults = {product("A"), product("B")};
         auto& panel = rig.start();
@@ -562,7 +562,7 @@ private Q_SLOTS:
 
     void clearingAnEmptyPanelStillReports()
     {
-        Rig rig;
+        ControllerRig rig;
         auto& panel = rig.start();
         panel.clearAll();
         QCOMPARE(rig.reports.rowsRemoved, 1);
@@ -592,7 +592,7 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(bool, domestic);
         QFETCH(QStringList, rows);
-        Rig rig;
+        ControllerRig rig;
         rig.in.onFetchRealPrices = nullptr;
         for (const QString& id : rows)
             rig.in.initialResults.append(product(id, true));
@@ -617,7 +617,7 @@ private Q_SLOTS:
     {
         QFETCH(QList<int>, moves);
         QFETCH(QString, picked);
-        Rig rig;
+        ControllerRig rig;
         rig.in.onFetchRealPrices = nullptr;
         auto& panel = rig.start();
         panel.setQuery(QStringLiteral("angle"));
@@ -631,7 +631,7 @@ private Q_SLOTS:
 
     void pickWithoutSuggestionsDoesNothing()
     {
-        Rig rig;
+        ControllerRig rig;
         auto& panel = rig.start();
         panel.setQuery(QStringLiteral("zz"));
         panel.moveSuggestionHighlight(1);
@@ -660,7 +660,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, steps);
         QFETCH(QStringList, expected);
-        Rig rig;
+        ControllerRig rig;
         rig.in.onFetchRealPrices = nullptr;
         auto& panel = rig.start();
         for (const QString& step : steps) {
@@ -692,7 +692,7 @@ private Q_SLOTS:
     {
         QFETCH(int, reply);
         QFETCH(bool, saved);
-        Rig rig;
+        ControllerRig rig;
         rig.in.onFetchRealPrices = nullptr;
         rig.in.initialResults = {product("A")};
         if (reply != -3)
@@ -717,7 +717,7 @@ private Q_SLOTS:
 
     void secondFeedbackMovesTheConfirmationAndRestartsItsTime()
     {
-        Rig rig;
+        ControllerRig rig;
         rig.in.onFetchRealPrices = nullptr;
         rig.in.initialResults = {product("A"), product("B")};
         rig.in.onPriceFeedback = [](const PriceSearchResult&, SharedPriceSearchSubmission) -> QCoro::Task<std::optional<bool>> {
@@ -747,7 +747,7 @@ private Q_SLOTS:
     {
         QFETCH(int, fetches);
         QFETCH(bool, expired);
-        Rig rig;
+        ControllerRig rig;
         rig.in.expired = expired;
         rig.in.initialResults = {product("A")};
         auto& panel = rig.start();
@@ -778,7 +778,7 @@ private Q_SLOTS:
         QFETCH(int, orderSize);
         QFETCH(int, contextReports);
         QFETCH(bool, hasRows);
-        Rig rig;
+        ControllerRig rig;
         rig.in.onFetchRealPrices = nullptr;
         if (hasRows)
             rig.in.initialResults = {product("A")};
@@ -801,7 +801,7 @@ private Q_SLOTS:
 
     void repliesAfterTheControllerIsGoneChangeNothing()
     {
-        Rig rig;
+        ControllerRig rig;
         rig.in.initialResults = {product("A")};
         rig.start();
         rig.panel->addProductToResults(product("B"));
@@ -814,7 +814,7 @@ private Q_SLOTS:
 
     void focusIsAskedForWhenEmpty()
     {
-        Rig rig;
+        ControllerRig rig;
         rig.in.onFetchRealPrices = nullptr;
         rig.in.initialResults = {product("A")};
         auto& panel = rig.start();

@@ -7,6 +7,7 @@
 #include "ui/responsive/ui_scale.h"
 
 #include "support/fake_clock.h"
+#include "support/hover_events.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,11 +22,12 @@
 #include <ctime>
 
 using namespace ferrolyn;
+using ferrolyn::test::hover;
 using namespace ferrolyn::price_search_detail;
 
 namespace {
 
-std::shared_ptr<const PriceSearchSuggestionIndex> catalogue()
+std::shared_ptr<const PriceSearchSuggestionIndex> panelCatalogue()
 {
     auto rows = std::make_shared<ProductRows>();
     const char* items[][4] = {
@@ -46,20 +48,9 @@ std::shared_ptr<const PriceSearchSuggestionIndex> catalogue()
     return std::make_shared<const PriceSearchSuggestionIndex>(rows);
 }
 
-PriceSearchProduct product(const QString& id, const QString& description, bool domestic = false)
+PriceSearchProduct describedProduct(const QString& id, const QString& description, bool domestic = false)
 {
     return {id, description, domestic, {}};
-}
-
-void hover(QWidget* w, bool on)
-{
-    if (on) {
-        QEnterEvent e(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-        QApplication::sendEvent(w, &e);
-    } else {
-        QEvent e(QEvent::Leave);
-        QApplication::sendEvent(w, &e);
-    }
 }
 
 // Runs the deferred deletions of widgets that were discarded during their own events.
@@ -67,7 +58,7 @@ void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDele
 
 void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
 
-QAbstractButton* buttonNamed(QWidget* root, const QString& name)
+QAbstractButton* visibleButtonNamed(QWidget* root, const QString& name)
 {
     for (auto* b : root->findChildren<QAbstractButton*>())
         if (b->accessibleName() == name && b->isVisible())
@@ -88,7 +79,7 @@ struct Host {
     {
         window.resize(741, 936);
         new UiScale(&window);
-        in.catalogue = catalogue();
+        in.catalogue = panelCatalogue();
         in.priceFor = [](const PriceSearchProduct&, const PriceSearchContext&) { return 2.5; };
         in.fourDecimalUnits = {QStringLiteral("lb")};
         in.onFetchRealPrices = [](const QStringList& ids, const PriceSearchContext&) -> QCoro::Task<ProductPriceMap> {
@@ -174,8 +165,8 @@ private Q_SLOTS:
         QCOMPARE(host.area()->emptyState()->accessibleName(),
                  QStringLiteral("No results to display. Type in search bar above."));
         QVERIFY(host.area()->toolbar()->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QVERIFY(!buttonNamed(host.panel.get(), "Add to PO")->isEnabled());
-        QVERIFY(!buttonNamed(host.panel.get(), "Clear all results")->isEnabled());
+        QVERIFY(!visibleButtonNamed(host.panel.get(), "Add to PO")->isEnabled());
+        QVERIFY(!visibleButtonNamed(host.panel.get(), "Clear all results")->isEnabled());
         QVERIFY(!host.area()->countPill()->isVisible());
         QTRY_COMPARE(QApplication::focusWidget(), host.panel->view()->header()->queryEdit());
     }
@@ -184,7 +175,7 @@ private Q_SLOTS:
     void rowsAndSelectionTotals()
     {
         Host host;
-        host.in.initialResults = {product("7", "Beam W8x10\nA992"), product("8", "Channel C6")};
+        host.in.initialResults = {describedProduct("7", "Beam W8x10\nA992"), describedProduct("8", "Channel C6")};
         host.build();
         QCOMPARE(host.rowLabels(), (QStringList{"Beam W8x10, A992, $1,007.00 per CWT", "Channel C6, $1,008.00 per CWT"}));
         QVERIFY(!host.area()->emptyState()->isVisible());
@@ -193,8 +184,8 @@ private Q_SLOTS:
         click(host.area()->rowFor("8"));
         QVERIFY(host.area()->countPill()->isVisible());
         QCOMPARE(host.area()->countPill()->text(), QStringLiteral("2 Items Selected"));
-        QVERIFY(buttonNamed(host.panel.get(), "Add to PO")->isEnabled());
-        click(buttonNamed(host.panel.get(), "Add to PO"));
+        QVERIFY(visibleButtonNamed(host.panel.get(), "Add to PO")->isEnabled());
+        click(visibleButtonNamed(host.panel.get(), "Add to PO"));
         QCOMPARE(host.actions, QStringList{"po"});
 
         // The unit menu reprices from the cached prices with the unit's decimals.
@@ -202,7 +193,7 @@ private Q_SLOTS:
         unit->setFocus();
         QTest::keyClick(unit, Qt::Key_Space);
         QVERIFY(unit->isMenuOpen());
-        QAbstractButton* lb = buttonNamed(host.window.window(), "LB");
+        QAbstractButton* lb = visibleButtonNamed(host.window.window(), "LB");
         QVERIFY(lb);
         click(lb);
         QVERIFY(!unit->isMenuOpen());
@@ -210,7 +201,7 @@ private Q_SLOTS:
 
         // Hovering the clear button with a selection splits it; its delete segment removes the rows.
         hover(host.area()->findChild<QWidget*>("priceSearchClear"), true);
-        QAbstractButton* del = buttonNamed(host.panel.get(), "Delete 2 selected results");
+        QAbstractButton* del = visibleButtonNamed(host.panel.get(), "Delete 2 selected results");
         QVERIFY(del);
         click(del);
         QVERIFY(host.rowLabels().isEmpty());
@@ -223,12 +214,12 @@ private Q_SLOTS:
         Host host;
         host.in.selectAllOnLoad = true;
         host.in.initial.domesticRequired = true;
-        host.in.initialResults = {product("7", "Beam", true), product("8", "Channel"), product("9", "Plate", true)};
+        host.in.initialResults = {describedProduct("7", "Beam", true), describedProduct("8", "Channel"), describedProduct("9", "Plate", true)};
         host.build();
         QCOMPARE(host.rowLabels().size(), 2);
         QCOMPARE(host.area()->countPill()->text(), QStringLiteral("3 Items Selected"));
         hover(host.area()->findChild<QWidget*>("priceSearchClear"), true);
-        QVERIFY(buttonNamed(host.panel.get(), "Delete 3 selected results"));
+        QVERIFY(visibleButtonNamed(host.panel.get(), "Delete 3 selected results"));
     }
 
     // A missing page action leaves its control disabled, even with rows selected.
@@ -254,16 +245,16 @@ private Q_SLOTS:
             host.in.onSharePricing = nullptr;
         else
             host.in.onExport = nullptr;
-        host.in.initialResults = {product("7", "Beam")};
+        host.in.initialResults = {describedProduct("7", "Beam")};
         host.build();
         click(host.area()->rowFor("7"));
         for (const char* name : {"Add to PO", "Add to Quote", "Share Pricing", "Open export format menu"}) {
-            QAbstractButton* b = buttonNamed(host.panel.get(), name);
+            QAbstractButton* b = visibleButtonNamed(host.panel.get(), name);
             QVERIFY2(b, qPrintable(name));
             QCOMPARE(b->isEnabled(), name != control);
             QCOMPARE(b->cursor().shape(), name != control ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
         }
-        click(buttonNamed(host.panel.get(), control));
+        click(visibleButtonNamed(host.panel.get(), control));
         QVERIFY(host.actions.isEmpty());
         QVERIFY(!host.area()->isExportMenuOpen());
     }
@@ -271,17 +262,17 @@ private Q_SLOTS:
     void exportMenuPicksAFormatAndClosesOnSecondClick()
     {
         Host host;
-        host.in.initialResults = {product("7", "Beam")};
+        host.in.initialResults = {describedProduct("7", "Beam")};
         host.build();
         click(host.area()->rowFor("7"));
-        QAbstractButton* exportButton = buttonNamed(host.panel.get(), "Open export format menu");
+        QAbstractButton* exportButton = visibleButtonNamed(host.panel.get(), "Open export format menu");
         click(exportButton);
         QVERIFY(host.area()->isExportMenuOpen());
         click(exportButton);
         QVERIFY(!host.area()->isExportMenuOpen());
         QVERIFY(host.actions.isEmpty());
         click(exportButton);
-        click(buttonNamed(host.window.window(), "Export to Excel"));
+        click(visibleButtonNamed(host.window.window(), "Export to Excel"));
         QCOMPARE(host.actions, QStringList{"export:excel"});
         QVERIFY(!host.area()->isExportMenuOpen());
     }
@@ -437,7 +428,7 @@ private Q_SLOTS:
         if (!withUpdate)
             host.in.onUpdatePricing = nullptr;
         host.in.initial.orderSize = 2000;
-        host.in.initialResults = {product("7", "Beam")};
+        host.in.initialResults = {describedProduct("7", "Beam")};
         host.in.initialPrices = {{"7", 12.5}};
         host.build();
         ExpiredHeader* header = host.panel->view()->expiredHeader();
@@ -487,7 +478,7 @@ private Q_SLOTS:
     void feedbackPlateAndBadge()
     {
         Host host;
-        host.in.initialResults = {product("7", "Beam"), product("8", "Channel")};
+        host.in.initialResults = {describedProduct("7", "Beam"), describedProduct("8", "Channel")};
         host.in.fourDecimalUnits = {};
         QList<QString> sent;
         host.in.onPriceFeedback = [&](const PriceSearchResult& row, SharedPriceSearchSubmission) -> QCoro::Task<std::optional<bool>> {
@@ -527,7 +518,7 @@ private Q_SLOTS:
         hover(row8, false);
 
         // The price opens the editor; a saved submission closes it and shows the badge with its confirmation.
-        click(buttonNamed(row7, "Edit price"));
+        click(visibleButtonNamed(row7, "Edit price"));
         settle();
         QCOMPARE(overlays->editors.last().preview, false);
         QVERIFY(host.area()->findChild<QWidget*>("edit-7"));
@@ -563,7 +554,7 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_Escape);
         QVERIFY(!field->isMenuOpen());
         QTest::keyClick(field, Qt::Key_Return);
-        click(buttonNamed(host.window.window(), "5,000 to 9,999"));
+        click(visibleButtonNamed(host.window.window(), "5,000 to 9,999"));
         QCOMPARE(sizes, QList<int>{5000});
         QVERIFY(!field->isMenuOpen());
     }

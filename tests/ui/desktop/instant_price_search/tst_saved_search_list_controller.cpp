@@ -31,7 +31,7 @@ QList<SavedSearch> searches(const QStringList& ids)
 }
 
 // A controller with its callbacks recorded.
-struct Rig {
+struct SavedListControllerRig {
     FakeClock clock;
     QStringList selects;
     int deselects = 0;
@@ -39,7 +39,7 @@ struct Rig {
     int changes = 0;
     std::unique_ptr<SavedSearchListController> ctrl;
 
-    explicit Rig(const QStringList& ids = {"A", "B", "C", "D"}, std::optional<QString> selected = QStringLiteral("A"))
+    explicit SavedListControllerRig(const QStringList& ids = {"A", "B", "C", "D"}, std::optional<QString> selected = QStringLiteral("A"))
     {
         SavedSearchListController::Callbacks cb;
         cb.onSelect = [this](const QString& id) { selects << id; };
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QFETCH(QString, selectedAfter);
         QFETCH(QStringList, selects);
         QFETCH(int, deselects);
-        Rig rig({"A", "B", "C", "D"}, selected.isEmpty() ? std::nullopt : std::optional<QString>(selected));
+        SavedListControllerRig rig({"A", "B", "C", "D"}, selected.isEmpty() ? std::nullopt : std::optional<QString>(selected));
         rig.taps(script);
         QCOMPARE(rig.ctrl->multiSelection(), multi);
         QCOMPARE(rig.ctrl->selectedId().value_or(QString()), selectedAfter);
@@ -111,7 +111,7 @@ private Q_SLOTS:
 
     void bulkDeleteWaitsForTheUndoWindow()
     {
-        Rig rig;
+        SavedListControllerRig rig;
         rig.taps("+C +B");
         rig.ctrl->confirmBulkDelete();
         QCOMPARE(rig.ctrl->pendingDelete(), (QStringList{"A", "C", "B"}));
@@ -132,7 +132,7 @@ private Q_SLOTS:
 
     void undoRestoresAndDeletesNothing()
     {
-        Rig rig;
+        SavedListControllerRig rig;
         rig.taps("+B");
         rig.ctrl->confirmBulkDelete();
         rig.clock.advance(5000);
@@ -144,7 +144,7 @@ private Q_SLOTS:
 
     void leavingDuringTheWindowDeletesNothing()
     {
-        Rig rig;
+        SavedListControllerRig rig;
         rig.taps("+B");
         rig.ctrl->confirmBulkDelete();
         rig.ctrl.reset();
@@ -155,7 +155,7 @@ private Q_SLOTS:
 
     void confirmWithoutMultiSelectionDoesNothing()
     {
-        Rig rig;
+        SavedListControllerRig rig;
         rig.ctrl->confirmBulkDelete();
         QVERIFY(!rig.ctrl->undoWindowOpen());
         QCOMPARE(rig.clock.pendingTimers(), 0);
@@ -164,7 +164,7 @@ private Q_SLOTS:
     void hostDroppingTheListInsideADeleteIsSafe()
     {
         // The host removes the panel as soon as the first deletion is reported.
-        Rig rig;
+        SavedListControllerRig rig;
         int calls = 0;
         SavedSearchListController::Callbacks cb;
         cb.onDelete = [&](const QString&) {
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QFETCH(QStringList, first);
         QFETCH(QStringList, next);
         QFETCH(QStringList, arrived);
-        Rig rig(first, std::nullopt);
+        SavedListControllerRig rig(first, std::nullopt);
         rig.ctrl->hostUpdate(searches(next), std::nullopt);
         QStringList got = rig.ctrl->arrivedIds().values();
         got.sort();
@@ -208,7 +208,7 @@ private Q_SLOTS:
 
     void aClickSelectionStaysUntilTheHostChangesItsValue()
     {
-        Rig rig;
+        SavedListControllerRig rig;
         rig.taps("B");
         rig.ctrl->hostUpdate(searches({"A", "B", "C", "D"}), QStringLiteral("A")); // host has not caught up
         QCOMPARE(rig.ctrl->selectedId(), std::optional<QString>(QStringLiteral("B")));

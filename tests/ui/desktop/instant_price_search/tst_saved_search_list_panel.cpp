@@ -2,6 +2,7 @@
 #include "core/theme/app_theme.h"
 #include "features/search_pricing/providers/active_listing_controller.h"
 #include "support/fake_clock.h"
+#include "support/unowned_shared.h"
 #include "ui/desktop/common/sort_pill_dropdown.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
@@ -18,14 +19,9 @@
 
 using namespace ferrolyn;
 using ferrolyn::test::FakeClock;
+using ferrolyn::test::unowned;
 
 namespace {
-
-template <typename T>
-std::shared_ptr<T> unowned(T& value)
-{
-    return std::shared_ptr<T>(&value, [](T*) {});
-}
 
 // Wednesday 15 May 2024, noon local time.
 const QDateTime kNow(QDate(2024, 5, 15), QTime(12, 0));
@@ -54,7 +50,7 @@ QList<SavedSearch> fixture()
 }
 
 // The page's left panel in a scaled window, with the host's record of callbacks.
-struct Rig {
+struct SavedListPanelRig {
     FakeClock clock{kNow.toUTC()};
     ProviderContainer container{{clockProvider.overrideWithValue(unowned<Clock>(clock)),
                                  schedulerProvider.overrideWithValue(unowned<Scheduler>(clock))}};
@@ -149,7 +145,7 @@ private Q_SLOTS:
 
     void showsTheSearchesAsThePageHostsThem()
     {
-        Rig rig;
+        SavedListPanelRig rig;
         rig.build(rig.pageInputs(fixture(), QStringLiteral("today-2")));
         QCOMPARE(rig.panel->findChild<QLabel*>(QStringLiteral("savedSearchListHeading"))->text(),
                  QStringLiteral("INSTANT PRICE SEARCH"));
@@ -200,7 +196,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, recycleBin);
         QFETCH(bool, allPending);
-        Rig rig;
+        SavedListPanelRig rig;
         const QList<SavedSearch> items = allPending ? QList<SavedSearch>{fixture()[0]} : QList<SavedSearch>{};
         rig.build(recycleBin ? rig.binInputs(items) : rig.pageInputs(items));
         if (allPending) {
@@ -225,7 +221,7 @@ private Q_SLOTS:
     void aFailedLoadSaysSoWithRetry()
     {
         QFETCH(bool, withItems);
-        Rig rig;
+        SavedListPanelRig rig;
         int retries = 0;
         SavedSearchListInputs in = rig.pageInputs(withItems ? fixture() : QList<SavedSearch>{});
         in.loadError = QStringLiteral("Your saved searches could not be loaded.");
@@ -252,7 +248,7 @@ private Q_SLOTS:
     // on the card in the note's own colour, and loses it once it is saved.
     void unsavedSearchesAreMarked()
     {
-        Rig rig;
+        SavedListPanelRig rig;
         SavedSearchListInputs in = rig.pageInputs(fixture());
         in.unsavedNotes.insert(QStringLiteral("today-1"), kSearchNotSavedNote);
         in.unsavedNotes.insert(QStringLiteral("today-2"), kSearchRefusedNote);
@@ -287,7 +283,7 @@ private Q_SLOTS:
 
     void shiftClicksBuildABulkDeleteWithUndo()
     {
-        Rig rig;
+        SavedListPanelRig rig;
         rig.build(rig.pageInputs(fixture(), QStringLiteral("today-1")));
         rig.clickTile("today-2", Qt::ShiftModifier);
         rig.clickTile("older", Qt::ShiftModifier);
@@ -324,7 +320,7 @@ private Q_SLOTS:
 
     void iconsRunTheSelectionStepFirst()
     {
-        Rig rig;
+        SavedListPanelRig rig;
         rig.build(rig.pageInputs(fixture(), QStringLiteral("today-1")));
         rig.click(rig.tile("today-2")->iconArea(QStringLiteral("Share search")));
         QCOMPARE(rig.selects, QStringList{"today-2"});
@@ -360,7 +356,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(int, finish);
         QFETCH(QString, reported);
-        Rig rig;
+        SavedListPanelRig rig;
         rig.build(rig.pageInputs(fixture(), QStringLiteral("today-1")));
         SavedSearchItemTile* tile = rig.tile("today-2");
         rig.click(tile->iconArea(QStringLiteral("Rename search")));
@@ -405,7 +401,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(QStringList, groups);
         QFETCH(QStringList, today);
-        Rig rig;
+        SavedListPanelRig rig;
         rig.build(rig.pageInputs(fixture()));
         auto* sort = rig.panel->findChild<SortPillDropdown*>();
         QCOMPARE(sort->width(), scaledPx(320 - 32, UiScale::of(rig.panel)));
@@ -422,7 +418,7 @@ private Q_SLOTS:
 
     void newlySavedSearchSlidesIn()
     {
-        Rig rig;
+        SavedListPanelRig rig;
         rig.build(rig.pageInputs(fixture()));
         QVERIFY(!rig.tile("today-1")->slideHasRun());
         QList<SavedSearch> items = fixture();
@@ -436,7 +432,7 @@ private Q_SLOTS:
 
     void recycleBinRestoresAndDims()
     {
-        Rig rig;
+        SavedListPanelRig rig;
         QList<SavedSearch> items = fixture();
         SavedSearchListInputs in = rig.binInputs(items, QStringLiteral("today-1"));
         auto* filter = new QLabel(QStringLiteral("All deleted items"));
@@ -483,7 +479,7 @@ private Q_SLOTS:
 
     void custodyOfThePendingSearchesEndsWithThePanel()
     {
-        Rig rig;
+        SavedListPanelRig rig;
         rig.build(rig.pageInputs(fixture(), QStringLiteral("today-1")));
         rig.clickTile("today-2", Qt::ShiftModifier);
         rig.click(rig.byName<QWidget>(QStringLiteral("Delete 2 selected searches")));

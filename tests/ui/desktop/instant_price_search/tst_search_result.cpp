@@ -1,24 +1,16 @@
 #include "ui/desktop/instant_price_search/search_result/search_result.h"
 
+#include "support/hover_events.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QTest>
 
 using namespace ferrolyn;
+using ferrolyn::test::hover;
 
 namespace {
-
-void hover(QWidget* w, bool on)
-{
-    if (on) {
-        QEnterEvent e(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-        QApplication::sendEvent(w, &e);
-    } else {
-        QEvent e(QEvent::Leave);
-        QApplication::sendEvent(w, &e);
-    }
-}
 
 QAbstractButton* buttonNamed(QWidget* row, const QString& name)
 {

@@ -23,7 +23,7 @@ using ferrolyn::test::clickAt;
 using ferrolyn::test::formShot;
 using ferrolyn::test::showFormWindow;
 
-static void settle() { ferrolyn::test::settleForms(); }
+using ferrolyn::test::settleForms;
 
 namespace {
 
@@ -65,12 +65,12 @@ struct DialogRig {
     void type(const QString& text)
     {
         QTest::keyClicks(dialog->poField(), text);
-        settle();
+        settleForms();
     }
     void click(QWidget* w)
     {
         clickAt(&tree.window, w->mapTo(&tree.window, w->rect().center()));
-        settle();
+        settleForms();
     }
 };
 
@@ -159,7 +159,7 @@ void TestDuplicateOrderDialog::pickedDateComesBackIn()
     rig.click(rig.dialog->datePicker());
     QVERIFY(rig.dialog->datePicker()->isMenuOpen());
     rig.dialog->datePicker()->pickFromMenu(soon(4));
-    settle();
+    settleForms();
     QVERIFY(rig.view()->isActive());
     QCOMPARE(rig.dialog->poField()->text(), QStringLiteral("Job 9")); // the typed text stays
     formShot(rig.tree.window, QStringLiteral("duplicate-dialog-ready-1366"));
@@ -185,17 +185,17 @@ void TestDuplicateOrderDialog::layerIgnoresClicksOutside()
     in.onClose = [&closes](const DuplicatePoChoice&) { ++closes; };
     auto* dialog = new DuplicatePoDialog(in);
     QPointer<OrderModalLayer> layer = showDuplicatePoDialog(tree.page, dialog);
-    settle();
+    settleForms();
     QVERIFY(layer && layer->isVisible());
     QVERIFY(layer->coveredRect().top() > 0); // the app header band stays uncovered
     QTest::mouseClick(layer.data(), Qt::LeftButton, {}, layer->coveredRect().topLeft() + QPoint(20, 20));
     QTest::keyClick(layer.data(), Qt::Key_Escape);
-    settle();
+    settleForms();
     QVERIFY(layer && layer->isVisible());
     formShot(*layer, QStringLiteral("duplicate-dialog-1920"));
     QCOMPARE(closes, 0);
     layer->closeLayer();
-    settle();
+    settleForms();
 }
 
 void TestDuplicateOrderDialog::addressForTheDates_data()

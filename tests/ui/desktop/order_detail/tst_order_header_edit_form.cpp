@@ -28,7 +28,7 @@ using ferrolyn::test::clickAt;
 using ferrolyn::test::formShot;
 using ferrolyn::test::showFormWindow;
 
-static void settle() { ferrolyn::test::settleForms(); }
+using ferrolyn::test::settleForms;
 
 namespace {
 
@@ -127,19 +127,19 @@ struct FormRig {
     {
         wire(in);
         form->setInputs(std::move(in));
-        settle();
+        settleForms();
     }
     OrderAddressBlock* block() const { return form->addressBlock(); }
     KitLineEdit* field(OrderAddressField f) const { return block()->field(f); }
     void focus(QWidget* w)
     {
         w->setFocus(Qt::MouseFocusReason);
-        settle();
+        settleForms();
     }
     void tab(QWidget* from)
     {
         QTest::keyClick(from, Qt::Key_Tab);
-        settle();
+        settleForms();
     }
     QPoint centreInWindow(QWidget* w) const { return w->mapTo(&tree.window, w->rect().center()); }
 };
@@ -303,17 +303,17 @@ void TestOrderHeaderEditForm::savedAddressListFollowsTheActiveField()
     QVERIFY(block->autocompleteOpen());
     QCOMPARE(block->autocompleteMatches().size(), size_t(3));
     QTest::keyClicks(a1, QStringLiteral("ELM"));
-    settle();
+    settleForms();
     QStringList ids;
     for (const auto& o : block->autocompleteMatches())
         ids << o.id;
     QCOMPARE(ids, (QStringList{QStringLiteral("a"), QStringLiteral("b")})); // address 1 or city, any case
     QTest::keyClicks(a1, QStringLiteral("zz"));
-    settle();
+    settleForms();
     QVERIFY(!block->autocompleteOpen());
     QTest::keyClick(a1, Qt::Key_Backspace);
     QTest::keyClick(a1, Qt::Key_Backspace);
-    settle();
+    settleForms();
     QVERIFY(block->autocompleteOpen());
 
     formShot(rig.tree.window, QStringLiteral("form-saved-list-1366"));
@@ -345,7 +345,7 @@ void TestOrderHeaderEditForm::pickingASavedAddressFillsEveryField()
     QVERIFY(row);
     rig.events.clear();
     clickAt(&rig.tree.window, rig.centreInWindow(row));
-    settle();
+    settleForms();
     QCOMPARE(rig.events.mid(0, 2), (QStringList{QStringLiteral("saved:a"), QStringLiteral("addressChanged")}));
     const OrderDetailsAddress a = rig.changes.last();
     QCOMPARE(a, (OrderDetailsAddress{QStringLiteral("12 Elm St"), std::nullopt, QStringLiteral("Austin"), QString(),
@@ -361,7 +361,7 @@ void TestOrderHeaderEditForm::noSavedAddressesOpenNothing()
     KitLineEdit* a1 = rig.field(OrderAddressField::address1);
     rig.focus(a1);
     QTest::keyClicks(a1, QStringLiteral("a"));
-    settle();
+    settleForms();
     QVERIFY(!rig.block()->autocompleteOpen());
 }
 
@@ -388,7 +388,7 @@ void TestOrderHeaderEditForm::lineLockKeepsStateAndZipUnderTheKeyboard()
     QCOMPARE(zip->text(), QStringLiteral("75201"));
     QCOMPARE(rig.changes.size(), reported);
     clickAt(&rig.tree.window, rig.centreInWindow(rig.block()->stateField()));
-    settle();
+    settleForms();
     QVERIFY(!rig.block()->stateMenuOpen());
 }
 
@@ -403,7 +403,7 @@ void TestOrderHeaderEditForm::tenantLockDimsAndRefusesEveryField()
     QCOMPARE(dim->opacity(), 0.5);
     KitLineEdit* a1 = rig.field(OrderAddressField::address1);
     clickAt(&rig.tree.window, rig.centreInWindow(a1));
-    settle();
+    settleForms();
     QVERIFY(!a1->hasFocus());
     // Tab from the PO name passes over the locked fields.
     rig.focus(rig.form->poNameField());
@@ -442,7 +442,7 @@ void TestOrderHeaderEditForm::stateMenuStaysInsideTheWindow()
     QVERIFY(showFormWindow(tree.window));
     tree.scale->refresh();
     clickAt(&tree.window, block->stateField()->mapTo(&tree.window, block->stateField()->rect().center()));
-    settle();
+    settleForms();
     QVERIFY(block->stateMenuOpen());
     CreatePoStatePickerGrid* grid = block->stateGrid();
     QVERIFY(grid && grid->isVisible());
@@ -457,7 +457,7 @@ void TestOrderHeaderEditForm::stateMenuStaysInsideTheWindow()
         QVERIFY(block->stateMenuShift() > 0); // pushed right off the left edge
     // A press outside closes it.
     clickAt(&tree.window, QPoint(width / 2, 700));
-    settle();
+    settleForms();
     QVERIFY(!block->stateMenuOpen());
 }
 
@@ -467,7 +467,7 @@ void TestOrderHeaderEditForm::pickingAStateReportsTheAddress()
     in.availableStateCodes = QStringList{QStringLiteral("NY"), QStringLiteral("TX")};
     FormRig rig(in);
     clickAt(&rig.tree.window, rig.centreInWindow(rig.block()->stateField()));
-    settle();
+    settleForms();
     CreatePoStatePickerGrid* grid = rig.block()->stateGrid();
     QVERIFY(grid);
     QCOMPARE(grid->codes(), (QStringList{QStringLiteral("NY"), QStringLiteral("TX")}));
@@ -478,7 +478,7 @@ void TestOrderHeaderEditForm::pickingAStateReportsTheAddress()
     QCOMPARE(rig.block()->selectedStateCode(), std::optional(QStringLiteral("TX")));
     const QRect ny = grid->cellRect(0);
     clickAt(&rig.tree.window, grid->mapTo(&rig.tree.window, ny.center()));
-    settle();
+    settleForms();
     QVERIFY(!rig.block()->stateMenuOpen());
     QCOMPARE(rig.block()->selectedStateCode(), std::optional(QStringLiteral("NY")));
     QCOMPARE(rig.changes.last().stateCode, QStringLiteral("NY"));
@@ -510,14 +510,14 @@ void TestOrderHeaderEditForm::inertDateControlReportsATap()
     in.noDeliveryDatesAvailable = true;
     FormRig rig(in);
     clickAt(&rig.tree.window, rig.centreInWindow(rig.form->dateControl()));
-    settle();
+    settleForms();
     QCOMPARE(rig.noDateTaps, 1);
     QVERIFY(!rig.form->datePicker()->isMenuOpen());
 
     in.noDeliveryDatesAvailable = false;
     rig.setInputs(in);
     clickAt(&rig.tree.window, rig.centreInWindow(rig.form->dateControl()));
-    settle();
+    settleForms();
     QCOMPARE(rig.noDateTaps, 1);
     QVERIFY(rig.form->datePicker()->isMenuOpen());
     rig.form->datePicker()->pickFromMenu(weekdayAhead(12));
@@ -544,13 +544,13 @@ void TestOrderHeaderEditForm::releaseRemovesOpenLayers()
 {
     FormRig rig;
     clickAt(&rig.tree.window, rig.centreInWindow(rig.block()->stateField()));
-    settle();
+    settleForms();
     QVERIFY(rig.block()->stateMenuOpen());
     delete rig.form;
-    settle();
+    settleForms();
     QVERIFY(rig.tree.window.findChild<QWidget*>(QStringLiteral("orderAddressStateMenu")) == nullptr);
     clickAt(&rig.tree.window, QPoint(300, 300)); // no stale barrier or dangling callback
-    settle();
+    settleForms();
 }
 
 void TestOrderHeaderEditForm::paneKeepsTheFormAcrossNewValues()
@@ -575,7 +575,7 @@ void TestOrderHeaderEditForm::paneKeepsTheFormAcrossNewValues()
     QCOMPARE(pane->header(), form);
     QCOMPARE(form->poNameText(), QStringLiteral("Job 12"));
     form->poNameField()->setFocus();
-    settle();
+    settleForms();
     QTest::keyClicks(form->poNameField(), QStringLiteral("3"));
     QCOMPARE(changed, QStringList{QStringLiteral("Job 123")});
     in.poName = QStringLiteral("Job 123");
@@ -620,13 +620,13 @@ void TestOrderHeaderEditForm::replacedPaneKeepsTheOpenVisit()
     KitLineEdit* edit = inAddress ? pane->editForm()->addressBlock()->field(OrderAddressField::address1)
                                   : pane->editForm()->poNameField();
     edit->setFocus(Qt::MouseFocusReason);
-    settle();
+    settleForms();
     QTest::keyClicks(edit, QStringLiteral("x"));
     if (deleteFormItself)
         delete pane->editForm();
     else
         pane->deleteLater();
-    settle();
+    settleForms();
     QCOMPARE(poCommits, inAddress ? QStringList{} : QStringList{QStringLiteral("Job 12")});
     QCOMPARE(addressCommits.size(), inAddress ? 1 : 0);
     if (inAddress)

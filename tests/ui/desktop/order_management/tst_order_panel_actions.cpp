@@ -300,7 +300,7 @@ void shot(ActionsRig& rig, const QString& name)
                                 QString::number(rig.tree.window.width()) + QStringLiteral(".png"));
 }
 
-void click(QWidget* w)
+void clickShown(QWidget* w)
 {
     QVERIFY(w);
     QVERIFY(w->isVisible());
@@ -342,7 +342,7 @@ RestockingFeeDialogContent* openFeeDialog()
 // Enters edit mode on the unclaimed order and types `qty` into line 1, leaving the field.
 void editLineOne(ActionsRig& rig, const QString& qty)
 {
-    click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+    clickShown(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
     QVERIFY(omWaitFor([&] { return rig.editing(); }));
     QCOMPARE(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/buyer/P-1/edit-mode")).size(), std::size_t(1));
     LineItemsTable* table = rig.pane()->linesTable();
@@ -385,7 +385,7 @@ private slots:
         QCOMPARE(rig.pane()->attentionNav()->inputs().count, 1);
         shot(rig, QStringLiteral("buyer-edit-in-progress"));
         QVERIFY(!rig.dialogs->messages.isEmpty()); // the hold-from-sellers question came first
-        click(request);
+        clickShown(request);
         QVERIFY(omWaitFor([&] { return !rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).empty(); }));
         const Json body = *rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).back().json();
         QCOMPARE(body["cart_items"].size(), std::size_t(1));
@@ -408,7 +408,7 @@ private slots:
             .set({StateRef{15, QStringLiteral("IN"), QStringLiteral("Indiana")},
                   StateRef{47, QStringLiteral("WA"), QStringLiteral("Washington")}});
         QVERIFY(rig.open());
-        click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+        clickShown(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
         QVERIFY(omWaitFor([&] { return rig.editing(); }));
         OrderAddressBlock* block = rig.pane()->findChild<OrderAddressBlock*>();
         QVERIFY(block);
@@ -439,7 +439,7 @@ private slots:
 
         auto* request = menuButton<OrderPillButton>(rig.pane(), "orderEditMenu.requestChanges");
         QVERIFY(omWaitFor([&] { return request && request->isActive(); }));
-        click(request);
+        clickShown(request);
         QVERIFY(omWaitFor([&] { return !rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).empty(); }));
         const Json body = *rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).back().json();
         QCOMPARE(body["shipping_details"]["line1"], Json("45 Foundry Ln"));
@@ -463,7 +463,7 @@ private slots:
         QFETCH(QString, field);
         ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"));
         QVERIFY(rig.open());
-        click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+        clickShown(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
         QVERIFY(omWaitFor([&] { return rig.editing(); }));
         QPointer<OrderManagementOrderDetail> before = rig.pane();
         auto* edit = before->findChild<KitLineEdit*>(field);
@@ -513,12 +513,12 @@ private slots:
         QVERIFY(!table->builtRow(1)->changeTick());
         shot(rig, QStringLiteral("buyer-edit-badge"));
 
-        click(menuButton<QWidget>(rig.pane(), "orderEditMenu.undo"));
+        clickShown(menuButton<QWidget>(rig.pane(), "orderEditMenu.undo"));
         QVERIFY(omWaitFor([&] { return rig.pane()->linesTable()->builtRow(0) &&
                                        !rig.pane()->linesTable()->builtRow(0)->changeTick(); }));
         QCOMPARE(ledger->inputs().materialTotal, edit->currentMaterialTotal());
         // Out of edit mode the order's own total shows again.
-        click(rig.pane()->exitButton());
+        clickShown(rig.pane()->exitButton());
         QVERIFY(omWaitFor([&] { return !rig.editing(); }));
         QVERIFY(omWaitFor([&] {
             ledger = rig.screen->view()->buyerLedger();
@@ -533,7 +533,7 @@ private slots:
     {
         ActionsRig rig(Shape::claimed, QStringLiteral("BUYER"));
         QVERIFY(rig.open());
-        click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+        clickShown(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
         QVERIFY(omWaitFor([&] { return rig.editing(); }));
         auto* edit = static_cast<BuyerMainPanel*>(rig.panel())->editController();
         // What the product search hands the table for the empty third row.
@@ -560,7 +560,7 @@ private slots:
         QVERIFY(!picker()->isPickable(newLineDay(2))); // a disabled option
         QVERIFY(!edit->canRequestChanges());                 // a claimed order's new line needs its date
         shot(rig, QStringLiteral("buyer-new-line-date"));
-        click(picker());
+        clickShown(picker());
         QVERIFY(omWaitFor([&] { return picker() && picker()->isMenuOpen(); }));
         picker()->pickFromMenu(newLineDay(1));
         QVERIFY(omWaitFor([&] {
@@ -585,7 +585,7 @@ private slots:
         ActionsRig rig(Shape::lineCanceled, QStringLiteral("BUYER"));
         QVERIFY(rig.open());
         if (editing) {
-            click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+            clickShown(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
             QVERIFY(omWaitFor([&] { return rig.editing(); }));
         }
         LineItemsTable* table = rig.pane()->linesTable();
@@ -609,7 +609,7 @@ private slots:
         QVERIFY(!table->findChild<QWidget*>(QStringLiteral("canceledLineFeeNote.2")));
         shot(rig, editing ? QStringLiteral("buyer-canceled-line-edit") : QStringLiteral("buyer-canceled-line"));
 
-        click(table->canceledBanner(2));
+        clickShown(table->canceledBanner(2));
         QVERIFY(omWaitFor([&] { return table->canceledLineExpanded(2); }));
         QVERIFY(omWaitFor([&] {
             CreatePoLineRow* row = table->builtRow(1);
@@ -622,7 +622,7 @@ private slots:
         QVERIFY(note->accessibleName().contains(QStringLiteral("150.00")) ||
                 static_cast<CanceledLineRestockingFeeNote*>(note)->text().contains(QStringLiteral("150.00")));
         shot(rig, QStringLiteral("buyer-canceled-line-open"));
-        click(table->canceledBanner(2));
+        clickShown(table->canceledBanner(2));
         QVERIFY(omWaitFor([&] { return !table->canceledLineExpanded(2) && !table->findChild<QWidget*>(QStringLiteral("canceledLineFeeNote.2")); }));
     }
 
@@ -643,7 +643,7 @@ private slots:
         QVERIFY(omWaitFor([&] { return edit->undoDepth() == 1; }));
         const int asked = rig.dialogs->messages.size();
         rig.dialogs->answer = discard;
-        click(rig.pane()->exitButton());
+        clickShown(rig.pane()->exitButton());
         QVERIFY(omWaitFor([&] { return rig.dialogs->messages.size() == asked + 1; }));
         QVERIFY(rig.dialogs->messages.last().contains(QStringLiteral("not been sent")));
         if (discard) {
@@ -671,7 +671,7 @@ private slots:
         CreatePoLineRow* row = table->builtRow(1);
         QVERIFY(row && row->cancelCheckbox());
         QVERIFY(table->builtRow(0)->cancelCheckbox()->isVisible());
-        click(row->cancelCheckbox());
+        clickShown(row->cancelCheckbox());
         auto* cancel = menuButton<OrderMenuSplitButton>(rig.pane(), "orderMenu.cancel");
         QVERIFY(omWaitFor([&] {
             cancel = menuButton<OrderMenuSplitButton>(rig.pane(), "orderMenu.cancel");
@@ -679,14 +679,14 @@ private slots:
         }));
         QVERIFY(rig.pane()->linesTable()->builtRow(1)->cancelCheckbox()->isChecked());
         shot(rig, QStringLiteral("buyer-line-ticked"));
-        click(cancel);
+        clickShown(cancel);
         QVERIFY(omWaitFor([&] { return cancel->menu() != nullptr; }));
         OrderExportOption* selected = nullptr;
         for (OrderExportOption* option : cancel->menu()->rows())
             if (option->option().label == QStringLiteral("Cancel Selected Lines"))
                 selected = option;
         QVERIFY(selected && selected->option().enabled);
-        click(selected);
+        clickShown(selected);
         QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
         const Json lines = (*rig.lastDisputeBody())["order_line_level"];
         QCOMPARE(lines.size(), std::size_t(1));
@@ -711,22 +711,22 @@ private slots:
         QVERIFY(rig.open());
         LineItemsTable* table = rig.pane()->linesTable();
         QVERIFY(table && table->builtRow(1) && table->builtRow(1)->cancelCheckbox());
-        click(table->builtRow(1)->cancelCheckbox());
+        clickShown(table->builtRow(1)->cancelCheckbox());
         OrderMenuSplitButton* cancel = nullptr;
         QVERIFY(omWaitFor([&] {
             cancel = menuButton<OrderMenuSplitButton>(rig.pane(), "orderMenu.cancel");
             return cancel && cancel->label() == QStringLiteral("Cancel x 1");
         }));
-        click(cancel);
+        clickShown(cancel);
         QVERIFY(omWaitFor([&] { return cancel->menu() != nullptr; }));
         for (OrderExportOption* option : cancel->menu()->rows())
             if (option->option().label == QStringLiteral("Cancel Selected Lines"))
-                click(option);
+                clickShown(option);
         CancelLineWhenUnclaimedDialog* dialog = nullptr;
         QVERIFY(omWaitFor([&] { return (dialog = openCompareDialog()) != nullptr; }));
         shot(rig, QStringLiteral("buyer-compare-dialog"));
         const QString cancelPath = QStringLiteral("/orders/1/cancel");
-        click(proceed ? dialog->proceedButton() : dialog->backButton());
+        clickShown(proceed ? dialog->proceedButton() : dialog->backButton());
         QVERIFY(omWaitFor([&] { return openCompareDialog() == nullptr; }));
         if (proceed) {
             QVERIFY(omWaitFor([&] { return !rig.requests(QStringLiteral("POST"), cancelPath).empty(); }));
@@ -749,7 +749,7 @@ private slots:
         QVERIFY(omWaitFor([&] { return (accept = tileButton(rig.pane(), QStringLiteral("Accept"))) != nullptr; }));
         shot(rig, QStringLiteral("buyer-dispute-trail"));
         QVERIFY(accept->isActive());
-        click(accept);
+        clickShown(accept);
         QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
         const Json body = *rig.lastDisputeBody();
         QCOMPARE(body["po_number"], Json("P-1"));
@@ -816,7 +816,7 @@ private slots:
     {
         ActionsRig rig(Shape::sellerCountered, QStringLiteral("BUYER"));
         QVERIFY(rig.open());
-        click(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+        clickShown(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
         QVERIFY(omWaitFor([&] { return rig.editing() && rig.pane()->linesTable(); }));
         LineItemsTable* table = rig.pane()->linesTable();
         QVERIFY(!rig.pane()->preview());
@@ -832,7 +832,7 @@ private slots:
         }));
         QVERIFY(!rig.pane()->linesTable()->disputeTile(2));
         shot(rig, QStringLiteral("buyer-edit-dispute-tile"));
-        click(accept);
+        clickShown(accept);
         QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
         const Json body = *rig.lastDisputeBody();
         QCOMPARE(body["order_line_level"].size(), std::size_t(1));
@@ -854,14 +854,14 @@ private slots:
                 DisputeLineTile* tile = rig.pane()->preview() ? rig.pane()->preview()->disputeTileFor(line) : nullptr;
                 return tile && (accept = tileButton(tile, QStringLiteral("Accept"))) && accept->isActive();
             }));
-            click(accept);
+            clickShown(accept);
             QVERIFY(omWaitFor([&] { return int(staging.state().lineLevel.size()) == line; }));
         }
         QVERIFY(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).empty());
         SellerOrderManagementLedger* ledger = rig.screen->view()->sellerLedger();
         QVERIFY(ledger && ledger->submitButton());
         QVERIFY(omWaitFor([&] { return ledger->submitButton()->isVisible(); }));
-        click(ledger->submitButton());
+        clickShown(ledger->submitButton());
         QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
         const Json lines = (*rig.lastDisputeBody())["order_line_level"];
         QCOMPARE(lines.size(), std::size_t(2));
@@ -895,7 +895,7 @@ private slots:
             DisputeLineTile* tile = rig.pane()->preview() ? rig.pane()->preview()->disputeTileFor(1) : nullptr;
             return tile && (accept = tileButton(tile, QStringLiteral("Accept"))) && accept->isActive();
         }));
-        click(accept);
+        clickShown(accept);
         QVERIFY(omWaitFor([&] { return rig.pane()->attentionNav() && rig.pane()->attentionNav()->inputs().count == 1; }));
     }
 
@@ -933,8 +933,8 @@ private slots:
             shot(rig, QStringLiteral("seller-address-card"));
         OrderPillButton* pressed = card->button(button);
         QVERIFY(pressed && pressed->isActive());
-        click(pressed);
-        click(pressed);
+        clickShown(pressed);
+        clickShown(pressed);
         QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
         QTest::qWait(50);
         const Json body = *rig.lastDisputeBody();
@@ -964,7 +964,7 @@ private slots:
         QVERIFY(card->view().message.endsWith(QStringLiteral("$75")));
         QVERIFY(card->button(QStringLiteral("Counter")));
         shot(rig, QStringLiteral("buyer-bracket-gate"));
-        click(card->button(button));
+        clickShown(card->button(button));
         QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
         const Json level = (*rig.lastDisputeBody())["order_level"];
         QCOMPARE(level["volume_bracket_dispute"], Json(action.toStdString()));
@@ -991,7 +991,7 @@ private slots:
         auto* trail = rig.pane()->findChild<OrderDisputeCounterTrail*>(QStringLiteral("sellerDeliverByTrail"));
         QVERIFY(trail);
         QVERIFY(trail->acceptButton() && trail->rejectButton() && trail->counterButton());
-        click(answer == QLatin1String("accept") ? trail->acceptButton() : trail->rejectButton());
+        clickShown(answer == QLatin1String("accept") ? trail->acceptButton() : trail->rejectButton());
         auto& staging = rig.state.container->read(sellerDisputeStagingProvider);
         QVERIFY(omWaitFor([&] { return staging.state().orderAnswer(QStringLiteral("deliver_by")) != nullptr; }));
         const Json staged = *staging.state().orderAnswer(QStringLiteral("deliver_by"));
@@ -1007,7 +1007,7 @@ private slots:
         shot(rig, QStringLiteral("seller-date-trail-staged"));
         SellerOrderManagementLedger* ledger = rig.screen->view()->sellerLedger();
         QVERIFY(omWaitFor([&] { return ledger && ledger->submitButton() && ledger->submitButton()->isVisible(); }));
-        click(ledger->submitButton());
+        clickShown(ledger->submitButton());
         QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
         QCOMPARE((*rig.lastDisputeBody())["order_level"]["deliver_by"], staged);
     }
@@ -1027,7 +1027,7 @@ private slots:
         auto* trail = rig.pane()->findChild<OrderDisputeCounterTrail*>(QStringLiteral("buyerDeliverByTrail"));
         QVERIFY(trail);
         shot(rig, QStringLiteral("buyer-date-trail"));
-        click(answer == QLatin1String("accept") ? trail->acceptButton() : trail->rejectButton());
+        clickShown(answer == QLatin1String("accept") ? trail->acceptButton() : trail->rejectButton());
         QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
         const Json sent = (*rig.lastDisputeBody())["order_level"]["deliver_by"];
         QCOMPARE(sent["action"], Json(answer.toStdString()));
@@ -1056,13 +1056,13 @@ private slots:
         QVERIFY(rig.open());
         auto* card = rig.pane()->findChild<OrderDisputeCard*>(QStringLiteral("sellerCancellationDispute"));
         QVERIFY(card);
-        click(card->button(QStringLiteral("Accept Cancelation")));
+        clickShown(card->button(QStringLiteral("Accept Cancelation")));
         RestockingFeeDialogContent* dialog = nullptr;
         QVERIFY(omWaitFor([&] { return (dialog = openFeeDialog()) != nullptr; }));
         if (!skip)
             shot(rig, QStringLiteral("seller-cancellation-request"));
         if (skip) {
-            click(dialog->skipButton());
+            clickShown(dialog->skipButton());
         } else {
             // Over the order total first: refused.
             dialog->amountField()->setFocus();
@@ -1072,7 +1072,7 @@ private slots:
             QTest::keyClick(dialog->amountField(), Qt::Key_Backspace);
             QTest::keyClicks(dialog->amountField(), typed);
             QVERIFY(dialog->canSubmit());
-            click(dialog->submitButton());
+            clickShown(dialog->submitButton());
         }
         QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
         const Json level = (*rig.lastDisputeBody())["order_level"];

@@ -3,33 +3,26 @@
 #include "features/purchase_order/header/po_header_form_state.h"
 #include "features/purchase_order/state/po_lines_state.h"
 #include "support/fake_clock.h"
+#include "support/unowned_shared.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/common/options_menu_standard.h"
 #include "ui/desktop/order_summary/order_cost_details.h"
 #include "ui/desktop/order_summary/order_summary.h"
 #include "ui/desktop/order_summary/order_summary_parts.h"
 #include "ui/desktop/order_summary/pricing_bracket.h"
+#include "ui/desktop/order_summary/volume_brackets_fixture.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
 #include <QtTest>
 
 using namespace ferrolyn;
+using ferrolyn::test::volumeBrackets;
 using ferrolyn::test::AppWindowTree;
 using ferrolyn::test::FakeClock;
+using ferrolyn::test::unowned;
 
 namespace {
-
-template <typename T>
-std::shared_ptr<T> unowned(T& value)
-{
-    return std::shared_ptr<T>(&value, [](T*) {});
-}
-
-std::vector<WeightBracket> volumeBrackets()
-{
-    return {{500, 1999}, {2000, 4999}, {5000, 9999}, {10000, 19999}, {20000, 39999}, {40000, std::nullopt}};
-}
 
 CreatePoLine pricedLine(int number, double extended)
 {

@@ -1,18 +1,11 @@
 #include "ui/desktop/order_summary/order_cost_details.h"
 #include "ui/desktop/order_summary/pricing_bracket.h"
+#include "ui/desktop/order_summary/volume_brackets_fixture.h"
 
 #include <QtTest>
 
 using namespace ferrolyn;
-
-namespace {
-
-std::vector<WeightBracket> volumeBrackets()
-{
-    return {{500, 1999}, {2000, 4999}, {5000, 9999}, {10000, 19999}, {20000, 39999}, {40000, std::nullopt}};
-}
-
-} // namespace
+using ferrolyn::test::volumeBrackets;
 
 class TestOrderSummaryRules : public QObject {
     Q_OBJECT

@@ -12,7 +12,7 @@ using namespace ferrolyn;
 
 namespace {
 
-struct Screen {
+struct TapTargetScreen {
     QWidget window;
     QLineEdit* before;
     FocusHandle focus;
@@ -21,7 +21,7 @@ struct Screen {
     int activations = 0;
     QList<bool> focusedSeen;
 
-    Screen()
+    TapTargetScreen()
     {
         auto* layout = new QVBoxLayout(&window);
         before = new QLineEdit(&window);
@@ -52,7 +52,7 @@ class TestFocusableTapTarget : public QObject {
 private slots:
     void aClickFocusesAndActivatesOnce()
     {
-        Screen s;
+        TapTargetScreen s;
         QVERIFY(s.show());
         QTest::mouseClick(s.target, Qt::LeftButton);
         QVERIFY(s.focus.hasFocus());
@@ -77,7 +77,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(int, activations);
-        Screen s;
+        TapTargetScreen s;
         QVERIFY(s.show());
         s.focus.requestFocus();
         QTest::keyClick(s.target, Qt::Key(key), modifiers);
@@ -86,7 +86,7 @@ private slots:
 
     void holdingAKeyDoesNotRepeat()
     {
-        Screen s;
+        TapTargetScreen s;
         QVERIFY(s.show());
         s.focus.requestFocus();
         QTest::keyPress(s.target, Qt::Key_Space);
@@ -99,7 +99,7 @@ private slots:
 
     void aDisabledTargetIgnoresClicksKeysAndTab()
     {
-        Screen s;
+        TapTargetScreen s;
         s.target->setTargetEnabled(false);
         QVERIFY(s.show());
         QCOMPARE(s.target->cursor().shape(), Qt::ArrowCursor);
@@ -117,7 +117,7 @@ private slots:
 
     void aPressElsewhereTakesTheFocusAway()
     {
-        Screen s;
+        TapTargetScreen s;
         auto* menu = new QPushButton("menu item", &s.window); // say, a menu the target opened
         menu->setFocusPolicy(Qt::NoFocus);
         s.window.layout()->addWidget(menu);

@@ -13,6 +13,7 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "support/loopback_http_server.h"
+#include "support/line_edit_typing.h"
 #include "ui/desktop/admin/order_checkout_config/checkout_config_server.h"
 
 #include <QApplication>
@@ -64,14 +65,6 @@ struct Page {
     bool canSave() const { return screen->actions()->saveButton()->isEnabled(); }
     void save() const { screen->actions()->saveButton()->click(); }
 };
-
-void retype(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-}
 
 QString answerCard()
 {

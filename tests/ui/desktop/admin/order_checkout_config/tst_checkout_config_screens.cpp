@@ -12,6 +12,7 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "support/loopback_http_server.h"
+#include "support/line_edit_typing.h"
 #include "ui/desktop/admin/order_checkout_config/checkout_config_server.h"
 
 #include <QApplication>
@@ -35,14 +36,6 @@ struct ConfigServer : CheckoutConfigServer {
 };
 
 
-
-void retype(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-}
 
 } // namespace tst_checkout_screens_detail
 

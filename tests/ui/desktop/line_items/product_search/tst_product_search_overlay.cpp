@@ -20,7 +20,7 @@ namespace {
 QString idOf(const ProductRow& row) { return QString::fromStdString((*row)["Product_ID"].get<std::string>()); }
 
 // The overlay opened over a line row inside the app's window, recording what it reports.
-struct Rig {
+struct OverlayRig {
     test::AppWindowTree tree;
     QWidget* row;
     test::FakeClock clock;
@@ -31,7 +31,7 @@ struct Rig {
     QStringList tagCommits;
     QStringList queries;
 
-    explicit Rig(int width = 1366) : tree((test::themeForShots(), width), 800)
+    explicit OverlayRig(int width = 1366) : tree((test::themeForShots(), width), 800)
     {
         row = new QWidget(tree.page);
         row->setGeometry(0, 120, width, 162);
@@ -91,7 +91,7 @@ private Q_SLOTS:
     void typingOnAnEmptyLineOpensTheList()
     {
         QFETCH(int, width);
-        Rig rig(width);
+        OverlayRig rig(width);
         rig.open(rig.inputs());
         QVERIFY(rig.field()->hasFocus());
         QVERIFY(!rig.overlay->tagField());
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QString, keys);
         QFETCH(QString, picked);
-        Rig rig;
+        OverlayRig rig;
         rig.open(rig.inputs());
         rig.type(query);
         for (QChar c : keys)
@@ -159,7 +159,7 @@ private Q_SLOTS:
 
     void typingClearsTheHighlight()
     {
-        Rig rig;
+        OverlayRig rig;
         rig.open(rig.inputs());
         rig.type(QStringLiteral("bea"));
         rig.key(Qt::Key_Down);
@@ -172,7 +172,7 @@ private Q_SLOTS:
 
     void mouseHoverAndClick()
     {
-        Rig rig;
+        OverlayRig rig;
         rig.open(rig.inputs());
         rig.type(QStringLiteral("beam"));
         auto* first = rig.list()->rowAt(0);
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QFETCH(bool, emptyQuery);
         QFETCH(bool, byClick);
         QFETCH(QStringList, expected);
-        Rig rig;
+        OverlayRig rig;
         auto in = rig.inputs();
         if (!description.isEmpty())
             in.description = description;
@@ -226,7 +226,7 @@ private Q_SLOTS:
 
     void pristineLineKeepsItsLookUntilAnEdit()
     {
-        Rig rig;
+        OverlayRig rig;
         auto in = rig.inputs();
         in.description = QStringLiteral("BEAM W8 X 10");
         in.productTag = QStringLiteral("tag-7");
@@ -258,7 +258,7 @@ private Q_SLOTS:
 
     void placeCursorAtEnd()
     {
-        Rig rig;
+        OverlayRig rig;
         auto in = rig.inputs();
         in.description = QStringLiteral("BEAM W8 X 10");
         in.placeCursorAtEnd = true;
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QFETCH(bool, fromTag);
         QFETCH(bool, shift);
         QFETCH(QString, expected);
-        Rig rig;
+        OverlayRig rig;
         auto in = rig.inputs();
         in.description = QStringLiteral("BEAM W8 X 10");
         rig.open(std::move(in));
@@ -295,7 +295,7 @@ private Q_SLOTS:
 
     void partNumberIsTrimmedAndCommittedOnBlur()
     {
-        Rig rig;
+        OverlayRig rig;
         auto in = rig.inputs();
         in.description = QStringLiteral("BEAM W8 X 10");
         rig.open(std::move(in));
@@ -311,7 +311,7 @@ private Q_SLOTS:
 
     void closingWithTheTagFocusedCommitsIt()
     {
-        Rig rig;
+        OverlayRig rig;
         auto in = rig.inputs();
         in.description = QStringLiteral("BEAM W8 X 10");
         rig.open(std::move(in));
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QString, reported);
         QFETCH(bool, timer);
-        Rig rig;
+        OverlayRig rig;
         auto in = rig.inputs();
         in.noMatchEnabled = true;
         if (hadProduct)
@@ -367,7 +367,7 @@ private Q_SLOTS:
 
     void typingAgainRestartsTheNoMatchWait()
     {
-        Rig rig;
+        OverlayRig rig;
         auto in = rig.inputs();
         in.noMatchEnabled = true;
         rig.open(std::move(in));
@@ -387,7 +387,7 @@ private Q_SLOTS:
 
     void guidanceButtonOpensTheGuidance()
     {
-        Rig rig;
+        OverlayRig rig;
         auto in = rig.inputs();
         in.noMatchEnabled = true;
         rig.open(std::move(in));
@@ -400,7 +400,7 @@ private Q_SLOTS:
 
     void withoutTheFlowAnEmptyListSaysNoOptions()
     {
-        Rig rig;
+        OverlayRig rig;
         rig.open(rig.inputs());
         rig.type(QStringLiteral("zzzz"));
         QVERIFY(rig.listShown());
@@ -415,7 +415,7 @@ private Q_SLOTS:
     // Many matches: rows are built as they scroll into view, and each query is searched once.
     void longListsAreBuiltLazilyAndQueriesCached()
     {
-        Rig rig;
+        OverlayRig rig;
         rig.open(rig.inputs(test::roundBars(500)));
         rig.type(QStringLiteral("round"));
         QCOMPARE(rig.list()->itemCount(), 500);
@@ -454,7 +454,7 @@ private Q_SLOTS:
     {
         QFETCH(int, rows);
         QFETCH(bool, scrolls);
-        Rig rig;
+        OverlayRig rig;
         rig.open(rig.inputs(test::roundBars(rows)));
         rig.type(QStringLiteral("round"));
         QCOMPARE(rig.list()->itemCount(), rows);
@@ -464,7 +464,7 @@ private Q_SLOTS:
 
     void multiLineLabelsKeepTheirLines()
     {
-        Rig rig;
+        OverlayRig rig;
         rig.open(rig.inputs());
         rig.type(QStringLiteral("channel"));
         auto* row = rig.list()->rowAt(0);

@@ -14,7 +14,7 @@ using namespace ferrolyn;
 
 namespace {
 
-struct Rig {
+struct AutoCompleteRig {
     test::AppWindowTree tree;
     PurchasingAutoCompleteFilled* card = nullptr;
     QLineEdit* other;
@@ -22,7 +22,7 @@ struct Rig {
     QStringList commits;
     int taps = 0;
 
-    explicit Rig(int width = 1366) : tree((test::themeForShots(), width), 700)
+    explicit AutoCompleteRig(int width = 1366) : tree((test::themeForShots(), width), 700)
     {
         other = new QLineEdit(tree.page);
         other->setGeometry(600, 10, 100, 24);
@@ -114,7 +114,7 @@ private Q_SLOTS:
 
     void descriptionLines()
     {
-        Rig rig;
+        AutoCompleteRig rig;
         // A large name shrinks its first line to fit, heavier only on editable lines.
         const QString large = QStringLiteral("ANGLE UNEQUAL LEG HOT ROLLED STEEL 6 X 4 X 1/2 A36 MILL LENGTH\nSECOND LINE");
         auto in = rig.inputs(large);
@@ -139,7 +139,7 @@ private Q_SLOTS:
 
     void clickOnTheDescriptionOpensTheSearch()
     {
-        Rig rig;
+        AutoCompleteRig rig;
         auto filled = rig.inputs();
         filled.productTag = QStringLiteral("po-778-b");
         rig.build(filled);
@@ -155,7 +155,7 @@ private Q_SLOTS:
 
     void partNumberField()
     {
-        Rig rig;
+        AutoCompleteRig rig;
         rig.build(rig.inputs());
         QVERIFY(rig.card->tagField()->showsPlaceholder());
         QCOMPARE(rig.card->tagField()->placeholderColor(), QColor(0xFF8A8C93));
@@ -186,7 +186,7 @@ private Q_SLOTS:
 
     void outsideTagIsTakenOnlyWhileTheFieldIsIdle()
     {
-        Rig rig;
+        AutoCompleteRig rig;
         auto in = rig.inputs();
         in.productTag = QStringLiteral("old");
         rig.build(in);
@@ -204,7 +204,7 @@ private Q_SLOTS:
 
     void disabledAndHiddenTagField()
     {
-        Rig rig;
+        AutoCompleteRig rig;
         auto in = rig.inputs();
         in.tagEnabled = false;
         rig.build(in);
@@ -217,7 +217,7 @@ private Q_SLOTS:
 
     void sameTagWarningKeepsTheField()
     {
-        Rig rig;
+        AutoCompleteRig rig;
         auto in = rig.inputs();
         rig.build(in);
         QVERIFY(rig.card->sameTagTooltip().isEmpty());

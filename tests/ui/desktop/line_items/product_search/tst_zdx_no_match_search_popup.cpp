@@ -16,14 +16,14 @@ using namespace ferrolyn;
 namespace {
 
 // The popup over the app's window, with suggestions answered by the test.
-struct Rig {
+struct NoMatchPopupRig {
     test::AppWindowTree tree;
     QPointer<ZdxNoMatchPopupLayer> layer;
     QStringList sent;
     std::deque<Completer<bool>> answers;
     int closed = 0;
 
-    explicit Rig(int width = 1366) : tree((test::themeForShots(), width), 900)
+    explicit NoMatchPopupRig(int width = 1366) : tree((test::themeForShots(), width), 900)
     {
         if (!tree.show())
             qFatal("window not shown");
@@ -64,7 +64,7 @@ private Q_SLOTS:
     void cardIsCentred()
     {
         QFETCH(int, width);
-        Rig rig(width);
+        NoMatchPopupRig rig(width);
         const QRect card = rig.popup()->geometry();
         QCOMPARE(card.width(), qRound(560 * rig.tree.scale->factor()));
         QVERIFY(qAbs(card.center().x() - width / 2) <= 1);
@@ -76,7 +76,7 @@ private Q_SLOTS:
 
     void blankSuggestionCannotBeSent()
     {
-        Rig rig;
+        NoMatchPopupRig rig;
         QVERIFY(!rig.popup()->submitButton()->active());
         QTest::keyClicks(rig.field(), QStringLiteral("   "));
         QVERIFY(!rig.popup()->submitButton()->active());
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         QFETCH(QString, status);
         QFETCH(QString, fieldAfter);
-        Rig rig;
+        NoMatchPopupRig rig;
         QTest::keyClicks(rig.field(), QStringLiteral(" beam a992 "));
         QVERIFY(rig.popup()->submitButton()->active());
         QTest::keyClick(rig.field(), Qt::Key_Return);
@@ -133,7 +133,7 @@ private Q_SLOTS:
     void closing()
     {
         QFETCH(QString, how);
-        Rig rig;
+        NoMatchPopupRig rig;
         if (how == QStringLiteral("gotIt"))
             QTest::mouseClick(rig.popup()->gotItButton(), Qt::LeftButton);
         else if (how == QStringLiteral("barrier"))
@@ -146,7 +146,7 @@ private Q_SLOTS:
 
     void keyboardStaysInsideAndCloses()
     {
-        Rig rig;
+        NoMatchPopupRig rig;
         QVERIFY(rig.field()->hasFocus());
         QTest::keyClick(rig.field(), Qt::Key_Tab);
         QVERIFY(rig.popup()->gotItButton()->hasFocus());
@@ -161,7 +161,7 @@ private Q_SLOTS:
 
     void clickOnTheCardKeepsItOpen()
     {
-        Rig rig;
+        NoMatchPopupRig rig;
         QTest::mouseClick(rig.popup(), Qt::LeftButton, {}, QPoint(20, 20));
         QCOMPARE(rig.closed, 0);
         QVERIFY(rig.layer->isOpen());
@@ -169,7 +169,7 @@ private Q_SLOTS:
 
     void answerAfterCloseIsDropped()
     {
-        Rig rig;
+        NoMatchPopupRig rig;
         QTest::keyClicks(rig.field(), QStringLiteral("tube"));
         QTest::keyClick(rig.field(), Qt::Key_Return);
         QTest::mouseClick(rig.popup()->gotItButton(), Qt::LeftButton);
