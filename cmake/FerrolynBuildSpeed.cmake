@@ -19,8 +19,9 @@ option(FERROLYN_UNITY "Compile the app's sources in unity batches" ON)
 # ferrolyn_unity). File-local names (anonymous namespace, static) must be
 # unique among sibling folders: a batch is one translation unit. Each batch
 # fewer is the shared templates instantiated and compiled once less: the
-# app's 65 batches of 16 became 42 of 32, 1,234 -> about 1,080 CPU-s with
-# gcc -O2 -g1 (16 against 8 had saved a fifth for folders of more than 8).
+# app's 65 batches of 16 became 42 of 32, a tenth less with gcc -O2 -g1 and
+# an eighth less with clang and the sanitizers (16 against 8 had saved a
+# fifth for folders of more than 8).
 set(FERROLYN_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch")
 # A tree configured at an older default (8 or 16) moves to 32 once, so that
 # no tree quietly keeps batches in which CI's clashes do not show.
