@@ -17,18 +17,19 @@ option(FERROLYN_PCH "Precompile the outside headers every unit includes" ON)
 option(FERROLYN_UNITY "Compile the app's sources in unity batches" ON)
 # Files per unity batch (a batch holds sibling folders only, see
 # ferrolyn_unity). File-local names (anonymous namespace, static) must be
-# unique among sibling folders: a batch is one translation unit. 16 against 8, for 32 files of one folder: 110 -> 91 CPU-s
-# with gcc -O2 -g1, 65 -> 52 with clang -O0 and the sanitizers (each batch
-# fewer is the shared templates instantiated and compiled once less). 32
-# joins few more files (most folders have fewer) and meets more clashes.
-set(FERROLYN_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch")
-# A tree configured when 8 was the default moves to 16 once, so that no tree
-# quietly keeps batches in which CI's clashes do not show.
-if(NOT DEFINED CACHE{FERROLYN_UNITY_BATCH_SIZE_SEEN_16})
-  if(_ferrolyn_configured_before AND FERROLYN_UNITY_BATCH_SIZE STREQUAL "8")
-    set_property(CACHE FERROLYN_UNITY_BATCH_SIZE PROPERTY VALUE 16)
+# unique among sibling folders: a batch is one translation unit. Each batch
+# fewer is the shared templates instantiated and compiled once less: the
+# app's 65 batches of 16 became 42 of 32, a tenth less with gcc -O2 -g1 and
+# an eighth less with clang and the sanitizers (16 against 8 had saved a
+# fifth for folders of more than 8).
+set(FERROLYN_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity batch")
+# A tree configured at an older default (8 or 16) moves to 32 once, so that
+# no tree quietly keeps batches in which CI's clashes do not show.
+if(NOT DEFINED CACHE{FERROLYN_UNITY_BATCH_SIZE_SEEN_32})
+  if(_ferrolyn_configured_before AND FERROLYN_UNITY_BATCH_SIZE MATCHES "^(8|16)$")
+    set_property(CACHE FERROLYN_UNITY_BATCH_SIZE PROPERTY VALUE 32)
   endif()
-  set(FERROLYN_UNITY_BATCH_SIZE_SEEN_16 ON CACHE INTERNAL "The batch size default is 16")
+  set(FERROLYN_UNITY_BATCH_SIZE_SEEN_32 ON CACHE INTERNAL "The batch size default is 32")
 endif()
 
 # full: -g, everything a debugger shows.

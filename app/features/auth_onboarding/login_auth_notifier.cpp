@@ -13,7 +13,7 @@ namespace ferrolyn {
 
 namespace {
 
-void flow(const QString& message)
+void logNotifierFlow(const QString& message)
 {
     qCInfo(lcLoginState).noquote() << "[AUTH_FLOW] " + message;
 }
@@ -53,7 +53,7 @@ QCoro::Task<void> userLogout(ProviderContainer* container, QString location)
     LoginAuthNotifier& auth = container->read(loginAuthProvider.key());
     // A forced logout that finished meanwhile already tore the session down.
     if (auth.completedLogouts() != before) {
-        flow(QStringLiteral("performUserLogout() — already logged out meanwhile, no second teardown"));
+        logNotifierFlow(QStringLiteral("performUserLogout() — already logged out meanwhile, no second teardown"));
         co_return;
     }
     co_await auth.forceLogout();
@@ -124,7 +124,7 @@ QCoro::Task<void> LoginAuthNotifier::submit(LoginSubmission submission, bool isA
 QCoro::Task<void> LoginAuthNotifier::bootstrapSession()
 {
     if (m_bootstrapStarted) {
-        flow(QStringLiteral("bootstrapSession() — already started, no-op"));
+        logNotifierFlow(QStringLiteral("bootstrapSession() — already started, no-op"));
         co_return;
     }
     m_bootstrapStarted = true;
@@ -149,7 +149,7 @@ QCoro::Task<void> LoginAuthNotifier::bootstrapSession()
     // A logout while the session was being restored ended that session: its
     // user must not come back (nor undo a sign-in begun since).
     if (m_completedLogouts != logoutsBefore) {
-        flow(QStringLiteral("bootstrapSession() — logged out meanwhile, the restored session is dropped"));
+        logNotifierFlow(QStringLiteral("bootstrapSession() — logged out meanwhile, the restored session is dropped"));
         co_return;
     }
     setState(restored ? *restored : LoginAuthState::idle());
@@ -203,20 +203,20 @@ QCoro::Task<void> LoginAuthNotifier::endRefusedSession()
 QCoro::Task<void> LoginAuthNotifier::runForceLogout()
 {
     const AliveGuard alive = m_lifetime.guard();
-    flow(QStringLiteral("forceLogout() — bootstrapStarted=%1, status=%2")
+    logNotifierFlow(QStringLiteral("forceLogout() — bootstrapStarted=%1, status=%2")
              .arg(m_bootstrapStarted ? "true" : "false", statusName(state().status)));
     forgetManualPassword();
     try {
         co_await service().forceLogoutTeardown();
     } catch (...) {
-        flow(QStringLiteral("forceLogout() — teardown failed: ") + describeException(std::current_exception()));
+        logNotifierFlow(QStringLiteral("forceLogout() — teardown failed: ") + describeException(std::current_exception()));
     }
     if (!alive)
         co_return;
     m_bootstrapStarted = true;
     ++m_completedLogouts;
     setState(LoginAuthState::idle());
-    flow(QStringLiteral("forceLogout() — done, bootstrapStarted=true"));
+    logNotifierFlow(QStringLiteral("forceLogout() — done, bootstrapStarted=true"));
 }
 
 QCoro::Task<void> LoginAuthNotifier::recordLogout()
@@ -271,14 +271,14 @@ QCoro::Task<void> performLogoutTeardown(ProviderContainer& container, QString lo
         try {
             co_await steps.flushPriceSearch();
         } catch (...) {
-            flow(QStringLiteral("logout price search save failed: ") + describeException(std::current_exception()));
+            logNotifierFlow(QStringLiteral("logout price search save failed: ") + describeException(std::current_exception()));
         }
     }
     if (isOnPurchasingPage(location) && steps.cancelCreatePoSession) {
         try {
             co_await steps.cancelCreatePoSession();
         } catch (...) {
-            flow(QStringLiteral("logout create-po CANCEL failed: ") + describeException(std::current_exception()));
+            logNotifierFlow(QStringLiteral("logout create-po CANCEL failed: ") + describeException(std::current_exception()));
         }
     }
     for (const QString& mode : {QStringLiteral("quote"), QStringLiteral("purchase")}) {
@@ -287,7 +287,7 @@ QCoro::Task<void> performLogoutTeardown(ProviderContainer& container, QString lo
         try {
             co_await steps.flushPendingDraft(mode);
         } catch (...) {
-            flow(QStringLiteral("logout draft flush (") + mode + QStringLiteral(") failed: ")
+            logNotifierFlow(QStringLiteral("logout draft flush (") + mode + QStringLiteral(") failed: ")
                  + describeException(std::current_exception()));
         }
     }
@@ -295,14 +295,14 @@ QCoro::Task<void> performLogoutTeardown(ProviderContainer& container, QString lo
         if (steps.resetVideoLibraryState)
             steps.resetVideoLibraryState();
     } catch (...) {
-        flow(QStringLiteral("logout video-library reset failed: ") + describeException(std::current_exception()));
+        logNotifierFlow(QStringLiteral("logout video-library reset failed: ") + describeException(std::current_exception()));
     }
     co_await container.read(loginAuthProvider.key()).recordLogout();
 }
 
 QCoro::Task<void> performSecurityLogout(ProviderContainer& container)
 {
-    flow(QStringLiteral("performSecurityLogout() — calling forceLogout()"));
+    logNotifierFlow(QStringLiteral("performSecurityLogout() — calling forceLogout()"));
     co_await container.read(loginAuthProvider.key()).forceLogout();
 }
 

@@ -80,7 +80,7 @@ QByteArray pbkdf2(const QString& password, const QByteArray& salt, int iteration
     return out;
 }
 
-QString requiredText(const Json& map, const char* key)
+QString requiredKeyText(const Json& map, const char* key)
 {
     const QString value = jsonString(map, key);
     if (value.isEmpty())
@@ -114,8 +114,8 @@ TenantKeys TenantKeys::fromJson(const Json& map)
     } catch (const KeyBundleFormatError& error) {
         throw SealError(std::string("tenant keys: ") + error.what());
     }
-    keys.securitySecret = requiredText(map, "security_secret");
-    const auto secret = QByteArray::fromBase64Encoding(requiredText(map, "jwt_secret").toLatin1(),
+    keys.securitySecret = requiredKeyText(map, "security_secret");
+    const auto secret = QByteArray::fromBase64Encoding(requiredKeyText(map, "jwt_secret").toLatin1(),
                                                        QByteArray::AbortOnBase64DecodingErrors);
     if (!secret || secret.decoded.isEmpty())
         throw SealError("tenant keys: \"jwt_secret\" is not base64");

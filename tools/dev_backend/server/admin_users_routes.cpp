@@ -107,7 +107,7 @@ private:
 };
 
 // {"items": rows of the page, "meta": {"total", "page", "limit"}}.
-Reply pageOf(const Json& rows, const Request& request)
+Reply usersPageOf(const Json& rows, const Request& request)
 {
     bool okPage = false;
     bool okLimit = false;
@@ -287,7 +287,7 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
 
     router.add("GET", adminPath(QStringLiteral("users")),
                adminRoute(backend, AdminAccess::Admin, [dirs](Request& request, const Caller& caller) {
-                   return pageOf(dirs->of(caller.tenant).users, request);
+                   return usersPageOf(dirs->of(caller.tenant).users, request);
                }));
 
     const auto flagRoute = [dirs](const char* member, const QString& message) {
@@ -362,7 +362,7 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
 
     router.add("GET", adminPath(QStringLiteral("pre-approved-emails")),
                adminRoute(backend, AdminAccess::Admin, [dirs](Request& request, const Caller& caller) {
-                   return pageOf(dirs->of(caller.tenant).preApproved, request);
+                   return usersPageOf(dirs->of(caller.tenant).preApproved, request);
                }));
     router.add("POST", adminPath(QStringLiteral("pre-approved-emails")),
                adminRoute(backend, AdminAccess::Admin, [dirs, b = &backend](Request& request, const Caller& caller) {

@@ -44,7 +44,7 @@ const char kSubmitTooEarly[] =
     "submit() (Get Pricing) called before extractTextFromFile finished \xE2\x80\x94 Get Pricing is only reachable "
     "after Extract, which is itself gated on bomExtractTextPendingProvider being false.";
 
-Json member(const Json& object, const char* key)
+Json replyMember(const Json& object, const char* key)
 {
     if (!object.is_object())
         return nullptr;
@@ -61,7 +61,7 @@ QString jsonText(const Json& value)
 
 double rectNumber(const Json& rect, const char* key)
 {
-    const Json v = member(rect, key);
+    const Json v = replyMember(rect, key);
     if (!v.is_number())
         throw std::invalid_argument(std::string("box rectangle value \"") + key + "\" is not a number");
     return v.get<double>();
@@ -234,10 +234,10 @@ QCoro::Task<void> BomExtractionController::extractInBackground(QByteArray bytes,
         const Json reply = co_await service.extractTextFromFile(request);
         if (!alive)
             co_return;
-        const Json errorMessage = member(reply, "error_message");
+        const Json errorMessage = replyMember(reply, "error_message");
         if (!errorMessage.is_null())
             throw BusinessFailureException(jsonText(errorMessage));
-        const Json id = member(reply, "bom_upload_id");
+        const Json id = replyMember(reply, "bom_upload_id");
         if (!id.is_string() || id.get_ref<const std::string&>().empty())
             throw BusinessFailureException(QStringLiteral("The backend did not return an upload id for this PDF."));
         const QString bomUploadId = fromStd(id.get<std::string>());
@@ -267,7 +267,7 @@ void BomExtractionController::cacheSpatialIndex(const QString& bomUploadId, cons
                                                 const std::optional<Json>& ocr, const QList<PdfTextItem>& textItems)
 {
     QList<TextractBlock> blocks;
-    const Json list = ocr ? member(*ocr, "Blocks") : Json(nullptr);
+    const Json list = ocr ? replyMember(*ocr, "Blocks") : Json(nullptr);
     if (!ocrPages.isEmpty() && list.is_array()) {
         for (const Json& block : list)
             blocks.append(TextractBlock::fromJson(block));
@@ -322,9 +322,9 @@ QCoro::Task<BomUploadModel> BomExtractionController::resume(QString bomUploadId,
     }
     cacheSpatialIndex(bomUploadId, read.ocrPages, ocr, read.textItems);
 
-    const BomPageBoxes boxes = boxesFromGeometryData(member(selection, "geometryData"));
+    const BomPageBoxes boxes = boxesFromGeometryData(replyMember(selection, "geometryData"));
     QList<BomExtractedRow> rows;
-    const Json grid = member(selection, "gridData");
+    const Json grid = replyMember(selection, "gridData");
     if (grid.is_array()) {
         for (const Json& row : grid)
             rows.append(bomRowFromResumeJson(row));
@@ -360,13 +360,13 @@ BomPageBoxes boxesFromGeometryData(const Json& geometryData)
             if (!page.is_array())
                 throw std::invalid_argument("a page of geometryData is not a list");
             for (const Json& box : page) {
-                const Json type = member(box, "type");
+                const Json type = replyMember(box, "type");
                 const std::optional<BomBoxType> t =
                     type.is_string() ? bomBoxTypeFromName(fromStd(type.get<std::string>())) : std::nullopt;
                 if (!t)
                     throw std::invalid_argument("a stored box names no box type");
-                const Json rect = member(box, "rect");
-                const Json id = member(box, "id");
+                const Json rect = replyMember(box, "rect");
+                const Json id = replyMember(box, "id");
                 list.append(BomBox{id.is_string() ? fromStd(id.get<std::string>()) : QString(), *t,
                                    NormalizedRect{rectNumber(rect, "x"), rectNumber(rect, "y"),
                                                   rectNumber(rect, "width"), rectNumber(rect, "height")},
@@ -382,12 +382,12 @@ BomExtractedRow bomRowFromResumeJson(const Json& map)
 {
     if (map.is_object() && (map.contains("searchString") || map.contains("confidence")))
         return BomExtractedRow::fromJson(map);
-    const Json description = member(map, "description");
-    const Json product = member(map, "ProductDescription");
+    const Json description = replyMember(map, "description");
+    const Json product = replyMember(map, "ProductDescription");
     std::optional<QString> matched;
     if (product.is_string() && !product.get_ref<const std::string&>().empty())
         matched = fromStd(product.get<std::string>());
-    const Json ids = member(map, "productIds");
+    const Json ids = replyMember(map, "productIds");
     const int count = ids.is_array() && ids.size() == 1 ? 1 : 0;
     return BomExtractedRow::create(description.is_string() ? fromStd(description.get<std::string>()) : QString(),
                                    matched, count);
@@ -526,7 +526,7 @@ QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLi
         payload.rows = rows;
         BomService& service = live().read(bomServiceProvider);
         const Json reply = co_await service.saveExtractedData(payload);
-        const Json errorMessage = member(reply, "error_message");
+        const Json errorMessage = replyMember(reply, "error_message");
         if (!errorMessage.is_null())
             throw BusinessFailureException(jsonText(errorMessage));
 
@@ -540,7 +540,7 @@ QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLi
 
         BomService& recordService = live().read(bomServiceProvider);
         const Json record = co_await recordService.getBomData(bomUploadId);
-        const Json items = member(record, "items");
+        const Json items = replyMember(record, "items");
         if (!items.is_null() && !items.is_array())
             throw BomReplyError("The bill-of-materials record's items are not a list");
         if (items.is_array()) {

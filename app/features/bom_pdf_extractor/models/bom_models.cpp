@@ -56,7 +56,7 @@ Json textOrNull(const QString& s)
     return s.isEmpty() ? Json(nullptr) : Json(toStd(s));
 }
 
-Json optText(const std::optional<QString>& s)
+Json optionalTextJson(const std::optional<QString>& s)
 {
     return s ? Json(toStd(*s)) : Json(nullptr);
 }
@@ -151,7 +151,7 @@ Json BomExtractedRow::toJson() const
     j["quantityUm"] = toStd(quantityUm);
     j["specification"] = toStd(steelSpec);
     j["grade"] = toStd(grade);
-    j["matchedProduct"] = optText(matchedProduct);
+    j["matchedProduct"] = optionalTextJson(matchedProduct);
     j["confidence"] = confidence;
     j["status"] = toStd(status);
     j["searchString"] = toStd(searchString);
@@ -220,27 +220,27 @@ Json BomExtractedRow::toWireResult(int productIndex, int totalPages) const
 Json BomSubmissionPayload::toJson() const
 {
     Json j = Json::object();
-    j["file_name"] = optText(fileName);
-    j["actual_file_name"] = optText(actualFileName);
-    j["status"] = optText(status);
-    j["s3_url"] = optText(s3Url);
-    j["bom_upload_id"] = optText(bomUploadId);
+    j["file_name"] = optionalTextJson(fileName);
+    j["actual_file_name"] = optionalTextJson(actualFileName);
+    j["status"] = optionalTextJson(status);
+    j["s3_url"] = optionalTextJson(s3Url);
+    j["bom_upload_id"] = optionalTextJson(bomUploadId);
     j["total_pages"] = totalPages;
-    j["material_total"] = optText(materialTotal);
-    j["sales_tax"] = optText(salesTax);
-    j["total_weight"] = optText(totalWeight);
-    j["total_purchase"] = optText(totalPurchase);
-    j["deposit"] = optText(deposit);
-    j["subscription"] = optText(subscription);
-    j["review_status"] = optText(reviewStatus);
+    j["material_total"] = optionalTextJson(materialTotal);
+    j["sales_tax"] = optionalTextJson(salesTax);
+    j["total_weight"] = optionalTextJson(totalWeight);
+    j["total_purchase"] = optionalTextJson(totalPurchase);
+    j["deposit"] = optionalTextJson(deposit);
+    j["subscription"] = optionalTextJson(subscription);
+    j["review_status"] = optionalTextJson(reviewStatus);
     j["line1"] = nullptr;
     j["line2"] = nullptr;
-    j["city"] = optText(city);
-    j["state_id"] = optText(stateId);
-    j["zip"] = optText(zip);
-    j["bom_name"] = optText(bomName);
-    j["bom_type"] = optText(bomType);
-    j["delivery_date"] = optText(deliveryDate);
+    j["city"] = optionalTextJson(city);
+    j["state_id"] = optionalTextJson(stateId);
+    j["zip"] = optionalTextJson(zip);
+    j["bom_name"] = optionalTextJson(bomName);
+    j["bom_type"] = optionalTextJson(bomType);
+    j["delivery_date"] = optionalTextJson(deliveryDate);
     Json result = Json::array();
     for (int i = 0; i < rows.size(); ++i)
         result.push_back(rows[i].toWireResult(i + 1, totalPages));

@@ -9,7 +9,7 @@ namespace ferrolyn {
 
 namespace {
 
-QString joinNonEmpty(std::initializer_list<QString> parts)
+QString joinNonEmptyParts(std::initializer_list<QString> parts)
 {
     QStringList kept;
     for (const QString& p : parts) {
@@ -94,7 +94,7 @@ BomExtractedRow withBlankedMatch(const BomExtractedRow& row, const QString& sear
 
 BomExtractedRow rematchBomRow(const BomExtractedRow& row, const ProductSearcher& searcher)
 {
-    const QString searchString = joinNonEmpty({row.description, row.length, row.steelSpec, row.grade});
+    const QString searchString = joinNonEmptyParts({row.description, row.length, row.steelSpec, row.grade});
     const ParsedSteel parsed = parseSteel(searchString);
     if (parsed.isEmpty())
         return withBlankedMatch(row, searchString);

@@ -39,11 +39,6 @@ namespace {
 constexpr std::int64_t kProductTagDebounceMs = 400;
 constexpr PoMode kBothModes[] = {PoMode::Quote, PoMode::Purchase};
 
-QString modeName(PoMode mode)
-{
-    return mode == PoMode::Quote ? QStringLiteral("quote") : QStringLiteral("purchase");
-}
-
 bool isFiveDigitZip(const QString& zip)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\d{5}$"));
@@ -1286,7 +1281,7 @@ bool PurchaseOrderController::selectOfAnotherDraftRunning(const std::optional<QS
 QCoro::Task<void> PurchaseOrderController::flushAndReset()
 {
     const AliveGuard alive = m_lifetime.guard();
-    const QString tag = QStringLiteral("[PO_REPRICE] flushAndReset(%1)").arg(modeName(m_mode));
+    const QString tag = QStringLiteral("[PO_REPRICE] flushAndReset(%1)").arg(poModeName(m_mode));
     co_await awaitPendingEdits();
     PO_REQUIRE_ALIVE(alive);
     qCInfo(lcPoController).noquote() << tag + " start";
@@ -1930,7 +1925,7 @@ QCoro::Task<void> flushOpenDraftsForLogout(QPointer<ProviderContainer> container
             co_await container->read(purchaseOrderControllerProvider(mode)).flushPendingDraft(false);
         } catch (...) {
             qCWarning(lcPoController).noquote() << QStringLiteral("[PO_REPRICE] logout flush of %1 failed: %2")
-                                                       .arg(modeName(mode), describeFailure(std::current_exception()));
+                                                       .arg(poModeName(mode), describeFailure(std::current_exception()));
         }
     }
 }

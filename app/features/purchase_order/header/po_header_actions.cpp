@@ -17,11 +17,6 @@ namespace ferrolyn {
 
 namespace {
 
-QString modeName(PoMode mode)
-{
-    return mode == PoMode::Quote ? QStringLiteral("quote") : QStringLiteral("purchase");
-}
-
 QCoro::Task<void> nothing()
 {
     co_return;
@@ -149,7 +144,7 @@ QCoro::Task<void> PoHeaderActions::applyDeliveryAddress(PoDeliveryAddressModel a
     const std::optional<QString> current = h->state().shippingDetails.deliveryAddressId;
     if (current == std::optional<QString>(address.id)) {
         qCInfo(lcPoHeader).noquote() << QStringLiteral("[PO_REPRICE] applyDeliveryAddress(%1): abc->abc no-op, id=%2")
-                                            .arg(modeName(m_mode), address.id);
+                                            .arg(poModeName(m_mode), address.id);
         co_return;
     }
     PoShippingDetails details;

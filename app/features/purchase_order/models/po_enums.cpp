@@ -2,6 +2,11 @@
 
 namespace ferrolyn {
 
+QString poModeName(PoMode mode)
+{
+    return mode == PoMode::Quote ? QStringLiteral("quote") : QStringLiteral("purchase");
+}
+
 PoDraftOrderType poDraftOrderTypeFromJson(const std::optional<QString>& text)
 {
     return text && *text == QLatin1String("PO") ? PoDraftOrderType::Po : PoDraftOrderType::Quote;

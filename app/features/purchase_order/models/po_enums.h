@@ -10,6 +10,8 @@ namespace ferrolyn {
 
 // Work done for both modes runs for `Quote` first.
 enum class PoMode { Quote, Purchase };
+// "quote" or "purchase", as the logs name the mode.
+QString poModeName(PoMode mode);
 
 enum class PoDraftOrderType { Po, Quote };
 // "PO" gives Po, anything else (absence included) Quote.

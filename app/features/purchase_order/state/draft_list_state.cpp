@@ -35,11 +35,6 @@ const Json& innerPayload(const Json& raw)
     return raw;
 }
 
-QString modeName(PoMode mode)
-{
-    return mode == PoMode::Quote ? QStringLiteral("quote") : QStringLiteral("purchase");
-}
-
 QString jsonIdText(const Json& value)
 {
     if (value.is_string())
@@ -238,14 +233,14 @@ void PoDraftsNotifier::reselectIfOpen(const QString& id)
     for (PoMode mode : {PoMode::Quote, PoMode::Purchase}) {
         if (selectedIn(mode) != id || !m_open.reloadOpenDraft)
             continue;
-        qCInfo(lcDraftList).noquote() << "[PoDraftsRealtime] _reselectIfOpen(" + id + "): currently open in " + modeName(mode)
+        qCInfo(lcDraftList).noquote() << "[PoDraftsRealtime] _reselectIfOpen(" + id + "): currently open in " + poModeName(mode)
                 + " — reselecting";
         auto reload = m_open.reloadOpenDraft;
         launch(QStringLiteral("PoDraftsRealtime.reselect"), [reload, mode, id]() -> QCoro::Task<void> {
             try {
                 co_await reload(mode, id);
                 qCInfo(lcDraftList).noquote()
-                    << "[PoDraftsRealtime] _reselectIfOpen(" + id + "): reselect in " + modeName(mode) + " completed";
+                    << "[PoDraftsRealtime] _reselectIfOpen(" + id + "): reselect in " + poModeName(mode) + " completed";
             } catch (const std::exception& error) {
                 qCWarning(lcDraftList).noquote() << "[PoDraftsRealtime] _reselectIfOpen failed for " + id
                         + " (non-fatal): " + QString::fromUtf8(error.what());

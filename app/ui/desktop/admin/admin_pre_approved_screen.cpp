@@ -406,7 +406,7 @@ AddPreApprovedEmailsForm::AddPreApprovedEmailsForm(const AdminService& service, 
     m_table->setModel(m_model);
     m_table->setItemDelegate(new RowsDelegate(m_model, m_table));
     m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setDefaultSectionSize(int(kRowHeight));
+    m_table->verticalHeader()->setDefaultSectionSize(int(admin_pre_approved_detail::kRowHeight));
     m_table->horizontalHeader()->setSectionResizeMode(PreApprovedRowsModel::LineColumn, QHeaderView::Fixed);
     m_table->horizontalHeader()->setSectionResizeMode(PreApprovedRowsModel::EmailColumn, QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(PreApprovedRowsModel::CohortColumn, QHeaderView::Stretch);

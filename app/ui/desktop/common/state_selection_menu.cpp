@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kMenuHeight = kStateGridPanelHeight + kStateInputStripHeight; // 120.3
 const QColor kTint = QColor::fromRgba(0x4780828C);
-const QColor kAccent = QColor::fromRgba(0xFF459FFF);
+const QColor kMenuAccent = QColor::fromRgba(0xFF459FFF);
 const QColor kDimmed = QColor::fromRgba(0x99888888);
 const QColor kFilterFill = QColor::fromRgba(0xFF111217);
 const QColor kChevron = QColor::fromRgba(0xBABBBBBB);
@@ -218,13 +218,13 @@ void StateSelectionMenu::paintEvent(QPaintEvent*)
             const bool match = stateCodeMatches(code, filter, m_in.mode);
             if (exact) {
                 p.setPen(Qt::NoPen);
-                p.setBrush(kAccent);
+                p.setBrush(kMenuAccent);
                 p.drawRoundedRect(cell, 2.4 * f, 2.4 * f);
             } else if (m_hovered.contains(code)) {
-                QColor fill = kAccent;
+                QColor fill = kMenuAccent;
                 fill.setAlphaF(0.16);
                 p.setBrush(fill);
-                p.setPen(QPen(kAccent, 1));
+                p.setPen(QPen(kMenuAccent, 1));
                 p.drawRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), 2.4 * f, 2.4 * f);
             }
             p.setFont(m_scale->font(cellStyle(exact)));

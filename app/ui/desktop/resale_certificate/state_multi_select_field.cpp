@@ -184,7 +184,7 @@ void StateMultiSelectField::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const double f = m_scale->factor();
     QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius * f, kRadius * f);
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), state_multi_select_detail::kRadius * f, state_multi_select_detail::kRadius * f);
     p.fillPath(box, QColor(255, 255, 255, 18));
     if (hasFocus() || m_entry) {
         p.setPen(QPen(QColor(255, 255, 255, 160), 1));
