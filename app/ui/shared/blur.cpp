@@ -35,30 +35,40 @@ namespace {
 void boxPass(const quint8* src, quint8* dst, int count, qsizetype stride, int lanes, int r, BlurEdges edges, int* sums)
 {
     const int width = 2 * r + 1;
-    // The step's bytes; null where the edge counts as transparent.
-    auto at = [&](int i) -> const quint8* {
-        if (i < 0 || i >= count) {
-            if (edges == BlurEdges::Transparent)
-                return nullptr;
-            i = std::clamp(i, 0, count - 1);
-        }
-        return src + i * stride;
-    };
+    const bool clamp = edges == BlurEdges::Clamp;
+    const quint8* first = src;
+    const quint8* last = src + (count - 1) * stride;
     std::fill(sums, sums + lanes, 0);
-    for (int i = -r; i <= r; ++i)
-        if (const quint8* p = at(i))
+    for (int i = -r; i <= r; ++i) {
+        // Outside the image: transparent, or the edge repeated.
+        const quint8* p = i < 0 ? (clamp ? first : nullptr) : i >= count ? (clamp ? last : nullptr) : src + i * stride;
+        if (p)
             for (int c = 0; c < lanes; ++c)
                 sums[c] += p[c];
+    }
+    const int half = width / 2;
     for (int i = 0; i < count; ++i) {
         quint8* out = dst + i * stride;
+        const int next = i + r + 1;
+        const int gone = i - r;
+        const quint8* in = next < count ? src + next * stride : clamp ? last : nullptr;
+        const quint8* left = gone >= 0 ? src + gone * stride : clamp ? first : nullptr;
+        if (in && left) {
+            for (int c = 0; c < lanes; ++c) {
+                const int sum = sums[c];
+                out[c] = static_cast<quint8>((sum + half) / width);
+                sums[c] = sum + in[c] - left[c];
+            }
+            continue;
+        }
         for (int c = 0; c < lanes; ++c)
-            out[c] = static_cast<quint8>((sums[c] + width / 2) / width);
-        if (const quint8* in = at(i + r + 1))
+            out[c] = static_cast<quint8>((sums[c] + half) / width);
+        if (in)
             for (int c = 0; c < lanes; ++c)
                 sums[c] += in[c];
-        if (const quint8* gone = at(i - r))
+        if (left)
             for (int c = 0; c < lanes; ++c)
-                sums[c] -= gone[c];
+                sums[c] -= left[c];
     }
 }
 
