@@ -21,7 +21,7 @@ constexpr qint64 kMaxSeats = 10000;
 
 Json storedKeys(Backend& b)
 {
-    auto stored = tryParseJson(b.store().meta(kKeysKey).toUtf8());
+    auto stored = b.store().metaJson(kKeysKey);
     if (!stored || !stored->is_array()) {
         stored = seededExternalApiKeys(QDateTime::currentDateTimeUtc());
         b.store().setMeta(kKeysKey, QString::fromUtf8(dumpJson(*stored)));

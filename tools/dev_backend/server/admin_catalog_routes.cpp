@@ -20,7 +20,7 @@ QString configKey(const QString& tenant)
 
 Json storedConfig(Backend& b, const QString& tenant)
 {
-    const auto stored = tryParseJson(b.store().meta(configKey(tenant)).toUtf8());
+    const auto stored = b.store().metaJson(configKey(tenant));
     if (stored && stored->is_object())
         return *stored;
     return Json{{"version", 0},
@@ -40,7 +40,7 @@ using namespace admin_catalog_routes_detail;
 
 std::optional<Json> savedCheckoutConfig(Backend& backend, const QString& tenant)
 {
-    const auto stored = tryParseJson(backend.store().meta(configKey(tenant)).toUtf8());
+    const auto stored = backend.store().metaJson(configKey(tenant));
     if (stored && stored->is_object())
         return *stored;
     return std::nullopt;

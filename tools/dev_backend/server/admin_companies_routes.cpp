@@ -41,7 +41,7 @@ public:
         if (it != m_cache.end())
             return it->second;
         CompanyBook book;
-        const auto stored = tryParseJson(m_backend.store().meta(key(tenant)).toUtf8());
+        const auto stored = m_backend.store().metaJson(key(tenant));
         if (stored && stored->is_object()) {
             book.approved = stored->value("approved", Json::array());
             book.pending = stored->value("pending", Json::array());

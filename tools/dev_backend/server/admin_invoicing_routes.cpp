@@ -53,7 +53,7 @@ public:
         auto it = m_orders.find(tenant);
         if (it != m_orders.end())
             return it->second;
-        auto stored = tryParseJson(m_backend.store().meta(key(tenant)).toUtf8());
+        auto stored = m_backend.store().metaJson(key(tenant));
         if (!stored || !stored->is_array()) {
             stored = seededInvoicingOrders(tenant, QDate::currentDate());
             for (Json& order : *stored) {

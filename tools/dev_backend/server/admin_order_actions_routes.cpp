@@ -40,7 +40,7 @@ public:
         auto it = m_cache.find(tenant);
         if (it != m_cache.end())
             return it->second;
-        const auto stored = tryParseJson(m_backend.store().meta(key(tenant)).toUtf8());
+        const auto stored = m_backend.store().metaJson(key(tenant));
         Json doc = stored && stored->is_object() ? *stored : seededAdminOrderActions(QDateTime::currentDateTime());
         auto& out = m_cache[tenant] = std::move(doc);
         save(tenant);

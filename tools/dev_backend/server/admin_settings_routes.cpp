@@ -22,7 +22,7 @@ QString cancellationKey(const QString& tenant)
 
 Json cancellationOf(Backend& b, const QString& tenant)
 {
-    const auto stored = tryParseJson(b.store().meta(cancellationKey(tenant)).toUtf8());
+    const auto stored = b.store().metaJson(cancellationKey(tenant));
     if (stored && stored->is_object())
         return *stored;
     return Json{{"order_cancellation_hours", "48"}, {"order_cancellation_reminder", "[24,48]"}, {"version", 0}};
@@ -85,7 +85,7 @@ qint64 checkedRevision(Json& body, const Json& stored, const QString& what)
 
 Json imageKitFlagRows(Backend& backend, const QString& tenant)
 {
-    const auto stored = tryParseJson(backend.store().meta(imageKitKey(tenant)).toUtf8());
+    const auto stored = backend.store().metaJson(imageKitKey(tenant));
     if (stored && stored->is_array())
         return *stored;
     return Json::array({Json{{"id", "1"}, {"config_key", "USE_IMAGEKIT"}, {"config_value", false}, {"is_active", true}, {"version", 0}}});

@@ -31,7 +31,7 @@ const QString kSetupKey = QStringLiteral("admin_tenant_setup");
 
 Json storedJson(Backend& b, const QString& key, const std::function<Json()>& seed, bool array)
 {
-    auto stored = tryParseJson(b.store().meta(key).toUtf8());
+    auto stored = b.store().metaJson(key);
     if (!stored || (array ? !stored->is_array() : !stored->is_object())) {
         stored = seed();
         b.store().setMeta(key, QString::fromUtf8(dumpJson(*stored)));

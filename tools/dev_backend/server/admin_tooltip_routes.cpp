@@ -109,7 +109,7 @@ Json& dataOf(Backend& backend)
     auto it = held.find(&backend);
     if (it != held.end())
         return it->second;
-    const auto stored = tryParseJson(backend.store().meta(kMeta).toUtf8());
+    const auto stored = backend.store().metaJson(kMeta);
     Json data = stored && stored->is_object() ? *stored : seeded(backend);
     return held.emplace(&backend, std::move(data)).first->second;
 }

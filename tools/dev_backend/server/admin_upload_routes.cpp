@@ -38,7 +38,7 @@ QString versionsKey(const QString& tenant, const QString& sheet)
 
 Json versionsOf(Backend& b, const QString& tenant, const QString& sheet)
 {
-    const auto stored = tryParseJson(b.store().meta(versionsKey(tenant, sheet)).toUtf8());
+    const auto stored = b.store().metaJson(versionsKey(tenant, sheet));
     return stored && stored->is_array() ? *stored : Json::array();
 }
 

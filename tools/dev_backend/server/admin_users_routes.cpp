@@ -42,7 +42,7 @@ public:
         if (it != m_cache.end())
             return it->second;
         Directory d;
-        const auto stored = tryParseJson(m_backend.store().meta(key(tenant)).toUtf8());
+        const auto stored = m_backend.store().metaJson(key(tenant));
         if (stored && stored->is_object()) {
             d.users = stored->value("users", Json::array());
             d.preApproved = stored->value("pre_approved", Json::array());
@@ -575,7 +575,7 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
                        request.query.queryItemValue(QStringLiteral("email_id"), QUrl::FullyDecoded).trimmed().toLower();
                    if (email.isEmpty())
                        throw HttpError(400, QStringLiteral("invalid_query"), QStringLiteral("\"email_id\" is required."));
-                   const auto stored = tryParseJson(b->store().meta(QStringLiteral("email_verification:") + email).toUtf8());
+                   const auto stored = b->store().metaJson(QStringLiteral("email_verification:") + email);
                    if (!stored || !stored->is_object())
                        return Reply::json(Json{{"email_id", email}, {"status", nullptr}});
                    return Reply::json(*stored);

@@ -287,9 +287,8 @@ std::optional<Reply> Backend::injectedFault(const Request& request)
 
 Json userListOf(Store& store, const QString& list, qint64 userId)
 {
-    const QString text = store.meta(list + QLatin1Char(':') + QString::number(userId));
-    const Json stored = tryParseJson(text.toUtf8()).value_or(Json::array());
-    return stored.is_array() ? stored : Json::array();
+    std::optional<Json> stored = store.metaJson(list + QLatin1Char(':') + QString::number(userId));
+    return stored && stored->is_array() ? std::move(*stored) : Json::array();
 }
 
 bool hasUserList(Store& store, const QString& list, qint64 userId)
@@ -324,10 +323,7 @@ QString nowStoredText()
 
 Json metaJson(Backend& backend, const QString& key, const Json& fallback)
 {
-    const QString text = backend.store().meta(key);
-    if (text.isEmpty())
-        return fallback;
-    return tryParseJson(text.toUtf8()).value_or(fallback);
+    return backend.store().metaJson(key).value_or(fallback);
 }
 
 void setMetaJson(Backend& backend, const QString& key, const Json& value)

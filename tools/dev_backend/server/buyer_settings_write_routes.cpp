@@ -169,7 +169,7 @@ Reply applyForTerms(Backend& backend, Request& request)
         || limit.get<qint64>() < 1 || limit.get<qint64>() > 200000)
         throw validationFailed(QStringLiteral("The net terms application is not valid."));
     const QString documentId = jsonToText(details.value("reference_document_id", Json()));
-    const Json document = tryParseJson(backend.store().meta(kVaultDocPrefix + documentId).toUtf8()).value_or(Json());
+    const Json document = backend.store().metaJson(kVaultDocPrefix + documentId).value_or(Json());
     if (documentId.isEmpty() || !document.is_object() || document.value("owner", qint64(0)) != caller.userId)
         throw validationFailed(QStringLiteral("reference_document_id names no document of yours."));
     Json stored = storedSettings(backend, caller.userId);
@@ -276,7 +276,7 @@ qint64 vaultCaller(Backend& backend, const Request& request)
     static const QRegularExpression tokenPattern(QStringLiteral("^[0-9a-f]{64}$"));
     if (!tokenPattern.match(token).hasMatch())
         throw HttpError(401, QStringLiteral("unauthorized"), QStringLiteral("Unknown vault token."));
-    const Json entry = tryParseJson(backend.store().meta(kVaultTokenPrefix + token).toUtf8()).value_or(Json());
+    const Json entry = backend.store().metaJson(kVaultTokenPrefix + token).value_or(Json());
     if (!entry.is_object() || entry.value("exp", qint64(0)) < QDateTime::currentSecsSinceEpoch())
         throw HttpError(401, QStringLiteral("unauthorized"), QStringLiteral("Unknown vault token."));
     return entry.value("user", qint64(0));

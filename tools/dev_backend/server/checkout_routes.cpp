@@ -42,7 +42,7 @@ QString listKey(const QString& list, const Caller& caller)
 std::vector<Json> userList(Backend& backend, const QString& list, const Caller& caller)
 {
     std::vector<Json> rows;
-    const Json stored = tryParseJson(backend.store().meta(listKey(list, caller)).toUtf8()).value_or(Json::array());
+    const Json stored = backend.store().metaJson(listKey(list, caller)).value_or(Json::array());
     if (stored.is_array())
         rows.assign(stored.begin(), stored.end());
     return rows;

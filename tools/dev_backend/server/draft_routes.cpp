@@ -37,20 +37,20 @@ Json ownDraft(Backend& backend, const QString& id, const Caller& caller)
 Json listOf(Backend& backend, const Caller& caller, bool pos)
 {
     Json list = Json::array();
-    for (const Json& row : backend.store().rows(kTable, caller.userId)) {
+    for (Json& row : backend.store().rows(kTable, caller.userId)) {
         if (isSoftDeleted(row))
             continue;
         const bool convertedQuote = !pos && isPo(row) && row.value("is_converted_draft_po", Json()) == Json(true);
         if (isPo(row) != pos && !convertedQuote)
             continue;
-        Json listed = row;
+        Json listed = std::move(row);
         listed.erase("cart_items");
         if (convertedQuote) {
             listed["order_type"] = "QUOTE";
             listed["is_converted"] = true;
             listed["is_converted_draft_po"] = false;
         }
-        list.push_back(listed);
+        list.push_back(std::move(listed));
     }
     return list;
 }

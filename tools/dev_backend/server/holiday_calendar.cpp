@@ -51,7 +51,7 @@ using namespace holiday_calendar_detail;
 
 Json holidayCalendar(Backend& backend, const QString& tenant)
 {
-    const auto stored = tryParseJson(backend.store().meta(calendarKey(tenant)).toUtf8());
+    const auto stored = backend.store().metaJson(calendarKey(tenant));
     if (stored && stored->is_array())
         return *stored;
     const QDate today = QDate::currentDate();

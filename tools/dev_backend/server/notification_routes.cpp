@@ -30,7 +30,7 @@ QString settingsKey(qint64 userId)
 
 Json storedSettings(Backend& backend, const Caller& caller)
 {
-    const auto parsed = tryParseJson(backend.store().meta(settingsKey(caller.userId)).toUtf8());
+    const auto parsed = backend.store().metaJson(settingsKey(caller.userId));
     if (parsed && parsed->is_object())
         return *parsed;
     return notificationSettingsDefaults(caller.kind);

@@ -13,25 +13,14 @@ namespace {
 const QString kSessions = QStringLiteral("po_sessions");
 constexpr std::size_t kMaxListEntries = 500;
 
-QString listKey(const QString& list, qint64 userId)
-{
-    return list + QLatin1Char(':') + QString::number(userId);
-}
-
-Json userList(Backend& backend, const QString& list, qint64 userId)
-{
-    const Json stored = tryParseJson(backend.store().meta(listKey(list, userId)).toUtf8()).value_or(Json::array());
-    return stored.is_array() ? stored : Json::array();
-}
-
 // Appends `row`, keeping the newest entries only.
 void appendToUserList(Backend& backend, const QString& list, qint64 userId, const Json& row)
 {
-    Json stored = userList(backend, list, userId);
+    Json stored = userListOf(backend.store(), list, userId);
     stored.push_back(row);
     while (stored.size() > kMaxListEntries)
         stored.erase(stored.begin());
-    backend.store().setMeta(listKey(list, userId), QString::fromUtf8(dumpJson(stored)));
+    setUserList(backend.store(), list, userId, stored);
 }
 
 Reply logSession(Backend& backend, Request& request)

@@ -316,7 +316,7 @@ Reply savePayments(Backend& backend, Request& request)
     const QString documentId = textOf(funding, "reference_document_id");
     const QString previous = jsonToText(payments.value("funding_settings", Json::object()).value("reference_document_id", Json("")));
     if (documentId != previous) {
-        const Json entry = tryParseJson(backend.store().meta(kVaultDocPrefix + documentId).toUtf8()).value_or(Json());
+        const Json entry = backend.store().metaJson(kVaultDocPrefix + documentId).value_or(Json());
         if (!entry.is_object() || entry.value("owner", qint64(0)) != caller.userId)
             throw validationFailed(QStringLiteral("reference_document_id must name your own vault document."));
     }
@@ -371,13 +371,13 @@ Reply cassMasterData(Backend& backend, Request& request)
     const QString token = header.startsWith("Bearer ") ? QString::fromUtf8(header.mid(7)) : QString();
     static const QRegularExpression tokenPattern(QStringLiteral("^[0-9a-f]{64}$"));
     const Json entry = tokenPattern.match(token).hasMatch()
-                           ? tryParseJson(backend.store().meta(kCassTokenPrefix + token).toUtf8()).value_or(Json())
+                           ? backend.store().metaJson(kCassTokenPrefix + token).value_or(Json())
                            : Json();
     if (!entry.is_object() || entry.value("exp", qint64(0)) < QDateTime::currentSecsSinceEpoch())
         throw HttpError(401, QStringLiteral("unauthorized"), QStringLiteral("Unknown token."));
     const Json body = parseJsonObject(request);
     QStringList errors;
-    const Json switched = tryParseJson(backend.store().meta(kCassErrorsKey).toUtf8()).value_or(Json());
+    const Json switched = backend.store().metaJson(kCassErrorsKey).value_or(Json());
     if (switched.is_array())
         for (const Json& e : switched)
             errors << jsonToText(e);
@@ -416,7 +416,7 @@ Reply setCassErrors(Backend& backend, Request& request)
 Reply readVaultDocument(Backend& backend, Request& request)
 {
     const Caller caller = requireSettingsSeller(backend, request);
-    const Json entry = tryParseJson(backend.store().meta(kVaultDocPrefix + request.params.value(0)).toUtf8()).value_or(Json());
+    const Json entry = backend.store().metaJson(kVaultDocPrefix + request.params.value(0)).value_or(Json());
     if (!entry.is_object() || entry.value("owner", qint64(0)) != caller.userId)
         throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such document."));
     return Reply::json(entry.value("document", Json::object()));

@@ -90,7 +90,7 @@ QString listKey(qint64 userId)
 
 Json storedShares(Backend& backend, qint64 userId)
 {
-    const Json stored = tryParseJson(backend.store().meta(listKey(userId)).toUtf8()).value_or(Json::array());
+    const Json stored = backend.store().metaJson(listKey(userId)).value_or(Json::array());
     return stored.is_array() ? stored : Json::array();
 }
 

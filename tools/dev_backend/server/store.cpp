@@ -51,11 +51,6 @@ void checkRowTable(const QString& table)
         throw std::logic_error("not a row table");
 }
 
-Json parseStored(const QVariant& value)
-{
-    return tryParseJson(value.toByteArray()).value_or(Json::object());
-}
-
 } // namespace
 
 class Store::Query {
@@ -125,13 +120,43 @@ QString Store::meta(const QString& key)
     return q.next() ? q.value(0).toString() : QString();
 }
 
+std::optional<Json> Store::metaJson(const QString& key)
+{
+    const QString text = meta(key);
+    return text.isEmpty() ? std::nullopt : parsed(text.toUtf8());
+}
+
+std::optional<Json> Store::parsed(const QByteArray& text)
+{
+    // Texts kept at most, in all and each; past the first figure they are all dropped.
+    constexpr qsizetype kMaxBytes = 4 << 20;
+    constexpr qsizetype kMaxText = 256 << 10;
+    if (text.size() > kMaxText)
+        return tryParseJson(text);
+    const auto found = m_parsed.constFind(text);
+    if (found != m_parsed.cend())
+        return *found;
+    std::optional<Json> value = tryParseJson(text);
+    if (m_parsedBytes + text.size() > kMaxBytes) {
+        m_parsed.clear();
+        m_parsedBytes = 0;
+    }
+    m_parsed.insert(text, value);
+    m_parsedBytes += text.size();
+    return value;
+}
+
+Json Store::parsedOrObject(const QVariant& value)
+{
+    return parsed(value.toByteArray()).value_or(Json::object());
+}
+
 void Store::setMeta(const QString& key, const QString& value)
 {
     prepare(QStringLiteral("INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)")).bind(key).bind(value).run();
 }
 
-namespace {
-UserRow userFrom(QSqlQuery& q)
+UserRow Store::userFrom(QSqlQuery& q)
 {
     UserRow row;
     row.id = q.value(0).toLongLong();
@@ -141,10 +166,12 @@ UserRow userFrom(QSqlQuery& q)
     row.role = q.value(4).toString();
     row.tenant = q.value(5).toString();
     row.canImpersonate = q.value(6).toBool();
-    row.user = parseStored(q.value(7));
+    row.user = parsedOrObject(q.value(7));
     row.kind = q.value(8).toString();
     return row;
 }
+
+namespace {
 const QString kUserColumns =
     QStringLiteral("SELECT id, auth_id, email, password_hash, role, tenant, can_impersonate, user_json, kind FROM users ");
 } // namespace
@@ -295,7 +322,7 @@ std::vector<Json> Store::rows(const QString& table, qint64 userId)
                   .run();
     std::vector<Json> out;
     while (q.next())
-        out.push_back(parseStored(q.value(0)));
+        out.push_back(parsedOrObject(q.value(0)));
     return out;
 }
 
@@ -315,7 +342,7 @@ void Store::deleteRow(const QString& table, const QString& id)
 std::optional<Json> Store::productTags(qint64 userId)
 {
     auto q = prepare(QStringLiteral("SELECT body FROM product_tags WHERE user_id = ?")).bind(userId).run();
-    return q.next() ? std::optional(parseStored(q.value(0))) : std::nullopt;
+    return q.next() ? std::optional(parsedOrObject(q.value(0))) : std::nullopt;
 }
 
 void Store::setProductTags(qint64 userId, const Json& tags)

@@ -4,12 +4,15 @@
 
 #include "core/utils/json.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 
 #include <optional>
 #include <vector>
+
+class QSqlQuery;
 
 namespace ferrolyn::devbackend {
 
@@ -57,6 +60,8 @@ public:
     QSqlDatabase database() const { return m_db; }
     QString meta(const QString& key);
     void setMeta(const QString& key, const QString& value);
+    // The stored text of `key` read as JSON; nullopt when it is missing or not JSON.
+    std::optional<Json> metaJson(const QString& key);
 
     // Users.
     qint64 insertUser(const UserRow& row); // row.id 0: the next free id
@@ -112,6 +117,13 @@ private:
     Query prepare(const QString& sql);
     QSqlDatabase m_db;
     QString m_connection;
+    // Stored JSON texts read before, parsed: routes read the same rows and
+    // lists at every request.
+    std::optional<Json> parsed(const QByteArray& text);
+    UserRow userFrom(QSqlQuery& q);
+    Json parsedOrObject(const QVariant& value);
+    QHash<QByteArray, std::optional<Json>> m_parsed;
+    qsizetype m_parsedBytes = 0;
 };
 
 } // namespace ferrolyn::devbackend

@@ -36,7 +36,7 @@ Library& libraryOf(Backend& backend)
     if (it != libraries.end())
         return it->second;
     Library library;
-    const auto stored = tryParseJson(backend.store().meta(kSeeded).toUtf8());
+    const auto stored = backend.store().metaJson(kSeeded);
     if (stored && stored->is_object()) {
         library.tags = stored->value("tags", Json::array());
         library.videos = stored->value("videos", Json::array());
@@ -77,7 +77,7 @@ Json absolute(const Json& value, const QString& base)
 
 Json viewCounts(Backend& backend)
 {
-    const auto stored = tryParseJson(backend.store().meta(kViews).toUtf8());
+    const auto stored = backend.store().metaJson(kViews);
     return stored && stored->is_object() ? *stored : Json::object();
 }
 
