@@ -9,6 +9,8 @@
 
 #include "seed/seed_data.h"
 
+#include "support/json_metatype.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
