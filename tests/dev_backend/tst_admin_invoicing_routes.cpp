@@ -11,7 +11,7 @@
 #include "features/admin/split_invoice_workspace.h"
 #include "seed/seed_data.h"
 
-#include "support/json_metatype.h"
+#include "support/test_metatypes.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -12,7 +12,7 @@
 #include "core/encryption/credential_cipher.h"
 #include "seed/seed_data.h"
 
-#include "support/json_metatype.h"
+#include "support/test_metatypes.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

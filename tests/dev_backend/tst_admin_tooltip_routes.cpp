@@ -7,7 +7,7 @@
 
 #include "seed/seed_data.h"
 
-#include "support/json_metatype.h"
+#include "support/test_metatypes.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

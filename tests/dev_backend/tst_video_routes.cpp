@@ -10,7 +10,7 @@
 #include "seed/seed_data.h"
 
 #include "support/demo_sign_ins.h"
-#include "support/json_metatype.h"
+#include "support/test_metatypes.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -10,7 +10,7 @@
 
 #include "support/bearer_header.h"
 #include "support/demo_sign_ins.h"
-#include "support/flow_waits.h"
+#include "support/wait_until.h"
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
@@ -96,7 +96,7 @@ private Q_SLOTS:
 
         BomExtractionController& controller = container.read(bomExtractionProvider);
         runTask(controller.loadFile(billPdf(true), QStringLiteral("tower.pdf")));
-        QVERIFY(processEventsUntil([&] { return !container.read(bomExtractTextPendingProvider).state(); }, 20000));
+        QVERIFY(waitUntil([&] { return !container.read(bomExtractTextPendingProvider).state(); }, 20000));
         QVERIFY2(controller.state().loaded(), qPrintable(controller.state().errorMessage));
         const QString uploadId = *controller.state().loaded()->bomUploadId;
 

@@ -41,6 +41,7 @@
 #include "support/bearer_header.h"
 #include "support/demo_sign_ins.h"
 #include "support/flow_waits.h"
+#include "support/wait_until.h"
 
 #include <QUuid>
 #include <QtTest>
@@ -226,7 +227,7 @@ class TstBomToQuoteDraft : public QObject {
         resetBomModuleState(c);
         BomExtractionController& controller = c.read(bomExtractionProvider);
         runTask(controller.loadFile(picked->bytes, picked->name), kSlowStepMs);
-        QVERIFY(processEventsUntil([&c] { return !c.read(bomExtractTextPendingProvider).state(); }, 90000));
+        QVERIFY(waitUntil([&c] { return !c.read(bomExtractTextPendingProvider).state(); }, 90000));
         QVERIFY2(controller.state().loaded() && controller.state().loaded()->bomUploadId,
                  qPrintable(controller.state().errorMessage));
     }

@@ -17,6 +17,7 @@
 #include "support/async_test.h"
 #include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/ids_of.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -108,14 +109,6 @@ SaveSearchRequest searchRequest(const QString& title, std::optional<QString> id 
     r.zipcode = QStringLiteral("60601");
     r.orderSize = QStringLiteral("5000");
     return r;
-}
-
-QStringList idsOf(const SavedSearchList& list)
-{
-    QStringList out;
-    for (const SavedSearchModel& s : list)
-        out << s.id;
-    return out;
 }
 
 const SavedSearchModel* find(const SavedSearchList& list, const QString& id)
