@@ -23,7 +23,8 @@
 #include "ui/desktop/admin/tenants_screen.h"
 #include "ui/shared/text_controller.h"
 
-#include "support/app_widgets.h"
+#include "ui/desktop/admin/admin_card_waits.h"
+
 #include "support/async_test.h"
 #include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
@@ -46,7 +47,7 @@ namespace admin_companies_e2e_detail {
 
 QString cardTitle()
 {
-    AdminDialogCard* card = modalAdminCard();
+    AdminDialogCard* card = openAdminCard();
     QLabel* title = card ? card->findChild<QLabel*>(QStringLiteral("adminDialogTitle")) : nullptr;
     return title ? title->text() : QString();
 }
@@ -97,12 +98,12 @@ private Q_SLOTS:
         QTRY_VERIFY(view->rowBox(QStringLiteral("111")));
         view->rowBox(QStringLiteral("111"))->click();
         QTest::mouseClick(view->approveSelectedButton(), Qt::LeftButton);
-        QTRY_VERIFY(modalAdminCard());
-        QVERIFY(modalAdminCard()->findChildren<QLabel*>().first()->text().startsWith(QStringLiteral("Approve 3 companies?")));
-        modalAdminCard()->answerWith(0);
+        QTRY_VERIFY(openAdminCard());
+        QVERIFY(openAdminCard()->findChildren<QLabel*>().first()->text().startsWith(QStringLiteral("Approve 3 companies?")));
+        openAdminCard()->answerWith(0);
         QTRY_COMPARE_WITH_TIMEOUT(cardTitle(), QStringLiteral("Companies Approved"), kSlowStepMs);
-        QVERIFY(modalAdminCard()->findChildren<QLabel*>().last()->text().contains(QStringLiteral("3 companies approved.")));
-        modalAdminCard()->answerWith(0);
+        QVERIFY(openAdminCard()->findChildren<QLabel*>().last()->text().contains(QStringLiteral("3 companies approved.")));
+        openAdminCard()->answerWith(0);
         // The list reloads: 11 wait now, and the three are approved.
         QTRY_COMPARE_WITH_TIMEOUT(view->grid()->totalText(), QStringLiteral("%1 total").arg(11 + 12 + 3), kSlowStepMs);
         QVERIFY(view->selection().isEmpty());
@@ -120,8 +121,8 @@ private Q_SLOTS:
             certs = b->text() == QLatin1String("Resale Cert") ? b : certs;
         QVERIFY(certs);
         QTest::mouseClick(certs, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(modalAdminCard() && modalAdminCard()->findChild<ResaleCertDialogBody*>(), kSlowStepMs);
-        ResaleCertDialogBody* dialog = modalAdminCard()->findChild<ResaleCertDialogBody*>();
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard() && openAdminCard()->findChild<ResaleCertDialogBody*>(), kSlowStepMs);
+        ResaleCertDialogBody* dialog = openAdminCard()->findChild<ResaleCertDialogBody*>();
         QTRY_COMPARE_WITH_TIMEOUT(dialog->certificates().size(), std::size_t(2), kSlowStepMs); // CA active, NY expired
         QCOMPARE(dialog->map()->statuses().value(QStringLiteral("NY")), UsStateStatus::expired);
         dialog->showAdd();
@@ -132,13 +133,13 @@ private Q_SLOTS:
         dialog->setPickedFile(QByteArray("%PDF-1.4 e2e certificate\n%%EOF\n"), QStringLiteral("brightline-cert.pdf"));
         dialog->neverExpires()->setChecked(true);
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(modalAdminCard() && !modalAdminCard()->findChild<ResaleCertDialogBody*>(), kSlowStepMs);
-        QVERIFY(modalAdminCard()->findChildren<QLabel*>().last()->text().startsWith(QStringLiteral("Sales Tax Certificate Uploaded Successfully for ")));
-        modalAdminCard()->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard() && !openAdminCard()->findChild<ResaleCertDialogBody*>(), kSlowStepMs);
+        QVERIFY(openAdminCard()->findChildren<QLabel*>().last()->text().startsWith(QStringLiteral("Sales Tax Certificate Uploaded Successfully for ")));
+        openAdminCard()->answerWith(0);
         QTRY_VERIFY_WITH_TIMEOUT(dialog->certificates().size() == 5, kSlowStepMs);
         for (const char* code : {"IL", "TX", "OH"})
             QCOMPARE(dialog->map()->statuses().value(QLatin1String(code)), UsStateStatus::active);
-        saveWindowShots(modalAdminCard(), QStringLiteral("admin_resale_certs_map"));
+        saveWindowShots(openAdminCard(), QStringLiteral("admin_resale_certs_map"));
 
         // Download one from its signed link into a file of our choosing.
         const AdminResaleCert added = dialog->certificates().back();
@@ -147,23 +148,23 @@ private Q_SLOTS:
         const QString target = dir.filePath(QStringLiteral("saved.pdf"));
         FileDownloadService::setSaveDialog([target](const QString&) { return std::optional<QString>(target); });
         dialog->download(added);
-        QTRY_VERIFY_WITH_TIMEOUT(modalAdminCard() && !modalAdminCard()->findChild<ResaleCertDialogBody*>(), kSlowStepMs);
-        QCOMPARE(modalAdminCard()->findChildren<QLabel*>().last()->text(), QStringLiteral("File Saved Successfully"));
-        modalAdminCard()->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard() && !openAdminCard()->findChild<ResaleCertDialogBody*>(), kSlowStepMs);
+        QCOMPARE(openAdminCard()->findChildren<QLabel*>().last()->text(), QStringLiteral("File Saved Successfully"));
+        openAdminCard()->answerWith(0);
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll().startsWith("%PDF-1.4 e2e certificate"));
         FileDownloadService::setSaveDialog({});
 
         dialog->confirmDelete(added);
-        QTRY_VERIFY(modalAdminCard() && !modalAdminCard()->findChild<ResaleCertDialogBody*>());
-        modalAdminCard()->answerWith(0);
-        QTRY_VERIFY_WITH_TIMEOUT(modalAdminCard() && !modalAdminCard()->findChild<ResaleCertDialogBody*>()
-                                     && modalAdminCard()->findChildren<QLabel*>().last()->text().contains(QStringLiteral("deleted")), kSlowStepMs);
-        modalAdminCard()->answerWith(0);
+        QTRY_VERIFY(openAdminCard() && !openAdminCard()->findChild<ResaleCertDialogBody*>());
+        openAdminCard()->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard() && !openAdminCard()->findChild<ResaleCertDialogBody*>()
+                                     && openAdminCard()->findChildren<QLabel*>().last()->text().contains(QStringLiteral("deleted")), kSlowStepMs);
+        openAdminCard()->answerWith(0);
         QTRY_VERIFY_WITH_TIMEOUT(dialog->certificates().size() == 4, kSlowStepMs);
-        QTRY_VERIFY(modalAdminCard() && modalAdminCard()->findChild<ResaleCertDialogBody*>());
-        modalAdminCard()->reject();
+        QTRY_VERIFY(openAdminCard() && openAdminCard()->findChild<ResaleCertDialogBody*>());
+        openAdminCard()->reject();
     }
 
     void provisionATenantAndSwitchItsExternalApi()
@@ -176,8 +177,8 @@ private Q_SLOTS:
         QWidget* host = m_window.get();
         QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("tenantAdd")), Qt::LeftButton);
-        QTRY_VERIFY(modalAdminCard() && modalAdminCard()->findChild<TenantFormBody*>());
-        TenantFormBody* form = modalAdminCard()->findChild<TenantFormBody*>();
+        QTRY_VERIFY(openAdminCard() && openAdminCard()->findChild<TenantFormBody*>());
+        TenantFormBody* form = openAdminCard()->findChild<TenantFormBody*>();
         const QList<QPair<QString, QString>> texts{
             {"slug", "acme-west"}, {"name", "Acme West"}, {"networkCompany", "Acme"}, {"supportEmail", "help@acme.test"},
             {"adminUserEmail", "op@acme-west.test"}, {"adminUserPassword", "long-password-1"}, {"adminUserFirstName", "Ada"},
@@ -194,8 +195,8 @@ private Q_SLOTS:
             form->setFile(QString::fromLatin1(k), QByteArray("file bytes"), QStringLiteral("%1.bin").arg(QLatin1String(k)));
         QTest::mouseClick(form->buttons()->submitButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(cardTitle(), QStringLiteral("Tenant Created"), kSlowStepMs);
-        QVERIFY(modalAdminCard()->findChildren<QLabel*>().last()->text().contains(QStringLiteral("Acme West (acme-west) is provisioned.")));
-        modalAdminCard()->answerWith(0);
+        QVERIFY(openAdminCard()->findChildren<QLabel*>().last()->text().contains(QStringLiteral("Acme West (acme-west) is provisioned.")));
+        openAdminCard()->answerWith(0);
 
         // The new tenant is listed; its status shows the counts it was made with.
         QString id;
@@ -209,17 +210,17 @@ private Q_SLOTS:
         id = QStringLiteral("t-6");
         QTRY_VERIFY_WITH_TIMEOUT(view->statusButtonOf(id), kSlowStepMs);
         QTest::mouseClick(qobject_cast<QPushButton*>(view->statusButtonOf(id)), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(modalAdminCard() && modalAdminCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Email settings")), kSlowStepMs);
-        QCOMPARE(modalAdminCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Email settings"))->text(), QStringLiteral("14"));
-        QCOMPARE(modalAdminCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Admin recipients"))->text(), QStringLiteral("2"));
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard() && openAdminCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Email settings")), kSlowStepMs);
+        QCOMPARE(openAdminCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Email settings"))->text(), QStringLiteral("14"));
+        QCOMPARE(openAdminCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Admin recipients"))->text(), QStringLiteral("2"));
         saveWindowShots(host, QStringLiteral("admin_tenant_status"));
-        modalAdminCard()->reject();
+        openAdminCard()->reject();
 
         QTRY_VERIFY_WITH_TIMEOUT(view->switchOf(id), kSlowStepMs);
         QVERIFY(!view->switchOf(id)->isChecked());
         view->switchOf(id)->click();
         QTRY_COMPARE(cardTitle(), QStringLiteral("Turn On External API"));
-        modalAdminCard()->answerWith(0);
+        openAdminCard()->answerWith(0);
         QTRY_VERIFY_WITH_TIMEOUT(view->switchOf(id) && view->switchOf(id)->isChecked() && !view->isBusy(id), kSlowStepMs);
     }
 
@@ -232,8 +233,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(view->editButtonOf(QStringLiteral("key-1")), kSlowStepMs);
         QVERIFY(view->page().items.front().maskedApiKey().startsWith(QString(8, QChar(0x2022))));
         QTest::mouseClick(qobject_cast<QPushButton*>(view->editButtonOf(QStringLiteral("key-1"))), Qt::LeftButton);
-        QTRY_VERIFY(modalAdminCard() && modalAdminCard()->findChild<ExternalApiKeyEditForm*>());
-        ExternalApiKeyEditForm* form = modalAdminCard()->findChild<ExternalApiKeyEditForm*>();
+        QTRY_VERIFY(openAdminCard() && openAdminCard()->findChild<ExternalApiKeyEditForm*>());
+        ExternalApiKeyEditForm* form = openAdminCard()->findChild<ExternalApiKeyEditForm*>();
         QTRY_VERIFY_WITH_TIMEOUT(form->groupBox(1), kSlowStepMs); // "Orders"
         form->groupBox(1)->click();
         QLineEdit* seats = form->findChild<QLineEdit*>();
@@ -243,7 +244,7 @@ private Q_SLOTS:
         QTRY_VERIFY(form->buttons()->submitButton()->isEnabled());
         QTest::mouseClick(form->buttons()->submitButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(cardTitle(), QStringLiteral("API Key Updated"), kSlowStepMs);
-        modalAdminCard()->answerWith(0);
+        openAdminCard()->answerWith(0);
         QTRY_VERIFY_WITH_TIMEOUT(!view->page().items.empty() && view->page().items.front().userSlots == 9, kSlowStepMs);
         const ExternalApiKey& saved = view->page().items.front();
         QVERIFY(saved.endpoints.contains(QStringLiteral("orders.create")));

@@ -15,7 +15,8 @@
 #include "ui/desktop/admin_email/email_template_screen.h"
 #include "ui/desktop/admin_email/email_tool_screens.h"
 
-#include "support/app_widgets.h"
+#include "ui/desktop/admin/admin_card_waits.h"
+
 #include "support/async_test.h"
 #include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
@@ -55,7 +56,7 @@ QString cardBodyText(AdminDialogCard* card)
 bool answerCard(const QString& label, const QString& expect = QString(), QString* seen = nullptr)
 {
     AdminDialogCard* card = nullptr;
-    if (!QTest::qWaitFor([&] { return (card = modalAdminCard()) != nullptr && !card->card()->findChildren<AdminDialogButton*>().isEmpty(); },
+    if (!QTest::qWaitFor([&] { return (card = openAdminCard()) != nullptr && !card->card()->findChildren<AdminDialogButton*>().isEmpty(); },
                          kSlowStepMs))
         return false;
     const QString text = cardBodyText(card);
@@ -68,7 +69,7 @@ bool answerCard(const QString& label, const QString& expect = QString(), QString
     for (AdminDialogButton* b : card->card()->findChildren<AdminDialogButton*>()) {
         if (b->text() == label) {
             QTest::mouseClick(b, Qt::LeftButton);
-            return QTest::qWaitFor([&] { return modalAdminCard() != card; }, kSlowStepMs);
+            return QTest::qWaitFor([&] { return openAdminCard() != card; }, kSlowStepMs);
         }
     }
     return false;
@@ -189,10 +190,10 @@ private Q_SLOTS:
         href->selectAll();
         QTest::keyClicks(href, QStringLiteral("https://ferrolyn.test/?a=1&b=\"2\""));
         QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("emailSettingsButton")), Qt::LeftButton);
-        QTRY_VERIFY(modalAdminCard());
-        auto* font = modalAdminCard()->findChild<QComboBox*>(QStringLiteral("emailSettingsFont"));
+        QTRY_VERIFY(openAdminCard());
+        auto* font = openAdminCard()->findChild<QComboBox*>(QStringLiteral("emailSettingsFont"));
         font->setCurrentIndex(1);
-        QTest::mouseClick(modalAdminCard()->findChild<QPushButton*>(QStringLiteral("emailSettingsApply")), Qt::LeftButton);
+        QTest::mouseClick(openAdminCard()->findChild<QPushButton*>(QStringLiteral("emailSettingsApply")), Qt::LeftButton);
         QTRY_COMPARE(editor().state().blockSettings.fontFamily, EmailTemplateFontFamily::georgia);
         saveWindowShots(m_window.get(), QStringLiteral("email_editor_block"));
         QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("emailSourceMode")), Qt::LeftButton);
@@ -217,20 +218,20 @@ private Q_SLOTS:
         QVERIFY(answerCard(QStringLiteral("Discard"), QStringLiteral("unsaved changes")));
         QTRY_VERIFY(!editor().state().hasContent());
         QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("emailImportButton")), Qt::LeftButton);
-        QTRY_VERIFY(modalAdminCard());
-        QTest::mouseClick(modalAdminCard()->findChild<QPushButton*>(QStringLiteral("emailImportChoose")), Qt::LeftButton);
-        QTRY_VERIFY(modalAdminCard()->findChild<QPlainTextEdit*>(QStringLiteral("emailImportText"))->toPlainText() == text);
-        QCOMPARE(modalAdminCard()->findChild<QLineEdit*>(QStringLiteral("emailImportName"))->text(), QStringLiteral("out"));
-        QTest::mouseClick(modalAdminCard()->findChild<QPushButton*>(QStringLiteral("emailImportSubmit")), Qt::LeftButton);
+        QTRY_VERIFY(openAdminCard());
+        QTest::mouseClick(openAdminCard()->findChild<QPushButton*>(QStringLiteral("emailImportChoose")), Qt::LeftButton);
+        QTRY_VERIFY(openAdminCard()->findChild<QPlainTextEdit*>(QStringLiteral("emailImportText"))->toPlainText() == text);
+        QCOMPARE(openAdminCard()->findChild<QLineEdit*>(QStringLiteral("emailImportName"))->text(), QStringLiteral("out"));
+        QTest::mouseClick(openAdminCard()->findChild<QPushButton*>(QStringLiteral("emailImportSubmit")), Qt::LeftButton);
         QTRY_VERIFY(editor().state().isImported);
         QCOMPARE(editor().state().sourceHtml, text);
         QVERIFY(!s->findChild<QPushButton*>(QStringLiteral("emailDuplicateButton"))->isVisible());
 
         // The test send reaches the backend's outbox, resolved.
         QTest::mouseClick(s->sendButton(), Qt::LeftButton);
-        QTRY_VERIFY(modalAdminCard() && modalAdminCard()->objectName() == QLatin1String("emailSendTestDialog"));
-        QTest::keyClicks(modalAdminCard()->findChild<QLineEdit*>(QStringLiteral("emailSendTestRecipients")), QStringLiteral("qa@example.test"));
-        QTest::mouseClick(modalAdminCard()->findChild<QPushButton*>(QStringLiteral("emailSendTestSubmit")), Qt::LeftButton);
+        QTRY_VERIFY(openAdminCard() && openAdminCard()->objectName() == QLatin1String("emailSendTestDialog"));
+        QTest::keyClicks(openAdminCard()->findChild<QLineEdit*>(QStringLiteral("emailSendTestRecipients")), QStringLiteral("qa@example.test"));
+        QTest::mouseClick(openAdminCard()->findChild<QPushButton*>(QStringLiteral("emailSendTestSubmit")), Qt::LeftButton);
         QVERIFY(answerCard(QStringLiteral("Ok"), QStringLiteral("outbox")));
         const Json outbox = httpJson(QStringLiteral("/functions/v1/admin/email-outbox"), m_adminToken);
         QCOMPARE(outbox.back()["kind"], Json("test"));

@@ -26,6 +26,8 @@
 #include "ui/desktop/admin/deposit_screens.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
+#include "ui/desktop/admin/admin_card_waits.h"
+
 #include "support/app_widgets.h"
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
@@ -207,11 +209,11 @@ private Q_SLOTS:
         retypeField(global->reasonField(), QStringLiteral("season"));
         QTest::mouseClick(global->submitButton(), Qt::LeftButton);
         QTest::qWait(100);
-        QVERIFY(!modalAdminCard());
+        QVERIFY(!openAdminCard());
         QVERIFY(global->depositField()->hasError());
         retypeField(global->depositField(), QStringLiteral("25"));
         QTest::mouseClick(global->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(modalAdminCard(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard(), kSlowStepMs);
         QVERIFY(pressAnyCardButton(QStringLiteral("Yes")));
         QVERIFY(pressAnyCardButton(QStringLiteral("Ok")));
         QTRY_COMPARE_WITH_TIMEOUT(global->currentLine()->text(), QStringLiteral("Current deposit: 25%"), kSlowStepMs);
@@ -228,11 +230,11 @@ private Q_SLOTS:
         QVERIFY(!custom->rows().page().items.empty());
         const qint64 userId = custom->rows().page().items.front().userId.toLongLong();
         custom->editRow(0);
-        QTRY_VERIFY_WITH_TIMEOUT(modalAdminCard(), kSlowStepMs);
-        auto* field = modalAdminCard()->findChild<FormInputField*>(QStringLiteral("customDepositField"));
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard(), kSlowStepMs);
+        auto* field = openAdminCard()->findChild<FormInputField*>(QStringLiteral("customDepositField"));
         QVERIFY(field);
         retypeField(field, QStringLiteral("10"));
-        QTest::mouseClick(modalAdminCard()->findChild<AdminDialogButton*>(QStringLiteral("customDepositSubmit")), Qt::LeftButton);
+        QTest::mouseClick(openAdminCard()->findChild<AdminDialogButton*>(QStringLiteral("customDepositSubmit")), Qt::LeftButton);
         QVERIFY(pressAnyCardButton(QStringLiteral("Yes")));
         QVERIFY(pressAnyCardButton(QStringLiteral("Ok")));
         const auto [customStatus, customRows] = peer.get(QStringLiteral("admin/deposit-settings/custom"));
@@ -350,7 +352,7 @@ private Q_SLOTS:
             QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
             AddBuyerPaymentForm* form = nullptr;
             if (!QTest::qWaitFor([&] { return (form = m_window->window()->findChild<AddBuyerPaymentForm*>()) ||
-                                              (modalAdminCard() && (form = modalAdminCard()->findChild<AddBuyerPaymentForm*>())); }, kSlowStepMs))
+                                              (openAdminCard() && (form = openAdminCard()->findChild<AddBuyerPaymentForm*>())); }, kSlowStepMs))
                 return false;
             retypeField(form->amountField(), amount);
             if (form->closeBox()->isChecked() != closes)

@@ -3,7 +3,6 @@
 // Finding the whole app's widgets and driving them as a user would, for
 // end-to-end tests.
 
-#include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/order_detail/order_modal_layer.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
@@ -22,12 +21,6 @@ T* visibleWidget(const QString& name = QString())
         if (auto* t = qobject_cast<T*>(w); t && t->isVisible() && (name.isEmpty() || t->objectName() == name))
             return t;
     return nullptr;
-}
-
-// The admin console's card shown as the active modal window, or null.
-inline AdminDialogCard* modalAdminCard()
-{
-    return qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
 }
 
 // The content of type T of the order screens' open modal layer, or null.
