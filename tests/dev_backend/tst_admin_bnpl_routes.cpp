@@ -9,6 +9,8 @@
 
 #include "seed/seed_data.h"
 
+#include "support/test_metatypes.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 

@@ -8,6 +8,9 @@
 
 #include "seed/seed_data.h"
 
+#include "support/demo_sign_ins.h"
+#include "support/reply_fields.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -15,13 +18,6 @@ using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
 
 namespace {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-
-QString textOf(const Json& object, const char* key)
-{
-    return object.is_object() ? jsonToText(object.value(key, Json())) : QString();
-}
 
 } // namespace
 
@@ -40,10 +36,10 @@ class TstAdminChatRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
-        m_admin = m_backend->signIn(demoAccountOfKind("admin").email, kPassword);
-        m_buyer = m_backend->signIn(demoAccountOfKind("buyer").email, kPassword);
-        m_seller = m_backend->signIn(demoAccountOfKind("seller").email, kPassword);
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
+        m_admin = m_backend->signIn(demoAccountOfKind("admin").email, kGivenDemoPassword);
+        m_buyer = m_backend->signIn(demoAccountOfKind("buyer").email, kGivenDemoPassword);
+        m_seller = m_backend->signIn(demoAccountOfKind("seller").email, kGivenDemoPassword);
         const Json rows = list(QStringLiteral("page=1&limit=100"), m_admin).value("items", Json::array());
         for (const Json& row : rows) {
             if (m_active.is_null() && textOf(row, "status") == "active"

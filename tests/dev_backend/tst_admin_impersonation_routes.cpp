@@ -7,6 +7,8 @@
 
 #include "seed/seed_data.h"
 
+#include "support/demo_sign_ins.h"
+
 #include <QThread>
 #include <QtTest>
 
@@ -16,8 +18,6 @@ using namespace ferrolyn::test;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-
 qint64 idOf(const QString& kind) { return demoAccountOfKind(kind).user.at("id").get<qint64>(); }
 
 } // namespace
@@ -26,7 +26,7 @@ class TstAdminImpersonationRoutes : public QObject {
     Q_OBJECT
     std::unique_ptr<BackendProcess> m_backend;
 
-    QString tokenOf(const QString& kind) { return m_backend->signIn(demoAccountOfKind(kind).email, kPassword); }
+    QString tokenOf(const QString& kind) { return m_backend->signIn(demoAccountOfKind(kind).email, kGivenDemoPassword); }
 
     RawReply call(const QByteArray& method, const QString& path, const QString& token, const Json& body = nullptr)
     {
@@ -64,7 +64,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_backend = std::make_unique<BackendProcess>(
-            QStringList{QStringLiteral("--demo-password"), kPassword, QStringLiteral("--impersonation-ttl"), QStringLiteral("4")});
+            QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword, QStringLiteral("--impersonation-ttl"), QStringLiteral("4")});
     }
     void cleanupTestCase() { m_backend.reset(); }
 

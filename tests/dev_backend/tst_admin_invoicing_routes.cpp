@@ -11,14 +11,14 @@
 #include "features/admin/split_invoice_workspace.h"
 #include "seed/seed_data.h"
 
+#include "support/test_metatypes.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
-
-Q_DECLARE_METATYPE(ferrolyn::Json)
 
 class TstAdminInvoicingRoutes : public QObject {
     Q_OBJECT

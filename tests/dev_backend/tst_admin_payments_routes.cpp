@@ -12,6 +12,8 @@
 #include "core/encryption/credential_cipher.h"
 #include "seed/seed_data.h"
 
+#include "support/test_metatypes.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 

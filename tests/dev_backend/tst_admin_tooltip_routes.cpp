@@ -7,6 +7,8 @@
 
 #include "seed/seed_data.h"
 
+#include "support/test_metatypes.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,8 +16,6 @@
 
 using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
-
-Q_DECLARE_METATYPE(Json)
 
 class TstAdminTooltipRoutes : public QObject {
     Q_OBJECT

@@ -9,6 +9,8 @@
 #include "features/app_bootup/vozov5_service.h"
 #include "seed/seed_data.h"
 
+#include "support/demo_sign_ins.h"
+
 #include <QFile>
 #include <QtTest>
 
@@ -18,9 +20,7 @@ using namespace ferrolyn::test;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-
-QString idOf(const QString& kind)
+QString idTextOf(const QString& kind)
 {
     return QString::number(demoAccountOfKind(kind).user.at("id").get<qint64>());
 }
@@ -32,7 +32,7 @@ class TstAdminUsersRoutes : public QObject {
     std::unique_ptr<BackendProcess> m_backend;
     DecryptionEntity m_entity;
 
-    QString tokenOf(const QString& kind, const QString& password = kPassword)
+    QString tokenOf(const QString& kind, const QString& password = kGivenDemoPassword)
     {
         return m_backend->signIn(demoAccountOfKind(kind).email, password);
     }
@@ -59,7 +59,7 @@ class TstAdminUsersRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
         const RawReply picture = m_backend->send(
             "GET", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/space_5.png"));
         QCOMPARE(picture.status, 200);
@@ -85,10 +85,10 @@ private Q_SLOTS:
                                sealed(Json{{"email_id", toStd(demoAccountOfKind(QStringLiteral("admin")).email)},
                                            {"password", "Other-Pass-1"}}));
         else if (call == QLatin1String("deactivate"))
-            reply = this->call("PUT", QStringLiteral("admin/users/%1/status").arg(idOf(QStringLiteral("admin"))), staff,
+            reply = this->call("PUT", QStringLiteral("admin/users/%1/status").arg(idTextOf(QStringLiteral("admin"))), staff,
                                Json{{"is_active", false}});
         else
-            reply = this->call("PUT", QStringLiteral("admin/users/%1/spread").arg(idOf(QStringLiteral("admin"))), staff,
+            reply = this->call("PUT", QStringLiteral("admin/users/%1/spread").arg(idTextOf(QStringLiteral("admin"))), staff,
                                Json{{"is_discount", true}, {"discount_percentage", 5}, {"seller_spread_percentage", 0},
                                     {"is_overriden", false}});
         QCOMPARE(reply.status, 403);
@@ -119,7 +119,7 @@ private Q_SLOTS:
     void deactivateEndsSessions()
     {
         const QString seller = tokenOf(QStringLiteral("seller"));
-        const RawReply off = call("PUT", QStringLiteral("admin/users/%1/status").arg(idOf(QStringLiteral("seller"))),
+        const RawReply off = call("PUT", QStringLiteral("admin/users/%1/status").arg(idTextOf(QStringLiteral("seller"))),
                                   tokenOf(QStringLiteral("staff")), Json{{"is_active", false}});
         QCOMPARE(off.status, 200);
         QCOMPARE(sessionStatus(seller), 401);
@@ -129,7 +129,7 @@ private Q_SLOTS:
     {
         const QString staff = tokenOf(QStringLiteral("staff"));
         const QString admin = tokenOf(QStringLiteral("admin"));
-        const QString id = idOf(QStringLiteral("seller"));
+        const QString id = idTextOf(QStringLiteral("seller"));
         QCOMPARE(call("PUT", QStringLiteral("admin/users/") + id, staff, Json{{"company_name", "Edited Co"}}).status, 200);
         QCOMPARE(call("PUT", QStringLiteral("admin/users/") + id, admin, Json{{"onboarded_app", "duvanel"}}).status, 200);
         const Json row = userRow(admin, id);

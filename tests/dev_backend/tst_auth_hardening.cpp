@@ -8,6 +8,8 @@
 #include "core/encryption/credential_cipher.h"
 #include "features/app_bootup/vozov5_service.h"
 
+#include "support/demo_sign_ins.h"
+
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,20 +24,15 @@
 
 using namespace ferrolyn;
 using ferrolyn::test::BackendProcess;
+using ferrolyn::test::kDemoAdmin;
+using ferrolyn::test::kDemoBuyer;
+using ferrolyn::test::kDemoSeller;
+using ferrolyn::test::kDemoStaff;
+using ferrolyn::test::kGivenDemoPassword;
 using ferrolyn::test::RawReply;
+using ferrolyn::test::SessionTokens;
 
 namespace auth_hardening_detail {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kSeller = QStringLiteral("seller@demo.ferrolyn.test");
-const QString kStaff = QStringLiteral("staff@demo.ferrolyn.test");
-const QString kAdmin = QStringLiteral("admin@demo.ferrolyn.test");
-
-struct Session {
-    QString access;
-    QString refresh;
-};
 
 // Resident memory of a process in KiB (0 when it cannot be read).
 qint64 residentKib(qint64 pid)
@@ -120,12 +117,12 @@ class TstAuthHardening : public QObject {
                                    &backend == m_throttled.get() ? &m_throttledEntity : &m_entity),
                             {{"apikey", apiKey(backend)}, {"x-tenant-id", "ferrolyn"}});
     }
-    Session signIn(const QString& email, const QString& password = kPassword)
+    SessionTokens signIn(const QString& email, const QString& password = kGivenDemoPassword)
     {
         const RawReply login = passwordGrant(*m_backend, email, password);
         if (login.status != 200)
             throw std::runtime_error("sign-in failed");
-        return Session{jsonString(login.json(), "access_token"), jsonString(login.json(), "refresh_token")};
+        return SessionTokens{jsonString(login.json(), "access_token"), jsonString(login.json(), "refresh_token")};
     }
     RawReply user(const QString& access)
     {
@@ -164,20 +161,20 @@ class TstAuthHardening : public QObject {
             return CodeFlow{[this] {
                                 return m_backend
                                     ->send("POST", m_backend->functionUrl(QStringLiteral("auth/password-reset")),
-                                           dumpJson(Json{{"email", toStd(kBuyer)}}), {{"apikey", apiKey(*m_backend)}})
+                                           dumpJson(Json{{"email", toStd(kDemoBuyer)}}), {{"apikey", apiKey(*m_backend)}})
                                     .status;
                             },
                             [this](const QString& code) {
                                 return m_backend->send(
                                     "POST", m_backend->functionUrl(QStringLiteral("auth/password-reset/verification")),
-                                    sealed(Json{{"email", toStd(kBuyer)}, {"otp", toStd(code)}}),
+                                    sealed(Json{{"email", toStd(kDemoBuyer)}, {"otp", toStd(code)}}),
                                     {{"apikey", apiKey(*m_backend)}});
                             },
-                            kBuyer};
+                            kDemoBuyer};
         }
         // Signed in once: the address changes with each right code.
         if (m_staffToken.isEmpty())
-            m_staffToken = signIn(kStaff).access;
+            m_staffToken = signIn(kDemoStaff).access;
         const QString token = m_staffToken;
         const QString next = QStringLiteral("staff-%1-%2@demo.ferrolyn.test").arg(QDateTime::currentMSecsSinceEpoch()).arg(++n);
         return CodeFlow{[this, token, next] {
@@ -196,7 +193,7 @@ class TstAuthHardening : public QObject {
 private slots:
     void initTestCase()
     {
-        const QStringList args{QStringLiteral("--demo-password"), kPassword, QStringLiteral("--catalogue-rows"),
+        const QStringList args{QStringLiteral("--demo-password"), kGivenDemoPassword, QStringLiteral("--catalogue-rows"),
                                QStringLiteral("50")};
         // A data folder the backend creates itself.
         QVERIFY(m_parent.isValid());
@@ -254,16 +251,16 @@ private slots:
     // their refresh tokens included.
     void aPasswordChangeEndsTheOtherSessions()
     {
-        const Session changer = signIn(kSeller);
-        const Session other = signIn(kSeller);
-        const Session otherUser = signIn(kBuyer);
+        const SessionTokens changer = signIn(kDemoSeller);
+        const SessionTokens other = signIn(kDemoSeller);
+        const SessionTokens otherUser = signIn(kDemoBuyer);
         const QString next = QStringLiteral("Changed-Pass-9917");
-        const auto change = [this](const Session& by, const QString& from, const QString& to) {
+        const auto change = [this](const SessionTokens& by, const QString& from, const QString& to) {
             return m_backend->authed(
                 "POST", QStringLiteral("account/password"), by.access,
                 sealed(Json{{"current_password", toStd(from)}, {"new_password", toStd(to)}, {"confirm_password", toStd(to)}}));
         };
-        QCOMPARE(change(changer, kPassword, next).status, 200);
+        QCOMPARE(change(changer, kGivenDemoPassword, next).status, 200);
         QCOMPARE(user(changer.access).status, 200);
         const RawReply ended = user(other.access);
         QCOMPARE(ended.status, 403);
@@ -273,21 +270,21 @@ private slots:
         const RawReply renewed = refresh(changer.refresh);
         QCOMPARE(renewed.status, 200);
         // Back to the demo password for whoever signs in next.
-        QCOMPARE(change(Session{jsonString(renewed.json(), "access_token"), {}}, next, kPassword).status, 200);
+        QCOMPARE(change(SessionTokens{jsonString(renewed.json(), "access_token"), {}}, next, kGivenDemoPassword).status, 200);
     }
 
     // A reset password ends every session at once, access tokens too.
     void aPasswordResetEndsEverySession()
     {
-        const Session before = signIn(kAdmin);
+        const SessionTokens before = signIn(kDemoAdmin);
         QCOMPARE(m_backend
                      ->send("POST", m_backend->functionUrl(QStringLiteral("auth/password-reset")),
-                            dumpJson(Json{{"email", toStd(kAdmin)}}), {{"apikey", apiKey(*m_backend)}})
+                            dumpJson(Json{{"email", toStd(kDemoAdmin)}}), {{"apikey", apiKey(*m_backend)}})
                      .status,
                  200);
         const RawReply verified =
             m_backend->send("POST", m_backend->functionUrl(QStringLiteral("auth/password-reset/verification")),
-                            sealed(Json{{"email", toStd(kAdmin)}, {"otp", toStd(lastCodeFor(kAdmin))}}),
+                            sealed(Json{{"email", toStd(kDemoAdmin)}, {"otp", toStd(lastCodeFor(kDemoAdmin))}}),
                             {{"apikey", apiKey(*m_backend)}});
         QCOMPARE(verified.status, 200);
         QCOMPARE(m_backend
@@ -419,7 +416,7 @@ private slots:
         QNetworkRequest login{QUrl(m_backend->baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"))};
         login.setRawHeader("apikey", apiKey(*m_backend));
         login.setRawHeader("Content-Type", "application/json");
-        const QByteArray body = dumpJson(Json{{"email", toStd(kBuyer)}, {"password", toStd(kPassword)}});
+        const QByteArray body = dumpJson(Json{{"email", toStd(kDemoBuyer)}, {"password", toStd(kGivenDemoPassword)}});
         int signedIn = 0;
         int signedInBeforeQuick = -1;
         std::vector<QNetworkReply*> signIns;
@@ -444,7 +441,7 @@ private slots:
     // Nothing in the data folder is open to other users.
     void theDataFolderIsTheOwnersOnly()
     {
-        const Session buyer = signIn(kBuyer);
+        const SessionTokens buyer = signIn(kDemoBuyer);
         m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/velk-uploads/ferrolyn/mode.txt"),
                         "mode", {{"Authorization", "Bearer " + buyer.access.toUtf8()}, {"Content-Type", "text/plain"}});
         const QFileInfo folder(m_backend->dataDir());
@@ -471,7 +468,7 @@ private slots:
         RawReply last;
         for (int i = 0; i < 40 && status != 429; ++i) {
             last = m_backend->send("POST", m_backend->functionUrl(QStringLiteral("auth/password-reset/verification")),
-                                   sealed(Json{{"email", toStd(kBuyer)}, {"otp", "123456"}}),
+                                   sealed(Json{{"email", toStd(kDemoBuyer)}, {"otp", "123456"}}),
                                    {{"apikey", apiKey(*m_backend)}});
             status = last.status;
         }
@@ -486,8 +483,8 @@ private slots:
     {
         QTest::addColumn<bool>("gateway");
         QTest::addColumn<QString>("email");
-        QTest::newRow("token route") << false << kSeller;
-        QTest::newRow("sealed gateway") << true << kAdmin;
+        QTest::newRow("token route") << false << kDemoSeller;
+        QTest::newRow("sealed gateway") << true << kDemoAdmin;
         QTest::newRow("unknown address") << false << QStringLiteral("nobody@demo.ferrolyn.test");
     }
 
@@ -504,11 +501,11 @@ private slots:
             QCOMPARE(wrong.status, 400);
             QCOMPARE(jsonString(wrong.json(), "error_code"), QStringLiteral("invalid_credentials"));
         }
-        const RawReply locked = attempt(email, kPassword);
+        const RawReply locked = attempt(email, kGivenDemoPassword);
         QCOMPARE(locked.status, 429);
         QCOMPARE(jsonString(locked.json(), "error_code"), QStringLiteral("over_request_rate_limit"));
         QVERIFY(locked.headers.value("retry-after").toInt() > 0);
-        QCOMPARE(attempt(kBuyer, kPassword).status, 200);
+        QCOMPARE(attempt(kDemoBuyer, kGivenDemoPassword).status, 200);
     }
 
     // An unknown address costs the same key derivation as a known one.
@@ -525,10 +522,10 @@ private slots:
             std::sort(times.begin(), times.end());
             return times[1];
         };
-        const qint64 known = medianMs(kStaff);
+        const qint64 known = medianMs(kDemoStaff);
         const qint64 unknown = medianMs(QStringLiteral("no-such-user@demo.ferrolyn.test"));
         QVERIFY2(unknown * 2 >= known, qPrintable(QStringLiteral("known %1 ms, unknown %2 ms").arg(known).arg(unknown)));
-        QCOMPARE(passwordGrant(*m_throttled, kStaff, kPassword).status, 200);
+        QCOMPARE(passwordGrant(*m_throttled, kDemoStaff, kGivenDemoPassword).status, 200);
     }
 
     // Many addresses from one source: the source waits too. Runs last on its backend.
@@ -540,7 +537,7 @@ private slots:
                                    QStringLiteral("wrong-password"))
                          .status;
         QCOMPARE(status, 429);
-        QCOMPARE(passwordGrant(*m_throttled, kStaff, kPassword).status, 429);
+        QCOMPARE(passwordGrant(*m_throttled, kDemoStaff, kGivenDemoPassword).status, 429);
     }
 };
 

@@ -10,8 +10,9 @@
 #include "features/bom_pdf_extractor/controllers/bom_extraction_controller.h"
 #include "features/bom_pdf_extractor/services/bom_service.h"
 #include "seed/seed_data.h"
-#include "support/bearer_header.h"
 #include "support/async_test.h"
+#include "support/bearer_header.h"
+#include "support/demo_sign_ins.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -32,10 +33,7 @@ using namespace ferrolyn::test;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-const QString kTenant = QStringLiteral("ferrolyn");
-
-struct Session {
+struct BomSession {
     QString token;
     qint64 userId = 0;
     AppNetworkState network;
@@ -111,16 +109,16 @@ class TstBomRoutes : public QObject {
     Q_OBJECT
     std::unique_ptr<BackendProcess> m_backend;
 
-    std::unique_ptr<Session> signIn(const QString& kind)
+    std::unique_ptr<BomSession> signIn(const QString& kind)
     {
         const DemoAccount account = demoAccountOfKind(kind);
         const RawReply login =
             m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
-                            dumpJson(Json{{"email", toStd(account.email)}, {"password", toStd(kPassword)}}),
+                            dumpJson(Json{{"email", toStd(account.email)}, {"password", toStd(kGivenDemoPassword)}}),
                             {{"apikey", m_backend->publishableKey().toUtf8()}});
         if (login.status != 200)
             throw std::runtime_error("login failed");
-        auto session = std::make_unique<Session>();
+        auto session = std::make_unique<BomSession>();
         session->token = fromStd(login.json().value("access_token", std::string()));
         session->userId = account.user.value("id", qint64(0));
         ApiClientOptions options;
@@ -133,14 +131,14 @@ class TstBomRoutes : public QObject {
     }
 
     // Stores a PDF in the uploads bucket as `session`; gives its object path.
-    QString storePdf(const Session& session, const QString& name, const QByteArray& pdf = billPdf())
+    QString storePdf(const BomSession& session, const QString& name, const QByteArray& pdf = billPdf())
     {
         return storePdfOn(*m_backend, session.token, session.userId, name, pdf);
     }
     static QString storePdfOn(BackendProcess& backend, const QString& token, qint64 userId, const QString& name,
                               const QByteArray& pdf)
     {
-        const QString path = QStringLiteral("%1/%2/bom/%3").arg(kTenant).arg(userId).arg(name);
+        const QString path = QStringLiteral("%1/%2/bom/%3").arg(kDemoTenant).arg(userId).arg(name);
         const RawReply stored =
             backend.send("POST", backend.baseUrl() + QStringLiteral("/storage/v1/object/velk-uploads/") + path,
                          pdf, {{"Authorization", "Bearer " + token.toUtf8()}, {"Content-Type", "application/pdf"}});
@@ -149,7 +147,7 @@ class TstBomRoutes : public QObject {
         return path;
     }
 
-    QString registerPdf(Session& session, const QString& path, bool textract)
+    QString registerPdf(BomSession& session, const QString& path, bool textract)
     {
         BomExtractTextRequest request;
         request.fileName = QStringLiteral("tower.pdf");
@@ -163,7 +161,7 @@ class TstBomRoutes : public QObject {
     }
 
     // Stores `pdf` and registers it with OCR; the reply and its words.
-    std::pair<Json, QList<TextractBlock>> readByOcr(Session& session, const QString& name, const QByteArray& pdf)
+    std::pair<Json, QList<TextractBlock>> readByOcr(BomSession& session, const QString& name, const QByteArray& pdf)
     {
         BomExtractTextRequest request;
         request.fileName = name;
@@ -180,7 +178,7 @@ class TstBomRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
     }
     void cleanupTestCase() { m_backend.reset(); }
 
@@ -242,11 +240,11 @@ private Q_SLOTS:
     void ocrEndsAtItsDeadlineWhileOtherRequestsAreAnswered()
     {
         constexpr int kDeadlineSeconds = 2;
-        BackendProcess backend(QStringList{QStringLiteral("--demo-password"), kPassword, QStringLiteral("--catalogue-rows"),
+        BackendProcess backend(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword, QStringLiteral("--catalogue-rows"),
                                            QStringLiteral("50"), QStringLiteral("--ocr-deadline"),
                                            QString::number(kDeadlineSeconds)});
         const DemoAccount account = demoAccountOfKind(QStringLiteral("buyer"));
-        const QString token = backend.signIn(account.email, kPassword);
+        const QString token = backend.signIn(account.email, kGivenDemoPassword);
         const QString path =
             storePdfOn(backend, token, account.user.value("id", qint64(0)), QStringLiteral("huge.pdf"), hugePagesPdf(12, 5000));
 
@@ -290,11 +288,11 @@ private Q_SLOTS:
     void aQuickJobIsNotHeldBehindALongerOne()
     {
         constexpr int kDeadlineSeconds = 6;
-        BackendProcess backend(QStringList{QStringLiteral("--demo-password"), kPassword, QStringLiteral("--catalogue-rows"),
+        BackendProcess backend(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword, QStringLiteral("--catalogue-rows"),
                                            QStringLiteral("50"), QStringLiteral("--ocr-deadline"),
                                            QString::number(kDeadlineSeconds)});
         const DemoAccount account = demoAccountOfKind(QStringLiteral("buyer"));
-        const QString token = backend.signIn(account.email, kPassword);
+        const QString token = backend.signIn(account.email, kGivenDemoPassword);
         const qint64 userId = account.user.value("id", qint64(0));
         const QString small = storePdfOn(backend, token, userId, QStringLiteral("small-scan.pdf"), scannedPdf());
         const QString huge = storePdfOn(backend, token, userId, QStringLiteral("huge-scan.pdf"), hugePagesPdf(12, 5000));

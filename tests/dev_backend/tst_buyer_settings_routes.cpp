@@ -13,6 +13,7 @@
 #include "seed/seed_data.h"
 #include "support/async_test.h"
 #include "support/bearer_header.h"
+#include "support/demo_sign_ins.h"
 
 #include <QtTest>
 
@@ -22,10 +23,8 @@ using namespace ferrolyn::test;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-
 // Events of one name heard on a user's topic.
-struct TopicListener {
+struct BuyerTopicListener {
     std::unique_ptr<RealtimeClient> client;
     std::shared_ptr<RealtimeChannel> channel;
     std::vector<Json> heard;
@@ -39,16 +38,16 @@ class TstBuyerSettingsRoutes : public QObject {
     QString m_buyer;
     QString m_admin;
 
-    QString tokenOf(const QString& kind) { return m_backend->signIn(demoAccountOfKind(kind).email, kPassword); }
+    QString tokenOf(const QString& kind) { return m_backend->signIn(demoAccountOfKind(kind).email, kGivenDemoPassword); }
 
     RawReply call(const QByteArray& method, const QString& path, const QString& token, const Json& body = nullptr)
     {
         return m_backend->call(method, path, token, body);
     }
 
-    std::unique_ptr<TopicListener> listen(const QString& event)
+    std::unique_ptr<BuyerTopicListener> listen(const QString& event)
     {
-        auto listener = std::make_unique<TopicListener>();
+        auto listener = std::make_unique<BuyerTopicListener>();
         RealtimeClientOptions options;
         options.endpoint = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
         options.apiKey = m_backend->publishableKey();
@@ -56,7 +55,7 @@ class TstBuyerSettingsRoutes : public QObject {
         listener->client = std::make_unique<RealtimeClient>(options, Scheduler::system(), [token] { return token; });
         const qint64 userId = demoAccountOfKind(QStringLiteral("buyer")).user.value("id", qint64(0));
         listener->channel = listener->client->channel(QStringLiteral("user:ferrolyn:%1").arg(userId), true);
-        TopicListener* raw = listener.get();
+        BuyerTopicListener* raw = listener.get();
         listener->channel->onBroadcast(event, [raw](const Json& m) { raw->heard.push_back(m); });
         std::optional<RealtimeSubscribeStatus> status;
         listener->channel->subscribe([&status](RealtimeSubscribeStatus s, std::optional<RealtimeError>) { status = s; });
@@ -106,7 +105,7 @@ class TstBuyerSettingsRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
         m_buyer = tokenOf(QStringLiteral("buyer"));
         m_admin = tokenOf(QStringLiteral("admin"));
     }

@@ -10,6 +10,8 @@
 #include "seed/buyer_settings_seed.h"
 #include "seed/seed_data.h"
 
+#include "support/demo_sign_ins.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -17,8 +19,6 @@ using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
 
 namespace {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
 
 Json companyBody(const Json& patch = Json::object())
 {
@@ -69,8 +69,8 @@ class TstBuyerSettingsWriteRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
-        m_bulk = m_backend->signIn(kSettingsBuyerEmail, kPassword);
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
+        m_bulk = m_backend->signIn(kSettingsBuyerEmail, kGivenDemoPassword);
         QVERIFY(!m_bulk.isEmpty());
     }
     void cleanupTestCase() { m_backend.reset(); }

@@ -10,6 +10,9 @@
 #include "server/order_store.h"
 #include "server/store.h"
 
+#include "support/demo_sign_ins.h"
+#include "support/reply_fields.h"
+
 #include <QDir>
 #include <QSignalSpy>
 #include <QWebSocket>
@@ -20,13 +23,6 @@ using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
 
 namespace {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-
-QString text(const Json& object, const char* key)
-{
-    return object.is_object() ? jsonToText(object.value(key, Json())) : QString();
-}
 
 } // namespace
 
@@ -45,16 +41,16 @@ class TstChatRoutes : public QObject {
         const RawReply r = call("POST", "chat/start-chat", token, Json{{"reference_id", toStd(po)}});
         if (r.status != expected)
             qWarning() << "start-chat" << po << r.status << r.body;
-        return r.status == 200 ? text(r.json(), "channel_id") : QString::number(r.status);
+        return r.status == 200 ? textOf(r.json(), "channel_id") : QString::number(r.status);
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
-        m_buyer = m_backend->signIn(demoAccountOfKind("buyer").email, kPassword);
-        m_seller = m_backend->signIn(demoAccountOfKind("seller").email, kPassword);
-        m_admin = m_backend->signIn(demoAccountOfKind("admin").email, kPassword);
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
+        m_buyer = m_backend->signIn(demoAccountOfKind("buyer").email, kGivenDemoPassword);
+        m_seller = m_backend->signIn(demoAccountOfKind("seller").email, kGivenDemoPassword);
+        m_admin = m_backend->signIn(demoAccountOfKind("admin").email, kGivenDemoPassword);
         Store store(QDir(m_backend->dataDir()).filePath(QStringLiteral("backend.sqlite3")));
         OrderStore orders(store);
         ChatStore chats(store);
@@ -115,14 +111,14 @@ private Q_SLOTS:
         for (const Json& m : list) {
             QVERIFY(m["id"].get<qint64>() > last);
             last = m["id"].get<qint64>();
-            bold = bold || text(m, "text").contains("<b>");
+            bold = bold || textOf(m, "text").contains("<b>");
             liked = liked || !m["likes"].empty();
             if (m.contains("attachment_url")) {
                 file = true;
-                const RawReply pdf = m_backend->send("GET", text(m, "attachment_url"));
+                const RawReply pdf = m_backend->send("GET", textOf(m, "attachment_url"));
                 QCOMPARE(pdf.status, 200);
                 QVERIFY(pdf.body.startsWith("%PDF"));
-                QCOMPARE(m_backend->send("GET", text(m, "attachment_url") + "x").status, 403);
+                QCOMPARE(m_backend->send("GET", textOf(m, "attachment_url") + "x").status, 403);
             }
         }
         QVERIFY(bold && file && liked);
@@ -131,8 +127,8 @@ private Q_SLOTS:
         QVERIFY(all.size() > 50);
         bool moderator = false, system = false;
         for (const Json& m : all) {
-            moderator = moderator || text(m, "role") == "moderator";
-            system = system || text(m, "content_type") == "system";
+            moderator = moderator || textOf(m, "role") == "moderator";
+            system = system || textOf(m, "content_type") == "system";
         }
         QVERIFY(moderator && system);
         QCOMPARE(call("GET", "chat/messages/" + channel, m_buyer).json().size(), size_t(50));
@@ -142,7 +138,7 @@ private Q_SLOTS:
     {
         const RawReply start = call("POST", "chat/start-chat", m_buyer, Json{{"reference_id", toStd(m_readOnlyPo)}});
         QCOMPARE(start.json()["read_only"], Json(true));
-        const QString channel = text(start.json(), "channel_id");
+        const QString channel = textOf(start.json(), "channel_id");
         QCOMPARE(call("POST", "chat/send-message", m_buyer, Json{{"channel_id", toStd(channel)}, {"text", "hi"}}).status, 403);
         QCOMPARE(call("POST", "chat/file/upload-url", m_buyer,
                       Json{{"channel_id", toStd(channel)}, {"file_name", "a.pdf"}, {"mime_type", "application/pdf"}, {"file_size", 3}})
@@ -161,8 +157,8 @@ private Q_SLOTS:
         QCOMPARE(uploadUrl(9 * 1024 * 1024).status, 413);
         const RawReply target = uploadUrl(8);
         QCOMPARE(target.status, 200);
-        const QString signedUrl = text(target.json(), "signed_url");
-        const QString path = text(target.json(), "path");
+        const QString signedUrl = textOf(target.json(), "signed_url");
+        const QString path = textOf(target.json(), "path");
         QVERIFY(path.startsWith(channel + "/"));
         QVERIFY(path.endsWith("/Mill sheet.pdf"));
         QVERIFY(signedUrl.startsWith(m_backend->baseUrl()));
@@ -174,8 +170,8 @@ private Q_SLOTS:
                                         {"file_size", 8}, {"mime_type", "application/pdf"}});
         QCOMPARE(sent.status, 200);
         const Json list = call("GET", "chat/messages/" + channel, m_seller).json();
-        QCOMPARE(text(list.back(), "id"), text(sent.json(), "id"));
-        QCOMPARE(text(list.back(), "file_name"), QStringLiteral("Mill sheet.pdf"));
+        QCOMPARE(textOf(list.back(), "id"), textOf(sent.json(), "id"));
+        QCOMPARE(textOf(list.back(), "file_name"), QStringLiteral("Mill sheet.pdf"));
         QCOMPARE(list.back().value("attachment_size_bytes", 0), 8);
         // A path outside the chat, or never uploaded, is refused.
         QCOMPARE(call("POST", "chat/send-message", m_buyer, Json{{"channel_id", toStd(channel)}, {"file_path", "other/x.pdf"}}).status, 400);
@@ -195,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(call("POST", "chat/message/like", m_buyer, Json{{"message_id", id}}).json()["likes"], Json::array({buyerId}));
         QCOMPARE(call("POST", "chat/message/unlike", m_buyer, Json{{"message_id", id}}).json()["likes"], Json::array());
         const RawReply read = call("POST", "chat/message/mark-read", m_buyer, Json{{"channel_id", toStd(channel)}});
-        QVERIFY(text(read.json(), "last_read_at").endsWith("Z"));
+        QVERIFY(textOf(read.json(), "last_read_at").endsWith("Z"));
         QCOMPARE(call("POST", "chat/message/mark-read", m_buyer, Json{{"channel_id", "not-a-channel"}}).status, 404);
     }
 
@@ -217,7 +213,7 @@ private Q_SLOTS:
         };
         const auto replyTo = [&messages](const QString& ref) -> Json {
             for (const Json& m : messages) {
-                if (text(m, "ref") == ref && text(m, "event") == "phx_reply")
+                if (textOf(m, "ref") == ref && textOf(m, "event") == "phx_reply")
                     return m["payload"];
             }
             return nullptr;
@@ -225,20 +221,20 @@ private Q_SLOTS:
         join("chat:" + channel, "1");
         join("chat:unknown-channel", "2");
         QTRY_VERIFY_WITH_TIMEOUT(!replyTo("1").is_null() && !replyTo("2").is_null(), 10000);
-        QCOMPARE(text(replyTo("1"), "status"), QStringLiteral("ok"));
-        QCOMPARE(text(replyTo("2"), "status"), QStringLiteral("error"));
+        QCOMPARE(textOf(replyTo("1"), "status"), QStringLiteral("ok"));
+        QCOMPARE(textOf(replyTo("2"), "status"), QStringLiteral("error"));
         call("POST", "chat/send-message", m_seller, Json{{"channel_id", toStd(channel)}, {"text", "<b>live</b>"}});
         call("POST", "chat/typing", m_seller, Json{{"channel_id", toStd(channel)}});
         const auto eventOf = [&messages](const char* name) -> Json {
             for (const Json& m : messages) {
-                if (text(m, "event") == "broadcast" && text(m["payload"], "event") == name)
+                if (textOf(m, "event") == "broadcast" && textOf(m["payload"], "event") == name)
                     return m["payload"]["payload"];
             }
             return nullptr;
         };
         QTRY_VERIFY_WITH_TIMEOUT(!eventOf("new-message").is_null() && !eventOf("typing").is_null(), 10000);
-        QCOMPARE(text(eventOf("new-message"), "text"), QStringLiteral("<b>live</b>"));
-        QCOMPARE(text(eventOf("typing"), "role"), QStringLiteral("seller"));
+        QCOMPARE(textOf(eventOf("new-message"), "text"), QStringLiteral("<b>live</b>"));
+        QCOMPARE(textOf(eventOf("typing"), "role"), QStringLiteral("seller"));
     }
 };
 

@@ -7,17 +7,13 @@
 #include "seed/buyer_settings_seed.h"
 #include "seed/seed_data.h"
 
+#include "support/demo_sign_ins.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
-
-namespace {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-
-} // namespace
 
 class TstCheckoutRoutes : public QObject {
     Q_OBJECT
@@ -26,7 +22,7 @@ class TstCheckoutRoutes : public QObject {
     QString m_other;  // another buyer-type account
     QString m_seller;
 
-    QString tokenOf(const QString& kind) { return m_backend->signIn(demoAccountOfKind(kind).email, kPassword); }
+    QString tokenOf(const QString& kind) { return m_backend->signIn(demoAccountOfKind(kind).email, kGivenDemoPassword); }
 
     RawReply call(const QByteArray& method, const QString& path, const QString& token, const Json& body = nullptr)
     {
@@ -85,7 +81,7 @@ class TstCheckoutRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
         m_buyer = tokenOf(QStringLiteral("buyer"));
         m_other = tokenOf(QStringLiteral("admin"));
         m_seller = tokenOf(QStringLiteral("seller"));
@@ -246,7 +242,7 @@ private Q_SLOTS:
         QFETCH(QString, email);
         QFETCH(int, qty);
         QFETCH(int, status);
-        const QString token = m_backend->signIn(email, kPassword);
+        const QString token = m_backend->signIn(email, kGivenDemoPassword);
         QVERIFY(!token.isEmpty());
         Json body = order(QString(), QString());
         body["payment_method"] = "mardex_pay";

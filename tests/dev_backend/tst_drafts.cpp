@@ -8,8 +8,9 @@
 #include "core/utils/clock.h"
 #include "features/purchase_order/services/draft_service.h"
 #include "seed/seed_data.h"
-#include "support/bearer_header.h"
 #include "support/async_test.h"
+#include "support/bearer_header.h"
+#include "support/demo_sign_ins.h"
 #include "support/expect_thrown.h"
 
 #include <QtTest>
@@ -20,15 +21,7 @@ using namespace ferrolyn::test;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-const QString kTenant = QStringLiteral("ferrolyn");
-
-DemoAccount demo(const QString& kind)
-{
-    return demoAccountOfKind(kind);
-}
-
-struct Session {
+struct DraftSession {
     QString token;
     qint64 userId = 0;
     AppNetworkState network;
@@ -41,17 +34,17 @@ class TstDrafts : public QObject {
     Q_OBJECT
     std::unique_ptr<BackendProcess> m_backend;
 
-    std::unique_ptr<Session> signIn(const QString& kind)
+    std::unique_ptr<DraftSession> signIn(const QString& kind)
     {
         const RawReply login =
             m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
-                            dumpJson(Json{{"email", toStd(demo(kind).email)}, {"password", toStd(kPassword)}}),
+                            dumpJson(Json{{"email", toStd(demoAccountOfKind(kind).email)}, {"password", toStd(kGivenDemoPassword)}}),
                             {{"apikey", m_backend->publishableKey().toUtf8()}});
         if (login.status != 200)
             throw std::runtime_error("login failed");
-        auto session = std::make_unique<Session>();
+        auto session = std::make_unique<DraftSession>();
         session->token = fromStd(login.json().value("access_token", std::string()));
-        session->userId = demo(kind).user.value("id", qint64(0));
+        session->userId = demoAccountOfKind(kind).user.value("id", qint64(0));
         ApiClientOptions options;
         options.baseUrl = m_backend->functionUrl(QString());
         options.state = &session->network;
@@ -64,7 +57,7 @@ class TstDrafts : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
     }
     void cleanupTestCase() { m_backend.reset(); }
 
@@ -143,7 +136,7 @@ private Q_SLOTS:
         options.endpoint = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
         options.apiKey = m_backend->publishableKey();
         RealtimeClient client(options, Scheduler::system(), [&buyer] { return buyer->token; });
-        auto channel = client.channel(QStringLiteral("user:%1:%2").arg(kTenant).arg(buyer->userId), true);
+        auto channel = client.channel(QStringLiteral("user:%1:%2").arg(kDemoTenant).arg(buyer->userId), true);
         std::vector<Json> listed;
         std::vector<Json> deleted;
         channel->onBroadcast(QStringLiteral("updatedDraftOrderList"), [&listed](const Json& m) { listed.push_back(m); });

@@ -9,6 +9,8 @@
 
 #include "core/supabase/supabase_realtime.h"
 
+#include "support/demo_sign_ins.h"
+
 #include <QCryptographicHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,18 +21,13 @@
 
 using namespace ferrolyn;
 using ferrolyn::test::BackendProcess;
+using ferrolyn::test::kDemoBuyer;
+using ferrolyn::test::kDemoSeller;
+using ferrolyn::test::kGivenDemoPassword;
 using ferrolyn::test::RawReply;
+using ferrolyn::test::SessionTokens;
 
 namespace hosted_protocols_detail {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kSeller = QStringLiteral("seller@demo.ferrolyn.test");
-
-struct Session {
-    QString access;
-    QString refresh;
-};
 
 Json claimsOf(const QString& token)
 {
@@ -141,14 +138,14 @@ class TstHostedProtocols : public QObject {
     // Two-second access tokens and a one-second refresh reuse window.
     std::unique_ptr<BackendProcess> m_short;
 
-    static Session signIn(BackendProcess& backend, const QString& email)
+    static SessionTokens signIn(BackendProcess& backend, const QString& email)
     {
         const RawReply login = backend.send("POST", backend.baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
-                                            dumpJson(Json{{"email", toStd(email)}, {"password", toStd(kPassword)}}),
+                                            dumpJson(Json{{"email", toStd(email)}, {"password", toStd(kGivenDemoPassword)}}),
                                             {{"apikey", backend.publishableKey().toUtf8()}});
         if (login.status != 200)
             throw std::runtime_error("sign-in failed");
-        return Session{jsonString(login.json(), "access_token"), jsonString(login.json(), "refresh_token")};
+        return SessionTokens{jsonString(login.json(), "access_token"), jsonString(login.json(), "refresh_token")};
     }
     static RawReply refresh(BackendProcess& backend, const QString& token)
     {
@@ -166,7 +163,7 @@ class TstHostedProtocols : public QObject {
         headers.append({"Authorization", "Bearer " + token.toUtf8()});
         return m_backend->send(method, m_backend->baseUrl() + QStringLiteral("/storage/v1/") + path, body, headers);
     }
-    static QString userTopic(const Session& session)
+    static QString userTopic(const SessionTokens& session)
     {
         return QStringLiteral("user:ferrolyn:%1").arg(claimsOf(session.access).value("user_id", qint64(0)));
     }
@@ -182,11 +179,11 @@ class TstHostedProtocols : public QObject {
         return m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/storage/v1/upload/resumable"), body, headers);
     }
     // The user's own folder of a private bucket: "<tenant>/<user id>".
-    static QString ownFolder(const Session& session)
+    static QString ownFolder(const SessionTokens& session)
     {
         return QStringLiteral("ferrolyn/%1").arg(claimsOf(session.access).value("user_id", qint64(0)));
     }
-    static QString uniqueFolder(const Session& session)
+    static QString uniqueFolder(const SessionTokens& session)
     {
         static int n = 0;
         return ownFolder(session) + QStringLiteral("/protocols/%1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++n);
@@ -195,9 +192,9 @@ class TstHostedProtocols : public QObject {
 private slots:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword,
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword,
                                                                  QStringLiteral("--catalogue-rows"), QStringLiteral("50")});
-        m_short = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword,
+        m_short = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword,
                                                                QStringLiteral("--token-ttl"), QStringLiteral("2"),
                                                                QStringLiteral("--refresh-reuse"), QStringLiteral("1"),
                                                                QStringLiteral("--catalogue-rows"), QStringLiteral("50")});
@@ -220,7 +217,7 @@ private slots:
     void realtimeAnswersInTheSocketsSerializer()
     {
         QFETCH(QString, vsn);
-        const Session buyer = signIn(*m_backend, kBuyer);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
         RawRealtime socket(*m_backend, vsn);
         socket.join(userTopic(buyer), buyer.access);
         const auto joined = socket.replyTo(QStringLiteral("j1"));
@@ -253,7 +250,7 @@ private slots:
 
     void binaryBroadcastsReachOlderSerializers()
     {
-        const Session buyer = signIn(*m_backend, kBuyer);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
         const QString topic = QStringLiteral("room:protocols");
         RawRealtime sender(*m_backend, QStringLiteral("2.0.0"));
         RawRealtime receiver(*m_backend, QStringLiteral("1.0.0"));
@@ -271,7 +268,7 @@ private slots:
 
     void aChannelClosesAtTokenExpiryUnlessAFreshTokenCame()
     {
-        const Session first = signIn(*m_short, kBuyer);
+        const SessionTokens first = signIn(*m_short, kDemoBuyer);
         const qint64 expiresAt = claimsOf(first.access).value("exp", qint64(0));
         RawRealtime stale(*m_short, QStringLiteral("2.0.0"));
         RawRealtime fresh(*m_short, QStringLiteral("1.0.0"));
@@ -301,20 +298,20 @@ private slots:
 
     void theUserObjectCarriesMetadataAndACreationTime()
     {
-        const Session buyer = signIn(*m_backend, kBuyer);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
         const RawReply first = user(*m_backend, buyer.access);
         QCOMPARE(first.status, 200);
         const Json u = first.json();
         QCOMPARE(jsonString(u["app_metadata"], "provider"), QStringLiteral("email"));
         QVERIFY(u["user_metadata"].is_object());
         QVERIFY(QDateTime::fromString(jsonString(u, "created_at"), Qt::ISODateWithMs).isValid());
-        QCOMPARE(jsonString(user(*m_backend, signIn(*m_backend, kBuyer).access).json(), "created_at"),
+        QCOMPARE(jsonString(user(*m_backend, signIn(*m_backend, kDemoBuyer).access).json(), "created_at"),
                  jsonString(u, "created_at"));
     }
 
     void aReplayInsideTheWindowGetsTheCurrentToken()
     {
-        const Session session = signIn(*m_backend, kBuyer);
+        const SessionTokens session = signIn(*m_backend, kDemoBuyer);
         const RawReply first = refresh(*m_backend, session.refresh);
         QCOMPARE(first.status, 200);
         const RawReply replay = refresh(*m_backend, session.refresh);
@@ -326,7 +323,7 @@ private slots:
 
     void aReplayAfterTheWindowRevokesTheFamily()
     {
-        const Session session = signIn(*m_short, kBuyer);
+        const SessionTokens session = signIn(*m_short, kDemoBuyer);
         const RawReply first = refresh(*m_short, session.refresh);
         QCOMPARE(first.status, 200);
         const QString current = jsonString(first.json(), "refresh_token");
@@ -338,7 +335,7 @@ private slots:
         QCOMPARE(afterwards.status, 400);
         QCOMPARE(jsonString(afterwards.json(), "error_code"), QStringLiteral("refresh_token_not_found"));
         // Another session of the same user is untouched.
-        QCOMPARE(refresh(*m_short, signIn(*m_short, kBuyer).refresh).status, 200);
+        QCOMPARE(refresh(*m_short, signIn(*m_short, kDemoBuyer).refresh).status, 200);
     }
 
     void signOutEndsTheSessionsItsScopeNames_data()
@@ -357,15 +354,15 @@ private slots:
         QFETCH(QString, scope);
         QFETCH(bool, ownLives);
         QFETCH(bool, otherLives);
-        const Session own = signIn(*m_backend, kSeller);
-        const Session other = signIn(*m_backend, kSeller);
-        const Session buyer = signIn(*m_backend, kBuyer);
+        const SessionTokens own = signIn(*m_backend, kDemoSeller);
+        const SessionTokens other = signIn(*m_backend, kDemoSeller);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
         const QString query = scope.isEmpty() ? QString() : QStringLiteral("?scope=") + scope;
         const RawReply out = m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/auth/v1/logout") + query, {},
                                              {{"apikey", m_backend->publishableKey().toUtf8()},
                                               {"Authorization", "Bearer " + own.access.toUtf8()}});
         QCOMPARE(out.status, 204);
-        const auto lives = [this](const Session& s) {
+        const auto lives = [this](const SessionTokens& s) {
             const RawReply reply = user(*m_backend, s.access);
             if (reply.status != 200 && jsonString(reply.json(), "error_code") != QLatin1String("session_not_found"))
                 throw std::runtime_error("unexpected refusal");
@@ -379,7 +376,7 @@ private slots:
 
     void userRefusalsCarryTheHostedCodes()
     {
-        const Session session = signIn(*m_short, kBuyer);
+        const SessionTokens session = signIn(*m_short, kDemoBuyer);
         QThread::msleep(2100);
         const RawReply expired = user(*m_short, session.access);
         QCOMPARE(expired.status, 403);
@@ -395,7 +392,7 @@ private slots:
 
     void aMultipartUploadStoresOnlyTheFile()
     {
-        const Session buyer = signIn(*m_backend, kBuyer);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
         const QString path = QStringLiteral("velk-uploads/") + uniqueFolder(buyer) + QStringLiteral("/form.txt");
         const QByteArray file("line one\r\n--not-the-boundary\r\nline two");
         const QByteArray body = "--XyZ\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n3600\r\n"
@@ -417,8 +414,8 @@ private slots:
 
     void listSignInfoAndRemove()
     {
-        const Session buyer = signIn(*m_backend, kBuyer);
-        const Session seller = signIn(*m_backend, kSeller);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
+        const SessionTokens seller = signIn(*m_backend, kDemoSeller);
         const QString dir = uniqueFolder(buyer);
         for (const char* name : {"b.txt", "a.txt", "deep/c.txt"})
             QCOMPARE(storage("POST", QStringLiteral("object/velk-uploads/%1/%2").arg(dir, QLatin1String(name)), buyer.access,
@@ -472,7 +469,7 @@ private slots:
 
     void anExpiredSignedLinkIsRefused()
     {
-        const Session buyer = signIn(*m_backend, kBuyer);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
         const QString path = QStringLiteral("velk-uploads/") + uniqueFolder(buyer) + QStringLiteral("/soon.txt");
         QCOMPARE(storage("POST", QStringLiteral("object/") + path, buyer.access, "x", {{"Content-Type", "text/plain"}}).status, 200);
         const RawReply signedLink = storage("POST", QStringLiteral("object/sign/") + path, buyer.access, dumpJson(Json{{"expiresIn", 2}}));
@@ -506,7 +503,7 @@ private slots:
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
-        const Session buyer = signIn(*m_backend, kBuyer);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
         const RawReply reply = storage(method, path, buyer.access, body);
         QCOMPARE(reply.status, 404);
         QCOMPARE(jsonString(reply.json(), "message"), QStringLiteral("Bucket not found"));
@@ -528,7 +525,7 @@ private slots:
     {
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
-        const Session buyer = signIn(*m_backend, kBuyer);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
         QCOMPARE(storage(method, path, buyer.access, method == "GET" ? QByteArray() : QByteArray("x"),
                          {{"Content-Type", "text/plain"}})
                      .status,
@@ -548,7 +545,7 @@ private slots:
     {
         QFETCH(int, length);
         QFETCH(int, sent);
-        const Session buyer = signIn(*m_backend, kBuyer);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
         const QString name = uniqueFolder(buyer) + QStringLiteral("/tus.bin");
         const QByteArray data("0123456789");
         const QByteArray bearer = "Bearer " + buyer.access.toUtf8();
@@ -588,8 +585,8 @@ private slots:
     {
         QFETCH(QString, folder);
         QFETCH(int, status);
-        const Session buyer = signIn(*m_backend, kBuyer);
-        const Session seller = signIn(*m_backend, kSeller);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
+        const SessionTokens seller = signIn(*m_backend, kDemoSeller);
         const QString dir =
             QString(folder)
                 .replace(QStringLiteral("{buyer}"), QString::number(claimsOf(buyer.access).value("user_id", qint64(0))))
@@ -606,7 +603,7 @@ private slots:
     // Names map to files by hash: a name may be another name's folder.
     void aNameAndAFolderOfTheSameNameBothStore()
     {
-        const Session buyer = signIn(*m_backend, kBuyer);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
         const QString dir = uniqueFolder(buyer);
         for (const QString& name : {dir + QStringLiteral("/a"), dir + QStringLiteral("/a/b"), dir + QStringLiteral("/A")})
             QCOMPARE(storage("POST", QStringLiteral("object/velk-uploads/") + name, buyer.access, name.toUtf8(),
@@ -621,12 +618,12 @@ private slots:
     void anOlderDataFolderStaysReadable()
     {
         QTemporaryDir data;
-        const QStringList args{QStringLiteral("--demo-password"), kPassword, QStringLiteral("--catalogue-rows"),
+        const QStringList args{QStringLiteral("--demo-password"), kGivenDemoPassword, QStringLiteral("--catalogue-rows"),
                                QStringLiteral("50")};
         QString name;
         {
             BackendProcess first(args, data.path());
-            const Session buyer = signIn(first, kBuyer);
+            const SessionTokens buyer = signIn(first, kDemoBuyer);
             name = ownFolder(buyer) + QStringLiteral("/old/report.txt");
             QCOMPARE(first.send("POST", first.baseUrl() + QStringLiteral("/storage/v1/object/velk-uploads/") + name, "kept",
                                 {{"Authorization", "Bearer " + buyer.access.toUtf8()}, {"Content-Type", "text/plain"}})
@@ -646,7 +643,7 @@ private slots:
         QVERIFY(QFile::rename(hashed, legacy));
 
         BackendProcess second(args, data.path());
-        const Session buyer = signIn(second, kBuyer);
+        const SessionTokens buyer = signIn(second, kDemoBuyer);
         const RawReply back = second.send("GET", second.baseUrl() + QStringLiteral("/storage/v1/object/velk-uploads/") + name,
                                           {}, {{"Authorization", "Bearer " + buyer.access.toUtf8()}});
         QCOMPARE(back.status, 200);
@@ -663,7 +660,7 @@ private slots:
         QTest::addColumn<QString>("owner");
         QTest::addColumn<int>("opened"); // the intruder's creation status
         QTest::newRow("private bucket: refused when opened")
-            << QStringLiteral("velk-uploads") << kSeller << kBuyer << 403;
+            << QStringLiteral("velk-uploads") << kDemoSeller << kDemoBuyer << 403;
         QTest::newRow("public bucket: refused when finished")
             << QStringLiteral("video-library") << QStringLiteral("staff@demo.ferrolyn.test")
             << QStringLiteral("admin@demo.ferrolyn.test") << 201;
@@ -675,8 +672,8 @@ private slots:
         QFETCH(QString, intruder);
         QFETCH(QString, owner);
         QFETCH(int, opened);
-        const Session mallory = signIn(*m_backend, intruder);
-        const Session alice = signIn(*m_backend, owner);
+        const SessionTokens mallory = signIn(*m_backend, intruder);
+        const SessionTokens alice = signIn(*m_backend, owner);
         const QString name = (bucket == QLatin1String("velk-uploads") ? ownFolder(alice) : QStringLiteral("race"))
                              + QStringLiteral("/%1.bin").arg(QDateTime::currentMSecsSinceEpoch());
         const QByteArray bearer = "Bearer " + mallory.access.toUtf8();
@@ -719,7 +716,7 @@ private slots:
     {
         QFETCH(QString, topic);
         QFETCH(QString, status);
-        const Session buyer = signIn(*m_backend, kBuyer);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
         RawRealtime socket(*m_backend, QStringLiteral("1.0.0"));
         socket.join(topic, buyer.access);
         const auto joined = socket.replyTo(QStringLiteral("j1"));
@@ -740,8 +737,8 @@ private slots:
     void serverTopicsTakeNoClientBroadcasts()
     {
         QFETCH(QString, topic);
-        const Session buyer = signIn(*m_backend, kBuyer);
-        const Session seller = signIn(*m_backend, kSeller);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
+        const SessionTokens seller = signIn(*m_backend, kDemoSeller);
         const QString room = QStringLiteral("room:%1").arg(QDateTime::currentMSecsSinceEpoch());
         RawRealtime sender(*m_backend, QStringLiteral("1.0.0"));
         RawRealtime listener(*m_backend, QStringLiteral("1.0.0"));
@@ -771,7 +768,7 @@ private slots:
 
     void tusCreationRefusesABodyOfTheWrongType()
     {
-        const Session buyer = signIn(*m_backend, kBuyer);
+        const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
         const RawReply created = openTus(buyer.access, QStringLiteral("velk-uploads"), ownFolder(buyer) + QStringLiteral("/typed.bin"),
                                          3, "abc", {{"Content-Type", "text/plain"}});
         QCOMPARE(created.status, 415);

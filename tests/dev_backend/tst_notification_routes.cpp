@@ -6,6 +6,8 @@
 
 #include "seed/seed_data.h"
 
+#include "support/demo_sign_ins.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -13,8 +15,6 @@ using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
 
 namespace {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
 
 QStringList idsOf(const Json& rows)
 {
@@ -34,8 +34,8 @@ class TstNotificationRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
-        m_buyer = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
+        m_buyer = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kGivenDemoPassword);
     }
     void cleanupTestCase() { m_backend.reset(); }
 

@@ -9,6 +9,8 @@
 #include "seed/onboarding_seed.h"
 #include "seed/seed_data.h"
 
+#include "support/demo_sign_ins.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -18,12 +20,6 @@
 using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
-
-namespace {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-
-} // namespace
 
 class TstOnboardingRoutes : public QObject {
     Q_OBJECT
@@ -51,7 +47,7 @@ class TstOnboardingRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
         const RawReply picture = m_backend->send(
             "GET", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/space_5.png"));
         QCOMPARE(picture.status, 200);
@@ -101,7 +97,7 @@ private Q_SLOTS:
 
     void termsListServesDocumentsForEachType()
     {
-        const QString buyer = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
+        const QString buyer = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kGivenDemoPassword);
         const Json entries = m_backend->call("GET", QStringLiteral("reference-data/terms-conditions"), buyer).json();
         QCOMPARE(entries.size(), std::size_t(2));
         QCOMPARE(jsonString(entries[0], "type"), QStringLiteral("BUYER"));
@@ -130,7 +126,7 @@ private Q_SLOTS:
         QFETCH(int, id);
         QFETCH(QString, version);
         QFETCH(bool, accepted);
-        const QString token = m_backend->signIn(QStringLiteral("outdated@demo.ferrolyn.test"), kPassword);
+        const QString token = m_backend->signIn(QStringLiteral("outdated@demo.ferrolyn.test"), kGivenDemoPassword);
         const RawReply reply = m_backend->call("POST", QStringLiteral("user/terms-conditions"), token,
                                                Json{{"terms_condition_id", id}, {"terms_conditions_version", version}});
         QCOMPARE(reply.status, 200);
@@ -142,7 +138,7 @@ private Q_SLOTS:
 
     void onboardingAnswerIsStored()
     {
-        const QString token = m_backend->signIn(demoAccountOfKind(QStringLiteral("seller")).email, kPassword);
+        const QString token = m_backend->signIn(demoAccountOfKind(QStringLiteral("seller")).email, kGivenDemoPassword);
         QVERIFY(m_backend->call("POST", QStringLiteral("user/save/onboard-source"), token, Json{{"onboard_source", " "}})
                     .json()
                     .contains("error_message"));
@@ -177,7 +173,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, toEmail);
         QFETCH(int, sent);
         QFETCH(QString, logged);
-        const QString token = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
+        const QString token = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kGivenDemoPassword);
         const QString before = outbox();
         const RawReply reply = m_backend->call("POST", QStringLiteral("user/share-widget-request"), token,
                                                Json{{"to_email", Json::parse(toEmail.toStdString())}, {"email_content", "<p>Hi</p>"}});
@@ -197,7 +193,7 @@ private Q_SLOTS:
     // cleaning gets no scheme, style or image past the backend.
     void invitationContentIsCleanedOnReceipt()
     {
-        const QString token = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
+        const QString token = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kGivenDemoPassword);
         const char* hostile = "<p style=\"position:fixed;top:0\">Hi <a href=\"ms-msdt:/id x\">fix</a>"
                               "<a href=\"https://mill.example/a\">site</a><img src=\"https://t.example/o.gif\"></p>";
         const RawReply reply = m_backend->call("POST", QStringLiteral("user/share-widget-request"), token,

@@ -9,6 +9,9 @@
 #include "core/supabase/supabase_realtime.h"
 #include "seed/seed_data.h"
 
+#include "support/demo_sign_ins.h"
+#include "support/reply_fields.h"
+
 #include <QSignalSpy>
 #include <cmath>
 #include <QWebSocket>
@@ -20,13 +23,6 @@ using namespace ferrolyn::test;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-
-QString text(const Json& object, const char* key)
-{
-    return object.is_object() ? jsonToText(object.value(key, Json())) : QString();
-}
-
 } // namespace
 
 class TstOrderRoutes : public QObject {
@@ -36,7 +32,7 @@ class TstOrderRoutes : public QObject {
     QString m_other; // a second buyer-type account (the admin)
     QString m_seller;
 
-    QString tokenOf(const QString& kind) { return m_backend->signIn(demoAccountOfKind(kind).email, kPassword); }
+    QString tokenOf(const QString& kind) { return m_backend->signIn(demoAccountOfKind(kind).email, kGivenDemoPassword); }
     RawReply call(const QByteArray& method, const QString& path, const QString& token, const Json& body = nullptr)
     {
         return m_backend->call(method, path, token, body);
@@ -49,7 +45,7 @@ class TstOrderRoutes : public QObject {
         if (list.status != 200)
             throw std::runtime_error("list failed");
         for (const Json& row : list.json()) {
-            if (text(row, "buyer_internal_po") == job)
+            if (textOf(row, "buyer_internal_po") == job)
                 return row;
         }
         throw std::runtime_error(("no order " + job).toStdString());
@@ -91,7 +87,7 @@ class TstOrderRoutes : public QObject {
     Json buyerRowOf(const QString& po)
     {
         for (const Json& row : call("GET", QStringLiteral("buyer/orders"), m_buyer).json()) {
-            if (text(row, "buyer_po_number") == po)
+            if (textOf(row, "buyer_po_number") == po)
                 return row;
         }
         throw std::runtime_error("order not listed");
@@ -101,13 +97,13 @@ class TstOrderRoutes : public QObject {
     Json claimedOffer()
     {
         for (const Json& offer : call("GET", QStringLiteral("orders/seller/available"), m_seller).json()) {
-            if (text(offer, "claimed_by") != QLatin1String("READY_TO_CLAIM"))
+            if (textOf(offer, "claimed_by") != QLatin1String("READY_TO_CLAIM"))
                 continue;
-            const QString po = text(offer, "buyer_po_number");
+            const QString po = textOf(offer, "buyer_po_number");
             if (call("POST", QStringLiteral("orders/seller/claim"), m_seller, Json{{"buyer_po_number", toStd(po)}}).status != 200)
                 continue;
             for (const Json& row : call("GET", QStringLiteral("seller/orders"), m_seller).json()) {
-                if (text(row, "buyer_po_number") == po)
+                if (textOf(row, "buyer_po_number") == po)
                     return row;
             }
         }
@@ -117,7 +113,7 @@ class TstOrderRoutes : public QObject {
 private slots:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
         m_buyer = tokenOf(QStringLiteral("buyer"));
         m_other = tokenOf(QStringLiteral("admin"));
         m_seller = tokenOf(QStringLiteral("seller"));
@@ -139,13 +135,13 @@ private slots:
         socket.sendTextMessage(dumpJsonString(Json{{"topic", toStd(topic)}, {"event", "phx_join"}, {"ref", "1"},
                                                    {"join_ref", "1"}, {"payload", Json{{"access_token", toStd(m_buyer)}}}}));
         QTRY_VERIFY_WITH_TIMEOUT(!messages.empty(), 10000);
-        QCOMPARE(text(messages[0]["payload"], "status"), QStringLiteral("ok"));
+        QCOMPARE(textOf(messages[0]["payload"], "status"), QStringLiteral("ok"));
 
         const QString po = placeOrder();
         QVERIFY(po.startsWith(QLatin1String("PO-")));
         auto eventOf = [&messages](const char* name) -> Json {
             for (const Json& m : messages) {
-                if (text(m, "event") == QLatin1String("broadcast") && text(m["payload"], "event") == QLatin1String(name))
+                if (textOf(m, "event") == QLatin1String("broadcast") && textOf(m["payload"], "event") == QLatin1String(name))
                     return m["payload"]["payload"];
             }
             return nullptr;
@@ -153,17 +149,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!eventOf("updateOrderManagementList").is_null(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!eventOf("orderConfirmation").is_null(), 10000);
         const Json upsert = eventOf("updateOrderManagementList");
-        QCOMPARE(text(upsert, "buyer_po_number"), po);
+        QCOMPARE(textOf(upsert, "buyer_po_number"), po);
         QVERIFY(upsert["id"].is_number_integer());
         const Json confirmation = eventOf("orderConfirmation");
-        QCOMPARE(text(confirmation, "po_number"), po);
-        QVERIFY(text(confirmation, "file_url").contains(QLatin1String("/object/sign/")));
+        QCOMPARE(textOf(confirmation, "po_number"), po);
+        QVERIFY(textOf(confirmation, "file_url").contains(QLatin1String("/object/sign/")));
 
         // The list and the detail read the same order.
         const Json row = buyerRowOf(po);
         QCOMPARE(row["id"], upsert["id"]);
-        QCOMPARE(text(row, "delivery_date"), QStringLiteral("2026-03-10"));
-        QCOMPARE(text(row["shipping_details"], "state_code"), QStringLiteral("IN"));
+        QCOMPARE(textOf(row, "delivery_date"), QStringLiteral("2026-03-10"));
+        QCOMPARE(textOf(row["shipping_details"], "state_code"), QStringLiteral("IN"));
         QVERIFY(row["seller_po_number"].is_null());
         QVERIFY(row.value("total_purchase", 0.0) > row.value("buyer_po_price", 0.0));
         QVERIFY(!row.contains("seller_po_price"));
@@ -213,7 +209,7 @@ private slots:
         QFETCH(int, status);
         const Json row = listed(m_buyer, false, QStringLiteral("Unclaimed yesterday"));
         const QString id = QString::number(row["id"].get<qint64>());
-        const QString po = text(row, "buyer_po_number");
+        const QString po = textOf(row, "buyer_po_number");
         auto fill = [&](QString s) { return s.replace(QLatin1String("%ID%"), id).replace(QLatin1String("%PO%"), po); };
         const QString token = who == QLatin1String("other") ? m_other : who == QLatin1String("seller") ? m_seller : m_buyer;
         const RawReply reply =
@@ -255,12 +251,12 @@ private slots:
         const Json full = detail(m_buyer, false, row["id"].get<qint64>());
         auto fill = [&](QString s) {
             return s.replace(QLatin1String("%ID%"), QString::number(row["id"].get<qint64>()))
-                .replace(QLatin1String("%PO%"), text(row, "buyer_po_number"))
-                .replace(QLatin1String("%LINE%"), text(full["cart_items"][0], "id"));
+                .replace(QLatin1String("%PO%"), textOf(row, "buyer_po_number"))
+                .replace(QLatin1String("%LINE%"), textOf(full["cart_items"][0], "id"));
         };
         const RawReply reply = m_backend->authed(method, fill(path), m_buyer, fill(body).toUtf8());
         QCOMPARE(reply.status, 400);
-        QVERIFY(!text(reply.json(), "message").isEmpty());
+        QVERIFY(!textOf(reply.json(), "message").isEmpty());
         const Json after = listed(m_buyer, false, QStringLiteral("Unclaimed today"));
         QVERIFY(after["cancel_date"].is_null());
         QCOMPARE(after["delivery_date"], row["delivery_date"]);
@@ -270,21 +266,21 @@ private slots:
     {
         const Json row = listed(m_seller, true, QStringLiteral("Date change pending"));
         const qint64 id = row["id"].get<qint64>();
-        const QString sellerPo = text(row, "seller_po_number");
-        const QString buyerPo = text(row, "buyer_po_number");
+        const QString sellerPo = textOf(row, "seller_po_number");
+        const QString buyerPo = textOf(row, "buyer_po_number");
         QCOMPARE(row.value("in_dispute", 0), 1);
         auto trail = [&](bool seller) { return detail(seller ? m_seller : m_buyer, seller, id)["order_level_dispute"]["deliver_by"]; };
         auto answer = [&](const QString& token, const QString& po, const Json& part) {
             return call("POST", QStringLiteral("orders/dispute"), token,
                         Json{{"po_number", toStd(po)}, {"order_level", Json{{"deliver_by", part}}}});
         };
-        const QString pending = text(trail(true).back(), "counter_id");
-        QCOMPARE(text(trail(true).back(), "counter_status"), QStringLiteral("PENDING"));
+        const QString pending = textOf(trail(true).back(), "counter_id");
+        QCOMPARE(textOf(trail(true).back(), "counter_status"), QStringLiteral("PENDING"));
 
         // The buyer cannot answer their own request; a stale counter id is refused.
         RawReply reply = answer(m_buyer, buyerPo, Json{{"action", "accept"}, {"counter_id", toStd(pending)}});
         QCOMPARE(reply.status, 422);
-        QVERIFY(!text(reply.json(), "error_message").isEmpty());
+        QVERIFY(!textOf(reply.json(), "error_message").isEmpty());
         QCOMPARE(answer(m_seller, sellerPo, Json{{"action", "accept"}, {"counter_id", "stale"}}).status, 422);
 
         // The seller counters, the buyer accepts: the order takes the countered date.
@@ -294,17 +290,17 @@ private slots:
                  200);
         // The counter waits for the buyer; the request it answers is countered.
         const Json countered = trail(false).back();
-        QCOMPARE(text(countered, "counter_status"), QStringLiteral("PENDING"));
-        QCOMPARE(text(trail(false)[trail(false).size() - 2], "counter_status"), QStringLiteral("COUNTERED"));
-        QCOMPARE(text(countered, "created_by"), QStringLiteral("SELLER"));
-        QCOMPARE(answer(m_buyer, buyerPo, Json{{"action", "accept"}, {"counter_id", toStd(text(countered, "counter_id"))}}).status,
+        QCOMPARE(textOf(countered, "counter_status"), QStringLiteral("PENDING"));
+        QCOMPARE(textOf(trail(false)[trail(false).size() - 2], "counter_status"), QStringLiteral("COUNTERED"));
+        QCOMPARE(textOf(countered, "created_by"), QStringLiteral("SELLER"));
+        QCOMPARE(answer(m_buyer, buyerPo, Json{{"action", "accept"}, {"counter_id", toStd(textOf(countered, "counter_id"))}}).status,
                  200);
-        QCOMPARE(text(trail(false).back(), "counter_status"), QStringLiteral("RESOLVED"));
+        QCOMPARE(textOf(trail(false).back(), "counter_status"), QStringLiteral("RESOLVED"));
         const Json after = listed(m_buyer, false, QStringLiteral("Date change pending"));
-        QCOMPARE(text(after, "delivery_date"), QStringLiteral("2027-04-02"));
+        QCOMPARE(textOf(after, "delivery_date"), QStringLiteral("2027-04-02"));
         QCOMPARE(after.value("in_dispute", 1), 0);
         // Nothing is open any more.
-        QCOMPARE(answer(m_seller, sellerPo, Json{{"action", "reject"}, {"counter_id", toStd(text(trail(true).back(), "counter_id"))}})
+        QCOMPARE(answer(m_seller, sellerPo, Json{{"action", "reject"}, {"counter_id", toStd(textOf(trail(true).back(), "counter_id"))}})
                      .status,
                  422);
     }
@@ -315,13 +311,13 @@ private slots:
         const qint64 id = row["id"].get<qint64>();
         const Json line = detail(m_seller, true, id)["cart_items"][1];
         const Json counters = line["line_dispute_counter"];
-        QCOMPARE(text(counters.back(), "counter_status"), QStringLiteral("PENDING"));
-        const Json body{{"po_number", toStd(text(row, "seller_po_number"))},
+        QCOMPARE(textOf(counters.back(), "counter_status"), QStringLiteral("PENDING"));
+        const Json body{{"po_number", toStd(textOf(row, "seller_po_number"))},
                         {"order_line_level",
                          Json::array({Json{{"po_line", 2}, {"action", "reject"}, {"counter_id", counters.back()["counter_id"]}}})}};
         QCOMPARE(call("POST", QStringLiteral("orders/dispute"), m_seller, body).status, 200);
         const Json after = detail(m_buyer, false, id)["cart_items"][1];
-        QCOMPARE(text(after["line_dispute_counter"].back(), "counter_status"), QStringLiteral("REJECTED"));
+        QCOMPARE(textOf(after["line_dispute_counter"].back(), "counter_status"), QStringLiteral("REJECTED"));
         QCOMPARE(after["line_dispute_counter"].back()["qty"], counters.front()["qty"]);
         QCOMPARE(after["qty"], line["qty"]);
         QVERIFY(!after["line_dispute_counter"].back().contains("seller_line_total"));
@@ -333,9 +329,9 @@ private slots:
         const Json row = listed(m_buyer, false, QStringLiteral("Line change countered"));
         const qint64 id = row["id"].get<qint64>();
         const Json counters = detail(m_buyer, false, id)["cart_items"][1]["line_dispute_counter"];
-        QCOMPARE(text(counters.back(), "created_by"), QStringLiteral("SELLER"));
-        QCOMPARE(text(counters.back(), "counter_status"), QStringLiteral("PENDING"));
-        const Json body{{"po_number", toStd(text(row, "buyer_po_number"))},
+        QCOMPARE(textOf(counters.back(), "created_by"), QStringLiteral("SELLER"));
+        QCOMPARE(textOf(counters.back(), "counter_status"), QStringLiteral("PENDING"));
+        const Json body{{"po_number", toStd(textOf(row, "buyer_po_number"))},
                         {"order_line_level", Json::array({Json{{"po_line", 2},
                                                                {"action", "counter"},
                                                                {"qty", 7},
@@ -343,10 +339,10 @@ private slots:
         QCOMPARE(call("POST", QStringLiteral("orders/dispute"), m_buyer, body).status, 200);
         const Json after = detail(m_seller, true, id)["cart_items"][1]["line_dispute_counter"];
         QCOMPARE(after.size(), counters.size() + 1);
-        QCOMPARE(text(after.back(), "created_by"), QStringLiteral("BUYER"));
-        QCOMPARE(text(after.back(), "counter_status"), QStringLiteral("PENDING"));
+        QCOMPARE(textOf(after.back(), "created_by"), QStringLiteral("BUYER"));
+        QCOMPARE(textOf(after.back(), "counter_status"), QStringLiteral("PENDING"));
         QCOMPARE(after.back().value("qty", 0.0), 7.0);
-        QCOMPARE(text(after[after.size() - 2], "counter_status"), QStringLiteral("COUNTERED"));
+        QCOMPARE(textOf(after[after.size() - 2], "counter_status"), QStringLiteral("COUNTERED"));
     }
 
     void addressesMustMatchTheirState_data()
@@ -373,13 +369,13 @@ private slots:
                                          {"cart_items", Json::array()}});
         QCOMPARE(reply.status, status);
         const Json row = buyerRowOf(po);
-        QCOMPARE(text(row["shipping_details"], "zip"), status == 200 ? zip : QStringLiteral("46204"));
+        QCOMPARE(textOf(row["shipping_details"], "zip"), status == 200 ? zip : QStringLiteral("46204"));
     }
 
     void claimedAddressChangeWithAnotherStateOpensTheStateGate()
     {
         const Json row = listed(m_buyer, false, QStringLiteral("Claimed this week"));
-        const QString po = text(row, "buyer_po_number");
+        const QString po = textOf(row, "buyer_po_number");
         auto request = [&](const char* state, const char* zip) {
             return call("POST", QStringLiteral("orders/dispute"), m_buyer,
                         Json{{"po_number", toStd(po)},
@@ -391,7 +387,7 @@ private slots:
         QCOMPARE(request("OH", "43215").status, 200);
         const Json dispute = detail(m_buyer, false, row["id"].get<qint64>())["order_level_dispute"];
         QCOMPARE(dispute.value("state_zip_dispute", false), true);
-        QCOMPARE(text(dispute["deliver_to"].back(), "zip"), QStringLiteral("43215"));
+        QCOMPARE(textOf(dispute["deliver_to"].back(), "zip"), QStringLiteral("43215"));
         // One open request at a time.
         QCOMPARE(request("OH", "43215").status, 422);
     }
@@ -412,21 +408,21 @@ private slots:
         QFETCH(int, status);
         // Each case on an order of its own: the seller claims an offered one, the buyer asks to cancel it.
         const Json row = claimedOffer();
-        const QString buyerPo = text(row, "buyer_po_number");
+        const QString buyerPo = textOf(row, "buyer_po_number");
         QCOMPARE(call("POST", QStringLiteral("orders/dispute"), m_buyer,
                       Json{{"po_number", toStd(buyerPo)}, {"order_level", Json{{"is_order_canceled", 1}}}})
                      .status,
                  200);
         const Json trail = detail(m_seller, true, row["id"].get<qint64>())["order_level_dispute"]["cancel_order"];
-        QCOMPARE(text(trail.back(), "counter_status"), QStringLiteral("PENDING"));
+        QCOMPARE(textOf(trail.back(), "counter_status"), QStringLiteral("PENDING"));
         Json level = Json::parse(QStringLiteral(R"({"is_order_canceled":1,"action":"counter","restocking_fee":%1})").arg(fee).toStdString());
         level["counter_id"] = trail.back()["counter_id"];
         const RawReply reply = call("POST", QStringLiteral("orders/dispute"), m_seller,
-                                    Json{{"po_number", toStd(text(row, "seller_po_number"))}, {"order_level", level}});
+                                    Json{{"po_number", toStd(textOf(row, "seller_po_number"))}, {"order_level", level}});
         QCOMPARE(reply.status, status);
         const Json after = detail(m_buyer, false, row["id"].get<qint64>())["order_level_dispute"]["cancel_order"].back();
-        QCOMPARE(text(after, "counter_status"), QStringLiteral("PENDING"));
-        QCOMPARE(text(after, "created_by"), status == 200 ? QStringLiteral("SELLER") : QStringLiteral("BUYER"));
+        QCOMPARE(textOf(after, "counter_status"), QStringLiteral("PENDING"));
+        QCOMPARE(textOf(after, "created_by"), status == 200 ? QStringLiteral("SELLER") : QStringLiteral("BUYER"));
         if (status == 200)
             QCOMPARE(after.value("restocking_fee", 0.0), 100.0);
     }
@@ -437,8 +433,8 @@ private slots:
     {
         const Json row = claimedOffer();
         const qint64 id = row["id"].get<qint64>();
-        const std::string buyerPo = toStd(text(row, "buyer_po_number"));
-        const std::string sellerPo = toStd(text(row, "seller_po_number"));
+        const std::string buyerPo = toStd(textOf(row, "buyer_po_number"));
+        const std::string sellerPo = toStd(textOf(row, "seller_po_number"));
         QCOMPARE(call("POST", QStringLiteral("orders/dispute"), m_buyer,
                       Json{{"po_number", buyerPo}, {"order_level", Json{{"is_order_canceled", 1}}}})
                      .status,
@@ -518,11 +514,11 @@ private slots:
         QCOMPARE(saved.status, 200);
         const Json row = buyerRowOf(po);
         QCOMPARE(row.value("is_edit_mode", true), false);
-        QCOMPARE(text(row, "buyer_internal_po"), QStringLiteral("Renamed"));
+        QCOMPARE(textOf(row, "buyer_internal_po"), QStringLiteral("Renamed"));
         QVERIFY(row.value("buyer_po_price", 0.0) > before);
         // A claimed order has no edit mode on the server.
         const Json claimed = listed(m_buyer, false, QStringLiteral("Claimed this week"));
-        QCOMPARE(call("POST", QStringLiteral("orders/buyer/%1/edit-mode").arg(text(claimed, "buyer_po_number")), m_buyer).status,
+        QCOMPARE(call("POST", QStringLiteral("orders/buyer/%1/edit-mode").arg(textOf(claimed, "buyer_po_number")), m_buyer).status,
                  422);
     }
 
@@ -545,7 +541,7 @@ private slots:
         };
         const double stored = chargesFor(line["qty"].get<double>());
         QVERIFY(stored > 0);
-        QCOMPARE(stored, std::round(text(row, "buyer_po_price").toDouble() * 0.07 * 100) / 100);
+        QCOMPARE(stored, std::round(textOf(row, "buyer_po_price").toDouble() * 0.07 * 100) / 100);
         QVERIFY(chargesFor(line["qty"].get<double>() + 10) > stored);
         const Json body{{"id", toStd(QString::number(id))}, {"is_order_management", true}, {"cart_items", Json::array()}};
         Json unknown = body;
@@ -555,16 +551,16 @@ private slots:
 
     void documentLinksAreSignedAndExpire()
     {
-        BackendProcess shortLinks({QStringLiteral("--demo-password"), kPassword, QStringLiteral("--document-link-ttl"),
+        BackendProcess shortLinks({QStringLiteral("--demo-password"), kGivenDemoPassword, QStringLiteral("--document-link-ttl"),
                                    QStringLiteral("2")});
-        const QString token = shortLinks.signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
+        const QString token = shortLinks.signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kGivenDemoPassword);
         QString link;
         QString missing;
         for (const Json& row : shortLinks.call("GET", QStringLiteral("buyer/orders"), token).json()) {
-            if (text(row, "buyer_internal_po") == QLatin1String("Unclaimed today"))
-                link = text(row, "buyer_checkout_pdf_url");
-            if (text(row, "buyer_internal_po") == QLatin1String("Unclaimed yesterday"))
-                missing = text(row, "buyer_checkout_pdf_url");
+            if (textOf(row, "buyer_internal_po") == QLatin1String("Unclaimed today"))
+                link = textOf(row, "buyer_checkout_pdf_url");
+            if (textOf(row, "buyer_internal_po") == QLatin1String("Unclaimed yesterday"))
+                missing = textOf(row, "buyer_checkout_pdf_url");
         }
         QVERIFY(link.startsWith(shortLinks.baseUrl() + QStringLiteral("/storage/v1/object/sign/")));
         QVERIFY(missing.isEmpty());
@@ -590,7 +586,7 @@ private slots:
         };
         QCOMPARE(save("NEW-TAG").status, 200);
         Json after = call("GET", QStringLiteral("user/company/product-tags"), m_buyer).json();
-        QCOMPARE(text(after, "424242"), QStringLiteral("NEW-TAG"));
+        QCOMPARE(textOf(after, "424242"), QStringLiteral("NEW-TAG"));
         QCOMPARE(after[kept], before[kept]);
         QCOMPARE(after.size(), before.size() + 1);
         QCOMPARE(save(nullptr).status, 200);
@@ -601,17 +597,17 @@ private slots:
 
     void loadOptionSeedsExtraOrders()
     {
-        BackendProcess loaded({QStringLiteral("--demo-password"), kPassword, QStringLiteral("--seed-orders"),
+        BackendProcess loaded({QStringLiteral("--demo-password"), kGivenDemoPassword, QStringLiteral("--seed-orders"),
                                QStringLiteral("60")});
         auto loadOrders = [](const Json& list) {
             return std::count_if(list.begin(), list.end(), [](const Json& row) {
-                return text(row, "buyer_internal_po").startsWith(QLatin1String("Load order "));
+                return textOf(row, "buyer_internal_po").startsWith(QLatin1String("Load order "));
             });
         };
-        const QString buyer = loaded.signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
+        const QString buyer = loaded.signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kGivenDemoPassword);
         QCOMPARE(loadOrders(loaded.call("GET", QStringLiteral("buyer/orders"), buyer).json()), 60);
         // Every third one is claimed by the demo seller's company.
-        const QString seller = loaded.signIn(demoAccountOfKind(QStringLiteral("seller")).email, kPassword);
+        const QString seller = loaded.signIn(demoAccountOfKind(QStringLiteral("seller")).email, kGivenDemoPassword);
         QCOMPARE(loadOrders(loaded.call("GET", QStringLiteral("seller/orders"), seller).json()), 20);
     }
 
@@ -622,11 +618,11 @@ private slots:
                       Json{{"po_number", row["buyer_po_number"]}, {"rating", "5"}})
                      .status,
                  200);
-        QVERIFY(text(row, "buyer_invoice_url").contains(QLatin1String("/object/sign/")));
+        QVERIFY(textOf(row, "buyer_invoice_url").contains(QLatin1String("/object/sign/")));
         const Json w9 = call("GET", QStringLiteral("buyer/w9form"), m_buyer).json();
-        QCOMPARE(m_backend->send("GET", text(w9, "data")).status, 200);
+        QCOMPARE(m_backend->send("GET", textOf(w9, "data")).status, 200);
         const Json cert = call("GET", QStringLiteral("seller/settings/resale-certificate"), m_seller).json();
-        QCOMPARE(m_backend->send("GET", text(cert, "data")).status, 200);
+        QCOMPARE(m_backend->send("GET", textOf(cert, "data")).status, 200);
     }
 };
 

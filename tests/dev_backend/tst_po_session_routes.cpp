@@ -8,6 +8,8 @@
 #include "seed/seed_data.h"
 #include "server/store.h"
 
+#include "support/demo_sign_ins.h"
+
 #include <QDir>
 #include <QtTest>
 
@@ -15,19 +17,13 @@ using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
 
-namespace {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-
-} // namespace
-
 class TstPoSessionRoutes : public QObject {
     Q_OBJECT
     std::unique_ptr<BackendProcess> m_backend;
     QString m_buyer;
     QString m_other;
 
-    QString tokenOf(const QString& kind) { return m_backend->signIn(demoAccountOfKind(kind).email, kPassword); }
+    QString tokenOf(const QString& kind) { return m_backend->signIn(demoAccountOfKind(kind).email, kGivenDemoPassword); }
 
     RawReply call(const QByteArray& method, const QString& path, const QString& token, const Json& body = nullptr)
     {
@@ -57,7 +53,7 @@ class TstPoSessionRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
         m_buyer = tokenOf(QStringLiteral("buyer"));
         m_other = tokenOf(QStringLiteral("admin"));
     }

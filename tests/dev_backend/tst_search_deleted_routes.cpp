@@ -16,6 +16,7 @@
 #include "seed/server_crypto.h"
 #include "support/async_test.h"
 #include "support/bearer_header.h"
+#include "support/demo_sign_ins.h"
 #include "support/expect_thrown.h"
 
 #include <QtTest>
@@ -26,10 +27,7 @@ using namespace ferrolyn::test;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-const QString kTenant = QStringLiteral("ferrolyn");
-
-struct Session {
+struct SearchSession {
     QString token;
     qint64 userId = 0;
     AppNetworkState network;
@@ -59,10 +57,10 @@ class TstSearchDeletedRoutes : public QObject {
     Q_OBJECT
     std::unique_ptr<BackendProcess> m_backend;
 
-    std::unique_ptr<Session> signIn(const QString& kind)
+    std::unique_ptr<SearchSession> signIn(const QString& kind)
     {
-        auto session = std::make_unique<Session>();
-        session->token = m_backend->signIn(demoAccountOfKind(kind).email, kPassword);
+        auto session = std::make_unique<SearchSession>();
+        session->token = m_backend->signIn(demoAccountOfKind(kind).email, kGivenDemoPassword);
         session->userId = demoAccountOfKind(kind).user.value("id", qint64(0));
         ApiClientOptions options;
         options.baseUrl = m_backend->functionUrl(QString());
@@ -84,7 +82,7 @@ class TstSearchDeletedRoutes : public QObject {
         std::shared_ptr<RealtimeChannel> channel;
         std::vector<Json> messages;
     };
-    std::unique_ptr<Listener> listen(const Session& session, const QString& topic, const QString& event)
+    std::unique_ptr<Listener> listen(const SearchSession& session, const QString& topic, const QString& event)
     {
         auto listener = std::make_unique<Listener>();
         RealtimeClientOptions options;
@@ -106,7 +104,7 @@ class TstSearchDeletedRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
     }
     void cleanupTestCase() { m_backend.reset(); }
 
@@ -175,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(!holdsId(runTask(searches.getSavedSearches()), id));
         QVERIFY(holdsId(runTask(bin.getDeletedItems()).savedSearches, id));
 
-        auto listener = listen(*buyer, QStringLiteral("saved-search:%1:%2").arg(kTenant).arg(buyer->userId),
+        auto listener = listen(*buyer, QStringLiteral("saved-search:%1:%2").arg(kDemoTenant).arg(buyer->userId),
                                QStringLiteral("updatedSavedSearchProducts"));
         QVERIFY(listener);
         runTask(bin.restore(DeletedItemsCategory::instantPricing, id));
@@ -214,7 +212,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(wrongKind->done, 10000);
         QVERIFY(wrongKind->error);
 
-        auto listener = listen(*buyer, QStringLiteral("user:%1:%2").arg(kTenant).arg(buyer->userId),
+        auto listener = listen(*buyer, QStringLiteral("user:%1:%2").arg(kDemoTenant).arg(buyer->userId),
                                QStringLiteral("updatedDraftOrderList"));
         QVERIFY(listener);
         runTask(bin.restore(DeletedItemsCategory::purchasing, id));

@@ -11,6 +11,8 @@
 #include "seed/seed_data.h"
 #include "seed/server_crypto.h"
 
+#include "support/demo_sign_ins.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -18,8 +20,6 @@ using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
 
 namespace {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
 
 struct LiveImage {
     QByteArray png;
@@ -50,9 +50,9 @@ class TstSecurityTokenRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
-        m_admin = m_backend->signIn(demoAccountOfKind("admin").email, kPassword);
-        m_buyer = m_backend->signIn(demoAccountOfKind("buyer").email, kPassword);
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
+        m_admin = m_backend->signIn(demoAccountOfKind("admin").email, kGivenDemoPassword);
+        m_buyer = m_backend->signIn(demoAccountOfKind("buyer").email, kGivenDemoPassword);
     }
 
     void onlyAdminsReachIt()

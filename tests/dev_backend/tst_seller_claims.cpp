@@ -9,6 +9,8 @@
 
 #include "seed/seed_data.h"
 
+#include "support/demo_sign_ins.h"
+
 #include <QWebSocket>
 #include <QtTest>
 
@@ -17,9 +19,6 @@ using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
 
 namespace {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-const QString kSecondSeller = QStringLiteral("seller2@demo.ferrolyn.test");
 
 // A raw Phoenix socket that records every message.
 struct RawSocket {
@@ -168,11 +167,11 @@ class TstSellerClaims : public QObject {
 private slots:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
-        m_seller = m_backend->signIn(demoAccountOfKind(QStringLiteral("seller")).email, kPassword);
-        m_seller2 = m_backend->signIn(kSecondSeller, kPassword);
-        m_buyer = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
-        m_admin = m_backend->signIn(demoAccountOfKind(QStringLiteral("admin")).email, kPassword);
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
+        m_seller = m_backend->signIn(demoAccountOfKind(QStringLiteral("seller")).email, kGivenDemoPassword);
+        m_seller2 = m_backend->signIn(kDemoSecondSeller, kGivenDemoPassword);
+        m_buyer = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kGivenDemoPassword);
+        m_admin = m_backend->signIn(demoAccountOfKind(QStringLiteral("admin")).email, kGivenDemoPassword);
     }
 
     void offersAreTheTenantsUnclaimedOrders()

@@ -9,6 +9,8 @@
 #include "features/seller_settings/seller_settings.h"
 #include "seed/seed_data.h"
 
+#include "support/demo_sign_ins.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -17,10 +19,7 @@ using namespace ferrolyn::test;
 
 namespace {
 
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-const QString kSecondSeller = QStringLiteral("seller2@demo.ferrolyn.test");
-
-struct TopicListener {
+struct SellerTopicListener {
     std::unique_ptr<RealtimeClient> client;
     std::shared_ptr<RealtimeChannel> channel;
     std::vector<std::pair<QString, Json>> heard;
@@ -46,15 +45,15 @@ class TstSellerSettingsRoutes : public QObject {
         return m_backend->call(method, path, token, body);
     }
 
-    std::unique_ptr<TopicListener> listen(const QString& token, qint64 userId)
+    std::unique_ptr<SellerTopicListener> listen(const QString& token, qint64 userId)
     {
-        auto listener = std::make_unique<TopicListener>();
+        auto listener = std::make_unique<SellerTopicListener>();
         RealtimeClientOptions options;
         options.endpoint = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
         options.apiKey = m_backend->publishableKey();
         listener->client = std::make_unique<RealtimeClient>(options, Scheduler::system(), [token] { return token; });
         listener->channel = listener->client->channel(QStringLiteral("user:ferrolyn:%1").arg(userId), true);
-        TopicListener* raw = listener.get();
+        SellerTopicListener* raw = listener.get();
         for (const char* event : {"updateSellerCompany", "updateSellerUser", "updateSellerShipment", "updateSellerPayment"}) {
             const QString name = QString::fromLatin1(event);
             listener->channel->onBroadcast(name, [raw, name](const Json& m) { raw->heard.emplace_back(name, m); });
@@ -90,9 +89,9 @@ class TstSellerSettingsRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
-        m_seller = m_backend->signIn(demoAccountOfKind(QStringLiteral("seller")).email, kPassword);
-        m_second = m_backend->signIn(kSecondSeller, kPassword);
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
+        m_seller = m_backend->signIn(demoAccountOfKind(QStringLiteral("seller")).email, kGivenDemoPassword);
+        m_second = m_backend->signIn(kDemoSecondSeller, kGivenDemoPassword);
         QVERIFY(!m_seller.isEmpty() && !m_second.isEmpty());
         m_sellerId = demoAccountOfKind(QStringLiteral("seller")).user.value("id", qint64(0));
     }
@@ -112,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(seller::isMaskedBankNumber(second.payments.routingNo));
         QVERIFY(seller::isMaskedBankNumber(second.payments.accountNo));
 
-        const QString buyer = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
+        const QString buyer = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kGivenDemoPassword);
         QCOMPARE(call("GET", QStringLiteral("seller/settings"), buyer).status, 403);
         QCOMPARE(call("POST", QStringLiteral("seller/settings/company"), buyer, Json{{"company_address", address()}}).status, 403);
     }

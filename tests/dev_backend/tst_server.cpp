@@ -17,6 +17,7 @@
 #include "features/app_bootup/vozov5_service.h"
 #include "seed/seed_data.h"
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 
 #include "features/search_pricing/models/saved_search_model.h"
 
@@ -28,18 +29,12 @@
 using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
 using ferrolyn::test::BackendProcess;
+using ferrolyn::test::kDemoTenant;
+using ferrolyn::test::kGivenDemoPassword;
 using ferrolyn::test::RawReply;
 using ferrolyn::test::runTask;
 
 namespace {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-const QString kTenant = QStringLiteral("ferrolyn");
-
-DemoAccount demo(const QString& kind)
-{
-    return demoAccountOfKind(kind);
-}
 
 qint64 idOf(const DemoAccount& account)
 {
@@ -49,7 +44,7 @@ qint64 idOf(const DemoAccount& account)
 // The user's own folder of a private bucket: "<tenant>/<user id>".
 QString ownUploadsFolder(const QString& kind)
 {
-    return kTenant + QLatin1Char('/') + QString::number(idOf(demo(kind)));
+    return kDemoTenant + QLatin1Char('/') + QString::number(idOf(demoAccountOfKind(kind)));
 }
 
 // A user signed in through the client's sealed gateway and backend auth client.
@@ -90,12 +85,12 @@ class TstServer : public QObject {
         return client;
     }
 
-    std::unique_ptr<SignedIn> signIn(const QString& kind, const QString& password = kPassword)
+    std::unique_ptr<SignedIn> signIn(const QString& kind, const QString& password = kGivenDemoPassword)
     {
         auto client = makeClient();
-        client->reply = runTask(client->gateway->login(demo(kind).email, password, QStringLiteral("device-1"),
+        client->reply = runTask(client->gateway->login(demoAccountOfKind(kind).email, password, QStringLiteral("device-1"),
                                                        QStringLiteral("linux"), QStringLiteral("1.0"),
-                                                       QStringLiteral("1.0.0"), true, kTenant,
+                                                       QStringLiteral("1.0.0"), true, kDemoTenant,
                                                        m_entity.decryption_key));
         return client;
     }
@@ -103,7 +98,7 @@ class TstServer : public QObject {
 private slots:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
         ServiceSettings settings;
         settings.functionsBaseUrl = m_backend->functionUrl(QString()).chopped(1);
         settings.publishableKey = m_backend->publishableKey();
@@ -138,12 +133,12 @@ private slots:
     {
         auto buyer = signIn(QStringLiteral("buyer"));
         QVERIFY(buyer->gateway->hasSession());
-        QCOMPARE(jsonString(buyer->reply["user"], "email_id"), demo(QStringLiteral("buyer")).email);
-        QCOMPARE(*buyer->auth->currentUserId(), demo(QStringLiteral("buyer")).authId);
+        QCOMPARE(jsonString(buyer->reply["user"], "email_id"), demoAccountOfKind(QStringLiteral("buyer")).email);
+        QCOMPARE(*buyer->auth->currentUserId(), demoAccountOfKind(QStringLiteral("buyer")).authId);
 
         const RawReply session = m_backend->authed("GET", QStringLiteral("auth/session"), buyer->token());
         QCOMPARE(session.status, 200);
-        QCOMPARE(session.json()["user"].value("id", qint64(0)), idOf(demo(QStringLiteral("buyer"))));
+        QCOMPARE(session.json()["user"].value("id", qint64(0)), idOf(demoAccountOfKind(QStringLiteral("buyer"))));
 
         // Rotation: the refresh gives new tokens. The used refresh token still
         // works within the reuse window (a client whose reply was lost on the
@@ -266,10 +261,10 @@ private slots:
     void forgedAndExpiredTokensAreRefused()
     {
         BackendProcess shortLived({QStringLiteral("--token-ttl"), QStringLiteral("1"), QStringLiteral("--demo-password"),
-                                   kPassword});
+                                   kGivenDemoPassword});
         const RawReply login = shortLived.send(
             "POST", shortLived.baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
-            dumpJson(Json{{"email", demo(QStringLiteral("buyer")).email}, {"password", kPassword}}),
+            dumpJson(Json{{"email", demoAccountOfKind(QStringLiteral("buyer")).email}, {"password", kGivenDemoPassword}}),
             {{"apikey", shortLived.publishableKey().toUtf8()}});
         QCOMPARE(login.status, 200);
         const QString token = jsonString(login.json(), "access_token");
@@ -364,7 +359,7 @@ private slots:
     {
         auto buyer = signIn(QStringLiteral("buyer"));
         const QString topic =
-            QStringLiteral("saved-search:%1:%2").arg(kTenant).arg(idOf(demo(QStringLiteral("buyer"))));
+            QStringLiteral("saved-search:%1:%2").arg(kDemoTenant).arg(idOf(demoAccountOfKind(QStringLiteral("buyer"))));
         RealtimeClientOptions options;
         options.endpoint = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
         options.apiKey = m_backend->publishableKey();
@@ -412,8 +407,8 @@ private slots:
         options.endpoint = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
         options.apiKey = m_backend->publishableKey();
         RealtimeClient client(options, Scheduler::system(), [&seller] { return seller->token(); });
-        auto channel = client.channel(topicPrefix + kTenant + QLatin1Char(':')
-                                          + QString::number(idOf(demo(QStringLiteral("buyer")))),
+        auto channel = client.channel(topicPrefix + kDemoTenant + QLatin1Char(':')
+                                          + QString::number(idOf(demoAccountOfKind(QStringLiteral("buyer")))),
                                       true);
         std::optional<RealtimeSubscribeStatus> status;
         QString reason;
@@ -439,7 +434,7 @@ private slots:
         std::vector<Json> messages;
         connect(&socket, &QWebSocket::textMessageReceived, this,
                 [&messages](const QString& text) { messages.push_back(tryParseJson(text).value_or(Json())); });
-        const QString topic = QStringLiteral("realtime:catalog-update:") + kTenant;
+        const QString topic = QStringLiteral("realtime:catalog-update:") + kDemoTenant;
         socket.sendTextMessage(dumpJsonString(Json{{"topic", topic}, {"event", "phx_join"}, {"ref", "1"}, {"join_ref", "1"},
                                                    {"payload", Json{{"access_token", buyer->token()}}}}));
         socket.sendTextMessage(dumpJsonString(Json{{"topic", topic}, {"event", "broadcast"}, {"ref", "2"}, {"join_ref", "1"},
@@ -556,10 +551,10 @@ private slots:
     void largerCatalogueByOption()
     {
         BackendProcess large({QStringLiteral("--catalogue-rows"), QStringLiteral("9000"), QStringLiteral("--demo-password"),
-                              kPassword});
+                              kGivenDemoPassword});
         const RawReply login = large.send(
             "POST", large.baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
-            dumpJson(Json{{"email", demo(QStringLiteral("buyer")).email}, {"password", kPassword}}),
+            dumpJson(Json{{"email", demoAccountOfKind(QStringLiteral("buyer")).email}, {"password", kGivenDemoPassword}}),
             {{"apikey", large.publishableKey().toUtf8()}});
         QCOMPARE(login.status, 200);
         const RawReply reply =
@@ -656,7 +651,7 @@ private slots:
             picture = first.send("GET", first.baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/space_5.png")).body;
             const RawReply login = first.send(
                 "POST", first.baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
-                dumpJson(Json{{"email", demo(QStringLiteral("buyer")).email}, {"password", defaultDemoPassword()}}),
+                dumpJson(Json{{"email", demoAccountOfKind(QStringLiteral("buyer")).email}, {"password", defaultDemoPassword()}}),
                 {{"apikey", key.toUtf8()}});
             QCOMPARE(login.status, 200);
             savedId = jsonString(first.authed("POST", QStringLiteral("buyer/saved-searches"),
@@ -671,7 +666,7 @@ private slots:
                 == picture);
         const RawReply login = second.send(
             "POST", second.baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
-            dumpJson(Json{{"email", demo(QStringLiteral("buyer")).email}, {"password", defaultDemoPassword()}}),
+            dumpJson(Json{{"email", demoAccountOfKind(QStringLiteral("buyer")).email}, {"password", defaultDemoPassword()}}),
             {{"apikey", key.toUtf8()}});
         QCOMPARE(login.status, 200);
         const Json searches =
@@ -695,7 +690,7 @@ private slots:
         auto client = makeClient();
         const Json reply = runTask(client->gateway->signup(QStringLiteral("Yard Co"), QStringLiteral("device-2"), email,
                                                            m_entity.decryption_key, QStringLiteral("Pat"),
-                                                           QStringLiteral("Lee"), QStringLiteral("long-enough-1"), kTenant,
+                                                           QStringLiteral("Lee"), QStringLiteral("long-enough-1"), kDemoTenant,
                                                            1, QStringLiteral("v1"), QStringLiteral("buyer"),
                                                            QStringLiteral("60601")));
         QVERIFY(client->gateway->hasSession());
@@ -705,7 +700,7 @@ private slots:
         try {
             runTask(again->gateway->signup(QStringLiteral("Yard Co"), QStringLiteral("device-3"), email.toUpper(),
                                            m_entity.decryption_key, QStringLiteral("Pat"), QStringLiteral("Lee"),
-                                           QStringLiteral("long-enough-2"), kTenant, 1, QStringLiteral("v1"),
+                                           QStringLiteral("long-enough-2"), kDemoTenant, 1, QStringLiteral("v1"),
                                            QStringLiteral("buyer"), QStringLiteral("60601")));
             QFAIL("a second account with the same e-mail was created");
         } catch (const AuthEdgeException& e) {
@@ -721,7 +716,7 @@ private slots:
         options.endpoint = realtimeEndpointFor(QUrl(m_backend->baseUrl()));
         options.apiKey = m_backend->publishableKey();
         RealtimeClient client(options, Scheduler::system(), [&buyer] { return buyer->token(); });
-        auto channel = client.channel(QStringLiteral("catalog-update:") + kTenant, true);
+        auto channel = client.channel(QStringLiteral("catalog-update:") + kDemoTenant, true);
         std::vector<Json> triggers;
         channel->onBroadcast(QStringLiteral("ui/background-activity/trigger"),
                              [&triggers](const Json& message) { triggers.push_back(message); });
@@ -739,19 +734,19 @@ private slots:
         QVERIFY(versionAfter["search"] != versionBefore["search"]);
         QCOMPARE(versionAfter["pricing"], versionBefore["pricing"]);
 
-        const QByteArray target = dumpJson(Json{{"email", demo(QStringLiteral("seller")).email}});
+        const QByteArray target = dumpJson(Json{{"email", demoAccountOfKind(QStringLiteral("seller")).email}});
         QCOMPARE(m_backend->authed("POST", QStringLiteral("admin/impersonate"), buyer->token(), target).status, 403);
         const RawReply as = m_backend->authed("POST", QStringLiteral("admin/impersonate"), admin->token(), target);
         QCOMPARE(as.status, 200);
         const RawReply session =
             m_backend->authed("GET", QStringLiteral("auth/session"), jsonString(as.json()["session"], "access_token"));
-        QCOMPARE(jsonString(session.json()["user"], "email_id"), demo(QStringLiteral("seller")).email);
+        QCOMPARE(jsonString(session.json()["user"], "email_id"), demoAccountOfKind(QStringLiteral("seller")).email);
     }
 
     void passwordResetReplacesThePasswordAndEndsSessions()
     {
         // The admin account: no other test signs it in successfully.
-        const QString email = demo(QStringLiteral("admin")).email;
+        const QString email = demoAccountOfKind(QStringLiteral("admin")).email;
         auto before = signIn(QStringLiteral("admin"));
         const QByteArray apiKey = m_backend->publishableKey().toUtf8();
         auto sealed = [this](const Json& payload) {

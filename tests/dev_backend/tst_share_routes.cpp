@@ -7,17 +7,16 @@
 
 #include "seed/seed_data.h"
 
+#include "support/demo_sign_ins.h"
+#include "support/test_metatypes.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
 
-Q_DECLARE_METATYPE(ferrolyn::Json)
-
 namespace {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
 
 Json addresses(int count)
 {
@@ -36,7 +35,7 @@ class TstShareRoutes : public QObject {
     QString m_other;
     QString m_draft;
 
-    QString tokenOf(const QString& kind) { return m_backend->signIn(demoAccountOfKind(kind).email, kPassword); }
+    QString tokenOf(const QString& kind) { return m_backend->signIn(demoAccountOfKind(kind).email, kGivenDemoPassword); }
 
     RawReply call(const QByteArray& method, const QString& path, const QString& token, const Json& body = nullptr)
     {
@@ -46,7 +45,7 @@ class TstShareRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
         m_buyer = tokenOf(QStringLiteral("buyer"));
         m_other = tokenOf(QStringLiteral("admin"));
         const RawReply saved = call("POST", QStringLiteral("buyer/drafts"), m_buyer,

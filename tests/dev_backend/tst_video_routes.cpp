@@ -9,6 +9,9 @@
 #include "core/supabase/supabase_realtime.h"
 #include "seed/seed_data.h"
 
+#include "support/demo_sign_ins.h"
+#include "support/test_metatypes.h"
+
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QWebSocket>
@@ -18,11 +21,7 @@ using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
 
-Q_DECLARE_METATYPE(ferrolyn::Json)
-
 namespace {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
 
 // One realtime socket of a user, joined to some topics, keeping what arrives.
 class VideoTopicListener {
@@ -97,9 +96,9 @@ class TstVideoRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
-        m_buyer = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kPassword);
-        m_seller = m_backend->signIn(demoAccountOfKind(QStringLiteral("seller")).email, kPassword);
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
+        m_buyer = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kGivenDemoPassword);
+        m_seller = m_backend->signIn(demoAccountOfKind(QStringLiteral("seller")).email, kGivenDemoPassword);
         QVERIFY(!m_buyer.isEmpty() && !m_seller.isEmpty());
     }
 
@@ -178,7 +177,7 @@ private Q_SLOTS:
     // go to the whole tenant, so none carries the admin's watch-list flag.
     void consoleEditsReachTheLibraryTopics()
     {
-        const QString admin = m_backend->signIn(demoAccountOfKind(QStringLiteral("admin")).email, kPassword);
+        const QString admin = m_backend->signIn(demoAccountOfKind(QStringLiteral("admin")).email, kGivenDemoPassword);
         QVERIFY(!admin.isEmpty());
         const QString videos = QStringLiteral("realtime:video-library:ferrolyn");
         const QString tagTopic = QStringLiteral("realtime:video-library-tag-update:ferrolyn");

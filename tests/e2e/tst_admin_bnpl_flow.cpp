@@ -13,8 +13,11 @@
 #include "ui/desktop/admin/bnpl_screens.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
+#include "support/app_widgets.h"
 #include "support/backend_http_peer.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 
 #include <QLabel>
@@ -28,49 +31,36 @@ using namespace ferrolyn::test;
 
 namespace admin_bnpl_flow_detail {
 
-constexpr int kSlow = 30000;
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-const QString kSuper = QStringLiteral("admin@demo.ferrolyn.test");
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-
-AdminDialogCard* openCard()
+AdminDialogCard* shownCard()
 {
     auto* card = qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
     return card && card->isVisible() ? card : nullptr;
 }
 
-bool press(const QString& label)
+bool pressOnCard(const QString& label)
 {
     AdminDialogButton* found = nullptr;
     const bool seen = QTest::qWaitFor([&] {
         found = nullptr;
-        if (AdminDialogCard* card = openCard())
+        if (AdminDialogCard* card = shownCard())
             for (AdminDialogButton* b : card->card()->findChildren<AdminDialogButton*>())
                 if (b->text() == label && b->isVisible() && b->isEnabled())
                     found = b;
         return found != nullptr;
-    }, kSlow);
+    }, kSlowStepMs);
     if (!seen)
         return false;
     QTest::mouseClick(found, Qt::LeftButton);
     return true;
 }
 
-QString cardText()
+QString shownCardText()
 {
     QStringList texts;
-    if (AdminDialogCard* card = openCard())
+    if (AdminDialogCard* card = shownCard())
         for (QLabel* l : card->findChildren<QLabel*>())
             texts << l->text();
     return texts.join(QLatin1Char('|'));
-}
-
-void type(FormInputField* field, const QString& text)
-{
-    field->editor()->setFocus();
-    field->editor()->selectAll();
-    QTest::keyClick(field->editor(), Qt::Key_Delete);
-    QTest::keyClicks(field->editor(), text);
 }
 
 void clickRowButton(QWidget* cell, const QString& label)
@@ -128,7 +118,7 @@ struct BuyerTopic {
                     found = terms;
             }
             return !found.is_null();
-        }, kSlow);
+        }, kSlowStepMs);
         return found;
     }
 };
@@ -149,8 +139,8 @@ private Q_SLOTS:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         m_window = std::move(app.window);
         m_root = app.root;
-        QVERIFY(submitLoginForm(m_window.get(), kSuper, kPassword, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoAdmin, kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlowStepMs);
     }
 
     void cleanupTestCase()
@@ -163,9 +153,9 @@ private Q_SLOTS:
     void anApplicationIsApprovedRestrictedAndItsCreditEdited()
     {
         router().go(QStringLiteral("/admin/bnpl/bnpl-approve-reject"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<BnplApproveView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<BnplApproveView>(), kSlowStepMs);
         BnplApproveView* view = screen<BnplApproveView>();
-        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         const int rosa = rowOf(view, QStringLiteral("Rosa"));
         QVERIFY(rosa >= 0);
         QVERIFY(view->page().items[std::size_t(rosa)].isUndecided());
@@ -173,75 +163,75 @@ private Q_SLOTS:
 
         // Approve: the snapshot asks "Approve?", Yes sends it, the row comes back approved.
         clickRowButton(view->actionsOf(rosa), QStringLiteral("Approve"));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CreditLimitPopup*>(openCard()), kSlow);
-        QVERIFY(cardText().contains(QLatin1String("Approve?")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<CreditLimitPopup*>(shownCard()), kSlowStepMs);
+        QVERIFY(shownCardText().contains(QLatin1String("Approve?")));
         saveWindowShots(m_window.get(), QStringLiteral("admin_bnpl_approve_popup"));
-        QVERIFY(press(QStringLiteral("Yes")));
-        QTRY_VERIFY_WITH_TIMEOUT(cardText().contains(QLatin1String("approved")), kSlow);
-        QVERIFY(press(QStringLiteral("Ok")));
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(view, QStringLiteral("Rosa")) >= 0 && rowNamed(view, QStringLiteral("Rosa")).approved(), kSlow);
+        QVERIFY(pressOnCard(QStringLiteral("Yes")));
+        QTRY_VERIFY_WITH_TIMEOUT(shownCardText().contains(QLatin1String("approved")), kSlowStepMs);
+        QVERIFY(pressOnCard(QStringLiteral("Ok")));
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(view, QStringLiteral("Rosa")) >= 0 && rowNamed(view, QStringLiteral("Rosa")).approved(), kSlowStepMs);
 
         // Restrict to 2,500.
         clickRowButton(view->actionsOf(rowOf(view, QStringLiteral("Rosa"))), QStringLiteral("Edit BNPL Status"));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<EditBnplStatusPopup*>(openCard()), kSlow);
-        auto* status = qobject_cast<EditBnplStatusPopup*>(openCard());
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<EditBnplStatusPopup*>(shownCard()), kSlowStepMs);
+        auto* status = qobject_cast<EditBnplStatusPopup*>(shownCard());
         status->pickStatus(QStringLiteral("Restricted"));
-        type(status->amountField(), QStringLiteral("2500"));
-        QVERIFY(press(QStringLiteral("Submit")));
-        QTRY_VERIFY_WITH_TIMEOUT(cardText().contains(QLatin1String("restricted")), kSlow);
-        QVERIFY(press(QStringLiteral("Ok")));
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(view, QStringLiteral("Rosa")) >= 0 && rowNamed(view, QStringLiteral("Rosa")).isRestricted(), kSlow);
+        retypeField(status->amountField(), QStringLiteral("2500"));
+        QVERIFY(pressOnCard(QStringLiteral("Submit")));
+        QTRY_VERIFY_WITH_TIMEOUT(shownCardText().contains(QLatin1String("restricted")), kSlowStepMs);
+        QVERIFY(pressOnCard(QStringLiteral("Ok")));
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(view, QStringLiteral("Rosa")) >= 0 && rowNamed(view, QStringLiteral("Rosa")).isRestricted(), kSlowStepMs);
         QCOMPARE(rowNamed(view, QStringLiteral("Rosa")).maxRestrictedAmount, std::optional<double>(2500));
 
         // Edit the credit: the field starts at the limit.
         clickRowButton(view->actionsOf(rowOf(view, QStringLiteral("Rosa"))), QStringLiteral("Edit"));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<EditCreditLimitPopup*>(openCard()), kSlow);
-        auto* credit = qobject_cast<EditCreditLimitPopup*>(openCard());
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<EditCreditLimitPopup*>(shownCard()), kSlowStepMs);
+        auto* credit = qobject_cast<EditCreditLimitPopup*>(shownCard());
         QCOMPARE(credit->amountField()->editor()->text(), QStringLiteral("40000"));
-        type(credit->amountField(), QStringLiteral("45000"));
-        type(credit->reasonField(), QStringLiteral("Annual review"));
-        QVERIFY(press(QStringLiteral("Save")));
-        QTRY_VERIFY_WITH_TIMEOUT(cardText().contains(QLatin1String("credit amount is updated")), kSlow);
-        QVERIFY(press(QStringLiteral("Ok")));
-        QTRY_COMPARE_WITH_TIMEOUT(rowNamed(view, QStringLiteral("Rosa")).mardexCreditLimit, 45000.0, kSlow);
+        retypeField(credit->amountField(), QStringLiteral("45000"));
+        retypeField(credit->reasonField(), QStringLiteral("Annual review"));
+        QVERIFY(pressOnCard(QStringLiteral("Save")));
+        QTRY_VERIFY_WITH_TIMEOUT(shownCardText().contains(QLatin1String("credit amount is updated")), kSlowStepMs);
+        QVERIFY(pressOnCard(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(rowNamed(view, QStringLiteral("Rosa")).mardexCreditLimit, 45000.0, kSlowStepMs);
         QCOMPARE(rowNamed(view, QStringLiteral("Rosa")).mardexAvailableCreditLimit, 45000.0);
     }
 
     void theBuyerSeesHoldAndLimitIncreaseLive()
     {
         BackendHttpPeer buyer(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(buyer.signIn(kBuyer, kPassword));
+        QVERIFY(buyer.signIn(kDemoBuyer, kDemoPassword));
         BuyerTopic topic;
         QVERIFY(topic.open(*m_backend, QStringLiteral("user:ferrolyn:1001"), buyer.token()));
 
         router().go(QStringLiteral("/admin/bnpl/bnpl-approve-reject"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<BnplApproveView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<BnplApproveView>(), kSlowStepMs);
         BnplApproveView* view = screen<BnplApproveView>();
-        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         const int dana = rowOf(view, QStringLiteral("Dana"));
         QVERIFY(dana >= 0);
         clickRowButton(view->actionsOf(dana), QStringLiteral("Edit BNPL Status"));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<EditBnplStatusPopup*>(openCard()), kSlow);
-        qobject_cast<EditBnplStatusPopup*>(openCard())->pickStatus(QStringLiteral("On Hold"));
-        QVERIFY(press(QStringLiteral("Submit")));
-        QVERIFY(press(QStringLiteral("Ok")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<EditBnplStatusPopup*>(shownCard()), kSlowStepMs);
+        qobject_cast<EditBnplStatusPopup*>(shownCard())->pickStatus(QStringLiteral("On Hold"));
+        QVERIFY(pressOnCard(QStringLiteral("Submit")));
+        QVERIFY(pressOnCard(QStringLiteral("Ok")));
         const Json held = topic.termsWhere([](const Json& t) { return t.value("bnpl_status", std::string()) == "ON HOLD"; });
         QVERIFY2(!held.is_null(), "the buyer's topic did not get the hold");
 
         // Back to enabled, then the buyer asks for 40,000 and the admin approves it.
-        QTRY_VERIFY_WITH_TIMEOUT(rowOf(view, QStringLiteral("Dana")) >= 0 && rowNamed(view, QStringLiteral("Dana")).bnplStatus == QLatin1String("ON HOLD"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(view, QStringLiteral("Dana")) >= 0 && rowNamed(view, QStringLiteral("Dana")).bnplStatus == QLatin1String("ON HOLD"), kSlowStepMs);
         clickRowButton(view->actionsOf(rowOf(view, QStringLiteral("Dana"))), QStringLiteral("Edit BNPL Status"));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<EditBnplStatusPopup*>(openCard()), kSlow);
-        qobject_cast<EditBnplStatusPopup*>(openCard())->pickStatus(QStringLiteral("Enabled"));
-        QVERIFY(press(QStringLiteral("Submit")));
-        QVERIFY(press(QStringLiteral("Ok")));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<EditBnplStatusPopup*>(shownCard()), kSlowStepMs);
+        qobject_cast<EditBnplStatusPopup*>(shownCard())->pickStatus(QStringLiteral("Enabled"));
+        QVERIFY(pressOnCard(QStringLiteral("Submit")));
+        QVERIFY(pressOnCard(QStringLiteral("Ok")));
         QVERIFY(!topic.termsWhere([](const Json& t) { return t.value("bnpl_status", std::string()) == "APPROVED"; }).is_null());
         QCOMPARE(buyer.post(QStringLiteral("buyer/settings/credit-increase-requests"), Json{{"request_increase_credit", 40000}}).first, 200);
 
         router().go(QStringLiteral("/admin/bnpl/bnpl-limit-increase"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<BnplLimitIncreaseView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<BnplLimitIncreaseView>(), kSlowStepMs);
         BnplLimitIncreaseView* requests = screen<BnplLimitIncreaseView>();
-        QTRY_COMPARE_WITH_TIMEOUT(requests->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(requests->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         int mine = -1;
         for (int i = 0; i < int(requests->page().items.size()); ++i)
             if (requests->page().items[std::size_t(i)].firstName == QLatin1String("Dana") && requests->page().items[std::size_t(i)].isPending())
@@ -249,13 +239,13 @@ private Q_SLOTS:
         QVERIFY(mine >= 0);
         saveWindowShots(m_window.get(), QStringLiteral("admin_bnpl_limit_increase"));
         clickRowButton(requests->actionsOf(mine), QStringLiteral("Approve"));
-        QVERIFY(press(QStringLiteral("Yes")));
-        QTRY_VERIFY_WITH_TIMEOUT(cardText().contains(QLatin1String("Limit Increase")), kSlow);
-        QVERIFY(press(QStringLiteral("Ok")));
+        QVERIFY(pressOnCard(QStringLiteral("Yes")));
+        QTRY_VERIFY_WITH_TIMEOUT(shownCardText().contains(QLatin1String("Limit Increase")), kSlowStepMs);
+        QVERIFY(pressOnCard(QStringLiteral("Ok")));
         const Json raised = topic.termsWhere([](const Json& t) { return t.value("mardex_credit_limit", 0.0) == 40000.0; });
         QVERIFY2(!raised.is_null(), "the buyer's topic did not get the new limit");
         QVERIFY(!raised.contains("credit_increase_request"));
-        QTRY_VERIFY_WITH_TIMEOUT(requests->page().items.size() > std::size_t(mine) && !requests->page().items[std::size_t(mine)].isPending(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(requests->page().items.size() > std::size_t(mine) && !requests->page().items[std::size_t(mine)].isPending(), kSlowStepMs);
     }
 
 private:

@@ -17,29 +17,32 @@
 
 #include "app.h"
 #include "features/purchase_order/models/po_delivery_address.h"
-#include "support/backend_http_peer.h"
+
 #include "app_startup.h"
-#include "core/router/router_providers.h"
-#include "features/auth_onboarding/reference_data_notifier.h"
-#include "ui/desktop/admin/holiday_list/holiday_list_screen.h"
 #include "core/platform/file_dialogs.h"
-#include "ui/desktop/admin/order_checkout_config/bundle_multiplier_screen.h"
-#include "ui/desktop/admin/order_checkout_config/checkout_config_screens.h"
-#include "ui/desktop/admin/download_logs/download_logs_screen.h"
-#include "ui/desktop/admin/revert_reference_data/revert_reference_data_screen.h"
-#include "ui/desktop/admin/safe_imagekit/safe_imagekit_screen.h"
-#include "ui/desktop/admin/setting/order_cancellation_screen.h"
+#include "core/router/router_providers.h"
 #include "core/supabase/supabase_realtime.h"
 #include "features/admin/image_kit_flags.h"
 #include "features/auth_onboarding/catalogue_update_signal.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/purchase_order/models/admin_checkout_config.h"
-#include "ui/desktop/admin/products/reference_data_upload_screen.h"
-#include "ui/desktop/admin/product_listing/product_listing_screen.h"
-
 #include "support/async_test.h"
-#include "support/xlsx_fixture.h"
+#include "support/backend_http_peer.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/dialog_answers.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
+#include "support/xlsx_fixture.h"
+#include "ui/desktop/admin/download_logs/download_logs_screen.h"
+#include "ui/desktop/admin/holiday_list/holiday_list_screen.h"
+#include "ui/desktop/admin/order_checkout_config/bundle_multiplier_screen.h"
+#include "ui/desktop/admin/order_checkout_config/checkout_config_screens.h"
+#include "ui/desktop/admin/product_listing/product_listing_screen.h"
+#include "ui/desktop/admin/products/reference_data_upload_screen.h"
+#include "ui/desktop/admin/revert_reference_data/revert_reference_data_screen.h"
+#include "ui/desktop/admin/safe_imagekit/safe_imagekit_screen.h"
+#include "ui/desktop/admin/setting/order_cancellation_screen.h"
 #include "ui/desktop/admin/admin_card_waits.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_form_fields.h"
@@ -64,9 +67,6 @@ using namespace ferrolyn::test;
 
 namespace admin_catalog_products_detail {
 
-constexpr int kSlow = 30000;
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
 std::optional<double> firstBracketMultiplier(ProviderContainer& container)
 {
     const Json* map = container.read(referenceDataProvider).state().currentMap();
@@ -76,16 +76,6 @@ std::optional<double> firstBracketMultiplier(ProviderContainer& container)
     const auto it = first.find("breaking_bundle_multiplier");
     return it != first.end() && it->is_number() ? std::optional<double>(it->get<double>()) : std::nullopt;
 }
-
-class QueuedUploadFiles : public FileDialogBackend {
-public:
-    QStringList next;
-    std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override
-    {
-        return next.isEmpty() ? std::nullopt : std::optional<QString>(next.takeFirst());
-    }
-    std::optional<QString> chooseSaveLocation(const QString&, const std::optional<FileTypeGroup>&) override { return std::nullopt; }
-};
 
 } // namespace admin_catalog_products_detail
 
@@ -104,8 +94,8 @@ private Q_SLOTS:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         m_window = std::move(app.window);
         m_root = app.root;
-        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlowStepMs);
     }
 
     void cleanupTestCase()
@@ -119,9 +109,9 @@ private Q_SLOTS:
     void theListingShowsTheServedCatalogue()
     {
         router().go(QStringLiteral("/admin/product-listing"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<ProductListingScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ProductListingScreen>(), kSlowStepMs);
         ProductListingScreen* view = screen<ProductListingScreen>();
-        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         const int all = view->shownRowCount();
         QVERIFY2(all > 100, qPrintable(QString::number(all)));
         QVERIFY(!view->columns().keyColumns.isEmpty());
@@ -141,9 +131,9 @@ private Q_SLOTS:
     void aSavedMultiplierReachesTheAppsBrackets()
     {
         router().go(QStringLiteral("/admin/order-checkout-configuration/bundle-multiplier-config"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<BundleMultiplierConfigScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<BundleMultiplierConfigScreen>(), kSlowStepMs);
         BundleMultiplierConfigScreen* view = screen<BundleMultiplierConfigScreen>();
-        QTRY_VERIFY_WITH_TIMEOUT(view->rowCount() > 1, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->rowCount() > 1, kSlowStepMs);
         const int last = view->rowCount() - 1;
         QCOMPARE(view->cell(0, "multiplier")->text(), QString("1.25"));
         QCOMPARE(view->cell(last, "max_weight")->text(), QString()); // open upwards
@@ -156,19 +146,19 @@ private Q_SLOTS:
         QVERIFY(view->actions()->saveButton()->isEnabled());
         saveWindowShots(m_window.get(), QStringLiteral("admin_bundle_multiplier"));
         view->actions()->saveButton()->click();
-        AdminDialogCard* card = nextAdminCard(nullptr, kSlow);
+        AdminDialogCard* card = nextAdminCard(nullptr, kSlowStepMs);
         QVERIFY(card);
         QVERIFY2(adminCardText(card).contains(QStringLiteral("Configuration Saved")), qPrintable(adminCardText(card)));
         card->answerWith(0);
-        QTRY_COMPARE_WITH_TIMEOUT(firstBracketMultiplier(container()), std::optional<double>(1.5), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->actions()->saveButton()->isEnabled(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(firstBracketMultiplier(container()), std::optional<double>(1.5), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->actions()->saveButton()->isEnabled(), kSlowStepMs);
         QCOMPARE(view->cell(0, "multiplier")->text(), QString("1.5"));
     }
 
     void checkoutSettingsAreKeptAndReachTheBuyer()
     {
         router().go(QStringLiteral("/admin/order-checkout-configuration/checkout-config"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<CheckoutConfigScreen>() && screen<CheckoutConfigScreen>()->loaded(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CheckoutConfigScreen>() && screen<CheckoutConfigScreen>()->loaded(), kSlowStepMs);
         CheckoutConfigScreen* view = screen<CheckoutConfigScreen>();
         for (auto [field, text] : {std::pair{view->minimumField(), "1,500"}, std::pair{view->feeField(), "35"}}) {
             field->setFocus();
@@ -180,16 +170,16 @@ private Q_SLOTS:
         view->chooseMinute(QStringLiteral("30"));
         QVERIFY(view->saveButton()->isEnabled());
         view->saveButton()->click();
-        AdminDialogCard* card = nextAdminCard(nullptr, kSlow);
+        AdminDialogCard* card = nextAdminCard(nullptr, kSlowStepMs);
         QVERIFY(card);
         QVERIFY2(adminCardText(card).contains(QStringLiteral("Configuration Saved")), qPrintable(adminCardText(card)));
         card->answerWith(0);
 
         // Reopened, the page shows what was saved.
         router().go(QStringLiteral("/admin/holiday-list"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<HolidayListScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<HolidayListScreen>(), kSlowStepMs);
         router().go(QStringLiteral("/admin/order-checkout-configuration/checkout-config"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<CheckoutConfigScreen>() && screen<CheckoutConfigScreen>()->loaded(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CheckoutConfigScreen>() && screen<CheckoutConfigScreen>()->loaded(), kSlowStepMs);
         view = screen<CheckoutConfigScreen>();
         QCOMPARE(view->minimumField()->text(), QStringLiteral("1500"));
         QCOMPARE(view->feeField()->text(), QStringLiteral("35"));
@@ -199,7 +189,7 @@ private Q_SLOTS:
 
         // A tolerance row added and kept.
         router().go(QStringLiteral("/admin/order-checkout-configuration/tolerance-config"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<ToleranceConfigScreen>() && screen<ToleranceConfigScreen>()->loaded(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ToleranceConfigScreen>() && screen<ToleranceConfigScreen>()->loaded(), kSlowStepMs);
         ToleranceConfigScreen* tolerance = screen<ToleranceConfigScreen>();
         const int rows = tolerance->rowCount();
         QVERIFY(rows > 0);
@@ -218,14 +208,14 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(tolerance->actions()->saveButton()->isEnabled());
         tolerance->actions()->saveButton()->click();
-        card = nextAdminCard(nullptr, kSlow);
+        card = nextAdminCard(nullptr, kSlowStepMs);
         QVERIFY(card);
         QVERIFY2(adminCardText(card).contains(QStringLiteral("Configuration Saved")), qPrintable(adminCardText(card)));
         card->answerWith(0);
 
         // The buyer's checkout reads the same configuration.
         BackendHttpPeer buyerSide(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(buyerSide.signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kPassword));
+        QVERIFY(buyerSide.signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kDemoPassword));
         const auto [status, reply] = buyerSide.get(QStringLiteral("buyer/checkout-config"));
         QCOMPARE(status, 200);
         const AdminCheckoutConfig config = AdminCheckoutConfig::fromJson(reply);
@@ -239,7 +229,7 @@ private Q_SLOTS:
     void cancellationSettingCdnFlagAndDownloadLogs()
     {
         router().go(QStringLiteral("/admin/setting/order-cancellation"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<OrderCancellationScreen>() && screen<OrderCancellationScreen>()->loaded(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<OrderCancellationScreen>() && screen<OrderCancellationScreen>()->loaded(), kSlowStepMs);
         OrderCancellationScreen* cancellation = screen<OrderCancellationScreen>();
         cancellation->hoursField()->setFocus();
         cancellation->hoursField()->selectAll();
@@ -247,39 +237,39 @@ private Q_SLOTS:
         cancellation->reminderField()->selectAll();
         QTest::keyClick(cancellation->reminderField(), Qt::Key_Delete);
         cancellation->submitButton()->click();
-        AdminDialogCard* card = nextAdminCard(nullptr, kSlow);
+        AdminDialogCard* card = nextAdminCard(nullptr, kSlowStepMs);
         QVERIFY(card);
         QVERIFY2(adminCardText(card).contains(QStringLiteral("Do you want to continue ?")), qPrintable(adminCardText(card)));
         card->answerWith(0);
-        card = nextAdminCard(card, kSlow);
+        card = nextAdminCard(card, kSlowStepMs);
         QVERIFY(card);
         QVERIFY2(adminCardText(card).contains(QStringLiteral("Order cancellation settings have been saved.")), qPrintable(adminCardText(card)));
         card->answerWith(0);
         router().go(QStringLiteral("/admin/holiday-list"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<HolidayListScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<HolidayListScreen>(), kSlowStepMs);
         router().go(QStringLiteral("/admin/setting/order-cancellation"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<OrderCancellationScreen>() && screen<OrderCancellationScreen>()->loaded(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<OrderCancellationScreen>() && screen<OrderCancellationScreen>()->loaded(), kSlowStepMs);
         QCOMPARE(screen<OrderCancellationScreen>()->loaded()->orderCancellationHours, QStringLiteral("36"));
 
         // The image-CDN flag: switched, saved, and what a buyer's app reads.
         router().go(QStringLiteral("/admin/safe-imgix-image-kit"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<SafeImageKitScreen>() && screen<SafeImageKitScreen>()->row(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<SafeImageKitScreen>() && screen<SafeImageKitScreen>()->row(), kSlowStepMs);
         SafeImageKitScreen* cdn = screen<SafeImageKitScreen>();
         const bool was = cdn->flagBox()->isChecked();
         QTest::mouseClick(cdn->flagBox(), Qt::LeftButton, {}, QPoint(8, cdn->flagBox()->height() / 2));
         QCOMPARE(cdn->flagBox()->isChecked(), !was);
         cdn->saveButton()->click();
-        card = nextAdminCard(nullptr, kSlow);
+        card = nextAdminCard(nullptr, kSlowStepMs);
         QVERIFY(card);
         if (!adminCardText(card).contains(QStringLiteral("Successfully updated"))) { // asked first
             card->answerWith(0);
-            card = nextAdminCard(card, kSlow);
+            card = nextAdminCard(card, kSlowStepMs);
             QVERIFY(card);
         }
         QVERIFY2(adminCardText(card).contains(QStringLiteral("Successfully updated")), qPrintable(adminCardText(card)));
         card->answerWith(0);
         BackendHttpPeer buyerSide(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(buyerSide.signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kPassword));
+        QVERIFY(buyerSide.signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kDemoPassword));
         const QString flagId = cdn->row()->id;
         const auto buyerSeesFlag = [&buyerSide, &flagId](bool wanted) {
             const auto [status, flags] = buyerSide.get(QStringLiteral("reference-data/imagekit-flags"));
@@ -291,13 +281,13 @@ private Q_SLOTS:
                     return ImageKitFlagRow::fromJson(row).value == wanted;
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(buyerSeesFlag(!was), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(buyerSeesFlag(!was), kSlowStepMs);
 
         // The download page's log, searched.
         router().go(QStringLiteral("/admin/download-page-logs"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<DownloadLogsScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<DownloadLogsScreen>(), kSlowStepMs);
         DownloadLogsScreen* logs = screen<DownloadLogsScreen>();
-        QTRY_COMPARE_WITH_TIMEOUT(logs->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(logs->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         const int everything = int(logs->page().rows.size());
         QVERIFY(everything > 0);
         const QString wanted = logs->page().rows.back().path;
@@ -308,15 +298,15 @@ private Q_SLOTS:
                                      return r.path.contains(wanted, Qt::CaseInsensitive) || r.query.value_or(QString()).contains(wanted, Qt::CaseInsensitive)
                                             || r.host.value_or(QString()).contains(wanted, Qt::CaseInsensitive);
                                  }) && int(logs->page().rows.size()) < everything + 1,
-                                 kSlow);
+                                 kSlowStepMs);
     }
 
     void theHolidayListGreysPastDaysAndPreviewsABuyersDates()
     {
         router().go(QStringLiteral("/admin/holiday-list"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<HolidayListScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<HolidayListScreen>(), kSlowStepMs);
         HolidayListScreen* view = screen<HolidayListScreen>();
-        QTRY_VERIFY_WITH_TIMEOUT(view->entries().size() >= 3, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->entries().size() >= 3, kSlowStepMs);
         QVERIFY(!view->previewButton()->isVisible());
         QAbstractItemModel* model = view->grid()->table()->model();
         int past = -1;
@@ -340,41 +330,41 @@ private Q_SLOTS:
         add->addButton()->click();
         QCOMPARE(add->pending().size(), size_t(2));
         add->saveButton()->click();
-        AdminDialogCard* saved = nextAdminCard(nullptr, kSlow);
+        AdminDialogCard* saved = nextAdminCard(nullptr, kSlowStepMs);
         QVERIFY(saved);
         QVERIFY2(adminCardText(saved).contains(QStringLiteral("holiday(s) saved."), Qt::CaseInsensitive), qPrintable(adminCardText(saved)));
         saved->answerWith(0);
-        QTRY_COMPARE_WITH_TIMEOUT(view->entries().size(), before + 2, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->entries().size(), before + 2, kSlowStepMs);
 
         add = view->openAddHoliday();
         add->importButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!add->pending().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!add->pending().empty(), kSlowStepMs);
         const size_t imported = add->pending().size();
         for (const NewHolidayEntry& e : add->pending())
             QVERIFY2(e.date != christmas, "a listed holiday is not imported again");
         add->saveButton()->click();
-        saved = nextAdminCard(saved, kSlow);
+        saved = nextAdminCard(saved, kSlowStepMs);
         QVERIFY(saved);
         QVERIFY2(adminCardText(saved).contains(QStringLiteral("holiday(s) saved."), Qt::CaseInsensitive), qPrintable(adminCardText(saved)));
         saved->answerWith(0);
-        QTRY_COMPARE_WITH_TIMEOUT(view->entries().size(), before + 2 + imported, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->entries().size(), before + 2 + imported, kSlowStepMs);
 
         // The first coming entry deleted through its row's Delete.
         QTableView* table = view->grid()->table();
         QCOMPARE(table->model()->index(0, 8).data().toString(), QString("Delete"));
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 8)).center());
-        AdminDialogCard* ask = nextAdminCard(saved, kSlow);
+        AdminDialogCard* ask = nextAdminCard(saved, kSlowStepMs);
         QVERIFY(ask);
         QVERIFY2(adminCardText(ask).contains(QStringLiteral("Do you want to continue ?")), qPrintable(adminCardText(ask)));
         ask->answerWith(0);
-        AdminDialogCard* removed = nextAdminCard(ask, kSlow);
+        AdminDialogCard* removed = nextAdminCard(ask, kSlowStepMs);
         QVERIFY(removed);
         QVERIFY2(adminCardText(removed).contains(QStringLiteral("Holiday removed successfully.")), qPrintable(adminCardText(removed)));
         removed->answerWith(0);
-        QTRY_COMPARE_WITH_TIMEOUT(view->entries().size(), before + 1 + imported, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->entries().size(), before + 1 + imported, kSlowStepMs);
 
         DeliveryDatePreviewPanel* panel = view->openPreview();
-        QTRY_COMPARE_WITH_TIMEOUT(panel->buyersState(), QString("loaded"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->buyersState(), QString("loaded"), kSlowStepMs);
         QLineEdit* buyer = panel->buyerField()->input()->editor();
         buyer->setFocus();
         QTest::keyClicks(buyer, "seller@demo");
@@ -391,7 +381,7 @@ private Q_SLOTS:
         panel->dateField()->choose(checkout);
         QVERIFY(panel->checkButton()->isEnabled());
         panel->checkButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(panel->table()->isVisible() && panel->table()->rowCount() > 0, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->table()->isVisible() && panel->table()->rowCount() > 0, kSlowStepMs);
         for (int row = 0; row < panel->table()->rowCount(); ++row) {
             const QDate day = QDate::fromString(panel->table()->item(row, 1)->text(), QStringLiteral("MM/dd/yy")).addYears(100);
             QVERIFY2(day >= checkout, qPrintable(panel->table()->item(row, 1)->text()));
@@ -454,15 +444,15 @@ private Q_SLOTS:
         out.close();
 
         router().go(QStringLiteral("/admin/products"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<ReferenceDataUploadScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ReferenceDataUploadScreen>(), kSlowStepMs);
         ReferenceDataUploadScreen* view = screen<ReferenceDataUploadScreen>();
-        QueuedUploadFiles files;
+        QueuedFiles files;
         const ScopedFileDialogBackend useFiles(files);
         const auto pick = [&files, view](ReferenceSheetType type, const QString& path) {
             files.next << path;
             ReferenceDropZone* zone = view->section(type)->dropZone();
             QTest::mouseClick(zone, Qt::LeftButton, {}, zone->rect().center());
-            return QTest::qWaitFor([view, type] { return view->sheet(type).selected(); }, kSlow);
+            return QTest::qWaitFor([view, type] { return view->sheet(type).selected(); }, kSlowStepMs);
         };
 
         // First a small workbook of the same shape, so that a stored older version exists to go back to.
@@ -493,20 +483,20 @@ private Q_SLOTS:
         QVERIFY(pick(ReferenceSheetType::Pricing, smallPricing));
         view->uploadButton()->click();
         for (const char* expected : {"Search sheet uploaded successfully!", "Pricing sheet uploaded successfully!", "All files uploaded successfully!"}) {
-            AdminDialogCard* shown = nextAdminCard(nullptr, 2 * kSlow);
+            AdminDialogCard* shown = nextAdminCard(nullptr, 2 * kSlowStepMs);
             QVERIFY(shown);
             QVERIFY2(adminCardText(shown).contains(QString::fromLatin1(expected)), qPrintable(adminCardText(shown)));
             shown->answerWith(0);
             QTRY_VERIFY(QApplication::activeModalWidget() != shown);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!view->busy(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->busy(), kSlowStepMs);
 
         for (const std::pair<ReferenceSheetType, QString>& choice :
              {std::pair{ReferenceSheetType::Search, search}, std::pair{ReferenceSheetType::Pricing, pricing}}) {
             files.next << choice.second;
             ReferenceDropZone* zone = view->section(choice.first)->dropZone();
             QTest::mouseClick(zone, Qt::LeftButton, {}, zone->rect().center());
-            QTRY_VERIFY_WITH_TIMEOUT(view->sheet(choice.first).selected(), kSlow);
+            QTRY_VERIFY_WITH_TIMEOUT(view->sheet(choice.first).selected(), kSlowStepMs);
         }
         QCOMPARE(view->uploadButton()->text(), QString("Upload 2 Files"));
 
@@ -521,7 +511,7 @@ private Q_SLOTS:
 
         // A buyer listening as the app does: the tenant's catalogue topic.
         BackendHttpPeer buyerSide(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(buyerSide.signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kPassword));
+        QVERIFY(buyerSide.signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kDemoPassword));
         const auto versionsNow = [&buyerSide] {
             const auto [status, reply] = buyerSide.get(QStringLiteral("reference-data/catalog-version"));
             return status == 200 ? CatalogVersions::fromJson(reply) : CatalogVersions{};
@@ -540,17 +530,17 @@ private Q_SLOTS:
         });
         std::optional<RealtimeSubscribeStatus> joined;
         catalogue->subscribe([&joined](RealtimeSubscribeStatus status, std::optional<RealtimeError>) { joined = status; });
-        QTRY_VERIFY_WITH_TIMEOUT(joined.has_value(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(joined.has_value(), kSlowStepMs);
         QCOMPARE(*joined, RealtimeSubscribeStatus::subscribed);
 
         view->uploadButton()->click();
-        AdminDialogCard* card = nextAdminCard(nullptr, kSlow);
+        AdminDialogCard* card = nextAdminCard(nullptr, kSlowStepMs);
         QVERIFY(card);
         QVERIFY2(adminCardText(card).contains(QStringLiteral("Search sheet uploaded successfully!")), qPrintable(adminCardText(card)));
         card->answerWith(0);
-        QTRY_VERIFY_WITH_TIMEOUT(progress.size() >= 2, 4 * kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(progress.size() >= 2, 4 * kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("admin_pricing_upload_progress"));
-        card = nextAdminCard(card, 6 * kSlow);
+        card = nextAdminCard(card, 6 * kSlowStepMs);
         QVERIFY(card);
         QVERIFY2(adminCardText(card).contains(QStringLiteral("Pricing sheet uploaded successfully!")),
                  qPrintable(adminCardText(card) + QStringLiteral(" / ") + progress.join(QStringLiteral(" / "))));
@@ -568,36 +558,36 @@ private Q_SLOTS:
         }
         QVERIFY2(parts > 1 && highest >= parts - 1, qPrintable(progress.join(QStringLiteral(" / "))));
         card->answerWith(0);
-        card = nextAdminCard(card, kSlow);
+        card = nextAdminCard(card, kSlowStepMs);
         QVERIFY(card);
         QVERIFY(adminCardText(card).contains(QStringLiteral("All files uploaded successfully!")));
         card->answerWith(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->busy(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->busy(), kSlowStepMs);
 
         // The buyer is told of both sheets, and its version check sees new ones.
-        QTRY_VERIFY_WITH_TIMEOUT(sheetsAnnounced.contains(QStringLiteral("products")) && sheetsAnnounced.contains(QStringLiteral("prices")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(sheetsAnnounced.contains(QStringLiteral("products")) && sheetsAnnounced.contains(QStringLiteral("prices")), kSlowStepMs);
         const CatalogVersions versionsAfter = versionsNow();
         QCOMPARE(versionsAfter.changedSince(versionsBefore), std::optional<CatalogSheet>(CatalogSheet::products));
         QVERIFY(versionsAfter.pricing != versionsBefore.pricing);
 
         // Reverting each sheet to its first version: the buyer is told and sees new versions.
         router().go(QStringLiteral("/admin/revert-reference-data"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<RevertReferenceDataScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<RevertReferenceDataScreen>(), kSlowStepMs);
         RevertReferenceDataScreen* revert = screen<RevertReferenceDataScreen>();
         for (const auto& [type, sheetName] : {std::pair{ReferenceSheetType::Search, QStringLiteral("products")},
                                               std::pair{ReferenceSheetType::Pricing, QStringLiteral("prices")}}) {
-            QTRY_COMPARE_WITH_TIMEOUT(revert->choices(type), QStringList{QStringLiteral("Version v1")}, kSlow);
+            QTRY_COMPARE_WITH_TIMEOUT(revert->choices(type), QStringList{QStringLiteral("Version v1")}, kSlowStepMs);
             sheetsAnnounced.clear();
             const CatalogVersions before = versionsNow();
             revert->choose(type, QStringLiteral("Version v1"));
             QVERIFY(revert->revertButton(type)->isEnabled());
             revert->revertButton(type)->click();
-            AdminDialogCard* shown = nextAdminCard(nullptr, kSlow);
+            AdminDialogCard* shown = nextAdminCard(nullptr, kSlowStepMs);
             QVERIFY(shown);
             if (adminCardText(shown).section(u'|', 0, 0).endsWith(u'?')) { // asked first
                 shown->answerWith(0);
                 QTRY_VERIFY(QApplication::activeModalWidget() != shown);
-                shown = nextAdminCard(nullptr, 2 * kSlow);
+                shown = nextAdminCard(nullptr, 2 * kSlowStepMs);
                 QVERIFY(shown);
             }
             const QString answer = adminCardText(shown);
@@ -605,10 +595,10 @@ private Q_SLOTS:
             shown->answerWith(0);
             QTRY_VERIFY2_WITH_TIMEOUT(sheetsAnnounced.contains(sheetName),
                                       qPrintable(sheetName + QStringLiteral(" / ") + sheetsAnnounced.join(u',') + QStringLiteral(" / ") + answer),
-                                      2 * kSlow);
+                                      2 * kSlowStepMs);
             const CatalogVersions after = versionsNow();
             QVERIFY(type == ReferenceSheetType::Search ? after.search != before.search : after.pricing != before.pricing);
-            QTRY_VERIFY_WITH_TIMEOUT(revert->choices(type).size() == 2, kSlow); // v1 and v2 now inactive
+            QTRY_VERIFY_WITH_TIMEOUT(revert->choices(type).size() == 2, kSlowStepMs); // v1 and v2 now inactive
         }
     }
 

@@ -23,8 +23,12 @@
 #include "ui/desktop/admin/tenants_screen.h"
 #include "ui/shared/text_controller.h"
 
+#include "ui/desktop/admin/admin_card_waits.h"
+
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -41,17 +45,9 @@ using namespace ferrolyn::test;
 
 namespace admin_companies_e2e_detail {
 
-constexpr int kSlow = 30000;
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
-AdminDialogCard* modalCard()
-{
-    return qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
-}
-
 QString cardTitle()
 {
-    AdminDialogCard* card = modalCard();
+    AdminDialogCard* card = openAdminCard();
     QLabel* title = card ? card->findChild<QLabel*>(QStringLiteral("adminDialogTitle")) : nullptr;
     return title ? title->text() : QString();
 }
@@ -72,8 +68,8 @@ private Q_SLOTS:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         m_window = std::move(app.window);
         m_root = app.root;
-        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(appRouterProvider).location() != QLatin1String("/login"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(appRouterProvider).location() != QLatin1String("/login"), kSlowStepMs);
     }
 
     void cleanupTestCase()
@@ -87,10 +83,10 @@ private Q_SLOTS:
     void waitingCompaniesOnTwoPagesApprovedAtOnce()
     {
         container().read(appRouterProvider).go(QStringLiteral("/admin/user/pending-company-list"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<CompaniesScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CompaniesScreen>(), kSlowStepMs);
         CompaniesScreen* view = screen<CompaniesScreen>();
-        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(view->rowBox(QStringLiteral("101")), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view->rowBox(QStringLiteral("101")), kSlowStepMs);
         view->rowBox(QStringLiteral("101"))->click();
         view->rowBox(QStringLiteral("102"))->click();
         saveWindowShots(m_window.get(), QStringLiteral("admin_companies"));
@@ -102,14 +98,14 @@ private Q_SLOTS:
         QTRY_VERIFY(view->rowBox(QStringLiteral("111")));
         view->rowBox(QStringLiteral("111"))->click();
         QTest::mouseClick(view->approveSelectedButton(), Qt::LeftButton);
-        QTRY_VERIFY(modalCard());
-        QVERIFY(modalCard()->findChildren<QLabel*>().first()->text().startsWith(QStringLiteral("Approve 3 companies?")));
-        modalCard()->answerWith(0);
-        QTRY_COMPARE_WITH_TIMEOUT(cardTitle(), QStringLiteral("Companies Approved"), kSlow);
-        QVERIFY(modalCard()->findChildren<QLabel*>().last()->text().contains(QStringLiteral("3 companies approved.")));
-        modalCard()->answerWith(0);
+        QTRY_VERIFY(openAdminCard());
+        QVERIFY(openAdminCard()->findChildren<QLabel*>().first()->text().startsWith(QStringLiteral("Approve 3 companies?")));
+        openAdminCard()->answerWith(0);
+        QTRY_COMPARE_WITH_TIMEOUT(cardTitle(), QStringLiteral("Companies Approved"), kSlowStepMs);
+        QVERIFY(openAdminCard()->findChildren<QLabel*>().last()->text().contains(QStringLiteral("3 companies approved.")));
+        openAdminCard()->answerWith(0);
         // The list reloads: 11 wait now, and the three are approved.
-        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->totalText(), QStringLiteral("%1 total").arg(11 + 12 + 3), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->totalText(), QStringLiteral("%1 total").arg(11 + 12 + 3), kSlowStepMs);
         QVERIFY(view->selection().isEmpty());
     }
 
@@ -119,31 +115,31 @@ private Q_SLOTS:
         QVERIFY(view);
         view->grid()->searchField()->editor()->setFocus();
         QTest::keyClicks(view->grid()->searchField()->editor(), QStringLiteral("Brightline"));
-        QTRY_VERIFY_WITH_TIMEOUT(view->rowActions(QStringLiteral("2")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->rowActions(QStringLiteral("2")), kSlowStepMs);
         QPushButton* certs = nullptr;
         for (auto* b : view->rowActions(QStringLiteral("2"))->findChildren<QPushButton*>())
             certs = b->text() == QLatin1String("Resale Cert") ? b : certs;
         QVERIFY(certs);
         QTest::mouseClick(certs, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(modalCard() && modalCard()->findChild<ResaleCertDialogBody*>(), kSlow);
-        ResaleCertDialogBody* dialog = modalCard()->findChild<ResaleCertDialogBody*>();
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->certificates().size(), std::size_t(2), kSlow); // CA active, NY expired
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard() && openAdminCard()->findChild<ResaleCertDialogBody*>(), kSlowStepMs);
+        ResaleCertDialogBody* dialog = openAdminCard()->findChild<ResaleCertDialogBody*>();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->certificates().size(), std::size_t(2), kSlowStepMs); // CA active, NY expired
         QCOMPARE(dialog->map()->statuses().value(QStringLiteral("NY")), UsStateStatus::expired);
         dialog->showAdd();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->stateChip(14), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->stateChip(14), kSlowStepMs);
         QVERIFY(!dialog->stateChip(5)->isEnabled()); // CA already has one
         for (qint64 state : {14, 44, 36})
             dialog->stateChip(state)->click();
         dialog->setPickedFile(QByteArray("%PDF-1.4 e2e certificate\n%%EOF\n"), QStringLiteral("brightline-cert.pdf"));
         dialog->neverExpires()->setChecked(true);
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(modalCard() && !modalCard()->findChild<ResaleCertDialogBody*>(), kSlow);
-        QVERIFY(modalCard()->findChildren<QLabel*>().last()->text().startsWith(QStringLiteral("Sales Tax Certificate Uploaded Successfully for ")));
-        modalCard()->answerWith(0);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->certificates().size() == 5, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard() && !openAdminCard()->findChild<ResaleCertDialogBody*>(), kSlowStepMs);
+        QVERIFY(openAdminCard()->findChildren<QLabel*>().last()->text().startsWith(QStringLiteral("Sales Tax Certificate Uploaded Successfully for ")));
+        openAdminCard()->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->certificates().size() == 5, kSlowStepMs);
         for (const char* code : {"IL", "TX", "OH"})
             QCOMPARE(dialog->map()->statuses().value(QLatin1String(code)), UsStateStatus::active);
-        saveWindowShots(modalCard(), QStringLiteral("admin_resale_certs_map"));
+        saveWindowShots(openAdminCard(), QStringLiteral("admin_resale_certs_map"));
 
         // Download one from its signed link into a file of our choosing.
         const AdminResaleCert added = dialog->certificates().back();
@@ -152,37 +148,37 @@ private Q_SLOTS:
         const QString target = dir.filePath(QStringLiteral("saved.pdf"));
         FileDownloadService::setSaveDialog([target](const QString&) { return std::optional<QString>(target); });
         dialog->download(added);
-        QTRY_VERIFY_WITH_TIMEOUT(modalCard() && !modalCard()->findChild<ResaleCertDialogBody*>(), kSlow);
-        QCOMPARE(modalCard()->findChildren<QLabel*>().last()->text(), QStringLiteral("File Saved Successfully"));
-        modalCard()->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard() && !openAdminCard()->findChild<ResaleCertDialogBody*>(), kSlowStepMs);
+        QCOMPARE(openAdminCard()->findChildren<QLabel*>().last()->text(), QStringLiteral("File Saved Successfully"));
+        openAdminCard()->answerWith(0);
         QFile saved(target);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll().startsWith("%PDF-1.4 e2e certificate"));
         FileDownloadService::setSaveDialog({});
 
         dialog->confirmDelete(added);
-        QTRY_VERIFY(modalCard() && !modalCard()->findChild<ResaleCertDialogBody*>());
-        modalCard()->answerWith(0);
-        QTRY_VERIFY_WITH_TIMEOUT(modalCard() && !modalCard()->findChild<ResaleCertDialogBody*>()
-                                     && modalCard()->findChildren<QLabel*>().last()->text().contains(QStringLiteral("deleted")), kSlow);
-        modalCard()->answerWith(0);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->certificates().size() == 4, kSlow);
-        QTRY_VERIFY(modalCard() && modalCard()->findChild<ResaleCertDialogBody*>());
-        modalCard()->reject();
+        QTRY_VERIFY(openAdminCard() && !openAdminCard()->findChild<ResaleCertDialogBody*>());
+        openAdminCard()->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard() && !openAdminCard()->findChild<ResaleCertDialogBody*>()
+                                     && openAdminCard()->findChildren<QLabel*>().last()->text().contains(QStringLiteral("deleted")), kSlowStepMs);
+        openAdminCard()->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->certificates().size() == 4, kSlowStepMs);
+        QTRY_VERIFY(openAdminCard() && openAdminCard()->findChild<ResaleCertDialogBody*>());
+        openAdminCard()->reject();
     }
 
     void provisionATenantAndSwitchItsExternalApi()
     {
         // Reached as a super admin reaches it: the Tenants entry's route.
         container().read(appRouterProvider).go(QStringLiteral("/admin/tenants"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<TenantsScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<TenantsScreen>(), kSlowStepMs);
         QCOMPARE(container().read(appRouterProvider).location(), QStringLiteral("/admin/tenants"));
         TenantsScreen* view = screen<TenantsScreen>();
         QWidget* host = m_window.get();
-        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         QTest::mouseClick(view->findChild<QPushButton*>(QStringLiteral("tenantAdd")), Qt::LeftButton);
-        QTRY_VERIFY(modalCard() && modalCard()->findChild<TenantFormBody*>());
-        TenantFormBody* form = modalCard()->findChild<TenantFormBody*>();
+        QTRY_VERIFY(openAdminCard() && openAdminCard()->findChild<TenantFormBody*>());
+        TenantFormBody* form = openAdminCard()->findChild<TenantFormBody*>();
         const QList<QPair<QString, QString>> texts{
             {"slug", "acme-west"}, {"name", "Acme West"}, {"networkCompany", "Acme"}, {"supportEmail", "help@acme.test"},
             {"adminUserEmail", "op@acme-west.test"}, {"adminUserPassword", "long-password-1"}, {"adminUserFirstName", "Ada"},
@@ -198,9 +194,9 @@ private Q_SLOTS:
         for (const char* k : {"pdfLogoSvg", "emailLogo", "widgetLogo", "adminLogo", "buyerTncPdf", "buyerTncHtml", "sellerTncPdf", "sellerTncHtml"})
             form->setFile(QString::fromLatin1(k), QByteArray("file bytes"), QStringLiteral("%1.bin").arg(QLatin1String(k)));
         QTest::mouseClick(form->buttons()->submitButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(cardTitle(), QStringLiteral("Tenant Created"), kSlow);
-        QVERIFY(modalCard()->findChildren<QLabel*>().last()->text().contains(QStringLiteral("Acme West (acme-west) is provisioned.")));
-        modalCard()->answerWith(0);
+        QTRY_COMPARE_WITH_TIMEOUT(cardTitle(), QStringLiteral("Tenant Created"), kSlowStepMs);
+        QVERIFY(openAdminCard()->findChildren<QLabel*>().last()->text().contains(QStringLiteral("Acme West (acme-west) is provisioned.")));
+        openAdminCard()->answerWith(0);
 
         // The new tenant is listed; its status shows the counts it was made with.
         QString id;
@@ -210,36 +206,36 @@ private Q_SLOTS:
                     return true;
             }
             return false;
-        }(), kSlow);
+        }(), kSlowStepMs);
         id = QStringLiteral("t-6");
-        QTRY_VERIFY_WITH_TIMEOUT(view->statusButtonOf(id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->statusButtonOf(id), kSlowStepMs);
         QTest::mouseClick(qobject_cast<QPushButton*>(view->statusButtonOf(id)), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(modalCard() && modalCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Email settings")), kSlow);
-        QCOMPARE(modalCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Email settings"))->text(), QStringLiteral("14"));
-        QCOMPARE(modalCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Admin recipients"))->text(), QStringLiteral("2"));
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard() && openAdminCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Email settings")), kSlowStepMs);
+        QCOMPARE(openAdminCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Email settings"))->text(), QStringLiteral("14"));
+        QCOMPARE(openAdminCard()->findChild<QLabel*>(QStringLiteral("tenantStatusCount:Admin recipients"))->text(), QStringLiteral("2"));
         saveWindowShots(host, QStringLiteral("admin_tenant_status"));
-        modalCard()->reject();
+        openAdminCard()->reject();
 
-        QTRY_VERIFY_WITH_TIMEOUT(view->switchOf(id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->switchOf(id), kSlowStepMs);
         QVERIFY(!view->switchOf(id)->isChecked());
         view->switchOf(id)->click();
         QTRY_COMPARE(cardTitle(), QStringLiteral("Turn On External API"));
-        modalCard()->answerWith(0);
-        QTRY_VERIFY_WITH_TIMEOUT(view->switchOf(id) && view->switchOf(id)->isChecked() && !view->isBusy(id), kSlow);
+        openAdminCard()->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(view->switchOf(id) && view->switchOf(id)->isChecked() && !view->isBusy(id), kSlowStepMs);
     }
 
     void partnerKeySeatsAndEndpointsOnSandbox()
     {
         container().read(appRouterProvider).go(QStringLiteral("/admin/external-api-key-endpoint-permissions"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<ExternalApiKeysScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ExternalApiKeysScreen>(), kSlowStepMs);
         ExternalApiKeysScreen* view = screen<ExternalApiKeysScreen>();
         QCOMPARE(view->environment(), ExternalApiKeyEnvironment::sandbox);
-        QTRY_VERIFY_WITH_TIMEOUT(view->editButtonOf(QStringLiteral("key-1")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->editButtonOf(QStringLiteral("key-1")), kSlowStepMs);
         QVERIFY(view->page().items.front().maskedApiKey().startsWith(QString(8, QChar(0x2022))));
         QTest::mouseClick(qobject_cast<QPushButton*>(view->editButtonOf(QStringLiteral("key-1"))), Qt::LeftButton);
-        QTRY_VERIFY(modalCard() && modalCard()->findChild<ExternalApiKeyEditForm*>());
-        ExternalApiKeyEditForm* form = modalCard()->findChild<ExternalApiKeyEditForm*>();
-        QTRY_VERIFY_WITH_TIMEOUT(form->groupBox(1), kSlow); // "Orders"
+        QTRY_VERIFY(openAdminCard() && openAdminCard()->findChild<ExternalApiKeyEditForm*>());
+        ExternalApiKeyEditForm* form = openAdminCard()->findChild<ExternalApiKeyEditForm*>();
+        QTRY_VERIFY_WITH_TIMEOUT(form->groupBox(1), kSlowStepMs); // "Orders"
         form->groupBox(1)->click();
         QLineEdit* seats = form->findChild<QLineEdit*>();
         seats->setFocus();
@@ -247,9 +243,9 @@ private Q_SLOTS:
         QTest::keyClicks(seats, QStringLiteral("9"));
         QTRY_VERIFY(form->buttons()->submitButton()->isEnabled());
         QTest::mouseClick(form->buttons()->submitButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(cardTitle(), QStringLiteral("API Key Updated"), kSlow);
-        modalCard()->answerWith(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->page().items.empty() && view->page().items.front().userSlots == 9, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(cardTitle(), QStringLiteral("API Key Updated"), kSlowStepMs);
+        openAdminCard()->answerWith(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->page().items.empty() && view->page().items.front().userSlots == 9, kSlowStepMs);
         const ExternalApiKey& saved = view->page().items.front();
         QVERIFY(saved.endpoints.contains(QStringLiteral("orders.create")));
         QVERIFY(saved.endpoints.contains(QStringLiteral("legacy.invoices"))); // kept, though no group offers it

@@ -15,8 +15,12 @@
 #include "ui/desktop/admin_email/email_template_screen.h"
 #include "ui/desktop/admin_email/email_tool_screens.h"
 
+#include "ui/desktop/admin/admin_card_waits.h"
+
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 #include "ui/desktop/admin_email/email_block_drop.h"
 
@@ -40,12 +44,7 @@ using namespace ferrolyn::test;
 
 namespace admin_email_tools_detail {
 
-constexpr int kSlow = 30000;
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
-AdminDialogCard* openCard() { return qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget()); }
-
-QString cardText(AdminDialogCard* card)
+QString cardBodyText(AdminDialogCard* card)
 {
     QStringList texts;
     for (QLabel* l : card->card()->findChildren<QLabel*>())
@@ -54,13 +53,13 @@ QString cardText(AdminDialogCard* card)
 }
 
 // Waits for a card, checks it holds `expect`, and presses `label`.
-bool answer(const QString& label, const QString& expect = QString(), QString* seen = nullptr)
+bool answerCard(const QString& label, const QString& expect = QString(), QString* seen = nullptr)
 {
     AdminDialogCard* card = nullptr;
-    if (!QTest::qWaitFor([&] { return (card = openCard()) != nullptr && !card->card()->findChildren<AdminDialogButton*>().isEmpty(); },
-                         kSlow))
+    if (!QTest::qWaitFor([&] { return (card = openAdminCard()) != nullptr && !card->card()->findChildren<AdminDialogButton*>().isEmpty(); },
+                         kSlowStepMs))
         return false;
-    const QString text = cardText(card);
+    const QString text = cardBodyText(card);
     if (seen)
         *seen = text;
     if (!expect.isEmpty() && !text.contains(expect)) {
@@ -70,7 +69,7 @@ bool answer(const QString& label, const QString& expect = QString(), QString* se
     for (AdminDialogButton* b : card->card()->findChildren<AdminDialogButton*>()) {
         if (b->text() == label) {
             QTest::mouseClick(b, Qt::LeftButton);
-            return QTest::qWaitFor([&] { return openCard() != card; }, kSlow);
+            return QTest::qWaitFor([&] { return openAdminCard() != card; }, kSlowStepMs);
         }
     }
     return false;
@@ -109,8 +108,8 @@ private Q_SLOTS:
         m_root = app.root;
         m_adminToken = tokenOf(QStringLiteral("admin@demo.ferrolyn.test"));
         QVERIFY(!m_adminToken.isEmpty());
-        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlowStepMs);
     }
 
     void cleanupTestCase()
@@ -123,14 +122,14 @@ private Q_SLOTS:
     void aStoredTemplateIsCheckedPreviewedAndSaved()
     {
         router().go(QStringLiteral("/admin/email-template"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<EmailTemplateScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<EmailTemplateScreen>(), kSlowStepMs);
         EmailTemplateScreen* s = screen<EmailTemplateScreen>();
         auto* tiles = s->findChild<QListView*>(QStringLiteral("emailTemplateTiles"));
-        QTRY_COMPARE_WITH_TIMEOUT(tiles->model()->rowCount(), 10, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(tiles->model()->rowCount(), 10, kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("email_template_picker"));
 
         openTile(tiles, QStringLiteral("Broken Markup Example"));
-        QTRY_VERIFY_WITH_TIMEOUT(s->sourceEditor()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(s->sourceEditor()->isVisible(), kSlowStepMs);
         s->sourceEditor()->validateNow();
         QVERIFY(editor().state().htmlErrorCount >= 2);
         QVERIFY(s->sourceEditor()->issueList()->count() >= 2);
@@ -140,7 +139,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!editor().state().hasContent());
 
         openTile(tiles, QStringLiteral("Welcome Email"));
-        QTRY_VERIFY_WITH_TIMEOUT(s->sourceEditor()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(s->sourceEditor()->isVisible(), kSlowStepMs);
         QCOMPARE(s->subjectField()->text(), QStringLiteral("Welcome to {{companyName}}!"));
         s->subjectField()->setFocus();
         s->subjectField()->end(false);
@@ -163,8 +162,8 @@ private Q_SLOTS:
 
         QVERIFY(s->saveButton()->isEnabled());
         QTest::mouseClick(s->saveButton(), Qt::LeftButton);
-        QVERIFY(answer(QStringLiteral("Yes"), QStringLiteral("Are you sure you want to save?")));
-        QVERIFY(answer(QStringLiteral("Ok"), QStringLiteral("Template saved successfully")));
+        QVERIFY(answerCard(QStringLiteral("Yes"), QStringLiteral("Are you sure you want to save?")));
+        QVERIFY(answerCard(QStringLiteral("Ok"), QStringLiteral("Template saved successfully")));
         QTRY_VERIFY(!editor().state().hasContent());
         bool saved = false;
         for (const Json& t : httpJson(QStringLiteral("/functions/v1/admin/email-templates"), m_adminToken))
@@ -191,10 +190,10 @@ private Q_SLOTS:
         href->selectAll();
         QTest::keyClicks(href, QStringLiteral("https://ferrolyn.test/?a=1&b=\"2\""));
         QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("emailSettingsButton")), Qt::LeftButton);
-        QTRY_VERIFY(openCard());
-        auto* font = openCard()->findChild<QComboBox*>(QStringLiteral("emailSettingsFont"));
+        QTRY_VERIFY(openAdminCard());
+        auto* font = openAdminCard()->findChild<QComboBox*>(QStringLiteral("emailSettingsFont"));
         font->setCurrentIndex(1);
-        QTest::mouseClick(openCard()->findChild<QPushButton*>(QStringLiteral("emailSettingsApply")), Qt::LeftButton);
+        QTest::mouseClick(openAdminCard()->findChild<QPushButton*>(QStringLiteral("emailSettingsApply")), Qt::LeftButton);
         QTRY_COMPARE(editor().state().blockSettings.fontFamily, EmailTemplateFontFamily::georgia);
         saveWindowShots(m_window.get(), QStringLiteral("email_editor_block"));
         QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("emailSourceMode")), Qt::LeftButton);
@@ -216,36 +215,36 @@ private Q_SLOTS:
         QCOMPARE(text, source);
 
         QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("emailTemplatesLink")), Qt::LeftButton);
-        QVERIFY(answer(QStringLiteral("Discard"), QStringLiteral("unsaved changes")));
+        QVERIFY(answerCard(QStringLiteral("Discard"), QStringLiteral("unsaved changes")));
         QTRY_VERIFY(!editor().state().hasContent());
         QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("emailImportButton")), Qt::LeftButton);
-        QTRY_VERIFY(openCard());
-        QTest::mouseClick(openCard()->findChild<QPushButton*>(QStringLiteral("emailImportChoose")), Qt::LeftButton);
-        QTRY_VERIFY(openCard()->findChild<QPlainTextEdit*>(QStringLiteral("emailImportText"))->toPlainText() == text);
-        QCOMPARE(openCard()->findChild<QLineEdit*>(QStringLiteral("emailImportName"))->text(), QStringLiteral("out"));
-        QTest::mouseClick(openCard()->findChild<QPushButton*>(QStringLiteral("emailImportSubmit")), Qt::LeftButton);
+        QTRY_VERIFY(openAdminCard());
+        QTest::mouseClick(openAdminCard()->findChild<QPushButton*>(QStringLiteral("emailImportChoose")), Qt::LeftButton);
+        QTRY_VERIFY(openAdminCard()->findChild<QPlainTextEdit*>(QStringLiteral("emailImportText"))->toPlainText() == text);
+        QCOMPARE(openAdminCard()->findChild<QLineEdit*>(QStringLiteral("emailImportName"))->text(), QStringLiteral("out"));
+        QTest::mouseClick(openAdminCard()->findChild<QPushButton*>(QStringLiteral("emailImportSubmit")), Qt::LeftButton);
         QTRY_VERIFY(editor().state().isImported);
         QCOMPARE(editor().state().sourceHtml, text);
         QVERIFY(!s->findChild<QPushButton*>(QStringLiteral("emailDuplicateButton"))->isVisible());
 
         // The test send reaches the backend's outbox, resolved.
         QTest::mouseClick(s->sendButton(), Qt::LeftButton);
-        QTRY_VERIFY(openCard() && openCard()->objectName() == QLatin1String("emailSendTestDialog"));
-        QTest::keyClicks(openCard()->findChild<QLineEdit*>(QStringLiteral("emailSendTestRecipients")), QStringLiteral("qa@example.test"));
-        QTest::mouseClick(openCard()->findChild<QPushButton*>(QStringLiteral("emailSendTestSubmit")), Qt::LeftButton);
-        QVERIFY(answer(QStringLiteral("Ok"), QStringLiteral("outbox")));
+        QTRY_VERIFY(openAdminCard() && openAdminCard()->objectName() == QLatin1String("emailSendTestDialog"));
+        QTest::keyClicks(openAdminCard()->findChild<QLineEdit*>(QStringLiteral("emailSendTestRecipients")), QStringLiteral("qa@example.test"));
+        QTest::mouseClick(openAdminCard()->findChild<QPushButton*>(QStringLiteral("emailSendTestSubmit")), Qt::LeftButton);
+        QVERIFY(answerCard(QStringLiteral("Ok"), QStringLiteral("outbox")));
         const Json outbox = httpJson(QStringLiteral("/functions/v1/admin/email-outbox"), m_adminToken);
         QCOMPARE(outbox.back()["kind"], Json("test"));
         QCOMPARE(outbox.back()["to"], Json({"qa@example.test"}));
         QVERIFY(outbox.back()["html"].get<std::string>().find("{{") == std::string::npos);
         QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("emailTemplatesLink")), Qt::LeftButton);
-        QVERIFY(answer(QStringLiteral("Discard")));
+        QVERIFY(answerCard(QStringLiteral("Discard")));
     }
 
     void generateEmailForAnOrderAndACompany()
     {
         router().go(QStringLiteral("/admin/generate-email"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<GenerateEmailScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<GenerateEmailScreen>(), kSlowStepMs);
         GenerateEmailScreen* s = screen<GenerateEmailScreen>();
         QString po;
         for (const Json& o : httpJson(QStringLiteral("/functions/v1/admin/orders/all-pos"), m_adminToken)) {
@@ -258,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(!po.isEmpty());
         QTest::keyClicks(s->poField(), po);
         QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("generateEmailFetch")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(s->lineList()->count() >= 2, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(s->lineList()->count() >= 2, kSlowStepMs);
         s->lineList()->item(0)->setCheckState(Qt::Checked);
         s->lineList()->item(1)->setCheckState(Qt::Checked);
         s->typeBox()->setCurrentIndex(2); // Buyer Invoice
@@ -267,8 +266,8 @@ private Q_SLOTS:
         s->poField()->setText(QStringLiteral("SOMETHING-ELSE"));
         saveWindowShots(m_window.get(), QStringLiteral("generate_email_po"));
         QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("generateEmailSend")), Qt::LeftButton);
-        QVERIFY(answer(QStringLiteral("Yes"), QStringLiteral("Do you want to continue ?")));
-        QVERIFY(answer(QStringLiteral("Ok"), QStringLiteral("Email Sent")));
+        QVERIFY(answerCard(QStringLiteral("Yes"), QStringLiteral("Do you want to continue ?")));
+        QVERIFY(answerCard(QStringLiteral("Ok"), QStringLiteral("Email Sent")));
         Json outbox = httpJson(QStringLiteral("/functions/v1/admin/email-outbox"), m_adminToken);
         QCOMPARE(outbox.back()["event"], Json("WIDGET_SERVICE_BUYER_INVOICE_VIA_AD"));
         QCOMPARE(outbox.back()["po_number"], Json(toStd(po)));
@@ -276,13 +275,13 @@ private Q_SLOTS:
         QCOMPARE(outbox.back()["to"], Json({"ap@example.test", "audit@example.test"}));
 
         s->setMode(GenerateEmailMode::company);
-        QTRY_VERIFY_WITH_TIMEOUT(s->companyBox()->count() > 0, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(s->companyBox()->count() > 0, kSlowStepMs);
         s->companyBox()->setCurrentIndex(0);
         s->typeBox()->setCurrentIndex(0);
         QTest::keyClicks(s->toField(), QStringLiteral("ar@example.test"));
         QTest::mouseClick(s->findChild<QPushButton*>(QStringLiteral("generateEmailSend")), Qt::LeftButton);
-        QVERIFY(answer(QStringLiteral("Yes")));
-        QVERIFY(answer(QStringLiteral("Ok"), QStringLiteral("Email Sent")));
+        QVERIFY(answerCard(QStringLiteral("Yes")));
+        QVERIFY(answerCard(QStringLiteral("Ok"), QStringLiteral("Email Sent")));
         outbox = httpJson(QStringLiteral("/functions/v1/admin/email-outbox"), m_adminToken);
         QCOMPARE(outbox.back()["event"], Json("ACCOUNT_STATEMENT"));
         QCOMPARE(outbox.back()["company_id"], Json("1"));
@@ -291,9 +290,9 @@ private Q_SLOTS:
     void broadcastToTwoUsersThenForAnOrder()
     {
         router().go(QStringLiteral("/admin/broadcast-notifications"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<BroadcastNotificationsScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<BroadcastNotificationsScreen>(), kSlowStepMs);
         BroadcastNotificationsScreen* s = screen<BroadcastNotificationsScreen>();
-        QTRY_VERIFY_WITH_TIMEOUT(s->eventsLoaded(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(s->eventsLoaded(), kSlowStepMs);
         QVERIFY(s->eventBox()->findText(QStringLiteral("Legacy promotion")) < 0); // inactive
         QVERIFY(s->eventBox()->findText(QStringLiteral("Custom Notification")) >= 0);
         s->chooseEvent(QStringLiteral("Custom Notification"));
@@ -303,7 +302,7 @@ private Q_SLOTS:
         QVERIFY(!s->sendButton()->isEnabled());
         QCOMPARE(s->blockedReason()->text(), QStringLiteral("Select at least one user to send to."));
         BroadcastUserPicker* picker = s->userPicker();
-        QTRY_VERIFY_WITH_TIMEOUT(picker->loaded(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->loaded(), kSlowStepMs);
         QVERIFY(picker->list()->model()->rowCount() >= 2000);
         for (const QString& who : {QStringLiteral("buyer@demo.ferrolyn.test"), QStringLiteral("seller@demo.ferrolyn.test")}) {
             picker->searchField()->setText(who);
@@ -314,9 +313,9 @@ private Q_SLOTS:
         QVERIFY(s->sendButton()->isEnabled());
         saveWindowShots(m_window.get(), QStringLiteral("broadcast_screen"));
         QTest::mouseClick(s->sendButton(), Qt::LeftButton);
-        QVERIFY(answer(QStringLiteral("Yes"), QStringLiteral("2 selected users")));
+        QVERIFY(answerCard(QStringLiteral("Yes"), QStringLiteral("2 selected users")));
         QString outcome;
-        QVERIFY(answer(QStringLiteral("Ok"), QStringLiteral("Delivered to 2 recipients."), &outcome));
+        QVERIFY(answerCard(QStringLiteral("Ok"), QStringLiteral("Delivered to 2 recipients."), &outcome));
         for (const QString& who : {QStringLiteral("buyer@demo.ferrolyn.test"), QStringLiteral("seller@demo.ferrolyn.test")}) {
             bool seen = false;
             for (const Json& n : httpJson(QStringLiteral("/functions/v1/notifications/in-app"), tokenOf(who)))
@@ -325,13 +324,13 @@ private Q_SLOTS:
         }
 
         s->chooseEvent(QStringLiteral("Order delayed"));
-        QTRY_VERIFY_WITH_TIMEOUT(s->posLoaded() && s->poBox()->count() > 0, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(s->posLoaded() && s->poBox()->count() > 0, kSlowStepMs);
         QVERIFY(!s->sendButton()->isEnabled());
         s->poBox()->setCurrentIndex(0);
         QTRY_VERIFY(s->sendButton()->isEnabled());
         QTest::mouseClick(s->sendButton(), Qt::LeftButton);
-        QVERIFY(answer(QStringLiteral("Yes"), QStringLiteral("the BUYER on PO")));
-        QVERIFY(answer(QStringLiteral("Ok"), QStringLiteral("Delivered to 1 recipient.")));
+        QVERIFY(answerCard(QStringLiteral("Yes"), QStringLiteral("the BUYER on PO")));
+        QVERIFY(answerCard(QStringLiteral("Ok"), QStringLiteral("Delivered to 1 recipient.")));
     }
 
 private:
@@ -357,7 +356,7 @@ private:
         QNetworkReply* reply = net.get(request);
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
-            done.wait(kSlow);
+            done.wait(kSlowStepMs);
         const QByteArray body = reply->readAll();
         reply->deleteLater();
         return Json::parse(body.toStdString(), nullptr, false);
@@ -369,10 +368,10 @@ private:
         QNetworkRequest request(QUrl(m_backend->baseUrl().toString() + QStringLiteral("/auth/v1/token?grant_type=password")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         request.setRawHeader("apikey", m_backend->publishableKey().toUtf8());
-        QNetworkReply* reply = net.post(request, dumpJson(Json{{"email", email}, {"password", kPassword}}));
+        QNetworkReply* reply = net.post(request, dumpJson(Json{{"email", email}, {"password", kDemoPassword}}));
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
-            done.wait(kSlow);
+            done.wait(kSlowStepMs);
         const Json body = Json::parse(reply->readAll().toStdString(), nullptr, false);
         reply->deleteLater();
         return body.is_object() ? fromStd(body.value("access_token", std::string())) : QString();

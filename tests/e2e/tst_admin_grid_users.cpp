@@ -26,8 +26,10 @@
 #include "ui/desktop/admin/admin_form_fields.h"
 
 #include "support/async_test.h"
-#include "support/temp_keyring_store.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
+#include "support/temp_keyring_store.h"
 #include "support/whole_app_window.h"
 
 #include <QBuffer>
@@ -48,9 +50,6 @@ using namespace ferrolyn::test;
 
 namespace admin_grid_users_detail {
 
-constexpr int kSlow = 30000;
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
 // A direct call to the backend (GET without a body); the status and the reply's bytes.
 std::pair<int, QByteArray> callBackend(const DevBackendProcess& backend, const QString& path, const QByteArray& body,
                                        const QByteArray& token)
@@ -64,7 +63,7 @@ std::pair<int, QByteArray> callBackend(const DevBackendProcess& backend, const Q
     QNetworkReply* reply = body.isNull() ? net.get(request) : net.post(request, body);
     QSignalSpy done(reply, &QNetworkReply::finished);
     if (!reply->isFinished())
-        done.wait(kSlow);
+        done.wait(kSlowStepMs);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray out = reply->readAll();
     reply->deleteLater();
@@ -73,7 +72,7 @@ std::pair<int, QByteArray> callBackend(const DevBackendProcess& backend, const Q
 
 constexpr int kSandboxExtraUsers = 25;
 
-QByteArray accessTokenOf(const DevBackendProcess& backend, const QString& email, const QString& password = kPassword)
+QByteArray accessTokenOf(const DevBackendProcess& backend, const QString& email, const QString& password = kDemoPassword)
 {
     const auto login = callBackend(backend, QStringLiteral("/auth/v1/token?grant_type=password"),
                                    dumpJson(Json{{"email", email}, {"password", password}}), {});
@@ -131,17 +130,17 @@ private Q_SLOTS:
 
     void theUserListShowsTheBackendsUsers()
     {
-        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(appRouterProvider).location() != QLatin1String("/login"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(appRouterProvider).location() != QLatin1String("/login"), kSlowStepMs);
         container().read(appRouterProvider).go(QStringLiteral("/admin/user/list"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>(), kSlowStepMs);
         AdminUsersGridView* view = screen<AdminUsersGridView>();
                 bool inShell = false;
         for (QWidget* w = view; w; w = w->parentWidget())
             inShell = inShell || qobject_cast<AdminShell*>(w);
         QVERIFY(inShell);
         AdminDataGrid* grid = view->grid();
-        QTRY_COMPARE_WITH_TIMEOUT(grid->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         const int total = view->rows().page().total;
         QVERIFY2(total >= 60, qPrintable(QString::number(total)));
         QCOMPARE(grid->totalText(), QStringLiteral("%1 total").arg(total));
@@ -162,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(view->rows().query().page, 2);
         grid->searchField()->editor()->setFocus();
         QTest::keyClicks(grid->searchField()->editor(), QStringLiteral("ridgeline"));
-        QTRY_COMPARE_WITH_TIMEOUT(view->rows().query().search, QStringLiteral("ridgeline"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->rows().query().search, QStringLiteral("ridgeline"), kSlowStepMs);
         QCOMPARE(view->rows().query().page, 1);
         QVERIFY(view->rows().page().total > 0 && view->rows().page().total < total);
         for (const auto& u : view->rows().page().items)
@@ -185,18 +184,18 @@ private Q_SLOTS:
     void theListSwitchesBetweenSandboxAndProd()
     {
         container().read(appRouterProvider).go(QStringLiteral("/admin/user/list"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminEnvironmentBody>() && screen<AdminUsersGridView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminEnvironmentBody>() && screen<AdminUsersGridView>(), kSlowStepMs);
         AdminEnvironmentBody* body = screen<AdminEnvironmentBody>();
         QVERIFY(body->tabs()->isVisible());
         // A super admin of a tenant with the external API starts on SANDBOX.
         QCOMPARE(body->environment(), ExternalApiKeyEnvironment::sandbox);
-        QTRY_COMPARE_WITH_TIMEOUT(screen<AdminUsersGridView>()->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(screen<AdminUsersGridView>()->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         AdminUsersGridView* sandboxList = screen<AdminUsersGridView>();
         // The search of the step before is still typed: clear it.
         sandboxList->grid()->searchField()->editor()->setFocus();
         sandboxList->grid()->searchField()->editor()->selectAll();
         QTest::keyClick(sandboxList->grid()->searchField()->editor(), Qt::Key_Delete);
-        QTRY_VERIFY_WITH_TIMEOUT(sandboxList->rows().query().search.isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(sandboxList->rows().query().search.isEmpty(), kSlowStepMs);
         const int sandboxTotal = sandboxList->rows().page().total;
         saveWindowShots(m_window.get(), QStringLiteral("admin_users_grid_sandbox"));
 
@@ -206,7 +205,7 @@ private Q_SLOTS:
         sandboxList->grid()->searchField()->editor()->setFocus();
         sandboxList->grid()->searchField()->editor()->selectAll();
         QTest::keyClicks(sandboxList->grid()->searchField()->editor(), seller);
-        QTRY_VERIFY_WITH_TIMEOUT(sandboxList->rows().page().items.size() == 1, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(sandboxList->rows().page().items.size() == 1, kSlowStepMs);
         QTest::mouseClick(sandboxList->grid()->table()->viewport(), Qt::LeftButton, {},
                           sandboxList->actionRect(0, AdminUserRowAction::ResetPassword).center());
         AdminResetPasswordForm* reset = nullptr;
@@ -215,11 +214,11 @@ private Q_SLOTS:
                 if (w->isVisible() && (reset = w->findChild<AdminResetPasswordForm*>()))
                     return true;
             return false;
-        }(), kSlow);
+        }(), kSlowStepMs);
         reset->field()->editor()->setFocus();
         QTest::keyClicks(reset->field()->editor(), newPassword);
         QTest::mouseClick(reset->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Password Reset")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Password Reset")), kSlowStepMs);
         adminCardTitled(QStringLiteral("Password Reset"))->answerWith(0);
         QVERIFY(!accessTokenOf(*m_sandbox, seller, newPassword).isEmpty());
         QVERIFY(accessTokenOf(*m_backend, seller, newPassword).isEmpty());
@@ -230,13 +229,13 @@ private Q_SLOTS:
         QTRY_COMPARE(body->environment(), ExternalApiKeyEnvironment::prod);
         QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>()
                                      && screen<AdminUsersGridView>()->grid()->status() == AdminDataGrid::Status::Data,
-                                 kSlow);
+                                 kSlowStepMs);
         QCOMPARE(screen<AdminUsersGridView>()->rows().page().total, sandboxTotal - kSandboxExtraUsers);
         QTest::mouseClick(body->tabs()->tabs()->tab(ExternalApiKeyEnvironment::sandbox), Qt::LeftButton);
         QTRY_COMPARE(body->environment(), ExternalApiKeyEnvironment::sandbox);
         QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>()
                                      && screen<AdminUsersGridView>()->grid()->status() == AdminDataGrid::Status::Data,
-                                 kSlow);
+                                 kSlowStepMs);
         QCOMPARE(screen<AdminUsersGridView>()->rows().page().total, sandboxTotal);
         // The reset's dialogs took the focus: the window takes it back for the steps after.
         m_window->activateWindow();
@@ -250,7 +249,7 @@ private Q_SLOTS:
     void aTooltipScreenshotGoesToTheChosenEnvironmentsStorage()
     {
         container().read(appRouterProvider).go(QStringLiteral("/admin/admin-video-tooltip-screens"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminEnvironmentBody>() && screen<TooltipScreensView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminEnvironmentBody>() && screen<TooltipScreensView>(), kSlowStepMs);
         AdminEnvironmentBody* body = screen<AdminEnvironmentBody>();
         QCOMPARE(body->environment(), ExternalApiKeyEnvironment::sandbox);
         QImage picture(320, 200, QImage::Format_RGB32);
@@ -266,7 +265,7 @@ private Q_SLOTS:
                 return QString();
             view->create(png, QStringLiteral("shot.png"), name, true);
             // The outcome's card: a failure's text fails the step.
-            AdminDialogCard* told = nextAdminCard(nullptr, kSlow);
+            AdminDialogCard* told = nextAdminCard(nullptr, kSlowStepMs);
             if (!told)
                 return QString();
             const QString said = adminCardText(told);
@@ -282,7 +281,7 @@ private Q_SLOTS:
                     if (s.name == name)
                         url = s.imageUrl;
                 return !url.isEmpty();
-            }, kSlow);
+            }, kSlowStepMs);
             return url;
         };
         // The public object's status on a backend, by the path after the host.
@@ -297,8 +296,8 @@ private Q_SLOTS:
         QCOMPARE(statusOn(*m_backend, sandboxUrl), 404);
 
         QTest::mouseClick(body->tabs()->tabs()->tab(ExternalApiKeyEnvironment::prod), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(body->environment(), ExternalApiKeyEnvironment::prod, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(screen<TooltipScreensView>() && !screen<TooltipScreensView>()->screens().empty(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(body->environment(), ExternalApiKeyEnvironment::prod, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<TooltipScreensView>() && !screen<TooltipScreensView>()->screens().empty(), kSlowStepMs);
         const QString prodUrl = upload(QStringLiteral("Production Screen"));
         QVERIFY2(prodUrl.startsWith(m_backend->baseUrl().toString()), qPrintable(prodUrl));
         QCOMPARE(statusOn(*m_backend, prodUrl), 200);
@@ -323,11 +322,11 @@ private Q_SLOTS:
             return false;
         };
         const auto confirmThenAnswer = [] {
-            AdminDialogCard* ask = nextAdminCard(nullptr, kSlow);
+            AdminDialogCard* ask = nextAdminCard(nullptr, kSlowStepMs);
             if (!ask)
                 return false;
             ask->answerWith(0);
-            AdminDialogCard* told = nextAdminCard(ask, kSlow);
+            AdminDialogCard* told = nextAdminCard(ask, kSlowStepMs);
             if (!told)
                 return false;
             told->answerWith(0);
@@ -342,12 +341,12 @@ private Q_SLOTS:
         };
         QVERIFY(pressOnCard(QStringLiteral("Production Screen"), QStringLiteral("Deactivate")));
         QVERIFY(confirmThenAnswer());
-        QTRY_VERIFY_WITH_TIMEOUT(prodScreen() && !prodScreen()->active(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(prodScreen() && !prodScreen()->active(), kSlowStepMs);
         QVERIFY(pressOnCard(QStringLiteral("Production Screen"), QStringLiteral("Delete")));
         QVERIFY(confirmThenAnswer());
-        QTRY_VERIFY_WITH_TIMEOUT(!prodScreen(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!prodScreen(), kSlowStepMs);
         // The outcome cards are gone and the window has the keyboard again for the next step.
-        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), kSlowStepMs);
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     }
@@ -363,10 +362,10 @@ private Q_SLOTS:
     {
         const QString buyerEmail = QStringLiteral("buyer@demo.ferrolyn.test");
         container().read(appRouterProvider).go(QStringLiteral("/admin/chats"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminChatsView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminChatsView>(), kSlowStepMs);
         AdminChatThreadView* thread = screen<AdminChatsView>()->threadView();
         AdminChatController* chats = thread->controller();
-        QTRY_VERIFY_WITH_TIMEOUT(!chats->optionsLoading() && !chats->options().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!chats->optionsLoading() && !chats->options().empty(), kSlowStepMs);
         // An active chat of the demo buyer's.
         std::optional<AdminChatChannel> chosen;
         for (const AdminChatChannel& c : chats->options()) {
@@ -378,10 +377,10 @@ private Q_SLOTS:
         po->setFocus();
         QTest::keyClicks(po, chosen->referenceId.toLower());
         QTRY_VERIFY_WITH_TIMEOUT(thread->suggestions()->isShown() && thread->suggestions()->list()->count() == 1
-                                     && !chats->optionsLoading(), kSlow);
+                                     && !chats->optionsLoading(), kSlowStepMs);
         QTest::keyClick(po, Qt::Key_Down);
         QTest::keyClick(po, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(thread->isShowingThread(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(thread->isShowingThread(), kSlowStepMs);
         QCOMPARE(thread->heading()->text(), QStringLiteral("Chat with ") + chosen->referenceId);
 
         // Post as the moderator.
@@ -396,7 +395,7 @@ private Q_SLOTS:
             }
             return std::nullopt;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(posted().has_value(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(posted().has_value(), kSlowStepMs);
         QCOMPARE(thread->composer()->text(), QString());
         saveWindowShots(m_window.get(), QStringLiteral("admin_chats_thread"));
 
@@ -405,7 +404,7 @@ private Q_SLOTS:
         AdminDialogCard* ask = nextAdminCard();
         QVERIFY(ask);
         ask->answerWith(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!posted().has_value() && thread->isShowingThread(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!posted().has_value() && thread->isShowingThread(), kSlowStepMs);
 
         // The buyer may post until banned.
         const QByteArray buyer = accessTokenOf(*m_backend, buyerEmail);
@@ -436,7 +435,7 @@ private Q_SLOTS:
     void theSecurityTokenIsRotated()
     {
         container().read(appRouterProvider).go(QStringLiteral("/admin/update-security"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<UpdateSecurityView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<UpdateSecurityView>(), kSlowStepMs);
         UpdateSecurityView* view = screen<UpdateSecurityView>();
         const QString before = container().read(appNetworkStateProvider).securityHeader;
         const QString secret = QStringLiteral("rotated-in-e2e-%1").arg(QDateTime::currentMSecsSinceEpoch());
@@ -446,7 +445,7 @@ private Q_SLOTS:
         AdminDialogCard* ask = nextAdminCard();
         QVERIFY(ask);
         ask->answerWith(1); // "Yes"
-        AdminDialogCard* done = nextAdminCard(ask, kSlow);
+        AdminDialogCard* done = nextAdminCard(ask, kSlowStepMs);
         QVERIFY(done);
         QVERIFY2(adminCardText(done).contains(QStringLiteral("Token Updated Successfully")), qPrintable(adminCardText(done)));
         done->answerWith(0);
@@ -455,9 +454,9 @@ private Q_SLOTS:
 
         // The app goes on working with the new header.
         container().read(appRouterProvider).go(QStringLiteral("/admin/chats"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminChatsView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminChatsView>(), kSlowStepMs);
         AdminChatController* chats = screen<AdminChatsView>()->threadView()->controller();
-        QTRY_VERIFY_WITH_TIMEOUT(!chats->optionsLoading() && !chats->options().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!chats->optionsLoading() && !chats->options().empty(), kSlowStepMs);
     }
 
 private:

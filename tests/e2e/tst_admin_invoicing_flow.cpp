@@ -23,7 +23,10 @@
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
+#include "support/url_catcher.h"
 #include "support/whole_app_window.h"
 
 #include <QDesktopServices>
@@ -44,9 +47,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace admin_invoicing_flow_detail {
-
-constexpr int kSlow = 30000;
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 
 AdminDialogCard* openDialog(const QString& name = {})
 {
@@ -80,15 +80,6 @@ AdminRowActionButton* rowAction(AdminDataGrid* grid, int row, const QString& lab
     return nullptr;
 }
 
-// Stands in for the system's URL handler.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl& url) { urls << url; }
-};
-
 } // namespace admin_invoicing_flow_detail
 
 using namespace admin_invoicing_flow_detail;
@@ -116,13 +107,13 @@ private Q_SLOTS:
     void invoiceListAndEmail()
     {
         // Signed in with the catalogue loaded: the product list of "Add Lines" reads it.
-        const QString signedIn = signInToHome(m_window.get(), m_root, QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow);
+        const QString signedIn = signInToHome(m_window.get(), m_root, QStringLiteral("admin@demo.ferrolyn.test"), kDemoPassword, kSlowStepMs);
         QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
         container().read(appRouterProvider).go(QStringLiteral("/admin/send-invoice-email"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<InvoiceOrdersView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<InvoiceOrdersView>(), kSlowStepMs);
         InvoiceOrdersView* view = screen<InvoiceOrdersView>();
         AdminDataGrid* grid = view->grid();
-        QTRY_COMPARE_WITH_TIMEOUT(grid->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         QCOMPARE(grid->totalText(), QStringLiteral("30 total"));
         QCOMPARE(grid->table()->model()->rowCount(), 10);
         saveWindowShots(m_window.get(), QStringLiteral("invoice_list"));
@@ -134,13 +125,13 @@ private Q_SLOTS:
         QVERIFY(two);
         QSignalSpy shown(view, &InvoiceOrdersView::rowsShown);
         QTest::mouseClick(two, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kSlowStepMs);
         QCOMPARE(view->rows().front().buyerPoNumber, QStringLiteral("PO-801010"));
         shown.clear();
         grid->searchField()->editor()->setFocus();
         QTest::keyClicks(grid->searchField()->editor(), QStringLiteral("PO-80100"));
-        QTRY_COMPARE_WITH_TIMEOUT(grid->totalText(), QStringLiteral("10 total"), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(view->rows().front().buyerPoNumber, QStringLiteral("PO-801000"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->totalText(), QStringLiteral("10 total"), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(view->rows().front().buyerPoNumber, QStringLiteral("PO-801000"), kSlowStepMs);
 
         // Send the e-mail of PO-801001, which has never been sent.
         const int row = 1;
@@ -151,7 +142,7 @@ private Q_SLOTS:
         QTest::mouseClick(send, Qt::LeftButton);
         // A second press while the first send runs starts nothing.
         QTest::mouseClick(send, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("invoiceEmailConfirm")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("invoiceEmailConfirm")), kSlowStepMs);
         QTest::qWait(300);
         int confirms = 0;
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -162,11 +153,11 @@ private Q_SLOTS:
         QCOMPARE(confirm->findChild<QLabel*>(QStringLiteral("invoiceAddressCc"))->text(), QStringLiteral("billing@demo.ferrolyn.test"));
         saveWindowShots(m_window.get(), QStringLiteral("invoice_email_confirm"));
         QVERIFY(pressButton(confirm, QStringLiteral("Yes")));
-        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("adminDialog")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("adminDialog")), kSlowStepMs);
         AdminDialogCard* done = openDialog(QStringLiteral("adminDialog"));
         QCOMPARE(done->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Invoice Email Sent"));
         QVERIFY(pressButton(done, QStringLiteral("Ok")));
-        QTRY_VERIFY_WITH_TIMEOUT(!view->rows()[row].lastInvoiceSent.isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rows()[row].lastInvoiceSent.isEmpty(), kSlowStepMs);
         QCOMPARE(view->rows()[row].buyerPoNumber, QStringLiteral("PO-801001"));
         QFile outbox(QDir(m_backend->dataDir()).filePath(QStringLiteral("outbox.log")));
         QVERIFY(outbox.open(QIODevice::ReadOnly));
@@ -181,7 +172,7 @@ private Q_SLOTS:
         const int row = 2; // PO-801002: 10 pieces on its first line
         QCOMPARE(view->rows()[row].buyerPoNumber, QStringLiteral("PO-801002"));
         QTest::mouseClick(rowAction(grid, row, QStringLiteral("Split")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(view->splitView() && view->splitView()->isLoaded(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->splitView() && view->splitView()->isLoaded(), kSlowStepMs);
         SplitInvoiceView* split = view->splitView();
         QCOMPARE(split->workspace()->data().items[0].quantity, QStringLiteral("10"));
 
@@ -216,7 +207,7 @@ private Q_SLOTS:
         // The order's own invoice number is refused.
         split->splitNumberField()->setFocus();
         QTest::keyClicks(split->splitNumberField(), split->workspace()->data().invoiceDetails.invoiceNumber);
-        QTRY_VERIFY_WITH_TIMEOUT(split->workspace()->document(SplitInvoiceSide::Split).taxStatus == SplitTaxStatus::Ready, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(split->workspace()->document(SplitInvoiceSide::Split).taxStatus == SplitTaxStatus::Ready, kSlowStepMs);
         QVERIFY(!split->emailSplitButton()->isEnabled() || split->problemLabel()->text().contains(QStringLiteral("number of its own")));
         QCOMPARE(split->problemLabel()->text(), QStringLiteral("The split invoice needs a number of its own."));
         split->splitNumberField()->clear();
@@ -231,7 +222,7 @@ private Q_SLOTS:
         QLineEdit* freight = split->adjustmentField(SplitInvoiceSide::Split, SplitAdjustmentKind::FreightFee);
         QTRY_VERIFY(freight->isVisible() && freight->window()->focusWidget() == freight);
         QTest::keyClicks(freight, QStringLiteral("45"));
-        QTRY_VERIFY_WITH_TIMEOUT(split->workspace()->sendProblem(SplitInvoiceSendMode::Split).isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(split->workspace()->sendProblem(SplitInvoiceSendMode::Split).isEmpty(), kSlowStepMs);
         const SplitDocument& right = split->workspace()->document(SplitInvoiceSide::Split);
         QCOMPARE(right.salesTaxCents, invoiceSalesTaxCents(right.materialCents, 700));
         QCOMPARE(right.totalCents, right.materialCents + 4500 + right.salesTaxCents);
@@ -252,28 +243,28 @@ private Q_SLOTS:
         saveWindowShots(m_window.get(), QStringLiteral("split_workspace"));
 
         QTest::mouseClick(split->emailSplitButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("invoiceEmailConfirm")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("invoiceEmailConfirm")), kSlowStepMs);
         AdminDialogCard* confirm = openDialog(QStringLiteral("invoiceEmailConfirm"));
         QCOMPARE(confirm->findChild<QLabel*>(QStringLiteral("invoiceAddressCc"))->text(), QStringLiteral("split-desk@demo.ferrolyn.test"));
         QCOMPARE(confirm->findChild<QLabel*>(QStringLiteral("invoiceAddressBcc"))->text(), QStringLiteral("NA"));
         QVERIFY(pressButton(confirm, QStringLiteral("Yes")));
-        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("adminDialog")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("adminDialog")), kSlowStepMs);
         AdminDialogCard* done = openDialog(QStringLiteral("adminDialog"));
         QCOMPARE(done->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Split Invoice Sent"));
         QVERIFY(pressButton(done, QStringLiteral("Ok")));
-        QTRY_VERIFY_WITH_TIMEOUT(!view->splitView(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->splitView(), kSlowStepMs);
 
         // Open the order again: 6 left, and the split invoice's PDF in the history.
-        QTRY_VERIFY_WITH_TIMEOUT(rowAction(grid, row, QStringLiteral("Split")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(rowAction(grid, row, QStringLiteral("Split")), kSlowStepMs);
         QTest::mouseClick(rowAction(grid, row, QStringLiteral("Split")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(view->splitView() && view->splitView()->isLoaded(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->splitView() && view->splitView()->isLoaded(), kSlowStepMs);
         split = view->splitView();
         QCOMPARE(split->workspace()->data().items[0].quantity, QStringLiteral("6"));
         const auto& history = split->workspace()->data().invoiceHistory;
         QVERIFY(!history.empty());
         QCOMPARE(history.back().fileType, QStringLiteral("Split Invoice"));
         split->openHistory();
-        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("splitInvoiceHistoryDialog")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("splitInvoiceHistoryDialog")), kSlowStepMs);
         AdminDialogCard* historyDialog = openDialog(QStringLiteral("splitInvoiceHistoryDialog"));
         // "Download" of the split invoice opens its PDF.
         UrlCatcher catcher;
@@ -286,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls[0], QUrl(history.back().fileUrl));
         QNetworkAccessManager network;
         std::unique_ptr<QNetworkReply> pdf(network.get(QNetworkRequest(catcher.urls[0])));
-        QTRY_VERIFY_WITH_TIMEOUT(pdf->isFinished(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(pdf->isFinished(), kSlowStepMs);
         QCOMPARE(pdf->error(), QNetworkReply::NoError);
         QVERIFY(pdf->readAll().startsWith("%PDF"));
         saveWindowShots(m_window.get(), QStringLiteral("split_history"));
@@ -295,7 +286,7 @@ private Q_SLOTS:
         QVERIFY(outbox.open(QIODevice::ReadOnly));
         QVERIFY(outbox.readAll().contains("split invoice INV-51002-B of PO-801002"));
         QTest::mouseClick(split->findChild<AdminDialogButton*>(QStringLiteral("splitInvoiceBack")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->splitView(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->splitView(), kSlowStepMs);
     }
 
     void editAndAddLines()
@@ -308,7 +299,7 @@ private Q_SLOTS:
         const int linesBefore = view->rows()[row].itemsCount;
 
         QTest::mouseClick(rowAction(grid, row, QStringLiteral("Edit Line")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("editLinesDialog")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("editLinesDialog")), kSlowStepMs);
         auto* edit = qobject_cast<EditLinesDialog*>(openDialog(QStringLiteral("editLinesDialog")));
         QVERIFY(edit);
         const QString loadedPrice = edit->sheet().lines()[0].price;
@@ -325,16 +316,16 @@ private Q_SLOTS:
         qty->setFocus();
         qty->selectAll();
         QTest::keyClicks(qty, QStringLiteral("3"));
-        QTRY_VERIFY_WITH_TIMEOUT(edit->sheet().saveProblem().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(edit->sheet().saveProblem().isEmpty(), kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("edit_lines"));
         QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("adminDialog")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("adminDialog")), kSlowStepMs);
         AdminDialogCard* done = openDialog(QStringLiteral("adminDialog"));
         QCOMPARE(done->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Order Updated"));
         QVERIFY(pressButton(done, QStringLiteral("Ok")));
 
         // The list reloads with the saved quantity.
-        QTRY_COMPARE_WITH_TIMEOUT(invoice_json::text(view->rows()[row].order["purchase_order_lines"][0], "qty"), QStringLiteral("3"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(invoice_json::text(view->rows()[row].order["purchase_order_lines"][0], "qty"), QStringLiteral("3"), kSlowStepMs);
 
         // Add a W8X18 line: its price, weight, tax and total fill in. As the
         // Duvanel tenant, which prices added lines with its broken-bundle fee.
@@ -344,9 +335,9 @@ private Q_SLOTS:
         duvanel.tenantId = duvanel.tenantId.value_or(duvanel.id);
         duvanel.id = QStringLiteral("duvanel");
         clientConfig.set(duvanel);
-        QTRY_VERIFY_WITH_TIMEOUT(rowAction(grid, row, QStringLiteral("Add Line")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(rowAction(grid, row, QStringLiteral("Add Line")), kSlowStepMs);
         QTest::mouseClick(rowAction(grid, row, QStringLiteral("Add Line")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("editLinesDialog")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("editLinesDialog")), kSlowStepMs);
         auto* add = qobject_cast<EditLinesDialog*>(openDialog(QStringLiteral("editLinesDialog")));
         QVERIFY(add);
         const int last = int(add->sheet().lines().size()) - 1;
@@ -358,32 +349,32 @@ private Q_SLOTS:
         QLineEdit* product = add->productField(last);
         product->setFocus();
         QTest::keyClicks(product, QStringLiteral("W8X18"));
-        QTRY_VERIFY_WITH_TIMEOUT(add->productModel()->rowCount() > 0, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(add->productModel()->rowCount() > 0, kSlowStepMs);
         const QString shown = add->productModel()->data(add->productModel()->index(0), Qt::DisplayRole).toString();
         QVERIFY2(shown.startsWith(QStringLiteral("W 8 X 18")), qPrintable(shown));
         // Only the rows on screen are read, whatever the number of matches.
         QVERIFY(add->productModel()->rowsRead() <= 40);
         add->chooseProduct(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!add->sheet().lines()[std::size_t(last)].pricePending, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!add->sheet().lines()[std::size_t(last)].pricePending, kSlowStepMs);
         QVERIFY2(!add->sheet().lines()[std::size_t(last)].price.isEmpty(), qPrintable(add->sheet().lines()[std::size_t(last)].priceError));
         QLineEdit* addQty = add->qtyField(last);
         addQty->setFocus();
         QTest::keyClicks(addQty, QStringLiteral("40"));
         QVERIFY(add->sheet().lineWeight(last).value_or(0) > 0);
         QVERIFY(add->sheet().lineCents(last).value_or(0) > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(add->sheet().totals().taxStatus == SplitTaxStatus::Ready, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(add->sheet().totals().taxStatus == SplitTaxStatus::Ready, kSlowStepMs);
         QVERIFY(add->sheet().totals().salesTaxCents > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(add->sheet().saveProblem().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(add->sheet().saveProblem().isEmpty(), kSlowStepMs);
         QVERIFY(add->sheet().hasBundleRule());
         const EditLine typed = add->sheet().lines()[std::size_t(last)];
         const qint64 typedCents = add->sheet().lineCents(last).value_or(-1);
         saveWindowShots(m_window.get(), QStringLiteral("add_lines"));
         QTest::mouseClick(add->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("adminDialog")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("adminDialog")), kSlowStepMs);
         done = openDialog(QStringLiteral("adminDialog"));
         QCOMPARE(done->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Order Updated"));
         QVERIFY(pressButton(done, QStringLiteral("Ok")));
-        QTRY_COMPARE_WITH_TIMEOUT(view->rows()[row].itemsCount, linesBefore + 1, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->rows()[row].itemsCount, linesBefore + 1, kSlowStepMs);
         clientConfig.set(before);
         // The server decided the fee the same way: the line as saved is the line as shown.
         const Json saved = view->rows()[row].order["purchase_order_lines"].back();
@@ -400,7 +391,7 @@ private Q_SLOTS:
         container().read(splitInvoiceTargetProvider).open(view->rows()[2]);
         QVERIFY(container().read(splitInvoiceTargetProvider).state().has_value());
         runTask(performUserLogout(container(), QStringLiteral("/login")));
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(splitInvoiceTargetProvider).state().has_value(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(splitInvoiceTargetProvider).state().has_value(), kSlowStepMs);
     }
 
 private:

@@ -21,7 +21,10 @@
 
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
+#include "support/url_catcher.h"
 #include "support/whole_app_window.h"
 
 #include <QCheckBox>
@@ -39,25 +42,13 @@ using namespace ferrolyn::test;
 
 namespace admin_order_actions_flow_detail {
 
-constexpr int kSlow = 30000;
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
-// Catches the addresses the app hands to the system.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl& url) { urls << url; }
-};
-
 template <typename T>
 T* modal()
 {
     return qobject_cast<T*>(QApplication::activeModalWidget());
 }
 
-void click(QWidget* w)
+void clickCentre(QWidget* w)
 {
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
@@ -70,9 +61,9 @@ void tick(QCheckBox* box)
 }
 
 // Presses `label` on the open admin dialog; the dialog's message.
-QString answer(const QString& label)
+QString answerAdminDialog(const QString& label)
 {
-    if (!QTest::qWaitFor([] { return modal<AdminDialogCard>() != nullptr; }, kSlow))
+    if (!QTest::qWaitFor([] { return modal<AdminDialogCard>() != nullptr; }, kSlowStepMs))
         return QStringLiteral("<no dialog>");
     AdminDialogCard* card = modal<AdminDialogCard>();
     const auto* message = card->findChild<QLabel*>(QStringLiteral("adminDialogMessage"));
@@ -80,8 +71,8 @@ QString answer(const QString& label)
     const QString text = (title ? title->text() + QStringLiteral(": ") : QString()) + (message ? message->text() : QString());
     for (auto* b : card->card()->findChildren<AdminDialogButton*>())
         if (b->text() == label) {
-            click(b);
-            if (!QTest::qWaitFor([card] { return modal<AdminDialogCard>() != card; }, kSlow))
+            clickCentre(b);
+            if (!QTest::qWaitFor([card] { return modal<AdminDialogCard>() != card; }, kSlowStepMs))
                 return QStringLiteral("<dialog stayed open>");
             return text;
         }
@@ -160,12 +151,12 @@ private Q_SLOTS:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         m_window = std::move(app.window);
         m_root = app.root;
-        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlowStepMs);
         m_buyer = std::make_unique<BackendHttpPeer>(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(m_buyer->signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kPassword));
+        QVERIFY(m_buyer->signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kDemoPassword));
         m_seller = std::make_unique<BackendHttpPeer>(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(m_seller->signIn(QStringLiteral("seller@demo.ferrolyn.test"), kPassword));
+        QVERIFY(m_seller->signIn(QStringLiteral("seller@demo.ferrolyn.test"), kDemoPassword));
     }
 
     void cleanupTestCase()
@@ -182,15 +173,15 @@ private Q_SLOTS:
     void closesTwoCashInAdvanceLines()
     {
         router().go(QStringLiteral("/admin/ach-credit/close-order"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<CloseOrderScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CloseOrderScreen>(), kSlowStepMs);
         CloseOrderScreen* s = screen<CloseOrderScreen>();
-        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         search(s->grid(), QStringLiteral("S-ACH-24001"));
         QCOMPARE(s->rows().page().items.size(), std::size_t(1));
         saveWindowShots(m_window.get(), QStringLiteral("admin_ach_close_order"));
         QTRY_VERIFY(rowButton(s->grid(), 0, 9, QStringLiteral("Close order")));
-        click(rowButton(s->grid(), 0, 9, QStringLiteral("Close order")));
-        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlow);
+        clickCentre(rowButton(s->grid(), 0, 9, QStringLiteral("Close order")));
+        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlowStepMs);
         AdminOrderLinesDialog* dialog = modal<AdminOrderLinesDialog>();
         // Line 1 was partly paid before (450.00 due); it gets 200 more, line 2 its whole due.
         tick(dialog->lineBox(0));
@@ -200,13 +191,13 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->amountField(0), QStringLiteral("200"));
         QVERIFY(dialog->yesButton()->isEnabled());
         QSignalSpy outcomes(s, &CloseOrderScreen::outcomeShown);
-        click(dialog->yesButton());
-        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, kSlow);
+        clickCentre(dialog->yesButton());
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, kSlowStepMs);
         const auto outcome = outcomes.first().first().value<OrderActionOutcome>();
         QCOMPARE(outcome.kind, OrderActionOutcomeKind::Done);
         QVERIFY2(outcome.message.contains(QStringLiteral("1 line(s) closed, 1 partly paid")), qPrintable(outcome.message));
-        QVERIFY(answer(QStringLiteral("Ok")).startsWith(QStringLiteral("Close Order")));
-        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QVERIFY(answerAdminDialog(QStringLiteral("Ok")).startsWith(QStringLiteral("Close Order")));
+        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         const auto& lines = s->rows().page().items.at(0).lines;
         QCOMPARE(lines.size(), std::size_t(2));
         QCOMPARE(lines[0].dueAmount, QStringLiteral("250.00"));
@@ -219,24 +210,24 @@ private Q_SLOTS:
         const QString po = jsonString(placed, "buyer_po_number");
         QCOMPARE(jsonString(firstCartItem(*m_buyer, QStringLiteral("buyer"), placed), "line_status"), QString());
         search(s->grid(), po);
-        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().items.size(), std::size_t(1), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().items.size(), std::size_t(1), kSlowStepMs);
         QTRY_VERIFY(rowButton(s->grid(), 0, 9, QStringLiteral("Close order")));
-        click(rowButton(s->grid(), 0, 9, QStringLiteral("Close order")));
-        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlow);
+        clickCentre(rowButton(s->grid(), 0, 9, QStringLiteral("Close order")));
+        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlowStepMs);
         chooseFirstLine(modal<AdminOrderLinesDialog>());
-        click(modal<AdminOrderLinesDialog>()->yesButton());
-        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, kSlow);
+        clickCentre(modal<AdminOrderLinesDialog>()->yesButton());
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, kSlowStepMs);
         QCOMPARE(outcomes.last().first().value<OrderActionOutcome>().kind, OrderActionOutcomeKind::Done);
-        QVERIFY(answer(QStringLiteral("Ok")).startsWith(QStringLiteral("Close Order")));
+        QVERIFY(answerAdminDialog(QStringLiteral("Ok")).startsWith(QStringLiteral("Close Order")));
         QCOMPARE(jsonString(firstCartItem(*m_buyer, QStringLiteral("buyer"), placed), "line_status"), QStringLiteral("CLOSED"));
     }
 
     void cancelsAndSellerCloses()
     {
         router().go(QStringLiteral("/admin/cancel-order"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<CancelOrderScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CancelOrderScreen>(), kSlowStepMs);
         CancelOrderScreen* s = screen<CancelOrderScreen>();
-        QTRY_VERIFY_WITH_TIMEOUT(!s->page().items.empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->page().items.empty(), kSlowStepMs);
         QSignalSpy outcomes(s, &CancelOrderScreen::outcomeShown);
         // S-62001 is unclaimed with one line: only the buyer cancel.
         int unclaimed = -1;
@@ -249,24 +240,24 @@ private Q_SLOTS:
         QVERIFY(unclaimed >= 0 && claimed >= 0);
         QTRY_VERIFY(rowButton(s->grid(), unclaimed, 6, QStringLiteral("Buyer cancel order")));
         QVERIFY(!rowButton(s->grid(), unclaimed, 6, QStringLiteral("Seller Close order")));
-        click(rowButton(s->grid(), unclaimed, 6, QStringLiteral("Buyer cancel order")));
-        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlow);
+        clickCentre(rowButton(s->grid(), unclaimed, 6, QStringLiteral("Buyer cancel order")));
+        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlowStepMs);
         QCOMPARE(modal<AdminOrderLinesDialog>()->instruction(), QStringLiteral("Press yes to cancel the order"));
-        click(modal<AdminOrderLinesDialog>()->yesButton());
-        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, kSlow);
-        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Order Updated: Order S-62001 has been cancelled."));
+        clickCentre(modal<AdminOrderLinesDialog>()->yesButton());
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1, kSlowStepMs);
+        QCOMPARE(answerAdminDialog(QStringLiteral("Ok")), QStringLiteral("Order Updated: Order S-62001 has been cancelled."));
 
-        QTRY_VERIFY_WITH_TIMEOUT(rowButton(s->grid(), 0, 6, QStringLiteral("Buyer cancel order")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(rowButton(s->grid(), 0, 6, QStringLiteral("Buyer cancel order")), kSlowStepMs);
         for (int i = 0; i < int(s->page().items.size()); ++i)
             claimed = s->page().items[std::size_t(i)].poNumber == QLatin1String("S-62002") ? i : claimed;
         QTRY_VERIFY(rowButton(s->grid(), claimed, 6, QStringLiteral("Seller Close order")));
-        click(rowButton(s->grid(), claimed, 6, QStringLiteral("Seller Close order")));
-        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlow);
+        clickCentre(rowButton(s->grid(), claimed, 6, QStringLiteral("Seller Close order")));
+        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlowStepMs);
         AdminOrderLinesDialog* dialog = modal<AdminOrderLinesDialog>();
         tick(dialog->selectAllBox());
-        click(dialog->yesButton());
-        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, kSlow);
-        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Order Updated: Order closed successfully."));
+        clickCentre(dialog->yesButton());
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, kSlowStepMs);
+        QCOMPARE(answerAdminDialog(QStringLiteral("Ok")), QStringLiteral("Order Updated: Order closed successfully."));
         const auto gone = [s] {
             if (s->page().items.empty())
                 return false;
@@ -275,7 +266,7 @@ private Q_SLOTS:
                     return false;
             return true;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(gone(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(gone(), kSlowStepMs);
 
         // A line of the buyer's unclaimed order: cancelled in the order the buyer reads.
         const Json unclaimedOrder = openPlacedOrder(*m_buyer, [](const Json& o) { return !hasSeller(o); }, m_taken);
@@ -287,16 +278,16 @@ private Q_SLOTS:
             return -1;
         };
         search(s->grid(), jsonString(unclaimedOrder, "buyer_po_number"));
-        QTRY_VERIFY_WITH_TIMEOUT(findRow(jsonString(unclaimedOrder, "buyer_po_number")) >= 0, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(findRow(jsonString(unclaimedOrder, "buyer_po_number")) >= 0, kSlowStepMs);
         const int cancelRow = findRow(jsonString(unclaimedOrder, "buyer_po_number"));
         QTRY_VERIFY(rowButton(s->grid(), cancelRow, 6, QStringLiteral("Buyer cancel order")));
-        click(rowButton(s->grid(), cancelRow, 6, QStringLiteral("Buyer cancel order")));
-        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlow);
+        clickCentre(rowButton(s->grid(), cancelRow, 6, QStringLiteral("Buyer cancel order")));
+        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlowStepMs);
         chooseFirstLine(modal<AdminOrderLinesDialog>());
-        click(modal<AdminOrderLinesDialog>()->yesButton());
-        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 3, kSlow);
+        clickCentre(modal<AdminOrderLinesDialog>()->yesButton());
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 3, kSlowStepMs);
         QCOMPARE(outcomes.last().first().value<OrderActionOutcome>().kind, OrderActionOutcomeKind::Done);
-        answer(QStringLiteral("Ok"));
+        answerAdminDialog(QStringLiteral("Ok"));
         QVERIFY(!jsonString(firstCartItem(*m_buyer, QStringLiteral("buyer"), unclaimedOrder), "line_cancel_date").isEmpty());
 
         // A claimed order closed for its seller: the seller reads it closed.
@@ -304,14 +295,14 @@ private Q_SLOTS:
         QVERIFY2(claimedOrder.is_object(), "the buyer has an open claimed order");
         const QString claimedPo = jsonString(claimedOrder, "buyer_po_number");
         search(s->grid(), claimedPo);
-        QTRY_VERIFY_WITH_TIMEOUT(findRow(claimedPo) >= 0, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(findRow(claimedPo) >= 0, kSlowStepMs);
         QTRY_VERIFY(rowButton(s->grid(), findRow(claimedPo), 6, QStringLiteral("Seller Close order")));
-        click(rowButton(s->grid(), findRow(claimedPo), 6, QStringLiteral("Seller Close order")));
-        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlow);
+        clickCentre(rowButton(s->grid(), findRow(claimedPo), 6, QStringLiteral("Seller Close order")));
+        QTRY_VERIFY_WITH_TIMEOUT(modal<AdminOrderLinesDialog>(), kSlowStepMs);
         tick(modal<AdminOrderLinesDialog>()->selectAllBox());
-        click(modal<AdminOrderLinesDialog>()->yesButton());
-        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 4, kSlow);
-        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Order Updated: Order closed successfully."));
+        clickCentre(modal<AdminOrderLinesDialog>()->yesButton());
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 4, kSlowStepMs);
+        QCOMPARE(answerAdminDialog(QStringLiteral("Ok")), QStringLiteral("Order Updated: Order closed successfully."));
         const Json sellerView =
             m_seller->get(QStringLiteral("seller/orders/") + jsonToText(claimedOrder.value("id", Json()))).second;
         QCOMPARE(sellerView.value("is_closed_order", -1), 1);
@@ -322,9 +313,9 @@ private Q_SLOTS:
     {
         QCOMPARE(m_root->container().read(clientConfigProvider).state().id, QStringLiteral("zdx"));
         router().go(QStringLiteral("/admin/bnpl/close-order-and-replenish"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<CloseOrderAndReplenishScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CloseOrderAndReplenishScreen>(), kSlowStepMs);
         CloseOrderAndReplenishScreen* s = screen<CloseOrderAndReplenishScreen>();
-        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         QCOMPARE(s->rows().page().total, 9);
         // A buyer's placed order moved onto terms joins the list.
         const Json onTerms = openPlacedOrder(
@@ -332,34 +323,34 @@ private Q_SLOTS:
         QVERIFY2(onTerms.is_object(), "the buyer has another open order paid in advance");
         const QString termsPo = jsonString(onTerms, "buyer_po_number");
         BackendHttpPeer console(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(console.signIn(QStringLiteral("admin@demo.ferrolyn.test"), kPassword));
+        QVERIFY(console.signIn(QStringLiteral("admin@demo.ferrolyn.test"), kDemoPassword));
         QCOMPARE(console.post(QStringLiteral("admin/orders/") + QString::fromLatin1(QUrl::toPercentEncoding(termsPo)) +
                                   QStringLiteral("/convert-ach-to-bnpl"),
                               Json::object())
                      .first,
                  200);
         s->reload();
-        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 10, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 10, kSlowStepMs);
         QVERIFY(s->selectShownBox());
         search(s->grid(), QStringLiteral("Harbor"));
         QCOMPARE(s->rows().page().total, 3);
         tick(s->selectShownBox());
         QCOMPARE(s->selected().size(), 3);
         saveWindowShots(m_window.get(), QStringLiteral("admin_bnpl_close_selected"));
-        click(s->bulkButton());
-        QVERIFY(answer(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure you want to close the 3 selected orders?")));
-        QCOMPARE(answer(QStringLiteral("Ok")),
+        clickCentre(s->bulkButton());
+        QVERIFY(answerAdminDialog(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure you want to close the 3 selected orders?")));
+        QCOMPARE(answerAdminDialog(QStringLiteral("Ok")),
                  QStringLiteral("Close Selected Orders: Closed 3 of 3 order(s).\nClosed: S-BNPL-31001, S-BNPL-31005, S-BNPL-31009"));
         search(s->grid(), QString());
-        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 7, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 7, kSlowStepMs);
 
         search(s->grid(), termsPo);
         QCOMPARE(s->rows().page().total, 1);
         tick(s->selectShownBox());
         QCOMPARE(s->selected().size(), 1);
-        click(s->bulkButton());
-        QVERIFY(answer(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure")));
-        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Close Selected Orders: Closed 1 of 1 order(s).\nClosed: ") + termsPo);
+        clickCentre(s->bulkButton());
+        QVERIFY(answerAdminDialog(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure")));
+        QCOMPARE(answerAdminDialog(QStringLiteral("Ok")), QStringLiteral("Close Selected Orders: Closed 1 of 1 order(s).\nClosed: ") + termsPo);
         const Json closed = m_buyer->get(QStringLiteral("buyer/orders/") + jsonToText(onTerms.value("id", Json()))).second;
         QCOMPARE(closed.value("is_closed_order", -1), 1);
         QCOMPARE(jsonString(closed, "order_status"), QStringLiteral("CLOSED"));
@@ -379,33 +370,33 @@ private Q_SLOTS:
         QCOMPARE(added, 200);
         const QString spurId = jsonString(addedReply, "id");
         router().go(QStringLiteral("/admin/shipment-approval"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<ShipmentApprovalScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ShipmentApprovalScreen>(), kSlowStepMs);
         ShipmentApprovalScreen* s = screen<ShipmentApprovalScreen>();
-        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         QCOMPARE(s->rows().page().total, 15);
         s->setSelected(s->rows().page().items[0].id, true);
         s->setSelected(s->rows().page().items[1].id, true);
         QVERIFY(s->approveSelectedButton());
         QCOMPARE(static_cast<QPushButton*>(s->approveSelectedButton())->text(), QStringLiteral("Approve Selected Shipments"));
         saveWindowShots(m_window.get(), QStringLiteral("admin_shipment_approval"));
-        click(s->approveSelectedButton());
-        QVERIFY(answer(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure you want to approve the 2 selected shipments?")));
-        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Shipment Approved: 2 shipment address(es) approved."));
-        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 13, kSlow);
+        clickCentre(s->approveSelectedButton());
+        QVERIFY(answerAdminDialog(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure you want to approve the 2 selected shipments?")));
+        QCOMPARE(answerAdminDialog(QStringLiteral("Ok")), QStringLiteral("Shipment Approved: 2 shipment address(es) approved."));
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 13, kSlowStepMs);
         QVERIFY(s->selected().isEmpty());
         QTRY_VERIFY(rowButton(s->grid(), 0, 8, QStringLiteral("Reject")));
-        click(rowButton(s->grid(), 0, 8, QStringLiteral("Reject")));
-        QCOMPARE(answer(QStringLiteral("Yes")), QStringLiteral("Are you sure you want to reject this shipment?"));
-        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Shipment Rejected: 1 shipment address(es) rejected."));
-        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 12, kSlow);
+        clickCentre(rowButton(s->grid(), 0, 8, QStringLiteral("Reject")));
+        QCOMPARE(answerAdminDialog(QStringLiteral("Yes")), QStringLiteral("Are you sure you want to reject this shipment?"));
+        QCOMPARE(answerAdminDialog(QStringLiteral("Ok")), QStringLiteral("Shipment Rejected: 1 shipment address(es) rejected."));
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 12, kSlowStepMs);
 
         search(s->grid(), QStringLiteral("Spur yard"));
-        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 1, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().total, 1, kSlowStepMs);
         QCOMPARE(s->rows().page().items[0].id, spurId);
         QTRY_VERIFY(rowButton(s->grid(), 0, 8, QStringLiteral("Approve")));
-        click(rowButton(s->grid(), 0, 8, QStringLiteral("Approve")));
-        QVERIFY(answer(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure")));
-        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Shipment Approved: 1 shipment address(es) approved."));
+        clickCentre(rowButton(s->grid(), 0, 8, QStringLiteral("Approve")));
+        QVERIFY(answerAdminDialog(QStringLiteral("Yes")).startsWith(QStringLiteral("Are you sure")));
+        QCOMPARE(answerAdminDialog(QStringLiteral("Ok")), QStringLiteral("Shipment Approved: 1 shipment address(es) approved."));
         QString status;
         for (const Json& l : m_buyer->get(QStringLiteral("buyer/settings")).second.value("shipments", Json::array()))
             if (jsonString(l, "id") == spurId)
@@ -418,19 +409,19 @@ private Q_SLOTS:
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
         router().go(QStringLiteral("/admin/resale-certificate/approve-reject"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<ResaleCertificateScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ResaleCertificateScreen>(), kSlowStepMs);
         ResaleCertificateScreen* s = screen<ResaleCertificateScreen>();
-        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         QCOMPARE(s->rows().page().items[0].status, QStringLiteral("PENDING"));
         QTRY_VERIFY(rowButton(s->grid(), 0, 8, QStringLiteral("Download")));
-        click(rowButton(s->grid(), 0, 8, QStringLiteral("Download")));
+        clickCentre(rowButton(s->grid(), 0, 8, QStringLiteral("Download")));
         QTRY_COMPARE(catcher.urls.size(), 1);
         QVERIFY(catcher.urls[0].path().endsWith(QStringLiteral("rc-301.pdf")));
-        click(rowButton(s->grid(), 0, 8, QStringLiteral("Approve")));
-        QCOMPARE(answer(QStringLiteral("Yes")),
+        clickCentre(rowButton(s->grid(), 0, 8, QStringLiteral("Approve")));
+        QCOMPARE(answerAdminDialog(QStringLiteral("Yes")),
                  QStringLiteral("Do you want to proceed?: Note: Once you proceed, you won't be able to make any further changes."));
-        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Certificate approved."));
-        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().items[0].status, QStringLiteral("APPROVED"), kSlow);
+        QCOMPARE(answerAdminDialog(QStringLiteral("Ok")), QStringLiteral("Certificate approved."));
+        QTRY_COMPARE_WITH_TIMEOUT(s->rows().page().items[0].status, QStringLiteral("APPROVED"), kSlowStepMs);
         QTRY_VERIFY(!rowButton(s->grid(), 0, 8, QStringLiteral("Approve")));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     }
@@ -438,22 +429,22 @@ private Q_SLOTS:
     void removesTaxAndSwitchesExemptAll()
     {
         router().go(QStringLiteral("/admin/sales-tax/remove-sales-tax"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<RemoveSalesTaxScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<RemoveSalesTaxScreen>(), kSlowStepMs);
         RemoveSalesTaxScreen* s = screen<RemoveSalesTaxScreen>();
-        QTRY_VERIFY_WITH_TIMEOUT(!s->offeredPos().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->offeredPos().isEmpty(), kSlowStepMs);
         QVERIFY(!s->offeredPos().contains(QStringLiteral("S-62002")));
         QVERIFY(s->offeredPos().contains(QStringLiteral("S-62004")));
         QVERIFY(s->offeredPos().contains(QStringLiteral("PO 77/B")));
         s->choosePo(QStringLiteral("PO 77/B"));
         QVERIFY(s->submitButton()->isEnabled());
-        click(s->submitButton());
-        QCOMPARE(answer(QStringLiteral("Yes")), QStringLiteral("Remove Sales Tax: Remove sales tax from PO# PO 77/B? This cannot be undone."));
-        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Sales Tax Removed: Sales tax removed from PO# PO 77/B."));
-        QTRY_VERIFY_WITH_TIMEOUT(!s->offeredPos().contains(QStringLiteral("PO 77/B")), kSlow);
+        clickCentre(s->submitButton());
+        QCOMPARE(answerAdminDialog(QStringLiteral("Yes")), QStringLiteral("Remove Sales Tax: Remove sales tax from PO# PO 77/B? This cannot be undone."));
+        QCOMPARE(answerAdminDialog(QStringLiteral("Ok")), QStringLiteral("Sales Tax Removed: Sales tax removed from PO# PO 77/B."));
+        QTRY_VERIFY_WITH_TIMEOUT(!s->offeredPos().contains(QStringLiteral("PO 77/B")), kSlowStepMs);
 
         // A buyer's placed order with tax: removed here, gone from the order the buyer reads.
         BackendHttpPeer buyer(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(buyer.signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kPassword));
+        QVERIFY(buyer.signIn(QStringLiteral("buyer@demo.ferrolyn.test"), kDemoPassword));
         const auto [listStatus, orders] = buyer.get(QStringLiteral("buyer/orders"));
         QCOMPARE(listStatus, 200);
         QString placed;
@@ -466,28 +457,28 @@ private Q_SLOTS:
         QVERIFY2(!placed.isEmpty(), "a buyer's order is offered for tax removal");
         QVERIFY(buyer.get(QStringLiteral("buyer/orders/") + placedId).second.value("sales_tax", Json(0)).get<double>() > 0);
         s->choosePo(placed);
-        click(s->submitButton());
-        QCOMPARE(answer(QStringLiteral("Yes")), QStringLiteral("Remove Sales Tax: Remove sales tax from PO# %1? This cannot be undone.").arg(placed));
-        QCOMPARE(answer(QStringLiteral("Ok")), QStringLiteral("Sales Tax Removed: Sales tax removed from PO# %1.").arg(placed));
-        QTRY_VERIFY_WITH_TIMEOUT(!s->offeredPos().contains(placed), kSlow);
+        clickCentre(s->submitButton());
+        QCOMPARE(answerAdminDialog(QStringLiteral("Yes")), QStringLiteral("Remove Sales Tax: Remove sales tax from PO# %1? This cannot be undone.").arg(placed));
+        QCOMPARE(answerAdminDialog(QStringLiteral("Ok")), QStringLiteral("Sales Tax Removed: Sales tax removed from PO# %1.").arg(placed));
+        QTRY_VERIFY_WITH_TIMEOUT(!s->offeredPos().contains(placed), kSlowStepMs);
         const auto [detailStatus, detail] = buyer.get(QStringLiteral("buyer/orders/") + placedId);
         QCOMPARE(detailStatus, 200);
         QCOMPARE(detail.value("sales_tax", Json(-1)).get<double>(), 0.0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(s->exemptSwitch()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(s->exemptSwitch()->isEnabled(), kSlowStepMs);
         QCOMPARE(s->exemptValue(), std::optional<bool>(false));
-        click(s->exemptSwitch());
-        QCOMPARE(answer(QStringLiteral("Yes")).section(QLatin1Char(':'), 0, 0), QStringLiteral("Exempt All Users"));
-        QTRY_COMPARE_WITH_TIMEOUT(s->exemptValue(), std::optional<bool>(true), kSlow);
+        clickCentre(s->exemptSwitch());
+        QCOMPARE(answerAdminDialog(QStringLiteral("Yes")).section(QLatin1Char(':'), 0, 0), QStringLiteral("Exempt All Users"));
+        QTRY_COMPARE_WITH_TIMEOUT(s->exemptValue(), std::optional<bool>(true), kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("admin_remove_sales_tax"));
     }
 
     void sortsAndSearchesTheNexusReport()
     {
         router().go(QStringLiteral("/admin/sales-tax/view-nexus-threshold"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<ViewNexusThresholdScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ViewNexusThresholdScreen>(), kSlowStepMs);
         ViewNexusThresholdScreen* s = screen<ViewNexusThresholdScreen>();
-        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(s->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         QCOMPARE(s->rows().page().total, 51);
         // Ascending by threshold: the states without one (-1) first.
         QHeaderView* header = s->grid()->table()->horizontalHeader();

@@ -26,9 +26,14 @@
 #include "ui/desktop/admin/deposit_screens.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
+#include "ui/desktop/admin/admin_card_waits.h"
+
+#include "support/app_widgets.h"
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 
 #include <QCheckBox>
@@ -45,17 +50,8 @@ using namespace ferrolyn::test;
 
 namespace admin_payments_flow_detail {
 
-constexpr int kSlow = 30000;
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-const QString kSuper = QStringLiteral("admin@demo.ferrolyn.test");
-
-AdminDialogCard* openCard()
-{
-    return qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget());
-}
-
 // The visible button of that label in any open admin dialog.
-AdminDialogButton* dialogButton(const QString& label)
+AdminDialogButton* anyCardButton(const QString& label)
 {
     for (QWidget* w : QApplication::allWidgets())
         if (auto* card = qobject_cast<AdminDialogCard*>(w); card && card->isVisible())
@@ -65,20 +61,12 @@ AdminDialogButton* dialogButton(const QString& label)
     return nullptr;
 }
 
-bool press(const QString& label)
+bool pressAnyCardButton(const QString& label)
 {
-    if (!QTest::qWaitFor([&] { return dialogButton(label) != nullptr; }, kSlow))
+    if (!QTest::qWaitFor([&] { return anyCardButton(label) != nullptr; }, kSlowStepMs))
         return false;
-    QTest::mouseClick(dialogButton(label), Qt::LeftButton);
+    QTest::mouseClick(anyCardButton(label), Qt::LeftButton);
     return true;
-}
-
-void type(FormInputField* field, const QString& text)
-{
-    field->editor()->setFocus();
-    field->editor()->selectAll();
-    QTest::keyClick(field->editor(), Qt::Key_Delete);
-    QTest::keyClicks(field->editor(), text);
 }
 
 double activePercent(const Json& rows, const std::optional<qint64>& userId = std::nullopt)
@@ -121,7 +109,7 @@ private Q_SLOTS:
     {
         // The second seller (with a destination account) claims an open order.
         BackendHttpPeer seller(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(seller.signIn(QStringLiteral("seller2@demo.ferrolyn.test"), kPassword));
+        QVERIFY(seller.signIn(QStringLiteral("seller2@demo.ferrolyn.test"), kDemoPassword));
         const auto [availableStatus, available] = seller.get(QStringLiteral("orders/seller/available"));
         QCOMPARE(availableStatus, 200);
         QString po;
@@ -135,73 +123,73 @@ private Q_SLOTS:
         }
         QVERIFY2(!po.isEmpty(), "no order could be claimed");
 
-        QVERIFY(submitLoginForm(m_window.get(), kSuper, kPassword, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoAdmin, kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlowStepMs);
         router().go(QStringLiteral("/admin/pay/make-a-payment"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<MakeAPaymentReauthGate>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<MakeAPaymentReauthGate>(), kSlowStepMs);
         MakeAPaymentReauthGate* gate = screen<MakeAPaymentReauthGate>();
         saveWindowShots(m_window.get(), QStringLiteral("admin_payment_gate"));
-        type(gate->passwordField(), kPassword);
+        retypeField(gate->passwordField(), kDemoPassword);
         QTest::keyClick(gate->passwordField()->editor(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(screen<MakeAPaymentView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<MakeAPaymentView>(), kSlowStepMs);
         MakeAPaymentView* view = screen<MakeAPaymentView>();
-        QTRY_VERIFY_WITH_TIMEOUT(!view->ledger().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->ledger().empty(), kSlowStepMs);
         view->choosePo(po);
         QVERIFY(view->chosenPo());
         const double before = view->chosenPo()->balanceDueSeller;
         QVERIFY2(before >= 1000, qPrintable(QString::number(before)));
         MakeAPaymentPayeeColumn* column = view->column(QStringLiteral("seller_payout"));
-        QTRY_VERIFY_WITH_TIMEOUT(column->rowValue(QStringLiteral("Account Number")).startsWith(QLatin1Char('x')), kSlow);
-        type(column->amount.input, QStringLiteral("500"));
-        type(column->invoice.input, QStringLiteral("INV-1"));
-        QTRY_VERIFY_WITH_TIMEOUT(column->submitButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(column->rowValue(QStringLiteral("Account Number")).startsWith(QLatin1Char('x')), kSlowStepMs);
+        retypeField(column->amount.input, QStringLiteral("500"));
+        retypeField(column->invoice.input, QStringLiteral("INV-1"));
+        QTRY_VERIFY_WITH_TIMEOUT(column->submitButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(column->submitButton(), Qt::LeftButton);
-        QVERIFY(press(QStringLiteral("Ok")));
-        QTRY_COMPARE_WITH_TIMEOUT(view->chosenPo()->balanceDueSeller, std::round((before - 500) * 100) / 100, kSlow);
+        QVERIFY(pressAnyCardButton(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(view->chosenPo()->balanceDueSeller, std::round((before - 500) * 100) / 100, kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("admin_make_a_payment"));
 
         // Again at once: the first is still pending, so the backend refuses it.
-        type(column->amount.input, QStringLiteral("500"));
-        QTRY_VERIFY_WITH_TIMEOUT(column->submitButton()->isEnabled(), kSlow);
+        retypeField(column->amount.input, QStringLiteral("500"));
+        QTRY_VERIFY_WITH_TIMEOUT(column->submitButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(column->submitButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([] { return dialogButton(QStringLiteral("Ok")) != nullptr; }, kSlow));
+        QVERIFY(QTest::qWaitFor([] { return anyCardButton(QStringLiteral("Ok")) != nullptr; }, kSlowStepMs));
         bool refusedShown = false;
         for (QWidget* w : QApplication::allWidgets())
             if (auto* label = qobject_cast<QLabel*>(w); label && label->isVisible() && label->text().contains(QLatin1String("still pending")))
                 refusedShown = true;
         QVERIFY(refusedShown);
-        QVERIFY(press(QStringLiteral("Ok")));
+        QVERIFY(pressAnyCardButton(QStringLiteral("Ok")));
         QCOMPARE(column->amount.text->text(), QStringLiteral("500"));
-        QTRY_COMPARE_WITH_TIMEOUT(view->chosenPo()->balanceDueSeller, std::round((before - 500) * 100) / 100, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->chosenPo()->balanceDueSeller, std::round((before - 500) * 100) / 100, kSlowStepMs);
 
         // A new ad-hoc payee, created from the typed bank numbers and paid $50.
-        type(view->adhocAccount.input, QStringLiteral("123456789"));
-        type(view->adhocRouting.input, QStringLiteral("011000015"));
-        QTRY_VERIFY_WITH_TIMEOUT(view->createAccountButton()->isEnabled(), kSlow);
+        retypeField(view->adhocAccount.input, QStringLiteral("123456789"));
+        retypeField(view->adhocRouting.input, QStringLiteral("011000015"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->createAccountButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(view->createAccountButton(), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([] { return dialogButton(QStringLiteral("Create")) || QApplication::activeModalWidget(); }, kSlow));
+        QVERIFY(QTest::qWaitFor([] { return anyCardButton(QStringLiteral("Create")) || QApplication::activeModalWidget(); }, kSlowStepMs));
         FormInputField* company = nullptr;
         QVERIFY(QTest::qWaitFor([&] {
             for (QWidget* w : QApplication::allWidgets())
                 if (w->objectName() == QLatin1String("createAccountCompany") && w->isVisible())
                     company = qobject_cast<FormInputField*>(w);
             return company != nullptr;
-        }, kSlow));
-        type(company, QStringLiteral("Harbor Freight Lines"));
-        QVERIFY(press(QStringLiteral("Create")));
-        QTRY_VERIFY_WITH_TIMEOUT(view->chosenPayee() && view->chosenPayee()->companyName == QLatin1String("Harbor Freight Lines"), kSlow);
+        }, kSlowStepMs));
+        retypeField(company, QStringLiteral("Harbor Freight Lines"));
+        QVERIFY(pressAnyCardButton(QStringLiteral("Create")));
+        QTRY_VERIFY_WITH_TIMEOUT(view->chosenPayee() && view->chosenPayee()->companyName == QLatin1String("Harbor Freight Lines"), kSlowStepMs);
         QCOMPARE(view->chosenPayee()->accountNumber, std::optional<QString>(QStringLiteral("xxxxx6789")));
-        type(view->adhocAmount.input, QStringLiteral("50"));
-        QTRY_VERIFY_WITH_TIMEOUT(view->adhocSubmit()->isEnabled(), kSlow);
+        retypeField(view->adhocAmount.input, QStringLiteral("50"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->adhocSubmit()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(view->adhocSubmit(), Qt::LeftButton);
-        QVERIFY(press(QStringLiteral("Ok")));
+        QVERIFY(pressAnyCardButton(QStringLiteral("Ok")));
 
         // The status report lists both.
         router().go(QStringLiteral("/admin/pay/cass-make-a-payment-status"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<CassPaymentStatusView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CassPaymentStatusView>(), kSlowStepMs);
         CassPaymentStatusView* report = screen<CassPaymentStatusView>();
         report->setRange(QDate::currentDate(), QDate::currentDate());
-        QTRY_COMPARE_WITH_TIMEOUT(report->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(report->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         QCOMPARE(report->summary().allCount, 2);
         QCOMPARE(report->summary().totalAmount, 550.0);
         saveWindowShots(m_window.get(), QStringLiteral("admin_payment_status"));
@@ -210,25 +198,25 @@ private Q_SLOTS:
     void depositsAreSetFromTheScreens()
     {
         BackendHttpPeer peer(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(peer.signIn(kSuper, kPassword));
+        QVERIFY(peer.signIn(kDemoAdmin, kDemoPassword));
 
         // Global: out of range first (nothing sent), then 25%.
         router().go(QStringLiteral("/admin/deposit/global-setting"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<GlobalDepositView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<GlobalDepositView>(), kSlowStepMs);
         GlobalDepositView* global = screen<GlobalDepositView>();
-        QTRY_COMPARE_WITH_TIMEOUT(global->grid()->status(), AdminDataGrid::Status::Data, kSlow);
-        type(global->depositField(), QStringLiteral("125"));
-        type(global->reasonField(), QStringLiteral("season"));
+        QTRY_COMPARE_WITH_TIMEOUT(global->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
+        retypeField(global->depositField(), QStringLiteral("125"));
+        retypeField(global->reasonField(), QStringLiteral("season"));
         QTest::mouseClick(global->submitButton(), Qt::LeftButton);
         QTest::qWait(100);
-        QVERIFY(!openCard());
+        QVERIFY(!openAdminCard());
         QVERIFY(global->depositField()->hasError());
-        type(global->depositField(), QStringLiteral("25"));
+        retypeField(global->depositField(), QStringLiteral("25"));
         QTest::mouseClick(global->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(openCard(), kSlow);
-        QVERIFY(press(QStringLiteral("Yes")));
-        QVERIFY(press(QStringLiteral("Ok")));
-        QTRY_COMPARE_WITH_TIMEOUT(global->currentLine()->text(), QStringLiteral("Current deposit: 25%"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard(), kSlowStepMs);
+        QVERIFY(pressAnyCardButton(QStringLiteral("Yes")));
+        QVERIFY(pressAnyCardButton(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(global->currentLine()->text(), QStringLiteral("Current deposit: 25%"), kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("admin_global_deposit"));
         const auto [globalStatus, globalRows] = peer.get(QStringLiteral("admin/deposit-settings/global"));
         QCOMPARE(globalStatus, 200);
@@ -236,19 +224,19 @@ private Q_SLOTS:
 
         // Custom: the listed buyer goes to 10%.
         router().go(QStringLiteral("/admin/deposit/custom-setting"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<CustomDepositView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CustomDepositView>(), kSlowStepMs);
         CustomDepositView* custom = screen<CustomDepositView>();
-        QTRY_COMPARE_WITH_TIMEOUT(custom->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(custom->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         QVERIFY(!custom->rows().page().items.empty());
         const qint64 userId = custom->rows().page().items.front().userId.toLongLong();
         custom->editRow(0);
-        QTRY_VERIFY_WITH_TIMEOUT(openCard(), kSlow);
-        auto* field = openCard()->findChild<FormInputField*>(QStringLiteral("customDepositField"));
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard(), kSlowStepMs);
+        auto* field = openAdminCard()->findChild<FormInputField*>(QStringLiteral("customDepositField"));
         QVERIFY(field);
-        type(field, QStringLiteral("10"));
-        QTest::mouseClick(openCard()->findChild<AdminDialogButton*>(QStringLiteral("customDepositSubmit")), Qt::LeftButton);
-        QVERIFY(press(QStringLiteral("Yes")));
-        QVERIFY(press(QStringLiteral("Ok")));
+        retypeField(field, QStringLiteral("10"));
+        QTest::mouseClick(openAdminCard()->findChild<AdminDialogButton*>(QStringLiteral("customDepositSubmit")), Qt::LeftButton);
+        QVERIFY(pressAnyCardButton(QStringLiteral("Yes")));
+        QVERIFY(pressAnyCardButton(QStringLiteral("Ok")));
         const auto [customStatus, customRows] = peer.get(QStringLiteral("admin/deposit-settings/custom"));
         QCOMPARE(customStatus, 200);
         QCOMPARE(activePercent(customRows, userId), 10.0);
@@ -256,7 +244,7 @@ private Q_SLOTS:
         // A buyer's checkout charges follow: 25% for the demo buyer, 10% for the one with its own.
         const auto charges = [this](const QString& email) {
             BackendHttpPeer buyer(m_backend->baseUrl(), m_backend->publishableKey());
-            if (!buyer.signIn(email, kPassword))
+            if (!buyer.signIn(email, kDemoPassword))
                 return -1.0;
             const auto [status, reply] = buyer.post(QStringLiteral("buyer/charges"),
                                                     Json{{"payment_method", "ach_credit"}, {"buyer_po_price", 1000}});
@@ -276,22 +264,22 @@ private Q_SLOTS:
     void cashInAdvanceOrdersAndBuyerPayments()
     {
         BackendHttpPeer peer(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(peer.signIn(kSuper, kPassword));
+        QVERIFY(peer.signIn(kDemoAdmin, kDemoPassword));
 
         // Approve on PRODUCTION.
         router().go(QStringLiteral("/admin/ach-credit/orders"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<AchCreditOrderScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AchCreditOrderScreen>(), kSlowStepMs);
         AchCreditOrderScreen* ach = screen<AchCreditOrderScreen>();
         // It opens on the sandbox's own orders.
         AdminScreenEnvironmentTabs* tabs = ach->environmentBody()->tabs();
-        QTRY_VERIFY_WITH_TIMEOUT(tabs->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(tabs->isVisible(), kSlowStepMs);
         QCOMPARE(ach->environmentBody()->environment(), ExternalApiKeyEnvironment::sandbox);
-        QTRY_VERIFY_WITH_TIMEOUT(ach->panel() && ach->panel()->grid()->status() == AdminDataGrid::Status::Data, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(ach->panel() && ach->panel()->grid()->status() == AdminDataGrid::Status::Data, kSlowStepMs);
         QVERIFY(!ach->panel()->page().items.empty());
         QVERIFY(ach->panel()->page().items.front().buyerPoNumber.startsWith(QLatin1String("SBX-")));
         QTest::mouseClick(tabs->tabs()->tab(ExternalApiKeyEnvironment::prod), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(ach->environmentBody()->environment(), ExternalApiKeyEnvironment::prod, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(ach->panel() && ach->panel()->grid()->status() == AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(ach->environmentBody()->environment(), ExternalApiKeyEnvironment::prod, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(ach->panel() && ach->panel()->grid()->status() == AdminDataGrid::Status::Data, kSlowStepMs);
         AchOrdersPanel* panel = ach->panel();
         int pending = -1;
         for (int i = 0; i < int(panel->page().items.size()) && pending < 0; ++i)
@@ -303,11 +291,11 @@ private Q_SLOTS:
         QVERIFY(approve);
         saveWindowShots(m_window.get(), QStringLiteral("admin_ach_orders"));
         QTest::mouseClick(approve, Qt::LeftButton, {}, approve->rect().center());
-        QVERIFY(press(QStringLiteral("Yes")));
-        QVERIFY(press(QStringLiteral("Ok")));
+        QVERIFY(pressAnyCardButton(QStringLiteral("Yes")));
+        QVERIFY(pressAnyCardButton(QStringLiteral("Ok")));
         QTRY_VERIFY_WITH_TIMEOUT(panel->page().items.size() > std::size_t(pending) &&
                                      panel->page().items[std::size_t(pending)].statusText() == QLatin1String("Approved"),
-                                 kSlow);
+                                 kSlowStepMs);
         const auto [achStatus, achPage] = peer.get(QStringLiteral("admin/ach-orders?env=prod&search=") + approvedPo);
         QCOMPARE(achStatus, 200);
         QCOMPARE(achPage["items"].at(0).value("is_ach_po_approved", Json()), Json(1));
@@ -315,23 +303,23 @@ private Q_SLOTS:
 
         // Convert another PO paid in advance to terms.
         router().go(QStringLiteral("/admin/convert-ach-to-bnpl"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<ConvertAchToBnplScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ConvertAchToBnplScreen>(), kSlowStepMs);
         ConvertAchToBnplScreen* convert = screen<ConvertAchToBnplScreen>();
-        QTRY_VERIFY_WITH_TIMEOUT(!convert->offered().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!convert->offered().empty(), kSlowStepMs);
         const QString convertPo = convert->offered().front().buyerPoNumber;
         AdminStrictAutocomplete* picker = convert->form()->picker();
-        type(picker->input(), convertPo);
+        retypeField(picker->input(), convertPo);
         QListWidget* list = picker->popup()->list();
-        QTRY_VERIFY_WITH_TIMEOUT(!list->findItems(convertPo, Qt::MatchExactly).isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->findItems(convertPo, Qt::MatchExactly).isEmpty(), kSlowStepMs);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->findItems(convertPo, Qt::MatchExactly).first()).center());
-        QTRY_VERIFY_WITH_TIMEOUT(convert->form()->submitButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(convert->form()->submitButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(convert->form()->submitButton(), Qt::LeftButton);
-        QVERIFY(press(QStringLiteral("Yes")));
-        QVERIFY(press(QStringLiteral("Ok")));
+        QVERIFY(pressAnyCardButton(QStringLiteral("Yes")));
+        QVERIFY(pressAnyCardButton(QStringLiteral("Ok")));
         QTRY_VERIFY_WITH_TIMEOUT(std::none_of(convert->offered().begin(), convert->offered().end(),
                                               [&](const OpenConvertPo& po) { return po.buyerPoNumber == convertPo; }),
-                                 kSlow);
+                                 kSlowStepMs);
         const auto [openStatus, openPos] = peer.get(QStringLiteral("admin/orders/open-pos"));
         QCOMPARE(openStatus, 200);
         bool onTerms = false;
@@ -352,11 +340,11 @@ private Q_SLOTS:
             }
         QVERIFY(!po.isEmpty());
         router().go(QStringLiteral("/admin/pay/buyer-payments"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<BuyerPaymentsScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<BuyerPaymentsScreen>(), kSlowStepMs);
         BuyerPaymentsScreen* payments = screen<BuyerPaymentsScreen>();
-        QTRY_COMPARE_WITH_TIMEOUT(payments->grid()->status(), AdminDataGrid::Status::Data, kSlow);
-        type(payments->grid()->searchField(), po);
-        QTRY_VERIFY_WITH_TIMEOUT(payments->page().items.size() == 1 && payments->page().items[0].poNumber == po, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(payments->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
+        retypeField(payments->grid()->searchField(), po);
+        QTRY_VERIFY_WITH_TIMEOUT(payments->page().items.size() == 1 && payments->page().items[0].poNumber == po, kSlowStepMs);
         const auto record = [&](const QString& amount, bool closes) {
             auto* add = payments->findChild<AdminRowActionButton*>(QStringLiteral("addBuyerPayment_0"));
             if (!add)
@@ -364,21 +352,21 @@ private Q_SLOTS:
             QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
             AddBuyerPaymentForm* form = nullptr;
             if (!QTest::qWaitFor([&] { return (form = m_window->window()->findChild<AddBuyerPaymentForm*>()) ||
-                                              (openCard() && (form = openCard()->findChild<AddBuyerPaymentForm*>())); }, kSlow))
+                                              (openAdminCard() && (form = openAdminCard()->findChild<AddBuyerPaymentForm*>())); }, kSlowStepMs))
                 return false;
-            type(form->amountField(), amount);
+            retypeField(form->amountField(), amount);
             if (form->closeBox()->isChecked() != closes)
                 return false;
             QTest::mouseClick(form->buttons()->submitButton(), Qt::LeftButton);
-            return press(QStringLiteral("Yes")) && press(QStringLiteral("Ok"));
+            return pressAnyCardButton(QStringLiteral("Yes")) && pressAnyCardButton(QStringLiteral("Ok"));
         };
         QVERIFY(record(QStringLiteral("200"), false));
-        QTRY_VERIFY_WITH_TIMEOUT(payments->page().items.size() == 1 && payments->page().items[0].amountReceived == 200, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(payments->page().items.size() == 1 && payments->page().items[0].amountReceived == 200, kSlowStepMs);
         QCOMPARE(payments->page().items[0].status, QStringLiteral("Partial"));
         saveWindowShots(m_window.get(), QStringLiteral("admin_buyer_payments"));
         // The rest of the balance ticks the close box by itself.
         QVERIFY(record(QString::number(std::round((balance - 200) * 100) / 100, 'f', 2), true));
-        QTRY_VERIFY_WITH_TIMEOUT(payments->page().items.size() == 1 && payments->page().items[0].status == QLatin1String("Paid"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(payments->page().items.size() == 1 && payments->page().items[0].status == QLatin1String("Paid"), kSlowStepMs);
         QCOMPARE(payments->page().items[0].balanceAmount, 0.0);
     }
 

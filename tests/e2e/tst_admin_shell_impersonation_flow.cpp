@@ -20,7 +20,9 @@
 #include "ui/desktop/chrome/status_overlays.h"
 
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -37,12 +39,6 @@ using namespace ferrolyn::test;
 
 namespace admin_shell_flow_detail {
 
-constexpr int kSlow = 30000;
-const QString kAdmin = QStringLiteral("admin@demo.ferrolyn.test");
-const QString kStaff = QStringLiteral("staff@demo.ferrolyn.test");
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
 // Direct calls to the backend with a given bearer token.
 int callWith(const DevBackendProcess& backend, const QByteArray& verb, const QString& path, const QString& token,
              const Json& body = Json::object())
@@ -58,7 +54,7 @@ int callWith(const DevBackendProcess& backend, const QByteArray& verb, const QSt
                                           : net.sendCustomRequest(request, verb, QByteArray::fromStdString(body.dump()));
     QSignalSpy done(reply, &QNetworkReply::finished);
     if (!reply->isFinished())
-        done.wait(kSlow);
+        done.wait(kSlowStepMs);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
     return status;
@@ -90,10 +86,10 @@ private Q_SLOTS:
 
     void theSuperAdminFiltersCollapsesAndRevealsTheHiddenRoutes()
     {
-        QVERIFY(submitLoginForm(m_window.get(), kAdmin, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoAdmin, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlowStepMs);
         go(QStringLiteral("/admin/user/list"));
-        QTRY_VERIFY_WITH_TIMEOUT(shell(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(shell(), kSlowStepMs);
         QCOMPARE(location(), QStringLiteral("/admin/user/list"));
         QVERIFY(labels().contains(QStringLiteral("Cohorts")));
         saveWindowShots(m_window.get(), QStringLiteral("admin_shell"));
@@ -102,24 +98,24 @@ private Q_SLOTS:
         QCOMPARE(labels(), (QStringList{"List Users", "Pending Users", "Spread Users"}));
         // A tile replaces the location; the next page keeps the filter.
         QTest::mouseClick(tile(QStringLiteral("Pending Users")), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/admin/user/pending"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(shell() && shell()->currentRoute() == QStringLiteral("/admin/user/pending"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/admin/user/pending"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shell() && shell()->currentRoute() == QStringLiteral("/admin/user/pending"), kSlowStepMs);
         QCOMPARE(shell()->navColumn()->searchField()->text(), QStringLiteral("users"));
         shell()->navColumn()->searchField()->clear();
 
         QTest::mouseClick(shell()->navColumn()->toggleButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(shell()->navColumn()->width(), shell()->navColumn()->targetWidth(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(shell()->navColumn()->width(), shell()->navColumn()->targetWidth(), kSlowStepMs);
         QVERIFY(!shell()->navColumn()->searchField()->isVisible());
         QTest::mouseClick(shell()->navColumn()->toggleButton(), Qt::LeftButton);
 
         QVERIFY(!shell()->navColumn()->headings().contains(QStringLiteral("HIDDEN ROUTES")));
         QKeyEvent chord(QEvent::KeyPress, Qt::Key_Period, Qt::ControlModifier | Qt::ShiftModifier);
         QApplication::sendEvent(shell()->body(), &chord);
-        QTRY_VERIFY_WITH_TIMEOUT(shell()->navColumn()->headings().contains(QStringLiteral("HIDDEN ROUTES")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(shell()->navColumn()->headings().contains(QStringLiteral("HIDDEN ROUTES")), kSlowStepMs);
         // The guard lets a hidden route open by its location whatever the switch says.
         container().read(adminHiddenRoutesRevealedProvider).toggle();
         go(QStringLiteral("/admin/download-page-logs"));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/admin/download-page-logs"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/admin/download-page-logs"), kSlowStepMs);
     }
 
     void theAdminImpersonatesTheBuyerAndExits()
@@ -132,15 +128,15 @@ private Q_SLOTS:
         auto* banner = m_window->findChild<ImpersonationBanner*>(QStringLiteral("impersonationBanner"));
         QVERIFY(banner);
         QTest::mouseClick(banner->exitButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(impersonationProvider).state(), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(signedInEmail(), kAdmin, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(impersonationProvider).state(), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(signedInEmail(), kDemoAdmin, kSlowStepMs);
         QVERIFY(!AppNetworkState::instance().isImpersonating());
         // The shell may rebuild on the session switch: ask whichever banner stands now.
         const auto bannerCleared = [this] {
             auto* now = m_window->findChild<ImpersonationBanner*>(QStringLiteral("impersonationBanner"));
             return !now || now->text().isEmpty();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(bannerCleared(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(bannerCleared(), kSlowStepMs);
         // The server ended the buyer's impersonated session.
         QCOMPARE(callWith(*m_backend, "GET", QStringLiteral("buyer/settings"), target), 401);
     }
@@ -150,7 +146,7 @@ private Q_SLOTS:
         startImpersonatingTheBuyer();
         const QString target = AppNetworkState::instance().accessToken;
         RestartWidget::restartApp();
-        QTRY_COMPARE_WITH_TIMEOUT(signedInEmail(), kAdmin, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(signedInEmail(), kDemoAdmin, kSlowStepMs);
         QVERIFY(!container().read(impersonationProvider).state());
         QVERIFY(!AppNetworkState::instance().isImpersonating());
         QCOMPARE(callWith(*m_backend, "GET", QStringLiteral("buyer/settings"), target), 401);
@@ -159,18 +155,18 @@ private Q_SLOTS:
     void aPlainAdminSeesTheReducedNavigation()
     {
         runTask(performUserLogout(container(), QStringLiteral("/login")));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
-        QVERIFY(submitLoginForm(m_window.get(), kStaff, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlowStepMs);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoStaff, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlowStepMs);
         go(QStringLiteral("/admin/user/list"));
-        QTRY_VERIFY_WITH_TIMEOUT(shell(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(shell(), kSlowStepMs);
         QVERIFY(labels().contains(QStringLiteral("List Users")));
         QVERIFY(!labels().contains(QStringLiteral("Cohorts")));
         QVERIFY(!shell()->navColumn()->headings().contains(QStringLiteral("DEPOSIT SETTING")));
         saveWindowShots(m_window.get(), QStringLiteral("admin_shell_plain_admin"));
         // A super admin's location typed in lands on the role home.
         go(QStringLiteral("/admin/user/cohort-list"));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlowStepMs);
         // The backend refuses the plain admin what the super admin may do.
         const QString staff = AppNetworkState::instance().accessToken;
         QCOMPARE(callWith(*m_backend, "POST", QStringLiteral("admin/impersonation/start"), staff, Json{{"user_id", 1003}}), 403);
@@ -185,21 +181,21 @@ private:
     void startImpersonatingTheBuyer()
     {
         go(QStringLiteral("/admin/user/impersonate"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<ImpersonateScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ImpersonateScreen>(), kSlowStepMs);
         ImpersonateScreen* picker = screen<ImpersonateScreen>();
-        QTRY_VERIFY_WITH_TIMEOUT(picker->model()->rowCount() > 0, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->model()->rowCount() > 0, kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("impersonate_screen"));
-        QTest::keyClicks(picker->searchField(), kBuyer);
-        QTRY_COMPARE_WITH_TIMEOUT(picker->model()->rowCount(), 1, kSlow);
+        QTest::keyClicks(picker->searchField(), kDemoBuyer);
+        QTRY_COMPARE_WITH_TIMEOUT(picker->model()->rowCount(), 1, kSlowStepMs);
         QTableView* table = picker->table();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(picker->model()->index(0, 0)).center());
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(impersonationProvider).state(), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(signedInEmail(), kBuyer, kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(impersonationProvider).state(), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(signedInEmail(), kDemoBuyer, kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlowStepMs);
         QCOMPARE(AppNetworkState::instance().impersonatorId, QStringLiteral("1003"));
         auto* banner = m_window->findChild<ImpersonationBanner*>(QStringLiteral("impersonationBanner"));
         QVERIFY(banner);
-        QTRY_COMPARE_WITH_TIMEOUT(banner->text(), impersonationBannerText(kBuyer, false), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(banner->text(), impersonationBannerText(kDemoBuyer, false), kSlowStepMs);
     }
 
     QString location() { return container().read(appRouterProvider).location(); }

@@ -21,7 +21,9 @@
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -44,10 +46,7 @@ using namespace ferrolyn::test;
 
 namespace admin_users_access_flow_detail {
 
-constexpr int kSlow = 30000;
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
-AdminDialogButton* dialogButton(const QString& label)
+AdminDialogButton* topCardButton(const QString& label)
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || !qobject_cast<AdminDialogCard*>(w))
@@ -79,10 +78,10 @@ T* openForm()
     return nullptr;
 }
 
-bool press(const QString& label)
+bool pressTopCardButton(const QString& label)
 {
     AdminDialogButton* b = nullptr;
-    if (!QTest::qWaitFor([&] { return (b = dialogButton(label)) != nullptr; }, kSlow))
+    if (!QTest::qWaitFor([&] { return (b = topCardButton(label)) != nullptr; }, kSlowStepMs))
         return false;
     QTest::mouseClick(b, Qt::LeftButton);
     return true;
@@ -131,16 +130,16 @@ private Q_SLOTS:
 
     void usersAndAccess()
     {
-        const QString sellerToken = signIn(QStringLiteral("seller@demo.ferrolyn.test"), kPassword);
+        const QString sellerToken = signIn(QStringLiteral("seller@demo.ferrolyn.test"), kDemoPassword);
         QVERIFY(!sellerToken.isEmpty());
 
-        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlowStepMs);
 
         // Create a buyer; the backend does not accept ".invalid" addresses, so the admin confirms.
         const QString newEmail = QStringLiteral("new.buyer@e2e.invalid");
         router().go(QStringLiteral("/admin/user/create"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminCreateUserView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminCreateUserView>(), kSlowStepMs);
         AdminCreateUserView* create = screen<AdminCreateUserView>();
         typeInto(create->field(QStringLiteral("First Name")), QStringLiteral("Nora"));
         typeInto(create->field(QStringLiteral("Last Name")), QStringLiteral("Vance"));
@@ -149,17 +148,17 @@ private Q_SLOTS:
         typeInto(create->field(QStringLiteral("Company Entity/Location")), QStringLiteral("Tulsa"));
         typeInto(create->field(QStringLiteral("Passcode")), QStringLiteral("Nora-Pass-1"));
         pickFromDropdown(create->typeField(), QStringLiteral("BUYER"));
-        QTRY_VERIFY_WITH_TIMEOUT(!create->sourceField()->options().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!create->sourceField()->options().isEmpty(), kSlowStepMs);
         pickFromDropdown(create->sourceField(), QStringLiteral("ferrolyn"));
         QTest::mouseClick(create->createButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Email is not valid\nDo you want to continue ?"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Email is not valid\nDo you want to continue ?"), kSlowStepMs);
         QVERIFY(create->busy());
         QVERIFY(!create->createButton()->isEnabled());
-        QVERIFY(press(QStringLiteral("Yes")));
+        QVERIFY(pressTopCardButton(QStringLiteral("Yes")));
         QVERIFY(create->busy() || dialogMessage() == QStringLiteral("User Created"));
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("User Created"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("User Created"), kSlowStepMs);
         QVERIFY(!create->busy());
-        QVERIFY(press(QStringLiteral("Ok")));
+        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
         QVERIFY(create->field(QStringLiteral("Email"))->controller()->text().isEmpty());
         QVERIFY(outbox().contains("account created for " + newEmail.toUtf8()));
         QVERIFY(!outbox().contains("Nora-Pass-1"));
@@ -169,72 +168,72 @@ private Q_SLOTS:
 
         // Users: deactivate the buyer, edit it, reset the seller's password.
         router().go(QStringLiteral("/admin/user/list"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>(), kSlowStepMs);
         AdminUsersGridView* users = screen<AdminUsersGridView>();
-        QTRY_COMPARE_WITH_TIMEOUT(users->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(users->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         QVERIFY(users->rows().page().total >= 2500);
         search(users->grid(), newEmail);
-        QTRY_COMPARE_WITH_TIMEOUT(users->rows().page().items.size(), std::size_t(1), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(users->rows().page().items.size(), std::size_t(1), kSlowStepMs);
         clickAction(users, AdminUserRowAction::Active);
-        QVERIFY(press(QStringLiteral("Yes")));
-        QTRY_VERIFY_WITH_TIMEOUT(!users->rows().page().items.at(0).isActive, kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(sessionStatus(buyerToken), 401, kSlow);
+        QVERIFY(pressTopCardButton(QStringLiteral("Yes")));
+        QTRY_VERIFY_WITH_TIMEOUT(!users->rows().page().items.at(0).isActive, kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(sessionStatus(buyerToken), 401, kSlowStepMs);
 
         clickAction(users, AdminUserRowAction::Edit);
         AdminUserEditForm* edit = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((edit = openForm<AdminUserEditForm>()) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((edit = openForm<AdminUserEditForm>()) != nullptr, kSlowStepMs);
         typeInto(edit->entityField(), QStringLiteral("Dallas Yard"));
         QTest::mouseClick(edit->submitButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("User details updated successfully"), kSlow);
-        QVERIFY(press(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("User details updated successfully"), kSlowStepMs);
+        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
         QCOMPARE(users->rows().page().items.at(0).clientCompany, QStringLiteral("Dallas Yard"));
 
         search(users->grid(), QStringLiteral("seller@demo.ferrolyn.test"));
-        QTRY_COMPARE_WITH_TIMEOUT(users->rows().page().items.size(), std::size_t(1), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(users->rows().page().items.size(), std::size_t(1), kSlowStepMs);
         clickAction(users, AdminUserRowAction::ResetPassword);
         AdminResetPasswordForm* reset = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((reset = openForm<AdminResetPasswordForm>()) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((reset = openForm<AdminResetPasswordForm>()) != nullptr, kSlowStepMs);
         typeInto(reset->field(), QStringLiteral("Seller-New-88"));
         QTest::mouseClick(reset->submitButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Password reset successful. The user has been logged out."), kSlow);
-        QVERIFY(press(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Password reset successful. The user has been logged out."), kSlowStepMs);
+        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
         QCOMPARE(sessionStatus(sellerToken), 401);
         QVERIFY(!signIn(QStringLiteral("seller@demo.ferrolyn.test"), QStringLiteral("Seller-New-88")).isEmpty());
 
         // Pending sign-ups: approve one, hide another.
         router().go(QStringLiteral("/admin/user/pending"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminPendingUsersView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminPendingUsersView>(), kSlowStepMs);
         AdminPendingUsersView* pending = screen<AdminPendingUsersView>();
-        QTRY_COMPARE_WITH_TIMEOUT(pending->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(pending->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         const int waiting = pending->rows().page().total;
         QVERIFY(waiting >= 2);
         const QString approvedEmail = pending->rows().page().items.at(0).email;
         QTest::mouseClick(pending->grid()->table()->viewport(), Qt::LeftButton, {}, pending->actionRect(0, 0).center());
         AdminPendingApprovalForm* approve = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((approve = openForm<AdminPendingApprovalForm>()) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((approve = openForm<AdminPendingApprovalForm>()) != nullptr, kSlowStepMs);
         auto* entity = approve->findChildren<FormInputField*>().at(3);
         typeInto(entity, QStringLiteral("Houston"));
         pickFromDropdown(approve->sourceField(), QStringLiteral("trade-show-2026"));
         QTest::mouseClick(approve->submitButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("User Created"), kSlow);
-        QVERIFY(press(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("User Created"), kSlowStepMs);
+        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
         QCOMPARE(pending->rows().page().total, waiting - 1);
         QVERIFY(outbox().contains("sign-up approved for " + approvedEmail.toUtf8()));
 
         QTest::mouseClick(pending->grid()->table()->viewport(), Qt::LeftButton, {}, pending->actionRect(0, 1).center());
         FormInputField* reason = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((reason = hideReasonField()) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((reason = hideReasonField()) != nullptr, kSlowStepMs);
         typeInto(reason, QStringLiteral("  duplicate request "));
-        QVERIFY(press(QStringLiteral("Hide")));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogMessage().isEmpty(), kSlow);
-        QVERIFY(press(QStringLiteral("Ok")));
+        QVERIFY(pressTopCardButton(QStringLiteral("Hide")));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogMessage().isEmpty(), kSlowStepMs);
+        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
         QCOMPARE(pending->rows().page().total, waiting - 2);
 
         // Pre-approved addresses: a 300-row file with three error rows.
         router().go(QStringLiteral("/admin/user/pre-approved-emails"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<PreApprovedEmailsView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<PreApprovedEmailsView>(), kSlowStepMs);
         PreApprovedEmailsView* pre = screen<PreApprovedEmailsView>();
-        QTRY_COMPARE_WITH_TIMEOUT(pre->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(pre->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         const int before = pre->grid()->totalText().section(QLatin1Char(' '), 0, 0).toInt();
         AdminDialogButton* addEmails = nullptr;
         for (auto* b : pre->grid()->findChildren<AdminDialogButton*>())
@@ -242,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(addEmails);
         QTest::mouseClick(addEmails, Qt::LeftButton);
         AddPreApprovedEmailsForm* add = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((add = openForm<AddPreApprovedEmailsForm>()) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((add = openForm<AddPreApprovedEmailsForm>()) != nullptr, kSlowStepMs);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("addresses.csv"));
         {
@@ -257,9 +256,9 @@ private Q_SLOTS:
             }
         }
         dropFile(add->dropZone(), path);
-        QTRY_VERIFY_WITH_TIMEOUT(dialogButton(QStringLiteral("Continue")), kSlow);
-        QVERIFY(press(QStringLiteral("Continue")));
-        QTRY_COMPARE_WITH_TIMEOUT(add->model()->rows().size(), 300, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(topCardButton(QStringLiteral("Continue")), kSlowStepMs);
+        QVERIFY(pressTopCardButton(QStringLiteral("Continue")));
+        QTRY_COMPARE_WITH_TIMEOUT(add->model()->rows().size(), 300, kSlowStepMs);
         QVERIFY(!add->saveButton()->isEnabled());
         QCOMPARE(add->model()->rows().errorRowCount(), 3);
         add->onlyErrorsBox()->setChecked(true);
@@ -280,7 +279,7 @@ private Q_SLOTS:
                 QTest::keyClick(editor, Qt::Key_End);
                 QTest::keyClicks(editor, QStringLiteral(".test"));
                 QTest::keyClick(editor, Qt::Key_Return);
-                QTRY_VERIFY_WITH_TIMEOUT(!editor, kSlow);
+                QTRY_VERIFY_WITH_TIMEOUT(!editor, kSlowStepMs);
             } else {
                 QVERIFY(add->model()->setData(add->model()->index(shown, PreApprovedRowsModel::CohortColumn),
                                               QStringLiteral("ferrolyn"), Qt::EditRole));
@@ -292,26 +291,26 @@ private Q_SLOTS:
                 left += add->model()->rows().row(i).text + QLatin1Char(';');
         QVERIFY2(add->saveButton()->isEnabled(), qPrintable(left));
         QTest::mouseClick(add->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("300 e-mail(s) added"), kSlow);
-        QVERIFY(press(QStringLiteral("Ok")));
-        QTRY_COMPARE_WITH_TIMEOUT(pre->grid()->totalText(), QStringLiteral("%1 total").arg(before + 300), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("300 e-mail(s) added"), kSlowStepMs);
+        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(pre->grid()->totalText(), QStringLiteral("%1 total").arg(before + 300), kSlowStepMs);
 
         // Cohorts: add one.
         router().go(QStringLiteral("/admin/user/cohort-list"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminCohortsView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminCohortsView>(), kSlowStepMs);
         AdminCohortsView* cohorts = screen<AdminCohortsView>();
-        QTRY_COMPARE_WITH_TIMEOUT(cohorts->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(cohorts->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         AdminDialogButton* addCohort = nullptr;
         for (auto* b : cohorts->grid()->findChildren<AdminDialogButton*>())
             addCohort = b->text() == QLatin1String("Add Cohort") ? b : addCohort;
         QVERIFY(addCohort);
         QTest::mouseClick(addCohort, Qt::LeftButton);
         AdminAddCohortForm* cohortForm = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((cohortForm = openForm<AdminAddCohortForm>()) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((cohortForm = openForm<AdminAddCohortForm>()) != nullptr, kSlowStepMs);
         typeInto(cohortForm->field(), QStringLiteral("spring-expo"));
         QTest::mouseClick(cohortForm->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Added Successfully!"), kSlow);
-        QVERIFY(press(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Added Successfully!"), kSlowStepMs);
+        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
         bool listed = false;
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
                                      listed = false;
@@ -319,7 +318,7 @@ private Q_SLOTS:
                                          listed = listed || c.name == QLatin1String("spring-expo");
                                      return listed;
                                  }()),
-                                 kSlow);
+                                 kSlowStepMs);
     }
 
 private:
@@ -378,7 +377,7 @@ private:
         QNetworkReply* reply = m_net.sendCustomRequest(request, method, body);
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
-            done.wait(kSlow);
+            done.wait(kSlowStepMs);
         m_lastStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray out = reply->readAll();
         reply->deleteLater();

@@ -26,7 +26,10 @@
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/dialog_answers.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 #include "ui/desktop/admin/admin_card_waits.h"
 #include "ui/desktop/admin/admin_video_frames.h"
@@ -48,9 +51,6 @@ using namespace ferrolyn::test;
 
 namespace admin_video_tools_detail {
 
-constexpr int kSlow = 30000;
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
 void answerOpenDialogs()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -64,16 +64,6 @@ bool cardSays(const QString& title, const QString& text)
     AdminDialogCard* card = adminCardTitled(title);
     return card && adminCardText(card).contains(text);
 }
-
-class QueuedFiles : public FileDialogBackend {
-public:
-    QStringList next;
-    std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override
-    {
-        return next.isEmpty() ? std::nullopt : std::optional<QString>(next.takeFirst());
-    }
-    std::optional<QString> chooseSaveLocation(const QString&, const std::optional<FileTypeGroup>&) override { return std::nullopt; }
-};
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -100,8 +90,8 @@ private Q_SLOTS:
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         m_window = std::move(app.window);
         m_root = app.root;
-        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kPassword, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("admin@demo.ferrolyn.test"), kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlowStepMs);
     }
 
     void cleanupTestCase()
@@ -115,9 +105,9 @@ private Q_SLOTS:
     void theLibraryRowsComeFromTheBackend()
     {
         router().go(QStringLiteral("/admin/video-library/manage"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<ManageVideoLibraryView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ManageVideoLibraryView>(), kSlowStepMs);
         ManageVideoLibraryView* view = screen<ManageVideoLibraryView>();
-        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         // 25 videos, some in two sections, plus the hidden demo row.
         QVERIFY2(view->page().total >= 30, qPrintable(QString::number(view->page().total)));
         QCOMPARE(view->grid()->table()->model()->rowCount(), 10);
@@ -127,7 +117,7 @@ private Q_SLOTS:
     void aRenamedSectionIsSaved()
     {
         router().go(QStringLiteral("/admin/video-library/tags"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<VideoTagsView>() && screen<VideoTagsView>()->state(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<VideoTagsView>() && screen<VideoTagsView>()->state(), kSlowStepMs);
         VideoTagsView* view = screen<VideoTagsView>();
         const AdminVideoTag first = view->state()->edited.front();
         QLineEdit* editor = view->nameEditor(first.id)->editor();
@@ -136,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(view->saveButton()->isVisible());
         QTest::mouseClick(view->saveButton(), Qt::LeftButton);
         // Saved and loaded again: the server's name, nothing left to save.
-        QTRY_VERIFY_WITH_TIMEOUT(view->state() && view->state()->loaded.front().name == first.name + QStringLiteral(" Plus"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->state() && view->state()->loaded.front().name == first.name + QStringLiteral(" Plus"), kSlowStepMs);
         QVERIFY(!view->state()->isDirty());
         answerOpenDialogs();
     }
@@ -144,7 +134,7 @@ private Q_SLOTS:
     void aDrawnHotspotIsSaved()
     {
         router().go(QStringLiteral("/admin/admin-video-tooltip-screens/scr-1/hotspots"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<HotspotEditorView>() && screen<HotspotEditorView>()->model().screen(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<HotspotEditorView>() && screen<HotspotEditorView>()->model().screen(), kSlowStepMs);
         HotspotEditorView* view = screen<HotspotEditorView>();
         const int before = int(view->model().hotspots().size());
         view->setTool(HotspotTool::rectangle);
@@ -163,7 +153,7 @@ private Q_SLOTS:
         QVERIFY(view->saveButton()->isEnabled());
         saveWindowShots(m_window.get(), QStringLiteral("admin_hotspot_editor"));
         QTest::mouseClick(view->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!view->model().saving() && !view->model().hasUnsavedChanges(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->model().saving() && !view->model().hasUnsavedChanges(), kSlowStepMs);
         QCOMPARE(int(view->model().hotspots().size()), before + 1);
         QVERIFY(!view->model().hotspots().back().isNew()); // the backend's id
         answerOpenDialogs();
@@ -180,13 +170,13 @@ private Q_SLOTS:
         writeFile(vtt, "WEBVTT\n\n00:00.000 --> 00:02.000\nMind the forks\n");
 
         router().go(QStringLiteral("/admin/video-library/manage"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<ManageVideoLibraryView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ManageVideoLibraryView>(), kSlowStepMs);
         ManageVideoLibraryView* view = screen<ManageVideoLibraryView>();
-        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->grid()->status(), AdminDataGrid::Status::Data, kSlowStepMs);
         const int before = view->page().total;
 
         QTest::mouseClick(view->uploadButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Upload Video")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Upload Video")), kSlowStepMs);
         AddVideoDialog* dialog = adminCardTitled(QStringLiteral("Upload Video"))->findChild<AddVideoDialog*>();
         QVERIFY(dialog);
         dialog->acceptDrop(QStringLiteral("Forklift safety.mp4"), clip);
@@ -199,7 +189,7 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->form()->titleField()->editor(), QStringLiteral("Forklift safety"));
         VideoTagPicker* tags = dialog->form()->tagsPicker();
         tags->filterField()->editor()->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(!tags->menuRows().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!tags->menuRows().isEmpty(), kSlowStepMs);
         tags->pressRow(tags->menuRows().front());
         tags->closeMenu();
         files.next << vtt;
@@ -208,15 +198,15 @@ private Q_SLOTS:
         QVERIFY(dialog->buttons()->submitButton()->isEnabled());
         saveWindowShots(m_window.get(), QStringLiteral("admin_video_upload"));
         QTest::mouseClick(dialog->buttons()->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(cardSays(QStringLiteral("Video Library"), QStringLiteral("Video uploaded successfully")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(cardSays(QStringLiteral("Video Library"), QStringLiteral("Video uploaded successfully")), kSlowStepMs);
         answerOpenDialogs();
         // The list loads again with the new row.
-        QTRY_COMPARE_WITH_TIMEOUT(view->page().total, before + 1, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->page().total, before + 1, kSlowStepMs);
 
         // Edit the first row; a second save from the copy loaded before is refused.
         const VideoItem row = view->page().items.front();
         AddVideoDialog* edit = view->openVideoDialog(row);
-        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Edit Video")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Edit Video")), kSlowStepMs);
         // The seeded rows hold two of the six thumbnails: a frame of the row's own video fills them.
         QVERIFY(edit->player());
         playAdminClipWithFrame(edit->player());
@@ -225,16 +215,16 @@ private Q_SLOTS:
         edit->form()->titleField()->editor()->setFocus();
         QTest::keyClicks(edit->form()->titleField()->editor(), QStringLiteral(" (revised)"));
         QTest::mouseClick(edit->buttons()->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(cardSays(QStringLiteral("Video Library"), QStringLiteral("Video updated successfully")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(cardSays(QStringLiteral("Video Library"), QStringLiteral("Video updated successfully")), kSlowStepMs);
         answerOpenDialogs();
-        QTRY_VERIFY_WITH_TIMEOUT(view->page().items.front().title == row.title + QStringLiteral(" (revised)"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->page().items.front().title == row.title + QStringLiteral(" (revised)"), kSlowStepMs);
 
         AddVideoDialog* stale = view->openVideoDialog(row);
-        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Edit Video")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(adminCardTitled(QStringLiteral("Edit Video")), kSlowStepMs);
         playAdminClipWithFrame(stale->player());
         QTest::mouseClick(stale->captureButton(), Qt::LeftButton);
         QTest::mouseClick(stale->buttons()->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(stale->errorLabel()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(stale->errorLabel()->isVisible(), kSlowStepMs);
         QVERIFY2(stale->errorLabel()->text().contains(QStringLiteral("changed by someone else")), qPrintable(stale->errorLabel()->text()));
         answerOpenDialogs();
     }
@@ -242,7 +232,7 @@ private Q_SLOTS:
     void aMappedVideoPlaysForABuyerInHelpMode()
     {
         router().go(QStringLiteral("/admin/admin-video-tooltip-screens/scr-1/mappings"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<VideoTooltipMappingsView>() && screen<VideoTooltipMappingsView>()->panel(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<VideoTooltipMappingsView>() && screen<VideoTooltipMappingsView>()->panel(), kSlowStepMs);
         VideoTooltipMappingsView* view = screen<VideoTooltipMappingsView>();
         QString paymentId;
         for (const Hotspot& h : view->mappable())
@@ -255,7 +245,7 @@ private Q_SLOTS:
                 token = t;
         QVERIFY(token);
         QTest::mouseClick(token, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(view->panel()->hotspot().id, paymentId, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->panel()->hotspot().id, paymentId, kSlowStepMs);
         QVERIFY(!view->panel()->hotspot().hasVideoMapping);
 
         // One of the library's clips stands for the recorded help video. Stored
@@ -272,7 +262,7 @@ private Q_SLOTS:
         QVERIFY2(!clip.isEmpty(), "no seeded clip");
         view->panel()->chooseVideoFile(clip);
         QTest::mouseClick(view->panel()->videoButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(view->panel()->hotspot().hasVideoMapping, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->panel()->hotspot().hasVideoMapping, kSlowStepMs);
         const QString videoUrl = view->panel()->hotspot().videoUrl.value_or(QString());
         QVERIFY(videoUrl.contains(QLatin1String("video-tooltips")));
         answerOpenDialogs();
@@ -285,21 +275,21 @@ private Q_SLOTS:
         file.close();
         view->panel()->chooseCaptionFile(vtt);
         QTest::mouseClick(view->panel()->captionButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(view->panel()->hotspot().captionUrl, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->panel()->hotspot().captionUrl, kSlowStepMs);
         answerOpenDialogs();
         QTest::keyClicks(view->panel()->titleField()->editor(), QStringLiteral("Paying for orders"));
         QTest::mouseClick(view->panel()->detailsButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(view->panel()->hotspot().title.value_or(QString()), QStringLiteral("Paying for orders"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view->panel()->hotspot().title.value_or(QString()), QStringLiteral("Paying for orders"), kSlowStepMs);
         QCOMPARE(view->panel()->hotspot().mappingVersion, 3); // created, captioned, titled
         saveWindowShots(m_window.get(), QStringLiteral("admin_video_mappings"));
         answerOpenDialogs();
 
         // The buyer's help mode reads the hover map at sign-in.
-        runTask(performUserLogout(container(), router().location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/login"), kSlow);
-        const QString home = signInToHome(m_window.get(), m_root, QStringLiteral("buyer@demo.ferrolyn.test"), kPassword, kSlow);
+        runTask(performUserLogout(container(), router().location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/login"), kSlowStepMs);
+        const QString home = signInToHome(m_window.get(), m_root, QStringLiteral("buyer@demo.ferrolyn.test"), kDemoPassword, kSlowStepMs);
         QVERIFY2(home.isEmpty(), qPrintable(home));
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(hoverVideoConfigProvider).state().contains(QStringLiteral("settings-payment")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(hoverVideoConfigProvider).state().contains(QStringLiteral("settings-payment")), kSlowStepMs);
         router().go(QStringLiteral("/buyer-settings/payments"));
         HoverVideoTarget* target = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
@@ -307,20 +297,20 @@ private Q_SLOTS:
                 if (t->elementId() == QLatin1String("settings-payment") && t->isVisible())
                     target = t;
             return target != nullptr;
-        }()), kSlow);
+        }()), kSlowStepMs);
         container().read(hoverVideoSessionProvider).setEnabled(true);
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QCoreApplication::sendEvent(target, &enter);
         QCOMPARE(container().read(hoverVideoSessionProvider).state().activeId, std::optional<QString>(QStringLiteral("settings-payment")));
         HoverVideoOverlay* overlay = m_window->findChild<HoverVideoOverlay*>();
         QVERIFY(overlay);
-        QTRY_VERIFY_WITH_TIMEOUT(overlay->player(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->player(), kSlowStepMs);
         HoverVideoPlayer* player = overlay->player();
         QCOMPARE(player->inputs().videoUrl, videoUrl);
         QVERIFY(player->inputs().captionUrl && player->inputs().captionUrl->contains(QLatin1String("video-tooltips")));
         QCOMPARE(player->inputs().title, QStringLiteral("Paying for orders"));
-        QTRY_VERIFY_WITH_TIMEOUT(player->mediaPlayer()->position() > 0, kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(player->shownCaption(), QStringLiteral("Saved cards and terms live here"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(player->mediaPlayer()->position() > 0, kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(player->shownCaption(), QStringLiteral("Saved cards and terms live here"), kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("buyer_help_mode_mapped_video"));
         container().read(hoverVideoSessionProvider).setEnabled(false);
     }

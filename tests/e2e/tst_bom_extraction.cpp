@@ -9,22 +9,13 @@
 #include "features/auth_onboarding/catalogue_holders.h"
 
 #include "support/bearer_header.h"
+#include "support/demo_sign_ins.h"
+#include "support/wait_until.h"
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-
-bool waitFor(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(20000);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 } // namespace
 
@@ -35,7 +26,7 @@ class TstBomExtraction : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
     }
     void cleanupTestCase() { m_backend.reset(); }
 
@@ -43,7 +34,7 @@ private Q_SLOTS:
     {
         const RawReply login =
             m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
-                            dumpJson(Json{{"email", toStd(kBuyer)}, {"password", toStd(kPassword)}}),
+                            dumpJson(Json{{"email", toStd(kDemoBuyer)}, {"password", toStd(kGivenDemoPassword)}}),
                             {{"apikey", m_backend->publishableKey().toUtf8()}});
         QCOMPARE(login.status, 200);
         const QString token = fromStd(login.json().value("access_token", std::string()));
@@ -105,7 +96,7 @@ private Q_SLOTS:
 
         BomExtractionController& controller = container.read(bomExtractionProvider);
         runTask(controller.loadFile(billPdf(true), QStringLiteral("tower.pdf")));
-        QVERIFY(waitFor([&] { return !container.read(bomExtractTextPendingProvider).state(); }));
+        QVERIFY(waitUntil([&] { return !container.read(bomExtractTextPendingProvider).state(); }, 20000));
         QVERIFY2(controller.state().loaded(), qPrintable(controller.state().errorMessage));
         const QString uploadId = *controller.state().loaded()->bomUploadId;
 

@@ -42,7 +42,9 @@
 #include "ui/responsive/ui_scale.h"
 
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -58,9 +60,6 @@ using namespace ferrolyn::test;
 
 namespace bom_screen_flow_detail {
 
-constexpr int kSlow = 30000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 const QString kJob = QStringLiteral("Mezzanine 3 steel");
 
 // The open dialog gives the bill; the save dialog the export's path.
@@ -91,7 +90,7 @@ private Q_SLOTS:
         QVERIFY2(started.isEmpty(), qPrintable(started));
         m_window = std::move(app.window);
         m_root = app.root;
-        const QString signedIn = signInToHome(m_window.get(), m_root, kBuyer, kPassword, kSlow);
+        const QString signedIn = signInToHome(m_window.get(), m_root, kDemoBuyer, kDemoPassword, kSlowStepMs);
         QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
         m_beams = uniqueBeams(container().read(productDataProvider).state().list(), 4);
         QCOMPARE(m_beams.size(), std::size_t(4));
@@ -121,9 +120,9 @@ private Q_SLOTS:
     void aBillIsPickedFromAFreshQuote()
     {
         router().go(QStringLiteral("/quote"));
-        QTRY_VERIFY_WITH_TIMEOUT(quoteScreen(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(quoteScreen(), kSlowStepMs);
         OrderScreenView* screen = quoteScreen();
-        QTRY_VERIFY_WITH_TIMEOUT(!quoteForm().state().shippingDetails.line1.isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!quoteForm().state().shippingDetails.line1.isEmpty(), kSlowStepMs);
         QVERIFY(container().read(poLinesProviderFor(PoMode::Quote)).lines().empty()
                 || std::none_of(container().read(poLinesProviderFor(PoMode::Quote)).lines().begin(),
                                 container().read(poLinesProviderFor(PoMode::Quote)).lines().end(),
@@ -135,20 +134,20 @@ private Q_SLOTS:
         QTRY_VERIFY(title->hasFocus());
         QTest::keyClicks(title, kJob);
         QTest::keyClick(title, Qt::Key_Tab);
-        QTRY_COMPARE_WITH_TIMEOUT(quoteForm().state().buyerInternalPo, kJob, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(isOrderInfoFilled(quoteForm().state()), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(quoteForm().state().buyerInternalPo, kJob, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(isOrderInfoFilled(quoteForm().state()), kSlowStepMs);
 
         UploadBomButton* upload = screen->header()->uploadBomButton();
-        QTRY_VERIFY_WITH_TIMEOUT(upload->isActive() && upload->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(upload->isActive() && upload->isVisible(), kSlowStepMs);
         QTest::mouseClick(upload, Qt::LeftButton, {}, upload->rect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/bom-upload"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(extractor(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/bom-upload"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(extractor(), kSlowStepMs);
         // The upload is stored and its text read before boxes can be extracted.
         QTRY_VERIFY_WITH_TIMEOUT(loadedUpload() && loadedUpload()->bomUploadId, 90000);
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(bomExtractTextPendingProvider).state(), 90000);
         QCOMPARE(loadedUpload()->fileName, QStringLiteral("mezzanine-3.pdf"));
-        QTRY_VERIFY_WITH_TIMEOUT(area() && area()->pageCount() == 1, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!area()->pageViewportRect(0).isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(area() && area()->pageCount() == 1, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!area()->pageViewportRect(0).isEmpty(), kSlowStepMs);
     }
 
     void boxesAreDrawnAndOneIsDeletedUndoneAndRedone()
@@ -157,25 +156,25 @@ private Q_SLOTS:
         QVERIFY(view);
         QCOMPARE(view->chips()->selected(), BomBoxType::description);
         drag(QPointF(60, 115), QPointF(290, 188));
-        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 1, kSlowStepMs);
         QCOMPARE(boxes()[0].type, BomBoxType::description);
 
         QTest::mouseClick(view->chips(), Qt::LeftButton, {}, view->chips()->chipRect(BomBoxType::quantity).center());
         QTRY_COMPARE(view->chips()->selected(), BomBoxType::quantity);
         drag(QPointF(295, 115), QPointF(360, 188));
-        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 2, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 2, kSlowStepMs);
         QCOMPARE(boxes()[1].type, BomBoxType::quantity);
 
         // A scratch box far below the table, deleted by its square, back by undo, gone by redo.
         drag(QPointF(100, 400), QPointF(250, 460));
-        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 3, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 3, kSlowStepMs);
         const QSizeF page = area()->pageLayoutSize(0);
 
         // Moved by its inside, then widened by its right edge; the grid snaps both.
         const NormalizedRect drawn = boxes()[2].rect;
         const QRectF before = bomPixelRect(drawn, page);
         dragLocal(before.center(), before.center() + QPointF(30, 12));
-        QTRY_VERIFY_WITH_TIMEOUT(!(boxes()[2].rect == drawn), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!(boxes()[2].rect == drawn), kSlowStepMs);
         const QRectF moved = bomPixelRect(boxes()[2].rect, page);
         const double slack = 2 * bomGridStep(UiScale::of(area()));
         QVERIFY2(qAbs(moved.left() - before.left() - 30) <= slack && qAbs(moved.top() - before.top() - 12) <= slack,
@@ -184,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(qAbs(moved.width() - before.width()) <= slack && qAbs(moved.height() - before.height()) <= slack);
         const NormalizedRect movedRect = boxes()[2].rect;
         dragLocal(bomHandleCenter(moved, BomHandle::edgeR), bomHandleCenter(moved, BomHandle::edgeR) + QPointF(40, 0));
-        QTRY_VERIFY_WITH_TIMEOUT(!(boxes()[2].rect == movedRect), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!(boxes()[2].rect == movedRect), kSlowStepMs);
         const QRectF widened = bomPixelRect(boxes()[2].rect, page);
         QVERIFY(qAbs(widened.left() - moved.left()) <= slack);
         QVERIFY2(qAbs(widened.width() - moved.width() - 40) <= slack,
@@ -193,28 +192,28 @@ private Q_SLOTS:
         const QPointF deleteAt = bomDeleteButtonRect(bomPixelRect(boxes()[2].rect, page)).center();
         QTest::mousePress(area()->viewport(), Qt::LeftButton, {}, at(deleteAt));
         QTest::mouseRelease(area()->viewport(), Qt::LeftButton, {}, at(deleteAt));
-        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 2, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 2, kSlowStepMs);
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 3, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 3, kSlowStepMs);
         QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
-        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 2, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 2, kSlowStepMs);
     }
 
     void extractFillsTheGridWithMatchedRows()
     {
         BomPdfExtractorView* view = extractor();
         QVERIFY(view);
-        QTRY_VERIFY_WITH_TIMEOUT(view->extractButton()->isOn() && !view->extractButton()->isBusy(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->extractButton()->isOn() && !view->extractButton()->isBusy(), kSlowStepMs);
         QTest::mouseClick(view->extractButton(), Qt::LeftButton, {}, view->extractButton()->rect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 3, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 3, kSlowStepMs);
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(rows()[i].description, billLine(m_beams[std::size_t(i)]));
             QCOMPARE(rows()[i].matchedProductCount, 1);
             QCOMPARE(billProductId(rows()[i].selectedProducts.at(0)), billProductId(m_beams[std::size_t(i)]));
         }
         QCOMPARE(rows()[1].quantity, QStringLiteral("12"));
-        QTRY_VERIFY_WITH_TIMEOUT(view->gridShell()->grid()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->gridShell()->grid()->isVisible(), kSlowStepMs);
         QCOMPARE(view->gridShell()->grid()->model()->rowCount(), 3);
     }
 
@@ -232,19 +231,19 @@ private Q_SLOTS:
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
         QLineEdit* editor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((editor = grid->findChild<QLineEdit*>(QStringLiteral("bomGridEditor"))) && editor->isVisible(),
-                                 kSlow);
+                                 kSlowStepMs);
         editor->selectAll();
         QTest::keyClicks(editor, billLine(m_beams[3]));
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(rows()[1].description, billLine(m_beams[3]), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(rows()[1].description, billLine(m_beams[3]), kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(!rows()[1].selectedProducts.empty()
                                      && billProductId(rows()[1].selectedProducts.at(0)) == billProductId(m_beams[3]),
-                                 kSlow);
+                                 kSlowStepMs);
 
         const QRect remove = grid->deleteButtonRect(2);
         QVERIFY(!remove.isEmpty());
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, remove.center());
-        QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 2, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 2, kSlowStepMs);
         QCOMPARE(rows()[0].description, billLine(m_beams[0]));
         QCOMPARE(rows()[1].description, billLine(m_beams[3]));
     }
@@ -252,9 +251,9 @@ private Q_SLOTS:
     void exportWritesTheGridAsAWorkbook()
     {
         BomGridButton* exportButton = extractor()->gridShell()->exportButton();
-        QTRY_VERIFY_WITH_TIMEOUT(exportButton->isOn(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(exportButton->isOn(), kSlowStepMs);
         QTest::mouseClick(exportButton, Qt::LeftButton, {}, exportButton->rect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_files.save) && QFileInfo(m_files.save).size() > 0, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_files.save) && QFileInfo(m_files.save).size() > 0, kSlowStepMs);
         XlsxReader reader = XlsxReader::fromFile(m_files.save);
         QVERIFY(!reader.sheetNames().isEmpty());
         QStringList cells;
@@ -279,21 +278,21 @@ private Q_SLOTS:
             co_return i >= 0 ? std::optional<int>(i) : std::optional<int>(0);
         });
         BomGridButton* pricing = extractor()->gridShell()->getPricingButton();
-        QTRY_VERIFY_WITH_TIMEOUT(pricing->isOn(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(pricing->isOn(), kSlowStepMs);
         QTest::mouseClick(pricing, Qt::LeftButton, {}, pricing->rect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/quote"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(quoteScreen(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/quote"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(quoteScreen(), kSlowStepMs);
         // A fresh quote has no saved lines to ask about.
         QVERIFY2(asked.isEmpty(), qPrintable(asked.join(u'|')));
         const std::vector<qint64> expected{billProductId(m_beams[0]), billProductId(m_beams[3])};
-        QTRY_COMPARE_WITH_TIMEOUT(quoteProductIds(), expected, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(quoteProductIds(), expected, kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(quoteLines().begin(), quoteLines().end(),
                                              [](const CreatePoLine& l) {
                                                  return !l.product || (l.unitPrice && *l.unitPrice > 0);
                                              }),
-                                 kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Quote)).state(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(savedBillDraft(), kSlow);
+                                 kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Quote)).state(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(savedBillDraft(), kSlowStepMs);
         QCOMPARE(savedBillDraft()->source, QStringLiteral("BOM-QUOTE"));
     }
 
@@ -303,31 +302,31 @@ private Q_SLOTS:
         const QString draftId = savedBillDraft()->id;
         const int generation = m_root->generation();
         RestartWidget::restartApp();
-        QTRY_VERIFY_WITH_TIMEOUT(m_root->generation() > generation, kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->generation() > generation, kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/home"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlowStepMs);
         router().go(QStringLiteral("/quote"));
-        QTRY_VERIFY_WITH_TIMEOUT(quoteScreen(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(quoteScreen(), kSlowStepMs);
         RecordList* list = quoteScreen()->draftList();
-        QTRY_VERIFY_WITH_TIMEOUT(list && list->shownIds().contains(draftId), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(list && list->shownIds().contains(draftId), kSlowStepMs);
         QRect card;
-        QTRY_VERIFY_WITH_TIMEOUT(!(card = list->cardRect(draftId)).isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!(card = list->cardRect(draftId)).isEmpty(), kSlowStepMs);
         QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, QPoint(card.left() + 24, card.top() + 12));
         QTRY_COMPARE_WITH_TIMEOUT(container().read(selectedDraftIdProviderFor(PoMode::Quote)).state(),
-                                  std::optional<QString>(draftId), kSlow);
+                                  std::optional<QString>(draftId), kSlowStepMs);
         const std::vector<qint64> expected{billProductId(m_beams[0]), billProductId(m_beams[3])};
-        QTRY_COMPARE_WITH_TIMEOUT(quoteProductIds(), expected, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(quoteProductIds(), expected, kSlowStepMs);
 
         QWidget* back = list->backToReviewPill();
-        QTRY_VERIFY_WITH_TIMEOUT(back && back->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(back && back->isVisible(), kSlowStepMs);
         QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/bom-upload"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(extractor(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/bom-upload"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(extractor(), kSlowStepMs);
         QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 2, 90000);
-        QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 2, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 2, kSlowStepMs);
         QCOMPARE(rows()[0].description, billLine(m_beams[0]));
         QCOMPARE(rows()[1].description, billLine(m_beams[3]));
-        QTRY_VERIFY_WITH_TIMEOUT(area() && area()->pageCount() == 1, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(area() && area()->pageCount() == 1, kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("bom_screen_review"));
     }
 
@@ -370,13 +369,13 @@ private Q_SLOTS:
         QWidget* upload = view->sidebar()->uploadButton();
         QTest::mouseClick(upload, Qt::LeftButton, {}, upload->rect().center());
         // Boxes or rows on screen: the buyer is asked before they go.
-        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(loadedUpload() && loadedUpload()->bomUploadId
                                      && *loadedUpload()->bomUploadId != uploadBefore,
                                  90000);
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(bomExtractTextPendingProvider).state(), 90000);
         QVERIFY(boxes().isEmpty() && rows().isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(area() && area()->pageCount() == 1 && !area()->pageViewportRect(0).isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(area() && area()->pageCount() == 1 && !area()->pageViewportRect(0).isEmpty(), kSlowStepMs);
 
         view = extractor();
         // The quantity column first: a press next to a box's top-right corner would hit its delete square.
@@ -386,10 +385,10 @@ private Q_SLOTS:
         QTest::mouseClick(view->chips(), Qt::LeftButton, {}, view->chips()->chipRect(BomBoxType::description).center());
         QTRY_COMPARE(view->chips()->selected(), BomBoxType::description);
         drag(QPointF(60, 115), QPointF(190, 188));
-        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 2, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(view->extractButton()->isOn() && !view->extractButton()->isBusy(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 2, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view->extractButton()->isOn() && !view->extractButton()->isBusy(), kSlowStepMs);
         QTest::mouseClick(view->extractButton(), Qt::LeftButton, {}, view->extractButton()->rect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 3, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 3, kSlowStepMs);
         QStringList texts;
         for (const BomExtractedRow& row : rows())
             texts << row.description + u'|' + row.quantity;
@@ -403,9 +402,9 @@ private Q_SLOTS:
             slider->setSliderDown(true);
             slider->setValue(90);
             slider->setSliderDown(false);
-            QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{kBomRotateMessage}, kSlow);
-            QTRY_COMPARE_WITH_TIMEOUT(container().read(bomCanvasProvider).state().pageRotation, 90, kSlow);
-            QTRY_VERIFY_WITH_TIMEOUT(boxes().isEmpty(), kSlow);
+            QTRY_COMPARE_WITH_TIMEOUT(asked, QStringList{kBomRotateMessage}, kSlowStepMs);
+            QTRY_COMPARE_WITH_TIMEOUT(container().read(bomCanvasProvider).state().pageRotation, 90, kSlowStepMs);
+            QTRY_VERIFY_WITH_TIMEOUT(boxes().isEmpty(), kSlowStepMs);
         }
     }
 

@@ -37,8 +37,11 @@
 #include "features/purchase_order/storage/local_draft_storage.h"
 #include "features/search_pricing/services/pricing_service.h"
 
-#include "support/bearer_header.h"
 #include "support/async_test.h"
+#include "support/bearer_header.h"
+#include "support/demo_sign_ins.h"
+#include "support/flow_waits.h"
+#include "support/wait_until.h"
 
 #include <QUuid>
 #include <QtTest>
@@ -47,19 +50,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-constexpr int kSlow = 30000;
-const QString kPassword = QStringLiteral("Test-Pass-4821");
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kTenant = QStringLiteral("ferrolyn");
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = kSlow)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
 
 QStringList rowTexts(const QList<BomExtractedRow>& rows)
 {
@@ -141,7 +131,7 @@ class TstBomToQuoteDraft : public QObject {
         ports->downloadPdf = [](QString) -> QCoro::Task<QByteArray> { co_return QByteArray(); };
         ports->deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("e2e-device"); };
         ports->userId = [userId] { return std::optional<qint64>(userId); };
-        ports->clientId = [] { return kTenant; };
+        ports->clientId = [] { return kDemoTenant; };
         return ports;
     }
 
@@ -158,7 +148,7 @@ class TstBomToQuoteDraft : public QObject {
     {
         auto client = std::make_shared<ValueNotifier<ClientConfig>>(ClientConfig{});
         ClientConfig config;
-        config.id = kTenant;
+        config.id = kDemoTenant;
         client->set(config);
         const ApiClient api = functionsClient();
         const QString base = m_backend->baseUrl();
@@ -178,8 +168,8 @@ class TstBomToQuoteDraft : public QObject {
             bomDraftHandoffProvider.overrideWith([](Ref& ref) { return appBomDraftHandoff(ref.container()); }),
         });
         ProviderContainer& c = *s.container;
-        runTask(c.read(decryptionEntityStateProvider).loadForClient(kTenant), kSlow);
-        runTask(c.read(referenceDataProvider).fetch(), kSlow);
+        runTask(c.read(decryptionEntityStateProvider).loadForClient(kDemoTenant), kSlowStepMs);
+        runTask(c.read(referenceDataProvider).fetch(), kSlowStepMs);
         QPointer<ProviderContainer> guard(&c);
         CatalogueService catalogue(
             api,
@@ -191,8 +181,8 @@ class TstBomToQuoteDraft : public QObject {
                 co_return keys ? std::optional<QString>(keys->decryption_key) : std::nullopt;
             },
             catalogueSinksFor(c));
-        runTask(catalogue.fetchProductCatalog(), kSlow);
-        runTask(c.read(poDraftsProvider).loaded(), kSlow);
+        runTask(catalogue.fetchProductCatalog(), kSlowStepMs);
+        runTask(c.read(poDraftsProvider).loaded(), kSlowStepMs);
         s.wiring = installOrderWiring(c);
         return s;
     }
@@ -207,9 +197,9 @@ class TstBomToQuoteDraft : public QObject {
         address.city = QStringLiteral("Indianapolis");
         address.state = QStringLiteral("IN");
         address.zip = QStringLiteral("46204");
-        runTask(header.onDeliverToFieldsChanged(address), kSlow);
-        runTask(header.onShippingDetailsBlurred(), kSlow);
-        runTask(header.onJobPoBlurred(jobPo), kSlow);
+        runTask(header.onDeliverToFieldsChanged(address), kSlowStepMs);
+        runTask(header.onShippingDetailsBlurred(), kSlowStepMs);
+        runTask(header.onJobPoBlurred(jobPo), kSlowStepMs);
         QVERIFY(isOrderInfoFilled(c.read(headerFormProviderFor(PoMode::Quote)).state()));
     }
 
@@ -228,7 +218,7 @@ class TstBomToQuoteDraft : public QObject {
         hooks.navigate = [&navigations](QString location, RouteExtra extra) { navigations.append({location, extra}); };
         const std::optional<QString> draftId = c.read(selectedDraftIdProviderFor(PoMode::Quote)).state();
         runTask(triggerBomUpload(c, hooks, c.read(headerFormProviderFor(PoMode::Quote)).state(), PoMode::Quote, draftId),
-                kSlow);
+                kSlowStepMs);
         QCOMPARE(navigations.size(), 1);
         QCOMPARE(navigations[0].first, kBomUploadRoute);
         const PickedBomFile* picked = navigations[0].second.get<PickedBomFile>();
@@ -236,25 +226,25 @@ class TstBomToQuoteDraft : public QObject {
 
         resetBomModuleState(c);
         BomExtractionController& controller = c.read(bomExtractionProvider);
-        runTask(controller.loadFile(picked->bytes, picked->name), kSlow);
-        QVERIFY(waitFor([&c] { return !c.read(bomExtractTextPendingProvider).state(); }, 90000));
+        runTask(controller.loadFile(picked->bytes, picked->name), kSlowStepMs);
+        QVERIFY(waitUntil([&c] { return !c.read(bomExtractTextPendingProvider).state(); }, 90000));
         QVERIFY2(controller.state().loaded() && controller.state().loaded()->bomUploadId,
                  qPrintable(controller.state().errorMessage));
     }
 
     static QStringList extract(ProviderContainer& c)
     {
-        runTask(c.read(bomExtractionProvider).extractText(), kSlow);
+        runTask(c.read(bomExtractionProvider).extractText(), kSlowStepMs);
         return rowTexts(c.read(bomGridRowsProvider).state());
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kPassword});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
         const RawReply login =
             m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
-                            dumpJson(Json{{"email", toStd(kBuyer)}, {"password", toStd(kPassword)}}),
+                            dumpJson(Json{{"email", toStd(kDemoBuyer)}, {"password", toStd(kGivenDemoPassword)}}),
                             {{"apikey", m_backend->publishableKey().toUtf8()}});
         QCOMPARE(login.status, 200);
         m_token = fromStd(login.json().value("access_token", std::string()));
@@ -330,25 +320,25 @@ private Q_SLOTS:
                 ++asked;
                 co_return true;
             };
-            const BomSubmitResult result = runTask(controller.submit(confirm), kSlow);
+            const BomSubmitResult result = runTask(controller.submit(confirm), kSlowStepMs);
             QCOMPARE(asked, 0);
             QCOMPARE(result.items.size(), std::size_t(2));
             resetBomModuleState(c);
 
             auto& quote = c.read(purchaseOrderControllerProvider(PoMode::Quote));
-            runTask(quote.awaitPendingEdits(), kSlow);
+            runTask(quote.awaitPendingEdits(), kSlowStepMs);
             expected = {billProductId(beams[0]), billProductId(beams[1])};
             QCOMPARE(lineProductIds(c.read(poLinesProviderFor(PoMode::Quote)).lines()), expected);
             const std::optional<QString> selected = c.read(selectedDraftIdProviderFor(PoMode::Quote)).state();
             QVERIFY(selected && isLocalDraftId(*selected));
             localId = *selected;
 
-            QVERIFY(runTask(quote.flushPendingDraft(false), kSlow));
+            QVERIFY(runTask(quote.flushPendingDraft(false), kSlowStepMs));
             const std::optional<QString> promoted = resolvePromotedDraftId(localId);
             QVERIFY(promoted && !isLocalDraftId(*promoted));
             serverId = *promoted;
             const auto saved = runTask(
-                c.read(purchaseOrderServiceProvider).fetchDraftLines(serverId, BuyerDraftLinesSource::Quote), kSlow);
+                c.read(purchaseOrderServiceProvider).fetchDraftLines(serverId, BuyerDraftLinesSource::Quote), kSlowStepMs);
             std::vector<qint64> onServer;
             for (const PoDraftLineModel& line : saved)
                 onServer.push_back(line.productId.value_or(0));
@@ -367,7 +357,7 @@ private Q_SLOTS:
         QCOMPARE(it->buyerInternalPo, QStringLiteral("Tower 7 steel"));
 
         auto& quote = c.read(purchaseOrderControllerProvider(PoMode::Quote));
-        runTask(quote.selectDraft(serverId), kSlow);
+        runTask(quote.selectDraft(serverId), kSlowStepMs);
         QCOMPARE(c.read(selectedDraftIdProviderFor(PoMode::Quote)).state(), std::optional<QString>(serverId));
         QCOMPARE(lineProductIds(c.read(poLinesProviderFor(PoMode::Quote)).lines()), expected);
         QVERIFY(!m_preferences->contains(localDraftPreferenceKey(PoMode::Quote)));

@@ -47,7 +47,10 @@
 
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/dialog_answers.h"
+#include "support/flow_waits.h"
 #include "support/purchasing_drive.h"
 #include "support/whole_app_window.h"
 
@@ -71,9 +74,7 @@ using namespace ferrolyn::test;
 
 namespace buyer_settings_flow_detail {
 
-constexpr int kSlow = 30000;
 const QString kSettingsBuyer = QStringLiteral("bulk@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 // A seeded buyer with no ship-to location (its terms are out of date).
 const QString kFreshBuyer = QStringLiteral("outdated@demo.ferrolyn.test");
 constexpr int kSettingsLocations = 500;
@@ -81,14 +82,14 @@ constexpr int kSettingsLocations = 500;
 constexpr int kShotSettleMs = 2500;
 
 // A second client of the same buyer: the password grant and the function routes.
-class SecondClient {
+class SettingsBuyerClient {
 public:
-    SecondClient(QString base, QString key) : m_base(std::move(base)), m_key(std::move(key)) {}
+    SettingsBuyerClient(QString base, QString key) : m_base(std::move(base)), m_key(std::move(key)) {}
 
     bool signIn()
     {
         const auto [status, body] = send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
-                                         Json{{"email", toStd(kSettingsBuyer)}, {"password", toStd(kPassword)}});
+                                         Json{{"email", toStd(kSettingsBuyer)}, {"password", toStd(kDemoPassword)}});
         if (status != 200 || !body.is_object() || !body.contains("access_token"))
             return false;
         m_token = fromStd(body["access_token"].get<std::string>());
@@ -113,7 +114,7 @@ public:
         QNetworkReply* reply = m_net.get(request);
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
-            done.wait(kSlow);
+            done.wait(kSlowStepMs);
         const QByteArray body = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 ? reply->readAll() : QByteArray();
         reply->deleteLater();
         return body;
@@ -131,7 +132,7 @@ private:
                                               : m_net.sendCustomRequest(request, verb, QByteArray::fromStdString(body.dump()));
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
-            done.wait(kSlow);
+            done.wait(kSlowStepMs);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const Json parsed = Json::parse(reply->readAll().toStdString(), nullptr, false);
         reply->deleteLater();
@@ -142,17 +143,6 @@ private:
     QString m_base;
     QString m_key;
     QString m_token;
-};
-
-// The open-file dialog answers with one prepared file.
-class PreparedFileDialog : public FileDialogBackend {
-public:
-    explicit PreparedFileDialog(QString path) : m_path(std::move(path)) {}
-    std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override { return m_path; }
-    std::optional<QString> chooseSaveLocation(const QString&, const std::optional<FileTypeGroup>&) override { return std::nullopt; }
-
-private:
-    QString m_path;
 };
 
 } // namespace buyer_settings_flow_detail
@@ -176,7 +166,7 @@ private Q_SLOTS:
         m_window = std::move(app.window);
         m_root = app.root;
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_second = std::make_unique<SecondClient>(m_backend->baseUrl().toString(), m_backend->publishableKey());
+        m_second = std::make_unique<SettingsBuyerClient>(m_backend->baseUrl().toString(), m_backend->publishableKey());
         QVERIFY(m_second->signIn());
     }
 
@@ -189,27 +179,27 @@ private Q_SLOTS:
 
     void theSettingsBuyerSignsIn()
     {
-        QVERIFY(submitLoginForm(m_window.get(), kSettingsBuyer, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsMap(), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kSettingsBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsMap(), kSlowStepMs);
         // Changes from elsewhere reach the app only once the topic is joined.
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).realtimeStatus() == RealtimeConnStatus::connected, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).realtimeStatus() == RealtimeConnStatus::connected, kSlowStepMs);
     }
 
     void theCompanyTabSavesAndTheEchoConfirmsIt()
     {
         container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/company"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<CompanyTabScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CompanyTabScreen>(), kSlowStepMs);
         CompanyTabScreen* tab = screen<CompanyTabScreen>();
         QCOMPARE(tab->apNameText()->text(), QStringLiteral("Pat Payables"));
         tab->apNameFocus()->requestFocus();
         QTest::keyClicks(tab->apNameField()->editor(), QStringLiteral(" II"));
-        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(tab->shell()->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(saveStatusProvider).state(), SaveStatus::saved, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(saveStatusProvider).state(), SaveStatus::saved, kSlowStepMs);
         QCOMPARE(tab->shell()->statusLabel()->text(), QStringLiteral("Saved"));
         QCOMPARE(container().read(buyerSettingsProvider).state().model.company.apContactName, QStringLiteral("Pat Payables II"));
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->shell()->saveButton()->isEnabled(), kSlowStepMs);
     }
 
     // A second client changes the company while the buyer types in AP Contact Name.
@@ -226,8 +216,8 @@ private Q_SLOTS:
                         {"ap_contact_name", "Someone Else"}, {"ap_email_id", "ap@bulk-steel.test"},
                         {"send_invoices_to", "invoices@bulk-steel.test"}, {"send_remittances_to", "ar@ferrolyn.com"}};
         QCOMPARE(m_second->call("POST", QStringLiteral("buyer/settings/company"), body), 200);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(buyerSettingsProvider).state().model.company.companyType, QStringLiteral("Mill"), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(tab->typeField()->shownLabel(), QStringLiteral("Mill"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(buyerSettingsProvider).state().model.company.companyType, QStringLiteral("Mill"), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->typeField()->shownLabel(), QStringLiteral("Mill"), kSlowStepMs);
         QCOMPARE(tab->apNameText()->text(), QStringLiteral("Pat Payables III"));
         QVERIFY(tab->shell()->noticeLabel()->isVisibleTo(tab));
     }
@@ -241,16 +231,16 @@ private Q_SLOTS:
         QVERIFY(tab);
         AddressInput* address = tab->addressField();
         QTest::mouseClick(address, Qt::LeftButton, {}, address->previewCellRect(AddressInputField::Zip).center());
-        QTRY_VERIFY_WITH_TIMEOUT(address->isExpanded(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(address->isExpanded(), kSlowStepMs);
         KitLineEdit* zip = address->field(AddressInputField::Zip);
         zip->setFocus();
         zip->selectAll();
         QTest::keyClicks(zip, QStringLiteral("60601"));
-        QTRY_COMPARE_WITH_TIMEOUT(address->inputs().zipError.value_or(QString()), kStateZipMismatch, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(address->inputs().zipError.value_or(QString()), kStateZipMismatch, kSlowStepMs);
         QCOMPARE(address->inputs().stateError.value_or(QString()), kStateZipMismatch);
         zip->selectAll();
         QTest::keyClicks(zip, QStringLiteral("46204"));
-        QTRY_VERIFY_WITH_TIMEOUT(!address->inputs().zipError, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!address->inputs().zipError, kSlowStepMs);
 
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("signed-w9.pdf"));
@@ -260,16 +250,16 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
         }
-        PreparedFileDialog picker(path);
+        PickOneFile picker(path);
         ScopedFileDialogBackend useIt(picker);
         auto* w9 = tab->findChild<FileUploadInput*>(QStringLiteral("company.w9"));
         QVERIFY(w9);
         QTest::mouseClick(w9, Qt::LeftButton, {}, QPoint(20, w9->height() / 2));
-        QTRY_COMPARE_WITH_TIMEOUT(tab->controller().value().w9Filename.value_or(QString()), QStringLiteral("signed-w9.pdf"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->controller().value().w9Filename.value_or(QString()), QStringLiteral("signed-w9.pdf"), kSlowStepMs);
         QVERIFY(tab->w9ViewLink()->isVisibleTo(tab));
-        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(tab->shell()->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(saveStatusProvider).state(), SaveStatus::saved, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(saveStatusProvider).state(), SaveStatus::saved, kSlowStepMs);
         const CompanyFormModel saved = container().read(buyerSettingsProvider).state().model.company;
         QCOMPARE(saved.w9PdfName, QStringLiteral("signed-w9.pdf"));
         const std::optional<QString> object = storageObjectPathOf(saved.w9PdfUrl, QStringLiteral("velk-uploads"));
@@ -284,11 +274,11 @@ private Q_SLOTS:
     {
         const int generation = m_root->generation();
         RestartWidget::restartApp();
-        QTRY_VERIFY_WITH_TIMEOUT(m_root->generation() > generation, kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsMap(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->generation() > generation, kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsMap(), kSlowStepMs);
         container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/company"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<CompanyTabScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<CompanyTabScreen>(), kSlowStepMs);
         CompanyTabScreen* tab = screen<CompanyTabScreen>();
         QCOMPARE(tab->apNameText()->text(), QStringLiteral("Pat Payables III"));
         QCOMPARE(tab->typeField()->shownLabel(), QStringLiteral("Mill"));
@@ -296,39 +286,39 @@ private Q_SLOTS:
         QVERIFY(tab->w9ViewLink()->isVisibleTo(tab));
         QVERIFY(!tab->shell()->saveButton()->isEnabled());
         // Changes from elsewhere reach the app only once the topic is joined.
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).realtimeStatus() == RealtimeConnStatus::connected, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).realtimeStatus() == RealtimeConnStatus::connected, kSlowStepMs);
     }
 
     void aChangedPhoneIsSavedWithoutAQuestion()
     {
         container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/user"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<UserTabScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<UserTabScreen>(), kSlowStepMs);
         UserTabScreen* tab = screen<UserTabScreen>();
         tab->phoneText()->setText(QString());
         QTest::keyClicks(tab->phoneField()->editor(), QStringLiteral("(317) 555-0142"));
-        QTRY_COMPARE_WITH_TIMEOUT(tab->phoneText()->text(), QStringLiteral("317-555-0142"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->phoneText()->text(), QStringLiteral("317-555-0142"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(tab->shell()->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(saveStatusProvider).state(), SaveStatus::saved, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(saveStatusProvider).state(), SaveStatus::saved, kSlowStepMs);
         QCOMPARE(container().read(buyerSettingsProvider).state().model.user.phone, QStringLiteral("3175550142"));
     }
 
     void fiveHundredLocationsAreListedAndTheEditorChecksBeforeSending()
     {
         container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/shipments"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<ShipmentsTabScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ShipmentsTabScreen>(), kSlowStepMs);
         QCOMPARE(screen<ShipmentsTabScreen>()->model()->rowCount(), 500);
         QTest::mouseClick(screen<ShipmentsTabScreen>()->createButton(), Qt::LeftButton);
         ShipToEditorDialog* editor = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((editor = m_window->findChild<ShipToEditorDialog*>()) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((editor = m_window->findChild<ShipToEditorDialog*>()) != nullptr, kSlowStepMs);
         editor->nicknameField()->setText(QStringLiteral("South dock"));
         editor->docsField()->setText(QStringLiteral("south@bulk-steel.test"));
         editor->setAppointmentRequired(true);
         // An appointment needs a contact: refused before anything is sent.
-        QVERIFY(!runTask(editor->save(), kSlow));
+        QVERIFY(!runTask(editor->save(), kSlowStepMs));
         QVERIFY(editor->errorsLabel()->text().contains(QStringLiteral("First name is required")));
         editor->setAppointmentRequired(false);
-        QVERIFY(!runTask(editor->save(), kSlow)); // no address yet
+        QVERIFY(!runTask(editor->save(), kSlowStepMs)); // no address yet
         QVERIFY(editor->errorsLabel()->text().contains(QStringLiteral("Address Line 1 is required")));
         editor->reject();
         QCOMPARE(screen<ShipmentsTabScreen>()->model()->rowCount(), 500);
@@ -350,7 +340,7 @@ private Q_SLOTS:
             tab->table()->scrollTo(index);
             QTest::mouseClick(tab->table()->viewport(), Qt::LeftButton, {}, tab->table()->visualRect(index).center());
             ShipToEditorDialog* editor = nullptr;
-            (void)QTest::qWaitFor([&] { return (editor = m_window->findChild<ShipToEditorDialog*>()) && editor->isVisible(); }, kSlow);
+            (void)QTest::qWaitFor([&] { return (editor = m_window->findChild<ShipToEditorDialog*>()) && editor->isVisible(); }, kSlowStepMs);
             return editor;
         };
         ShipToEditorDialog* editor = openEditor(1);
@@ -358,7 +348,7 @@ private Q_SLOTS:
         SettingsMenuField* mondayFrom = editor->hoursFrom(0);
         mondayFrom->setFocus();
         QTest::mouseClick(mondayFrom, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(mondayFrom->isMenuOpen(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(mondayFrom->isMenuOpen(), kSlowStepMs);
         QTest::mouseClick(mondayFrom->menu(), Qt::LeftButton, {}, mondayFrom->menu()->rowRect(5).center()); // 8 am
         QCOMPARE(editor->hours()[0].from, QStringLiteral("8"));
         askForAnAppointment(editor);
@@ -378,7 +368,7 @@ private Q_SLOTS:
         });
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         QPointer<ShipToEditorDialog> open(editor);
-        (void)QTest::qWaitFor([&] { return !open || !open->isVisible(); }, kSlow);
+        (void)QTest::qWaitFor([&] { return !open || !open->isVisible(); }, kSlowStepMs);
         QVERIFY2(!open || !open->isVisible(), qPrintable(refused.join(QLatin1Char('|')) + (open ? open->errorsLabel()->text() : QString())));
         QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char('|'))));
         record.reset();
@@ -388,24 +378,24 @@ private Q_SLOTS:
                     return s;
             return std::nullopt;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(locationById(editedId) && locationById(editedId)->receivingHours[0].from == QLatin1String("8"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(locationById(editedId) && locationById(editedId)->receivingHours[0].from == QLatin1String("8"), kSlowStepMs);
         QVERIFY(locationById(editedId)->deliveryApptRequired);
         QCOMPARE(locationById(editedId)->deliveryContact.lastName, QStringLiteral("Reyes"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<ShipToEditorDialog*>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<ShipToEditorDialog*>(), kSlowStepMs);
 
         ScopedAppDialogBuilder yes([](QObject*, AppDialogContent) -> QCoro::Task<std::optional<int>> { co_return 0; });
         editor = openEditor(2);
         QVERIFY(editor);
         QTest::mouseClick(editor->deleteButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!locationById(deletedId), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(tab->model()->rowCount(), kSettingsLocations - 1, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!locationById(deletedId), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->model()->rowCount(), kSettingsLocations - 1, kSlowStepMs);
         QVERIFY(locationById(editedId));
     }
 
     void netTermsAreAppliedForApprovedAndOfferedAtCheckout()
     {
         container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/payments"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<PaymentsTabScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<PaymentsTabScreen>(), kSlowStepMs);
         PaymentsTabScreen* tab = screen<PaymentsTabScreen>();
         QCOMPARE(tab->statusValue()->text(), QStringLiteral("Not Applied"));
         const auto typeInto = [](FormInputField* field, const QString& text) {
@@ -418,11 +408,11 @@ private Q_SLOTS:
             typeInto(tab->einField(), ein);
             // Tab out of the EIN opens the credit-limit field.
             QTest::keyClick(tab->einField()->editor(), Qt::Key_Tab);
-            QTRY_VERIFY_WITH_TIMEOUT(tab->limitField()->isVisible(), kSlow);
+            QTRY_VERIFY_WITH_TIMEOUT(tab->limitField()->isVisible(), kSlowStepMs);
             typeInto(tab->limitField(), QStringLiteral("50000"));
-            QTRY_VERIFY_WITH_TIMEOUT(tab->applyButton()->isEnabled(), kSlow);
+            QTRY_VERIFY_WITH_TIMEOUT(tab->applyButton()->isEnabled(), kSlowStepMs);
             QTest::mouseClick(tab->applyButton(), Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(tab->statusValue()->text(), QStringLiteral("Pending Review"), kSlow);
+            QTRY_COMPARE_WITH_TIMEOUT(tab->statusValue()->text(), QStringLiteral("Pending Review"), kSlowStepMs);
         };
         apply(QStringLiteral("987654321"));
         QCOMPARE(container().read(netTermsStandingProvider).state().status, BnplStatus::pending);
@@ -433,20 +423,20 @@ private Q_SLOTS:
         QVERIFY(tab->einField()->controller()->text().isEmpty());
         QVERIFY(tab->cancelEditButton()->isVisibleTo(tab));
         typeInto(tab->einField(), QStringLiteral("987654320"));
-        QTRY_VERIFY_WITH_TIMEOUT(tab->applyButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->applyButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(tab->applyButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(tab->view(), Net30View::pending, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->view(), Net30View::pending, kSlowStepMs);
         QCOMPARE(tab->statusValue()->text(), QStringLiteral("Pending Review"));
 
         // Cancel it: back to the form, and checkout no longer sees it.
         QTest::mouseClick(tab->cancelButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(tab->statusValue()->text(), QStringLiteral("Not Applied"), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(netTermsStandingProvider).state().status, BnplStatus::notApplied, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->statusValue()->text(), QStringLiteral("Not Applied"), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(netTermsStandingProvider).state().status, BnplStatus::notApplied, kSlowStepMs);
         QCOMPARE(tab->view(), Net30View::form);
 
         apply(QStringLiteral("987654321"));
         QCOMPARE(m_second->call("POST", QStringLiteral("test/buyer-settings/net-terms/approve")), 200);
-        QTRY_COMPARE_WITH_TIMEOUT(tab->statusValue()->text(), QStringLiteral("Approved"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->statusValue()->text(), QStringLiteral("Approved"), kSlowStepMs);
         const NetTermsStanding standing = container().read(netTermsStandingProvider).state();
         QCOMPARE(standing.status, BnplStatus::approved);
         QCOMPARE(standing.availableCredit, qint64(50000));
@@ -461,60 +451,60 @@ private Q_SLOTS:
     void anOrderIsPlacedOnNetTermsFromThePurchasingScreen()
     {
         container().read(appRouterProvider).go(QStringLiteral("/create-po"));
-        QTRY_VERIFY_WITH_TIMEOUT(purchasingView(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(purchasingView(), kSlowStepMs);
         OrderScreenView* purchasing = purchasingView();
         PoHeaderFormNotifier& form = container().read(headerFormProviderFor(PoMode::Purchase));
         const QString filled = fillPurchasingDraftByKeyboard(m_window.get(), container(), purchasing,
-                                                             QStringLiteral("Terms order 1"), QStringLiteral("50"), kSlow);
+                                                             QStringLiteral("Terms order 1"), QStringLiteral("50"), kSlowStepMs);
         QVERIFY2(filled.isEmpty(), qPrintable(filled));
 
         // Net terms picked in the summary by keyboard, as the approved standing offers them.
         MethodOfPaymentRow* payment = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((payment = purchasing->summary() ? purchasing->summary()->paymentRow() : nullptr) &&
                                      payment->inputs().enabled,
-                                 kSlow);
+                                 kSlowStepMs);
         const auto& options = payment->inputs().options;
         const auto terms = std::find_if(options.begin(), options.end(), [](const PaymentMethodOption& o) { return o.value == kMardexPay; });
         QVERIFY(terms != options.end());
         QCOMPARE(terms->label, QStringLiteral("Net 30 Terms"));
         payment->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY_WITH_TIMEOUT(payment->isMenuOpen(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(payment->isMenuOpen(), kSlowStepMs);
         for (std::size_t step = 0; step <= options.size() && payment->highlighted() != std::optional<QString>(kMardexPay); ++step)
             QTest::keyClick(payment, Qt::Key_Down);
         QCOMPARE(payment->highlighted(), std::optional<QString>(kMardexPay));
         QTest::keyClick(payment, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(form.state().paymentMethod, std::optional<QString>(kMardexPay), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(form.state().paymentMethod, std::optional<QString>(kMardexPay), kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(purchasing->summary()->paymentRow() &&
                                      purchasing->summary()->paymentRow()->shownLabel().startsWith(QStringLiteral("Net 30 Terms")),
-                                 kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlow);
+                                 kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("buyer_checkout_net_terms"), kShotSettleMs);
 
         QWidget* place = purchasing->summary()->primaryButton();
         QVERIFY(place && place->isVisible());
         QTest::mouseClick(place, Qt::LeftButton, {}, place->rect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/order-management"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/order-management"), kSlowStepMs);
 
         // The placed order is the selected one, paid on terms, with no deposit shown.
         const auto& detail = container().read(orderManagementSelectedOrderDetailProvider);
         QTRY_VERIFY_WITH_TIMEOUT(detail.state().detail.value && detail.state().detail.value->buyerInternalPo ==
                                                                     QStringLiteral("Terms order 1"),
-                                 kSlow);
+                                 kSlowStepMs);
         const QString poNumber = detail.state().detail.value->buyerPoNumber;
         QCOMPARE(detail.state().detail.value->paymentMethod, std::optional<QString>(kMardexPay));
         BuyerOrderConfirmedDialog* confirmed = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((confirmed = m_window->findChild<BuyerOrderConfirmedDialog*>()) && confirmed->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((confirmed = m_window->findChild<BuyerOrderConfirmedDialog*>()) && confirmed->isVisible(), kSlowStepMs);
         OrderManagementView* view = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((view = screen<OrderManagementView>()) && view->buyerLedger() &&
                                      view->buyerLedger()->isVisible(),
-                                 kSlow);
+                                 kSlowStepMs);
         QVERIFY(!view->buyerLedger()->inputs().showDeposit);
         saveWindowShots(m_window.get(), QStringLiteral("buyer_order_on_terms"), kShotSettleMs);
         QTest::mouseClick(confirmed->closeButton(), Qt::LeftButton, {}, confirmed->closeButton()->rect().center());
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<BuyerOrderConfirmedDialog*>() ||
                                      !m_window->findChild<BuyerOrderConfirmedDialog*>()->isVisible(),
-                                 kSlow);
+                                 kSlowStepMs);
 
         // The backend holds it with that payment and the processing fee of terms, and no deposit.
         const Json orders = m_second->read(QStringLiteral("buyer/orders"));
@@ -533,7 +523,7 @@ private Q_SLOTS:
     void anEmailChangeEndsAtLogin()
     {
         container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/user"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<UserTabScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<UserTabScreen>(), kSlowStepMs);
         UserTabScreen* tab = screen<UserTabScreen>();
         QStringList asked;
         ScopedAppDialogBuilder answer([&asked](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
@@ -544,24 +534,24 @@ private Q_SLOTS:
         tab->emailFocus()->requestFocus();
         tab->emailField()->editor()->selectAll();
         QTest::keyClicks(tab->emailField()->editor(), next);
-        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(tab->shell()->saveButton(), Qt::LeftButton);
         QDialog* otp = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((otp = m_window->findChild<QDialog*>(QStringLiteral("user.otpDialog"))) && otp->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((otp = m_window->findChild<QDialog*>(QStringLiteral("user.otpDialog"))) && otp->isVisible(), kSlowStepMs);
         QCOMPARE(asked.value(0), QStringLiteral("Are you sure you want to change your email? You will get logged out from all devices."));
         // The backend writes the code to its outbox instead of mailing it.
         QString code;
-        QTRY_VERIFY_WITH_TIMEOUT(!(code = lastCodeFor(next)).isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!(code = lastCodeFor(next)).isEmpty(), kSlowStepMs);
         auto* codeBox = otp->findChild<QLineEdit*>(QStringLiteral("user.otpCode"));
         QTest::keyClicks(codeBox, code);
         QTest::mouseClick(otp->findChild<QPushButton*>(QStringLiteral("user.otpContinue")), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlowStepMs);
         QVERIFY(asked.contains(QStringLiteral("Email Changed Successfully")));
         QVERIFY(!container().read(loginAuthProvider).state().user);
         QVERIFY(!container().read(selfInitiatedSecurityChangeProvider).state());
         // The new address signs in.
-        QVERIFY(submitLoginForm(m_window.get(), next, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), next, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
     }
 
     // A buyer without any location creates its first through the address input,
@@ -569,11 +559,11 @@ private Q_SLOTS:
     // edited and an appointment asked for, which makes the contact required.
     void aBuyerWithoutLocationsCreatesItsFirst()
     {
-        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlowStepMs);
         // This buyer's terms are out of date: accepted beforehand, so the sign-in goes home.
         BackendHttpPeer fresh(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(fresh.signIn(kFreshBuyer, kPassword));
+        QVERIFY(fresh.signIn(kFreshBuyer, kDemoPassword));
         const Json terms = fresh.get(QStringLiteral("reference-data/terms-conditions")).second;
         Json accept;
         for (const Json& entry : terms.is_array() ? terms : Json::array())
@@ -582,18 +572,18 @@ private Q_SLOTS:
         QVERIFY(accept.is_object());
         QCOMPARE(fresh.post(QStringLiteral("user/terms-conditions"), accept).first, 200);
 
-        QVERIFY(submitLoginForm(m_window.get(), kFreshBuyer, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsMap(), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kFreshBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsMap(), kSlowStepMs);
         container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/shipments"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<ShipmentsTabScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<ShipmentsTabScreen>(), kSlowStepMs);
         ShipmentsTabScreen* tab = screen<ShipmentsTabScreen>();
         QCOMPARE(tab->model()->rowCount(), 0);
         QVERIFY(tab->findChild<QWidget*>(QStringLiteral("shipment.emptyState"))->isVisibleTo(tab));
 
         QTest::mouseClick(tab->createButton(), Qt::LeftButton);
         ShipToEditorDialog* editor = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((editor = m_window->findChild<ShipToEditorDialog*>()) && editor->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((editor = m_window->findChild<ShipToEditorDialog*>()) && editor->isVisible(), kSlowStepMs);
         QVERIFY(QTest::qWaitForWindowActive(editor));
         QVERIFY(editor->value().isDefault); // the first is the default, and the editor says so
         editor->nicknameField()->setFocus();
@@ -604,7 +594,7 @@ private Q_SLOTS:
         // Address 1, Address 2 (left empty), City, the State menu's filter, Zip: as typed.
         AddressInput* address = editor->addressField();
         QTest::mouseClick(address, Qt::LeftButton, {}, address->previewCellRect(AddressInputField::Line1).center());
-        QTRY_VERIFY_WITH_TIMEOUT(address->isExpanded() && address->field(AddressInputField::Line1)->hasFocus(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(address->isExpanded() && address->field(AddressInputField::Line1)->hasFocus(), kSlowStepMs);
         QTest::keyClicks(address->field(AddressInputField::Line1), QStringLiteral("1200 Industrial Pkwy"));
         QTest::keyClick(address->field(AddressInputField::Line1), Qt::Key_Tab);
         QTRY_VERIFY(address->field(AddressInputField::Line2)->hasFocus());
@@ -615,26 +605,26 @@ private Q_SLOTS:
         StateSelectionMenu* states = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((states = qobject_cast<StateSelectionMenu*>(address->stateMenuContent())) &&
                                      states->filterEdit()->hasFocus(),
-                                 kSlow);
+                                 kSlowStepMs);
         QTest::keyClicks(states->filterEdit(), QStringLiteral("IN"));
         QTest::keyClick(states->filterEdit(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(address->field(AddressInputField::Zip)->hasFocus(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(address->field(AddressInputField::Zip)->hasFocus(), kSlowStepMs);
         QTest::keyClicks(address->field(AddressInputField::Zip), QStringLiteral("46204"));
-        QTRY_COMPARE_WITH_TIMEOUT(editor->value().address.zip, QStringLiteral("46204"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(editor->value().address.zip, QStringLiteral("46204"), kSlowStepMs);
         QCOMPARE(editor->value().address.line1, QStringLiteral("1200 Industrial Pkwy"));
         QCOMPARE(editor->value().address.city, QStringLiteral("Indianapolis"));
         QCOMPARE(editor->value().address.stateCode, QStringLiteral("IN"));
         QVERIFY(editor->value().address.stateId.has_value());
         // Leaving the input collapses it to its preview.
         editor->nicknameField()->setFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY_WITH_TIMEOUT(!address->isExpanded(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!address->isExpanded(), kSlowStepMs);
         QVERIFY(!address->inputs().zipError && !address->inputs().stateError);
         saveWindowShots(m_window.get(), QStringLiteral("buyer_first_shipto_new"));
 
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         QPointer<ShipToEditorDialog> open(editor);
-        QTRY_VERIFY2_WITH_TIMEOUT(!open || !open->isVisible(), qPrintable(open ? open->errorsLabel()->text() : QString()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(tab->model()->rowCount(), 1, kSlow);
+        QTRY_VERIFY2_WITH_TIMEOUT(!open || !open->isVisible(), qPrintable(open ? open->errorsLabel()->text() : QString()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->model()->rowCount(), 1, kSlowStepMs);
         const auto first = [this]() { return container().read(buyerSettingsProvider).state().model.shipments.items.value(0); };
         QVERIFY(first().isDefault);
         QCOMPARE(first().locationNickName, QStringLiteral("Main yard"));
@@ -642,17 +632,17 @@ private Q_SLOTS:
         QVERIFY(!tab->findChild<QWidget*>(QStringLiteral("shipment.emptyState"))->isVisibleTo(tab));
         QCOMPARE(tab->model()->data(tab->model()->index(0, columnOf(tab, ShipToTableModel::isDefault)), Qt::DisplayRole).toString(),
                  QStringLiteral("\u2713"));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<ShipToEditorDialog*>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<ShipToEditorDialog*>(), kSlowStepMs);
 
         // Edited: Tuesday closes at 2 pm, and an appointment is required.
         const QModelIndex edit = tab->model()->index(0, columnOf(tab, ShipToTableModel::edit));
         QTest::mouseClick(tab->table()->viewport(), Qt::LeftButton, {}, tab->table()->visualRect(edit).center());
-        QTRY_VERIFY_WITH_TIMEOUT((editor = m_window->findChild<ShipToEditorDialog*>()) && editor->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((editor = m_window->findChild<ShipToEditorDialog*>()) && editor->isVisible(), kSlowStepMs);
         QVERIFY(editor->deleteButton()->isVisible());
         SettingsMenuField* tuesdayTo = editor->hoursTo(1);
         tuesdayTo->setFocus();
         QTest::mouseClick(tuesdayTo, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(tuesdayTo->isMenuOpen(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(tuesdayTo->isMenuOpen(), kSlowStepMs);
         const int twoPm = rowOfValue(tuesdayTo, QStringLiteral("14"));
         QVERIFY(twoPm >= 0);
         QTest::mouseClick(tuesdayTo->menu(), Qt::LeftButton, {}, tuesdayTo->menu()->rowRect(twoPm).center());
@@ -663,7 +653,7 @@ private Q_SLOTS:
         // The contact is now required: marked at once, and Save is refused until it is given.
         QCOMPARE(editor->contactField(0)->placeholderText(), QStringLiteral("Required"));
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(editor->errorsLabel()->text().contains(QStringLiteral("First name is required")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->errorsLabel()->text().contains(QStringLiteral("First name is required")), kSlowStepMs);
         QVERIFY(editor->isVisible());
         QVERIFY(!first().deliveryApptRequired);
         saveWindowShots(m_window.get(), QStringLiteral("buyer_first_shipto_contact_required"));
@@ -675,8 +665,8 @@ private Q_SLOTS:
         }
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         open = editor;
-        QTRY_VERIFY2_WITH_TIMEOUT(!open || !open->isVisible(), qPrintable(open ? open->errorsLabel()->text() : QString()), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(first().deliveryApptRequired, kSlow);
+        QTRY_VERIFY2_WITH_TIMEOUT(!open || !open->isVisible(), qPrintable(open ? open->errorsLabel()->text() : QString()), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(first().deliveryApptRequired, kSlowStepMs);
         const ShipmentFormModel saved = first();
         QCOMPARE(saved.receivingHours[1].to, QStringLiteral("14"));
         QCOMPARE(saved.deliveryContact.firstName, QStringLiteral("Rita"));
@@ -746,7 +736,7 @@ private:
     std::unique_ptr<DevBackendProcess> m_backend;
     std::unique_ptr<QWidget> m_window;
     RestartWidget* m_root = nullptr;
-    std::unique_ptr<SecondClient> m_second;
+    std::unique_ptr<SettingsBuyerClient> m_second;
 };
 
 FERROLYN_TEST_MAIN(TestBuyerSettingsFlow)

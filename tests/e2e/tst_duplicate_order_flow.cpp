@@ -22,6 +22,7 @@
 
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -31,8 +32,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-constexpr int kSlow = 30000;
 
 DuplicatePoDialog* openDuplicateDialog()
 {
@@ -56,7 +55,7 @@ private Q_SLOTS:
         QVERIFY2(started.isEmpty(), qPrintable(started));
         m_window = std::move(app.window);
         m_root = app.root;
-        const QString signedIn = signInToHome(m_window.get(), m_root, QStringLiteral("buyer@demo.ferrolyn.test"), QStringLiteral("FerrolynDemo!2026"), kSlow);
+        const QString signedIn = signInToHome(m_window.get(), m_root, QStringLiteral("buyer@demo.ferrolyn.test"), QStringLiteral("FerrolynDemo!2026"), kSlowStepMs);
         QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
     }
 
@@ -71,7 +70,7 @@ private Q_SLOTS:
     {
         router().go(QStringLiteral("/order-management"));
         auto& rows = container().read(orderManagementRawOrdersProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(rows.rows() && !rows.rows()->empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(rows.rows() && !rows.rows()->empty(), kSlowStepMs);
         // An order with lines that is open (not canceled): the menu offers Duplicate only then.
         std::optional<QString> pick;
         for (const OrderRow& row : *rows.rows()) {
@@ -84,7 +83,7 @@ private Q_SLOTS:
         }
         QVERIFY(pick);
         container().read(selectedOrderManagementIdProvider).select(*pick);
-        QTRY_VERIFY_WITH_TIMEOUT(detail() != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(detail() != nullptr, kSlowStepMs);
         const OrderManagementSelectedOrderDetail order = *detail();
         QVERIFY(!order.createPoLines.empty());
         // The saved addresses are what the dates are asked for.
@@ -94,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         launchDetached(QStringLiteral("duplicate e2e"),
                        runDuplicateOrder(QPointer<QWidget>(m_window.get()), container(), order, order.createPoLines));
-        QTRY_VERIFY_WITH_TIMEOUT(openDuplicateDialog() != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(openDuplicateDialog() != nullptr, kSlowStepMs);
         DuplicatePoDialog* dialog = openDuplicateDialog();
         QVERIFY2(!dialog->inputs().noDatesAvailable, "the backend offered no delivery date for the order's address");
         QTRY_VERIFY(dialog->poField()->hasFocus());
@@ -115,8 +114,8 @@ private Q_SLOTS:
             dialog->window()->grab().save(QString::fromUtf8(dir) + QStringLiteral("/duplicate-live-1366.png"));
         QTest::mouseClick(dialog->viewButton(), Qt::LeftButton);
 
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/create-po"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(openDuplicateDialog() == nullptr, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/create-po"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(openDuplicateDialog() == nullptr, kSlowStepMs);
         const auto& header = container().read(headerFormProviderFor(PoMode::Purchase)).state();
         QCOMPARE(header.buyerInternalPo, QStringLiteral("Dup Job 1"));
         QCOMPARE(header.deliveryDate, std::optional(chosen));

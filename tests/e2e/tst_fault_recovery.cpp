@@ -31,7 +31,9 @@
 
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -53,11 +55,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-constexpr int kSlow = 30000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-const QString kSeller = QStringLiteral("seller@demo.ferrolyn.test");
 
 void saveShot(QWidget* w, const QString& name)
 {
@@ -103,14 +100,14 @@ private Q_SLOTS:
 
     void theBuyerSignsIn()
     {
-        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlowStepMs);
         auto screen = [this] { return m_window->findChild<InstantPriceSearchHomeScreen*>(); };
-        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->view(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->view(), kSlowStepMs);
         m_view = screen()->view();
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->panelGeneration() >= 1, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(panel()->validZip().size() == 5, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->panelGeneration() >= 1, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(panel()->validZip().size() == 5, kSlowStepMs);
     }
 
     // A pricing call answered with 500 adds no row, marks nothing as the
@@ -128,9 +125,9 @@ private Q_SLOTS:
         });
         injectFault("POST", QStringLiteral("/functions/v1/pricing/calculate"), 500, 1);
         panel()->setQuery(query);
-        QTRY_VERIFY2_WITH_TIMEOUT(!panel()->suggestions().isEmpty(), qPrintable(query), kSlow);
+        QTRY_VERIFY2_WITH_TIMEOUT(!panel()->suggestions().isEmpty(), qPrintable(query), kSlowStepMs);
         panel()->selectHighlightedSuggestion();
-        QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty(), kSlowStepMs);
         QVERIFY(panel()->results().isEmpty());
         QCOMPARE(panel()->query(), query); // the pick can be made again
         QVERIFY(!container().read(activeListingControllerProvider).state().activeListingId);
@@ -138,12 +135,12 @@ private Q_SLOTS:
 
         // The same pick once the backend answers is priced.
         panel()->selectHighlightedSuggestion();
-        QTRY_VERIFY_WITH_TIMEOUT(!panel()->results().isEmpty() && panel()->results().first().allUnits, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel()->results().isEmpty() && panel()->results().first().allUnits, kSlowStepMs);
         QVERIFY(panel()->results().first().price > 0);
         QCOMPARE(told.size(), 1);
         // Stored with its real price at the next save point.
         runTask(m_view->page().resetToInitial(true));
-        QTRY_COMPARE_WITH_TIMEOUT(storedSearchCount(), storedBefore + 1, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(storedSearchCount(), storedBefore + 1, kSlowStepMs);
     }
 
     // A failed load of the saved-search list keeps the list on screen; with
@@ -151,31 +148,31 @@ private Q_SLOTS:
     void aFailedListLoadKeepsTheListOrSaysSo()
     {
         auto& saved = container().read(savedSearchesProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(!saved.state().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.state().isEmpty(), kSlowStepMs);
         const int shown = saved.state().size();
 
         injectFault("GET", QStringLiteral("/functions/v1/buyer/saved-searches"), 500, 1);
-        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(saved.fetch(), kSlow));
+        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(saved.fetch(), kSlowStepMs));
         QCOMPARE(saved.state().size(), shown);
 
         // Nothing to keep (as right after a sign-in): the failure is said, never "nothing saved".
         saved.clear();
         injectFault("GET", QStringLiteral("/functions/v1/buyer/saved-searches"), 500, 1);
-        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(saved.fetch(), kSlow));
+        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(saved.fetch(), kSlowStepMs));
         auto visibleNamed = [this](const QString& name) -> QWidget* {
             for (QWidget* w : m_view->findChildren<QWidget*>(name))
                 if (w->isVisible())
                     return w;
             return nullptr;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(visibleNamed(QStringLiteral("savedSearchLoadError")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleNamed(QStringLiteral("savedSearchLoadError")), kSlowStepMs);
         QVERIFY(!visibleNamed(QStringLiteral("savedSearchEmptyMessage")));
         saveShot(m_window.get(), QStringLiteral("fault_list_load_failed"));
         auto* retry = qobject_cast<QPushButton*>(visibleNamed(QStringLiteral("savedSearchLoadRetry")));
         QVERIFY(retry);
         QTest::mouseClick(retry, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(saved.state().size()), shown, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleNamed(QStringLiteral("savedSearchLoadError")), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(saved.state().size()), shown, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleNamed(QStringLiteral("savedSearchLoadError")), kSlowStepMs);
     }
 
     // With the backend down a call raises the connection-lost overlay, which
@@ -188,8 +185,8 @@ private Q_SLOTS:
         QVERIFY(!overlay->layerShown());
         m_backend->stop();
         const ApiClient client = container().read(apiClientProvider);
-        QVERIFY_THROWS_EXCEPTION(HttpFailure, runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(overlay->layerShown(), kSlow);
+        QVERIFY_THROWS_EXCEPTION(HttpFailure, runTask(client.transport.get(QStringLiteral("/reference-data")), kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->layerShown(), kSlowStepMs);
         if (container().read(onlineStatusProvider).state()) {
             QVERIFY2(overlay->card()->inputs().message.contains(QStringLiteral("servers cannot be reached")),
                      qPrintable(overlay->card()->inputs().message));
@@ -226,9 +223,9 @@ private Q_SLOTS:
         QCOMPARE(storage.pendingChanges().size(), 1); // on disk before anything was sent
         injectFault("POST", QStringLiteral("/functions/v1/buyer/saved-searches"), 500, 1);
         container().read(appRouterProvider).go(QStringLiteral("/buyer-deleted-items"));
-        QTRY_VERIFY_WITH_TIMEOUT(!currentView(), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(serverTitle(id), QStringLiteral("Dock 4 beams"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(storage.pendingChanges().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!currentView(), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(serverTitle(id), QStringLiteral("Dock 4 beams"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(storage.pendingChanges().isEmpty(), kSlowStepMs);
         QVERIFY2(notesSeen.contains(kSearchNotSavedNote), qPrintable(notesSeen.join(QLatin1Char('|'))));
         backHome();
 
@@ -236,21 +233,21 @@ private Q_SLOTS:
         m_backend->stop();
         renameInList(id, QStringLiteral("Dock 5 beams"));
         container().read(appRouterProvider).go(QStringLiteral("/buyer-deleted-items"));
-        QTRY_VERIFY_WITH_TIMEOUT(!currentView(), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(listing.state().unsavedNotes.value(id), kSearchNotSavedNote, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!currentView(), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(listing.state().unsavedNotes.value(id), kSearchNotSavedNote, kSlowStepMs);
         container().read(appRouterProvider).go(QStringLiteral("/home"));
-        QTRY_VERIFY_WITH_TIMEOUT(currentView() && listTile(id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(currentView() && listTile(id), kSlowStepMs);
         QCOMPARE(listTile(id)->titleText(), QStringLiteral("Dock 5 beams"));
-        QTRY_COMPARE_WITH_TIMEOUT(listTile(id)->unsavedNoteText(), kSearchNotSavedNote, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(listTile(id)->unsavedNoteText(), kSearchNotSavedNote, kSlowStepMs);
         QCOMPARE(storage.pendingChanges().size(), 1);
         saveShot(currentView()->savedSearchList(), QStringLiteral("fault_rename_not_saved"));
         saveShot(m_window.get(), QStringLiteral("fault_rename_not_saved_window"));
 
         QVERIFY2(m_backend->restart(), qPrintable(m_backend->error()));
-        QTRY_VERIFY_WITH_TIMEOUT(storage.pendingChanges().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(storage.pendingChanges().isEmpty(), kSlowStepMs);
         QCOMPARE(serverTitle(id), QStringLiteral("Dock 5 beams"));
-        QTRY_VERIFY_WITH_TIMEOUT(listTile(id) && listTile(id)->unsavedNoteText().isEmpty(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<NoInternetOverlay*>()->layerShown(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(listTile(id) && listTile(id)->unsavedNoteText().isEmpty(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<NoInternetOverlay*>()->layerShown(), kSlowStepMs);
         saveShot(currentView()->savedSearchList(), QStringLiteral("fault_rename_saved_after_restart"));
         m_view = currentView();
     }
@@ -265,8 +262,8 @@ private Q_SLOTS:
         QVERIFY(overlay && !overlay->layerShown());
         m_backend->stop();
         const ApiClient client = container().read(apiClientProvider);
-        QVERIFY_THROWS_EXCEPTION(HttpFailure, runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(overlay->layerShown(), kSlow);
+        QVERIFY_THROWS_EXCEPTION(HttpFailure, runTask(client.transport.get(QStringLiteral("/reference-data")), kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->layerShown(), kSlowStepMs);
         auto* button = overlay->card()->findChild<QWidget*>(QStringLiteral("statusCardButton"));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
@@ -275,7 +272,7 @@ private Q_SLOTS:
             auto* screen = m_window->findChild<BootScreen*>();
             return screen && screen->isVisible() ? screen : nullptr;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(bootScreen() && bootScreen()->currentPage() == QStringLiteral("error"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(bootScreen() && bootScreen()->currentPage() == QStringLiteral("error"), kSlowStepMs);
         auto* header = bootScreen()->findChild<AppHeader*>(QStringLiteral("bootHeader"));
         QVERIFY(header);
         for (const QString& label : {QStringLiteral("Minimize"), QStringLiteral("Close")}) {
@@ -292,14 +289,14 @@ private Q_SLOTS:
         auto* again = shownOverlay->card()->findChild<QWidget*>(QStringLiteral("statusCardButton"));
         QVERIFY(again && again->isVisible());
         QTest::mouseClick(again, Qt::LeftButton, {}, again->rect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<NoInternetOverlay*>()->layerShown(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<NoInternetOverlay*>()->layerShown(), kSlowStepMs);
         // The rebuilt app has a page of its own, over the catalogue loaded again.
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlowStepMs);
         auto screen = [this] { return m_window->findChild<InstantPriceSearchHomeScreen*>(); };
-        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->view(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->view(), kSlowStepMs);
         m_view = screen()->view();
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->panelGeneration() >= 1, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->panelGeneration() >= 1, kSlowStepMs);
         saveShot(m_window.get(), QStringLiteral("fault_refresh_back_home"));
     }
 
@@ -310,7 +307,7 @@ private Q_SLOTS:
     void aRevokedSessionEndsOnTheLoginScreenWithOneMessage()
     {
         BackendHttpPeer peer(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(peer.signIn(kBuyer, kPassword));
+        QVERIFY(peer.signIn(kDemoBuyer, kDemoPassword));
         const QString signOutAll = m_backend->baseUrl().toString() + QStringLiteral("/auth/v1/logout?scope=global");
         QCOMPARE(peer.send("POST", signOutAll, QByteArray()).first, 204);
 
@@ -321,13 +318,13 @@ private Q_SLOTS:
         });
         // Any call of the app now: its 401, the refused refresh, the logout.
         auto& saved = container().read(savedSearchesProvider);
-        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(saved.fetch(), kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        QVERIFY_THROWS_EXCEPTION(std::exception, runTask(saved.fetch(), kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlowStepMs);
         auto loginError = [this]() -> QString {
             auto* label = m_window->findChild<QLabel*>(QStringLiteral("loginError"));
             return label && label->isVisible() ? label->text() : QString();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(loginError(), kSessionEndedMessage, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(loginError(), kSessionEndedMessage, kSlowStepMs);
         QTest::qWait(2000); // what else the refusal set off has landed
         QVERIFY2(told.isEmpty(), qPrintable(told.join(QStringLiteral(" | "))));
         QCOMPARE(container().read(appRouterProvider).location(), QStringLiteral("/login"));
@@ -337,8 +334,8 @@ private Q_SLOTS:
         saveShot(m_window.get(), QStringLiteral("fault_session_revoked"));
 
         // The way on: signing in again reaches home.
-        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
     }
 
     // The app is killed right after a rename, before any save point. After
@@ -349,12 +346,12 @@ private Q_SLOTS:
         const QString id = firstStoredSearchId();
         QVERIFY(!id.isEmpty());
         BackendHttpPeer peer(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(peer.signIn(kBuyer, kPassword));
+        QVERIFY(peer.signIn(kDemoBuyer, kDemoPassword));
         const QString before = peerTitle(peer, id);
         QVERIFY(!before.isEmpty());
         const QString renamed = QStringLiteral("Renamed then killed");
-        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlowStepMs);
 
         // A second run of the app on the same data folder renames and is killed.
         QProcess killed;
@@ -363,34 +360,34 @@ private Q_SLOTS:
                              QString::fromLatin1(fault_recovery_detail::kRenameThenHang), id, renamed});
         killed.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         killed.start();
-        QVERIFY(killed.waitForStarted(kSlow));
+        QVERIFY(killed.waitForStarted(kSlowStepMs));
         QByteArray said;
         QTRY_VERIFY_WITH_TIMEOUT((said += killed.readAllStandardOutput()).contains("RENAMED")
                                      || killed.state() == QProcess::NotRunning,
                                  90000);
         QVERIFY2(said.contains("RENAMED"), said.constData());
         killed.kill(); // SIGKILL: nothing more runs in it
-        QVERIFY(killed.waitForFinished(kSlow));
+        QVERIFY(killed.waitForFinished(kSlowStepMs));
         QCOMPARE(peerTitle(peer, id), before); // it never reached the server
 
         // Another account signs in here: the buyer's rename stays on disk, unsent.
-        QVERIFY(submitLoginForm(m_window.get(), kSeller, kPassword, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(appRouterProvider).location() != QStringLiteral("/login"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoSeller, kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(appRouterProvider).location() != QStringLiteral("/login"), kSlowStepMs);
         QTest::qWait(2000);
         QCOMPARE(peerTitle(peer, id), before);
         auto& storage = container().read(activeListingStorageProvider);
         QCOMPARE(storage.pendingChanges().size(), 1);
         QVERIFY(storage.pendingChangesOf(container().read(currentUserProvider).state()->userId).isEmpty());
-        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlowStepMs);
 
         // The buyer signs in again: the list shows the new name and the server gets it.
-        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(listTile(id), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listTile(id), kSlowStepMs);
         QCOMPARE(listTile(id)->titleText(), renamed);
-        QTRY_COMPARE_WITH_TIMEOUT(peerTitle(peer, id), renamed, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(storage.pendingChanges().isEmpty(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(peerTitle(peer, id), renamed, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(storage.pendingChanges().isEmpty(), kSlowStepMs);
         saveShot(m_window.get(), QStringLiteral("fault_rename_after_kill"));
     }
 
@@ -408,7 +405,7 @@ private Q_SLOTS:
         QVERIFY2(m_backend->restartFresh(), qPrintable(m_backend->error()));
         const ApiClient client = container().read(apiClientProvider);
         try {
-            runTask(client.transport.get(QStringLiteral("/buyer/drafts")), kSlow);
+            runTask(client.transport.get(QStringLiteral("/buyer/drafts")), kSlowStepMs);
         } catch (const std::exception&) {
         }
 
@@ -480,7 +477,7 @@ private:
     QString serverTitle(const QString& id) const
     {
         const SearchPricingService service = container().read(searchPricingServiceProvider);
-        for (const SavedSearchModel& s : runTask(service.getSavedSearches(), kSlow))
+        for (const SavedSearchModel& s : runTask(service.getSavedSearches(), kSlowStepMs))
             if (s.id == id)
                 return s.title;
         return {};
@@ -489,7 +486,7 @@ private:
     // Renames through the card's pencil, as the buyer does.
     void renameInList(const QString& id, const QString& title)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(listTile(id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(listTile(id), kSlowStepMs);
         auto* pencil = listTile(id)->findChild<QWidget*>(QStringLiteral("renameSearch"));
         QVERIFY(pencil);
         QTest::mouseClick(pencil, Qt::LeftButton, {}, pencil->rect().center());
@@ -504,7 +501,7 @@ private:
     void backHome()
     {
         container().read(appRouterProvider).go(QStringLiteral("/home"));
-        QTRY_VERIFY_WITH_TIMEOUT(currentView() && currentView()->panelGeneration() >= 1, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(currentView() && currentView()->panelGeneration() >= 1, kSlowStepMs);
         m_view = currentView();
     }
 
@@ -535,7 +532,7 @@ private:
     int storedSearchCount() const
     {
         const SearchPricingService service = container().read(searchPricingServiceProvider);
-        return static_cast<int>(runTask(service.getSavedSearches(), kSlow).size());
+        return static_cast<int>(runTask(service.getSavedSearches(), kSlowStepMs).size());
     }
 
     void injectFault(const QByteArray& method, const QString& path, int status, int count)
@@ -550,7 +547,7 @@ private:
         body["count"] = count;
         QNetworkReply* reply = network.post(request, dumpJson(body));
         QSignalSpy done(reply, &QNetworkReply::finished);
-        QVERIFY(done.wait(kSlow));
+        QVERIFY(done.wait(kSlowStepMs));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 204);
         reply->deleteLater();
     }
@@ -587,7 +584,7 @@ int renameThenHang(int argc, char** argv)
     WholeAppWindow shown = showWholeApp();
     QWidget* window = shown.window.get();
     RestartWidget* root = shown.root;
-    if (!QTest::qWaitForWindowExposed(window) || !submitLoginForm(window, kBuyer, kPassword, kSlow))
+    if (!QTest::qWaitForWindowExposed(window) || !submitLoginForm(window, kDemoBuyer, kDemoPassword, kSlowStepMs))
         return 2;
     auto tile = [&]() -> SavedSearchItemTile* {
         auto* screen = window->findChild<InstantPriceSearchHomeScreen*>();
@@ -596,7 +593,7 @@ int renameThenHang(int argc, char** argv)
         return t && t->isVisible() ? t : nullptr;
     };
     if (!waitUntil([&] { return root->container().read(appRouterProvider).location() == QStringLiteral("/home") && tile(); },
-                   kSlow))
+                   kSlowStepMs))
         return 3;
     auto* pencil = tile()->findChild<QWidget*>(QStringLiteral("renameSearch"));
     QTest::mouseClick(pencil, Qt::LeftButton, {}, pencil->rect().center());
@@ -605,11 +602,11 @@ int renameThenHang(int argc, char** argv)
             editor = tile() ? tile()->findChild<QLineEdit*>(QStringLiteral("savedSearchTitleEditor")) : nullptr;
             return editor && editor->isVisible();
         },
-                   kSlow))
+                   kSlowStepMs))
         return 4;
     QTest::keyClicks(editor, title);
     QTest::keyClick(editor, Qt::Key_Return);
-    if (!waitUntil([&] { return tile() && tile()->titleText() == title; }, kSlow))
+    if (!waitUntil([&] { return tile() && tile()->titleText() == title; }, kSlowStepMs))
         return 5;
     std::fputs("RENAMED\n", stdout);
     std::fflush(stdout);

@@ -34,9 +34,12 @@
 #include "ui/desktop/common/options_menu_standard.h"
 #include "ui/desktop/common/sort_pill_dropdown.h"
 
+#include "support/app_widgets.h"
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -49,16 +52,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-constexpr int kSlow = 30000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kSeller = QStringLiteral("seller@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
-void click(QWidget* w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(qMin(20, w->width() / 2), w->height() / 2));
-}
 
 } // namespace
 
@@ -90,11 +83,11 @@ private Q_SLOTS:
 
     void theBuyerSignsIn()
     {
-        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlowStepMs);
         // The bin was loaded at sign-in with the seeded deleted items.
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(deletedItemsProvider).state().quotes.empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(deletedItemsProvider).state().quotes.empty(), kSlowStepMs);
     }
 
     void typingGroupsTheHitsAndTheArrowsWrap()
@@ -102,12 +95,12 @@ private Q_SLOTS:
         auto* box = m_window->findChild<GlobalSearchBox*>();
         QVERIFY(box);
         QLineEdit* field = box->field();
-        click(field);
+        clickNearStart(field);
         QTest::keyClicks(field, QStringLiteral("W8x"));
         QCOMPARE(location(), QStringLiteral("/search-result"));
         // Nothing before the debounce, then the hits grouped by kind.
         QVERIFY(search().state().results.allItems().empty());
-        QTRY_VERIFY_WITH_TIMEOUT(!search().state().isPending && !search().state().results.allItems().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!search().state().isPending && !search().state().results.allItems().empty(), kSlowStepMs);
         QStringList groups;
         for (const auto& [label, items] : search().state().results.groupsForDisplay())
             groups << label;
@@ -125,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(search().state().selectedIndex, std::optional<int>(count - 1));
 
         saveWindowShots(m_window.get(), QStringLiteral("global_search_dropdown"));
-        QTRY_VERIFY_WITH_TIMEOUT(resultPanel() && !resultPanel()->entries().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(resultPanel() && !resultPanel()->entries().empty(), kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("global_search_results"));
     }
 
@@ -146,10 +139,10 @@ private Q_SLOTS:
         QCOMPARE(container().read(globalSearchSelectionProvider).state()->id, id);
         QVERIFY(!search().state().isDropdownOpen());
         QCOMPARE(location(), QStringLiteral("/search-result"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->shownCategory() == GlobalSearchCategory::quote, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->shownCategory() == GlobalSearchCategory::quote, kSlowStepMs);
         QVERIFY(screen()->featureScreen());
         // The results stay on the left of the quoting screen.
-        QTRY_VERIFY_WITH_TIMEOUT(resultPanel() && resultPanel()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(resultPanel() && resultPanel()->isVisible(), kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("global_search_opened_quote"));
     }
 
@@ -190,60 +183,60 @@ private Q_SLOTS:
     void aDeletedPriceSearchShowsInTheBinAndUndeleteBringsItBack()
     {
         container().read(appRouterProvider).go(QStringLiteral("/home"));
-        QTRY_VERIFY_WITH_TIMEOUT(homeView() && homeView()->savedSearchList(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(homeView() && homeView()->savedSearchList(), kSlowStepMs);
         const SavedSearchList live = container().read(savedSearchesProvider).state();
         QVERIFY(!live.isEmpty());
         const QString id = live.front().id;
         SavedSearchItemTile* tile = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((tile = homeView()->savedSearchList()->tileFor(id)) && tile->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((tile = homeView()->savedSearchList()->tileFor(id)) && tile->isVisible(), kSlowStepMs);
         auto* remove = tile->findChild<QWidget*>(QStringLiteral("deleteSearch"));
         QVERIFY(remove);
         // The icons show on hover.
         QTest::mouseMove(tile);
         QTRY_VERIFY(remove->isVisible());
-        click(remove);
-        QTRY_VERIFY_WITH_TIMEOUT(!inLiveList(id), kSlow);
+        clickNearStart(remove);
+        QTRY_VERIFY_WITH_TIMEOUT(!inLiveList(id), kSlowStepMs);
         QTRY_VERIFY(inBin(id));
 
         container().read(appRouterProvider).go(QStringLiteral("/buyer-deleted-items"));
-        QTRY_VERIFY_WITH_TIMEOUT(binView() && binView()->searchList(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(binView() && binView()->searchList(), kSlowStepMs);
         SavedSearchItemTile* row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((row = binView()->searchList()->tileFor(id)) && row->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((row = binView()->searchList()->tileFor(id)) && row->isVisible(), kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("deleted_items_list"));
-        click(row);
+        clickNearStart(row);
         QTRY_VERIFY(binView()->undeleteButton());
         QTRY_COMPARE(binView()->centrePane()->objectName(), QStringLiteral("deleted-") + id);
         saveWindowShots(m_window.get(), QStringLiteral("deleted_items_search"));
-        click(binView()->undeleteButton());
+        clickNearStart(binView()->undeleteButton());
         // Out of the bin, the pane empty again, and back in the live list over realtime.
-        QTRY_VERIFY_WITH_TIMEOUT(!inBin(id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!inBin(id), kSlowStepMs);
         QTRY_VERIFY(!container().read(selectedDeletedItemProvider).state().has_value());
-        QTRY_VERIFY_WITH_TIMEOUT(inLiveList(id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(inLiveList(id), kSlowStepMs);
 
         container().read(appRouterProvider).go(QStringLiteral("/home"));
-        QTRY_VERIFY_WITH_TIMEOUT(homeView() && homeView()->savedSearchList(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(homeView()->savedSearchList()->tileFor(id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(homeView() && homeView()->savedSearchList(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(homeView()->savedSearchList()->tileFor(id), kSlowStepMs);
     }
 
     void aDeletedDraftShowsItsLines()
     {
         container().read(deletedItemsCategoryProvider).set(DeletedItemsCategory::quoting);
         container().read(appRouterProvider).go(QStringLiteral("/buyer-deleted-items"));
-        QTRY_VERIFY_WITH_TIMEOUT(binView() && binView()->draftList(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(binView() && binView()->draftList(), kSlowStepMs);
         const DeletedItemsResult& bin = container().read(deletedItemsProvider).state();
         QVERIFY(!bin.quotes.empty());
         const QString id = bin.quotes.front().id;
         RecordList* list = binView()->draftList();
-        QTRY_VERIFY_WITH_TIMEOUT(!list->cardRect(id).isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->cardRect(id).isEmpty(), kSlowStepMs);
         QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, list->cardRect(id).center() - QPoint(40, 0));
         QTRY_VERIFY(container().read(selectedDeletedItemProvider).state().has_value());
         QCOMPARE(container().read(selectedDeletedItemProvider).state()->id, id);
         QTRY_VERIFY_WITH_TIMEOUT(binView()->centrePane() && binView()->centrePane()->objectName() == QLatin1String("deletedDraftPane"),
-                                 kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(binView()->findChild<QWidget*>(QStringLiteral("deletedDraftSummary")), kSlow);
+                                 kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(binView()->findChild<QWidget*>(QStringLiteral("deletedDraftSummary")), kSlowStepMs);
         // Its lines in the order screens' table with editing off.
         LineItemsTable* lines = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((lines = binView()->findChild<LineItemsTable*>(QStringLiteral("deletedDraftLinesTable"))), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((lines = binView()->findChild<LineItemsTable*>(QStringLiteral("deletedDraftLinesTable"))), kSlowStepMs);
         QVERIFY(!lines->inputs().editable);
         QVERIFY(!lines->inputs().lines.empty());
         QVERIFY(lines->lineAt(0).description.has_value());
@@ -257,16 +250,16 @@ private Q_SLOTS:
         };
         QVERIFY(!live());
         QTest::mouseClick(binView()->draftUndeleteButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(live(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(live(), kSlowStepMs);
         const auto& quotes = container().read(deletedItemsProvider).state().quotes;
         QVERIFY(std::none_of(quotes.cbegin(), quotes.cend(), [&](const PoDraftModel& d) { return d.id == id; }));
-        QTRY_COMPARE_WITH_TIMEOUT(binView()->centrePane()->objectName(), QStringLiteral("deletedItemsEmptyPane"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(binView()->centrePane()->objectName(), QStringLiteral("deletedItemsEmptyPane"), kSlowStepMs);
     }
 
     // Placing a draft removes it from the draft list; only an explicit delete files it in the bin.
     void aPlacedOrderNeverShowsInTheBin()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(poDraftsProvider).realtimeStatus() == RealtimeConnStatus::connected, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(poDraftsProvider).realtimeStatus() == RealtimeConnStatus::connected, kSlowStepMs);
         const auto inDrafts = [this](const QString& id) {
             const auto& drafts = container().read(poDraftsProvider).state().drafts;
             return std::any_of(drafts.cbegin(), drafts.cend(), [&](const PoDraftModel& d) { return d.id == id; });
@@ -287,7 +280,7 @@ private Q_SLOTS:
         const Json productId = container().read(productDataProvider).state().list().front().value("Product_ID");
 
         BackendHttpPeer other(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(other.signIn(kBuyer, kPassword));
+        QVERIFY(other.signIn(kDemoBuyer, kDemoPassword));
         const Json order{{"draft_id", toStd(draftId)},
                          {"shipping_details", {{"line1", "1 Mill Rd"}, {"city", "Albany"}, {"zip", "12207"},
                                                {"state_id", states.front().id}}},
@@ -298,7 +291,7 @@ private Q_SLOTS:
 
         // Gone from the list over realtime; the bin, which the app reads again
         // when a draft leaves, never holds it (not even for a moment).
-        QTRY_VERIFY_WITH_TIMEOUT(!inDrafts(draftId), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!inDrafts(draftId), kSlowStepMs);
         QElapsedTimer settle;
         settle.start();
         while (settle.elapsed() < 1500) {
@@ -307,7 +300,7 @@ private Q_SLOTS:
         }
         container().read(deletedItemsCategoryProvider).set(DeletedItemsCategory::purchasing);
         container().read(appRouterProvider).go(QStringLiteral("/buyer-deleted-items"));
-        QTRY_VERIFY_WITH_TIMEOUT(binView() && binView()->draftList(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(binView() && binView()->draftList(), kSlowStepMs);
         QTRY_VERIFY(binView()->draftList()->isVisible());
         QVERIFY(!binView()->draftList()->shownIds().contains(draftId));
     }
@@ -317,12 +310,12 @@ private Q_SLOTS:
     // still on the left.
     void aSellerSearchesTheirOfferedOrders()
     {
-        runTask(performUserLogout(container(), location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
-        QVERIFY(submitLoginForm(m_window.get(), kSeller, kPassword, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(location() != QLatin1String("/login") && !location().isEmpty(), kSlow);
+        runTask(performUserLogout(container(), location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlowStepMs);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoSeller, kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(location() != QLatin1String("/login") && !location().isEmpty(), kSlowStepMs);
         std::optional<SellerOrder> offered;
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerOrdersProvider).state().hasData(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerOrdersProvider).state().hasData(), kSlowStepMs);
         for (const SellerOrder& o : container().read(sellerOrdersProvider).state().orders)
             if (!o.isOrderHidden && (o.isPending() || o.isReadyToClaim()) && !o.buyerPoNumber.isEmpty()) {
                 offered = o;
@@ -334,25 +327,25 @@ private Q_SLOTS:
 
         auto* box = m_window->findChild<GlobalSearchBox*>();
         QVERIFY(box);
-        click(box->field());
+        clickNearStart(box->field());
         box->field()->selectAll();
         QTest::keyClicks(box->field(), offered->buyerPoNumber);
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/search-result"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!search().state().isPending && !search().state().results.allItems().empty(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/search-result"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!search().state().isPending && !search().state().results.allItems().empty(), kSlowStepMs);
         QVERIFY(!search().state().searchFailed);
         GlobalSearchLeftPanel* panel = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((panel = resultPanel()) && !panel->entryRect(offered->id).isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((panel = resultPanel()) && !panel->entryRect(offered->id).isEmpty(), kSlowStepMs);
         const auto cards = panel->rows().cards;
         QVERIFY(std::any_of(cards.cbegin(), cards.cend(), [&](const SearchResultCard& c) {
             return c.hit.id == offered->id && c.hit.category == category;
         }));
         saveWindowShots(m_window.get(), QStringLiteral("global_search_seller_results"));
-        QTRY_VERIFY_WITH_TIMEOUT((panel = resultPanel()) && !panel->entryRect(offered->id).isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((panel = resultPanel()) && !panel->entryRect(offered->id).isEmpty(), kSlowStepMs);
         QTest::mouseClick(panel->listView()->viewport(), Qt::LeftButton, {},
                           panel->entryRect(offered->id).topLeft() + QPoint(40, 30));
-        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->shownCategory() == category && screen()->featureScreen(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->shownCategory() == category && screen()->featureScreen(), kSlowStepMs);
         QCOMPARE(container().read(globalSearchSelectionProvider).state()->id, offered->id);
-        QTRY_VERIFY_WITH_TIMEOUT(resultPanel() && resultPanel()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(resultPanel() && resultPanel()->isVisible(), kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("global_search_seller"));
     }
 

@@ -23,8 +23,13 @@
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
 #include "ui/responsive/ui_scale.h"
 
+#include "support/app_widgets.h"
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/dialog_answers.h"
+#include "support/flow_waits.h"
+#include "support/reply_fields.h"
 #include "support/whole_app_window.h"
 
 #include <quazip.h>
@@ -49,38 +54,8 @@ using namespace ferrolyn::test;
 
 namespace {
 
-constexpr int kSlow = 30000;
 // The list's undo window is 10 s of real time here.
 constexpr int kPastUndoWindow = 13000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
-// The save dialog: every file goes into one folder under its suggested name.
-class FolderSaveDialog final : public FileDialogBackend {
-public:
-    explicit FolderSaveDialog(QString folder) : m_folder(std::move(folder)) {}
-    QStringList suggested;
-    std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override { return std::nullopt; }
-    std::optional<QString> chooseSaveLocation(const QString& name, const std::optional<FileTypeGroup>&) override
-    {
-        suggested << name;
-        return m_folder + QLatin1Char('/') + name;
-    }
-
-private:
-    QString m_folder;
-};
-
-// A visible widget of that name anywhere in the app (menus live in overlays).
-template <typename T = QWidget>
-T* visible(const QString& name)
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if (w->objectName() == name && w->isVisible())
-            if (auto* t = qobject_cast<T*>(w))
-                return t;
-    return nullptr;
-}
 
 // The same, waiting for it first: the page lays itself out again when the
 // sign-in's settings and catalogue land, more slowly on a busy machine.
@@ -88,14 +63,14 @@ template <typename T = QWidget>
 T* shown(const QString& name)
 {
     T* found = nullptr;
-    (void)QTest::qWaitFor([&] { return (found = visible<T>(name)) != nullptr; }, kSlow);
+    (void)QTest::qWaitFor([&] { return (found = visibleWidget<T>(name)) != nullptr; }, kSlowStepMs);
     return found;
 }
 
 // A visible button of the menu `menuName` with that text.
 QAbstractButton* menuItem(const QString& menuName, const QString& text)
 {
-    QWidget* menu = visible(menuName);
+    QWidget* menu = visibleWidget(menuName);
     if (!menu)
         return nullptr;
     for (QAbstractButton* b : menu->findChildren<QAbstractButton*>())
@@ -104,15 +79,10 @@ QAbstractButton* menuItem(const QString& menuName, const QString& text)
     return nullptr;
 }
 
-void click(QWidget* w, Qt::KeyboardModifiers modifiers = {})
-{
-    QTest::mouseClick(w, Qt::LeftButton, modifiers, QPoint(qMin(20, w->width() / 2), w->height() / 2));
-}
-
 // Replaces the text of a field as a user would: focus, select all, type.
 void retype(QLineEdit* edit, const QString& text)
 {
-    click(edit);
+    clickNearStart(edit);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty())
         QTest::keyClick(edit, Qt::Key_Backspace);
@@ -125,12 +95,6 @@ bool isTwoDecimalPrice(const QString& text, double price)
 {
     static const QRegularExpression form(QStringLiteral("^\\d+\\.\\d\\d$"));
     return form.match(text).hasMatch() && std::abs(text.toDouble() - price) <= 0.005 + 1e-9;
-}
-
-bool isSafeRow(const Json& row)
-{
-    const auto safe = row.find("is_safe_product_code");
-    return safe != row.end() && (safe->is_boolean() ? safe->get<bool>() : (safe->is_number() && safe->get<double>() == 1));
 }
 
 // The text cells of the first sheet of an xlsx, by reference ("A1").
@@ -205,11 +169,11 @@ private Q_SLOTS:
 
     void theBuyerSignsIn()
     {
-        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(view() && view()->panelGeneration() >= 1, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(panel()->validZip().size() == 5, kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view() && view()->panelGeneration() >= 1, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(panel()->validZip().size() == 5, kSlowStepMs);
     }
 
     // Two products typed and picked, then the order size and the ZIP changed in the header.
@@ -217,7 +181,7 @@ private Q_SLOTS:
     {
         // Queries from the catalogue: the designations of products the server prices.
         for (const Json& row : container().read(productDataProvider).state().list().toJson()) {
-            if (isSafeRow(row) || !row.contains("Key2") || !row["Key2"].is_string())
+            if (marksSafeProductCode(row) || !row.contains("Key2") || !row["Key2"].is_string())
                 continue;
             const QString q = QString::fromStdString(row["Key2"].get<std::string>());
             if (!m_queries.contains(q))
@@ -229,16 +193,16 @@ private Q_SLOTS:
             if (panel()->results().size() == 2)
                 break;
             QTest::keyClicks(input, query);
-            QTRY_VERIFY2_WITH_TIMEOUT(!panel()->suggestions().isEmpty(), qPrintable(query), kSlow);
+            QTRY_VERIFY2_WITH_TIMEOUT(!panel()->suggestions().isEmpty(), qPrintable(query), kSlowStepMs);
             const QString picked = panel()->suggestions().value(panel()->highlightIndex()).productId;
             const CatalogueRow* pickedRow = container().read(productMappingProvider).state().find(picked);
-            if (hasRow(picked) || !pickedRow || isSafeRow(pickedRow->toJson())) {
+            if (hasRow(picked) || !pickedRow || marksSafeProductCode(pickedRow->toJson())) {
                 retype(input, QString());
                 continue;
             }
             QTest::keyClick(input, Qt::Key_Return);
             QVERIFY(panel()->query().isEmpty());
-            QTRY_VERIFY_WITH_TIMEOUT(hasRow(picked) && allPriced(), kSlow);
+            QTRY_VERIFY_WITH_TIMEOUT(hasRow(picked) && allPriced(), kSlowStepMs);
         }
         QCOMPARE(panel()->results().size(), 2);
         const int startSize = panel()->orderSize();
@@ -251,11 +215,11 @@ private Q_SLOTS:
         // Order size: the server's price per pound is 18 % higher below 2,000 lb.
         auto* size = shown<QAbstractButton>(QStringLiteral("priceSearchOrderSize"));
         QVERIFY(size);
-        click(size);
+        clickNearStart(size);
         QTRY_VERIFY(menuItem(QStringLiteral("priceSearchDropdownMenu"), QStringLiteral("1,000 to 1,999")));
-        click(menuItem(QStringLiteral("priceSearchDropdownMenu"), QStringLiteral("1,000 to 1,999")));
+        clickNearStart(menuItem(QStringLiteral("priceSearchDropdownMenu"), QStringLiteral("1,000 to 1,999")));
         QCOMPARE(panel()->orderSize(), 1000);
-        QTRY_VERIFY_WITH_TIMEOUT(allPricedFor(startZip, 1000), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(allPricedFor(startZip, 1000), kSlowStepMs);
         for (const PriceSearchResult& r : panel()->results()) {
             const double ratio = r.price / before.value(r.product.productId);
             QVERIFY2(std::abs(ratio - 1.18) < 0.005, qPrintable(QString::number(ratio)));
@@ -268,7 +232,7 @@ private Q_SLOTS:
         const PriceSearchResults priced = panel()->results();
         retype(zip, QStringLiteral("9410"));
         QCOMPARE(zip->text(), QStringLiteral("9410"));
-        QTRY_COMPARE(visible<QLabel>(QStringLiteral("priceSearchZipLabel"))->text(), kInvalidZipFieldError);
+        QTRY_COMPARE(visibleWidget<QLabel>(QStringLiteral("priceSearchZipLabel"))->text(), kInvalidZipFieldError);
         QCOMPARE(panel()->zipError(), kInvalidZipFieldError);
         QCOMPARE(panel()->validZip(), startZip);
         QCOMPARE(listing().state().headerContext->zip, startZip);
@@ -277,8 +241,8 @@ private Q_SLOTS:
         // The fifth digit: every row is fetched again for the new ZIP.
         QTest::keyClicks(zip, QStringLiteral("3"));
         QCOMPARE(panel()->validZip(), QStringLiteral("94103"));
-        QTRY_COMPARE(visible<QLabel>(QStringLiteral("priceSearchZipLabel"))->text(), QStringLiteral("Dest. Zip Code"));
-        QTRY_VERIFY_WITH_TIMEOUT(allPricedFor(QStringLiteral("94103"), 1000), kSlow);
+        QTRY_COMPARE(visibleWidget<QLabel>(QStringLiteral("priceSearchZipLabel"))->text(), QStringLiteral("Dest. Zip Code"));
+        QTRY_VERIFY_WITH_TIMEOUT(allPricedFor(QStringLiteral("94103"), 1000), kSlowStepMs);
         QCOMPARE(listing().state().headerContext->zip, QStringLiteral("94103"));
         m_rows = panel()->results();
     }
@@ -288,28 +252,28 @@ private Q_SLOTS:
     {
         QCOMPARE(m_rows.size(), 2);
         for (const PriceSearchResult& r : std::as_const(m_rows)) {
-            auto* row = visible(QStringLiteral("result-") + r.product.productId);
+            auto* row = visibleWidget(QStringLiteral("result-") + r.product.productId);
             QVERIFY(row);
-            click(row);
+            clickNearStart(row);
         }
         QTRY_COMPARE(panel()->selectedIds().size(), 2);
         auto* share = shown<QAbstractButton>(QStringLiteral("priceSearchShare"));
         QVERIFY(share);
         QTRY_VERIFY(share->isEnabled());
-        click(share);
-        QTRY_VERIFY(visible<QLineEdit>(QStringLiteral("shareRecipientEntry")));
-        visible<QLineEdit>(QStringLiteral("shareRecipientEntry"))->setFocus();
+        clickNearStart(share);
+        QTRY_VERIFY(visibleWidget<QLineEdit>(QStringLiteral("shareRecipientEntry")));
+        visibleWidget<QLineEdit>(QStringLiteral("shareRecipientEntry"))->setFocus();
         // A typed comma turns each address into a pill.
-        QTest::keyClicks(visible<QLineEdit>(QStringLiteral("shareRecipientEntry")),
+        QTest::keyClicks(visibleWidget<QLineEdit>(QStringLiteral("shareRecipientEntry")),
                          QStringLiteral("ann@example.test, bob@example.test,"));
         auto* send = shown<QAbstractButton>(QStringLiteral("shareSend"));
         QVERIFY(send);
         QTRY_VERIFY(send->isEnabled());
-        click(send);
-        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("sharePricingSuccess")), kSlow);
+        clickNearStart(send);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget(QStringLiteral("sharePricingSuccess")), kSlowStepMs);
 
         const ApiClient api = container().read(apiClientProvider);
-        const HttpResponse reply = runTask(api.transport.get(QStringLiteral("/buyer/share-product-price")), kSlow);
+        const HttpResponse reply = runTask(api.transport.get(QStringLiteral("/buyer/share-product-price")), kSlowStepMs);
         const Json shares = reply.data.value("data", Json::array());
         QCOMPARE(shares.size(), size_t(2));
         QCOMPARE(QString::fromStdString(shares[0].value("to_email", "")), QStringLiteral("ann@example.test"));
@@ -336,7 +300,7 @@ private Q_SLOTS:
     {
         exportAs(QStringLiteral("Export to PDF"));
         const QString pdfPath = m_files.filePath(QStringLiteral("instant_pricing.pdf"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdfPath), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdfPath), kSlowStepMs);
         QFile pdf(pdfPath);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         const QByteArray pdfBytes = pdf.readAll();
@@ -351,7 +315,7 @@ private Q_SLOTS:
         exportAs(QStringLiteral("Export to Excel"));
         // The unsaved listing's title.
         const QString xlsxPath = m_files.filePath(QStringLiteral("Untitled.xlsx"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(xlsxPath), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(xlsxPath), kSlowStepMs);
         QCOMPARE(m_dialog->suggested, (QStringList{"instant_pricing.pdf", "Untitled.xlsx"}));
         const QMap<QString, QString> cells = sheetCells(xlsxPath);
         QCOMPARE(cells.value("A2"), QStringLiteral("Untitled"));
@@ -373,16 +337,16 @@ private Q_SLOTS:
     // "Create New" stores the list on the server with the header's ZIP, order size and the new prices.
     void createNewStoresTheRepricedList()
     {
-        auto* create = visible(QStringLiteral("createNewSearch"));
+        auto* create = visibleWidget(QStringLiteral("createNewSearch"));
         QVERIFY(create);
-        click(create);
+        clickNearStart(create);
         auto serverId = [&]() -> std::optional<QString> {
             for (const SavedSearchModel& s : container().read(savedSearchesProvider).state())
                 if (!isPlaceholderPriceSearchId(s.id) && s.itemCount == 2)
                     return s.id;
             return std::nullopt;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(serverId(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(serverId(), kSlowStepMs);
         m_saved = *serverId();
         const SavedSearchModel stored = serverCopy(m_saved).value();
         QCOMPARE(stored.zipcode, QStringLiteral("94103"));
@@ -396,7 +360,7 @@ private Q_SLOTS:
             QVERIFY2(isTwoDecimalPrice(line.price, row->price), qPrintable(line.price));
             QCOMPARE(line.priceUnit, QStringLiteral("cwt"));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(panel()->results().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(panel()->results().isEmpty(), kSlowStepMs);
     }
 
     // A saved search whose ZIP is not five digits opens with the field's error and prices nothing.
@@ -404,15 +368,15 @@ private Q_SLOTS:
     {
         const PriceSearchResult& first = m_rows.first();
         m_badZip = createSearch(QStringLiteral("Bad ZIP"), QStringLiteral("1234"), first, QStringLiteral("1.00"));
-        QTRY_VERIFY_WITH_TIMEOUT(tile(m_badZip), kSlow);
-        click(tile(m_badZip));
-        QTRY_COMPARE_WITH_TIMEOUT(panel()->results().size(), 1, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(tile(m_badZip), kSlowStepMs);
+        clickNearStart(tile(m_badZip));
+        QTRY_COMPARE_WITH_TIMEOUT(panel()->results().size(), 1, kSlowStepMs);
         // The row is shown only after its fetch would have landed: it has none.
         QCOMPARE(panel()->results().first().price, 1.0);
         QVERIFY(!panel()->results().first().allUnits);
-        QTRY_VERIFY(visible<QLineEdit>(QStringLiteral("priceSearchZip")));
-        QCOMPARE(visible<QLineEdit>(QStringLiteral("priceSearchZip"))->text(), QStringLiteral("1234"));
-        QCOMPARE(visible<QLabel>(QStringLiteral("priceSearchZipLabel"))->text(), kInvalidZipFieldError);
+        QTRY_VERIFY(visibleWidget<QLineEdit>(QStringLiteral("priceSearchZip")));
+        QCOMPARE(visibleWidget<QLineEdit>(QStringLiteral("priceSearchZip"))->text(), QStringLiteral("1234"));
+        QCOMPARE(visibleWidget<QLabel>(QStringLiteral("priceSearchZipLabel"))->text(), kInvalidZipFieldError);
         QVERIFY(panel()->validZip().isEmpty());
 
         // A pick is refused while the field holds no ZIP; its query stays.
@@ -420,7 +384,7 @@ private Q_SLOTS:
         QVERIFY(input);
         QVERIFY2(!m_queries.isEmpty(), "the first step found no catalogue queries");
         QTest::keyClicks(input, m_queries.first());
-        QTRY_VERIFY_WITH_TIMEOUT(!panel()->suggestions().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel()->suggestions().isEmpty(), kSlowStepMs);
         QTest::keyClick(input, Qt::Key_Return);
         QCOMPARE(panel()->query(), m_queries.first());
         QCOMPARE(panel()->results().size(), 1);
@@ -428,8 +392,8 @@ private Q_SLOTS:
         QVERIFY(panel()->query().isEmpty());
 
         // A ZIP in the field prices the row at the server's price.
-        retype(visible<QLineEdit>(QStringLiteral("priceSearchZip")), QStringLiteral("63105"));
-        QTRY_VERIFY_WITH_TIMEOUT(allPricedFor(QStringLiteral("63105"), 2000), kSlow);
+        retype(visibleWidget<QLineEdit>(QStringLiteral("priceSearchZip")), QStringLiteral("63105"));
+        QTRY_VERIFY_WITH_TIMEOUT(allPricedFor(QStringLiteral("63105"), 2000), kSlowStepMs);
         QVERIFY(panel()->results().first().price != 1.0);
     }
 
@@ -437,16 +401,16 @@ private Q_SLOTS:
     void bulkDeleteWithUndo()
     {
         m_other = createSearch(QStringLiteral("Other"), QStringLiteral("63105"), m_rows.last(), QStringLiteral("2.00"));
-        QTRY_VERIFY_WITH_TIMEOUT(tile(m_other), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(tile(m_other), kSlowStepMs);
         QVERIFY(listing().state().selectedId == m_badZip);
 
         // Shift-click adds the other search to the selected one.
-        click(tile(m_other), Qt::ShiftModifier);
-        QTRY_VERIFY(visible(QStringLiteral("bulkDeleteSearches")));
-        click(visible(QStringLiteral("bulkDeleteSearches")));
+        clickNearStart(tile(m_other), Qt::ShiftModifier);
+        QTRY_VERIFY(visibleWidget(QStringLiteral("bulkDeleteSearches")));
+        clickNearStart(visibleWidget(QStringLiteral("bulkDeleteSearches")));
         QTRY_VERIFY(!tile(m_badZip) && !tile(m_other));
-        QTRY_VERIFY(visible(QStringLiteral("undoDeleteSearches")));
-        click(visible(QStringLiteral("undoDeleteSearches")));
+        QTRY_VERIFY(visibleWidget(QStringLiteral("undoDeleteSearches")));
+        clickNearStart(visibleWidget(QStringLiteral("undoDeleteSearches")));
         QTRY_VERIFY(tile(m_badZip) && tile(m_other));
         // Nothing can show that a deletion did not happen but the window running out.
         QTest::qWait(kPastUndoWindow);
@@ -455,12 +419,12 @@ private Q_SLOTS:
         QVERIFY(tile(m_badZip) && tile(m_other));
 
         // Again, and this time the window runs out.
-        click(tile(m_other), Qt::ShiftModifier);
-        QTRY_VERIFY(visible(QStringLiteral("bulkDeleteSearches")));
-        click(visible(QStringLiteral("bulkDeleteSearches")));
+        clickNearStart(tile(m_other), Qt::ShiftModifier);
+        QTRY_VERIFY(visibleWidget(QStringLiteral("bulkDeleteSearches")));
+        clickNearStart(visibleWidget(QStringLiteral("bulkDeleteSearches")));
         QTRY_VERIFY(!tile(m_badZip) && !tile(m_other));
-        QTRY_VERIFY_WITH_TIMEOUT(!serverCopy(m_badZip) && !serverCopy(m_other), kPastUndoWindow + kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!inList(m_badZip) && !inList(m_other), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!serverCopy(m_badZip) && !serverCopy(m_other), kPastUndoWindow + kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!inList(m_badZip) && !inList(m_other), kSlowStepMs);
         QVERIFY(inList(m_saved));
     }
 
@@ -470,7 +434,7 @@ private Q_SLOTS:
         QVERIFY(tile(m_saved));
         auto* pencil = tile(m_saved)->findChild<QWidget*>(QStringLiteral("renameSearch"));
         QVERIFY(pencil);
-        click(pencil);
+        clickNearStart(pencil);
         QLineEdit* editor = nullptr;
         QTRY_VERIFY((editor = tile(m_saved)->findChild<QLineEdit*>(QStringLiteral("savedSearchTitleEditor")))
                     && editor->isVisible());
@@ -480,19 +444,19 @@ private Q_SLOTS:
         QCOMPARE(serverTitle(m_saved), QStringLiteral("Untitled"));
 
         // The side navigation leaves the page (for the recycle bin) and comes back.
-        auto* trash = visible(QStringLiteral("sideNav.trash"));
+        auto* trash = visibleWidget(QStringLiteral("sideNav.trash"));
         QVERIFY(trash);
-        click(trash);
-        QTRY_VERIFY_WITH_TIMEOUT(!view(), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(serverTitle(m_saved), QStringLiteral("Yard 7 beams"), kSlow);
+        clickNearStart(trash);
+        QTRY_VERIFY_WITH_TIMEOUT(!view(), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(serverTitle(m_saved), QStringLiteral("Yard 7 beams"), kSlowStepMs);
         // The save points since (the rename's selection, the flush) stored no deleted search again.
         QVERIFY(!serverCopy(m_badZip) && !serverCopy(m_other));
 
-        auto* home = visible(QStringLiteral("sideNav.instantPrice"));
+        auto* home = visibleWidget(QStringLiteral("sideNav.instantPrice"));
         QVERIFY(home);
-        click(home);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(view() && tile(m_saved), kSlow);
+        clickNearStart(home);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view() && tile(m_saved), kSlowStepMs);
         QCOMPARE(tile(m_saved)->titleText(), QStringLiteral("Yard 7 beams"));
     }
 
@@ -547,16 +511,16 @@ private:
         auto* button = shown<QAbstractButton>(QStringLiteral("priceSearchExport"));
         QVERIFY(button);
         QTRY_VERIFY(button->isEnabled());
-        click(button);
+        clickNearStart(button);
         QTRY_VERIFY(menuItem(QStringLiteral("priceSearchExportMenu"), item));
-        click(menuItem(QStringLiteral("priceSearchExportMenu"), item));
+        clickNearStart(menuItem(QStringLiteral("priceSearchExportMenu"), item));
     }
 
     // The search as the server has it now.
     std::optional<SavedSearchModel> serverCopy(const QString& id) const
     {
         const SearchPricingService service = container().read(searchPricingServiceProvider);
-        const QList<SavedSearchModel> stored = runTask(service.getSavedSearches(), kSlow);
+        const QList<SavedSearchModel> stored = runTask(service.getSavedSearches(), kSlowStepMs);
         for (const SavedSearchModel& s : stored)
             if (s.id == id)
                 return s;
@@ -585,7 +549,7 @@ private:
         line["domestic_required"] = false;
         request.products.push_back(line);
         const SearchPricingService service = container().read(searchPricingServiceProvider);
-        return runTask(service.saveSearch(request), kSlow);
+        return runTask(service.saveSearch(request), kSlowStepMs);
     }
 
     QTemporaryDir m_files;

@@ -27,9 +27,13 @@
 #include "ui/desktop/onboarding/complete_account_setup_card.h"
 #include "ui/responsive/ui_scale.h"
 
+#include "support/app_widgets.h"
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
+#include "support/reply_fields.h"
 #include "support/whole_app_window.h"
 
 #include <QAbstractButton>
@@ -44,28 +48,8 @@ using namespace ferrolyn::test;
 
 namespace {
 
-constexpr int kSlow = 30000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
 // A second buyer of another company, with its own delivery addresses.
 const QString kOtherBuyer = QStringLiteral("bulk@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
-bool ipsFlowSafeRow(const Json& row)
-{
-    const auto safe = row.find("is_safe_product_code");
-    return safe != row.end() && (safe->is_boolean() ? safe->get<bool>() : (safe->is_number() && safe->get<double>() == 1));
-}
-
-// A visible widget of that name anywhere in the app.
-template <typename T = QWidget>
-T* ipsFlowVisible(const QString& name)
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if (w->objectName() == name && w->isVisible())
-            if (auto* t = qobject_cast<T*>(w))
-                return t;
-    return nullptr;
-}
 
 QAbstractButton* ipsFlowButton(QWidget* root, const QString& text)
 {
@@ -73,11 +57,6 @@ QAbstractButton* ipsFlowButton(QWidget* root, const QString& text)
         if (b->text() == text && b->isVisible())
             return b;
     return nullptr;
-}
-
-void ipsFlowClick(QWidget* w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(qMin(20, w->width() / 2), w->height() / 2));
 }
 
 // The product ids of a server draft's lines, in line order.
@@ -124,26 +103,26 @@ private Q_SLOTS:
 
     void theBuyerSignsIn()
     {
-        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlowStepMs);
     }
 
     // The demo buyer has no company details yet: the home page's right
     // column asks for them, read from the settings the sign-in loaded.
     void theHomePageAsksToCompleteTheAccountSetup()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(priceSearchBuyerSettingsProvider).state().has_value(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(priceSearchBuyerSettingsProvider).state().has_value(), kSlowStepMs);
         const BuyerSettingsState& settings = container().read(buyerSettingsProvider).state();
         QVERIFY2(settings.error.isEmpty(), qPrintable(settings.error));
-        QCOMPARE(settings.model.user.email, kBuyer);
+        QCOMPARE(settings.model.user.email, kDemoBuyer);
         auto card = [this]() -> CompleteAccountSetupCard* {
             for (auto* c : m_window->findChildren<CompleteAccountSetupCard*>())
                 if (c->isVisible())
                     return c;
             return nullptr;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(card(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(card(), kSlowStepMs);
         const auto rows = card()->stepRows();
         QVERIFY(!rows.isEmpty());
         QCOMPARE(rows.first()->text(), QStringLiteral("Add Company Information"));
@@ -155,11 +134,11 @@ private Q_SLOTS:
     {
         // The page the "home" route shows inside the shell.
         auto screen = [this] { return m_window->findChild<InstantPriceSearchHomeScreen*>(); };
-        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->view(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen() && screen()->view(), kSlowStepMs);
         InstantPriceSearchView* view = screen()->view();
         QVERIFY(view->isVisible());
         // The entry reset starts the first search generation.
-        QTRY_VERIFY_WITH_TIMEOUT(view->panelGeneration() >= 1, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->panelGeneration() >= 1, kSlowStepMs);
         const int first = view->panelGeneration();
 
         // A query from the catalogue: the shape words and designation of a product priced by the server.
@@ -175,16 +154,16 @@ private Q_SLOTS:
         }
         QVERIFY(!query.isEmpty());
         PriceSearchController* panel = view->priceSearchPanel()->controller();
-        QTRY_VERIFY_WITH_TIMEOUT(panel->validZip().size() == 5, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->validZip().size() == 5, kSlowStepMs);
         panel->setQuery(query);
-        QTRY_VERIFY2_WITH_TIMEOUT(!panel->suggestions().isEmpty(), qPrintable(query), kSlow);
+        QTRY_VERIFY2_WITH_TIMEOUT(!panel->suggestions().isEmpty(), qPrintable(query), kSlowStepMs);
         panel->selectHighlightedSuggestion();
-        QTRY_VERIFY_WITH_TIMEOUT(!panel->results().isEmpty() && panel->results().first().allUnits, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->results().isEmpty() && panel->results().first().allUnits, kSlowStepMs);
         const PriceSearchResult priced = panel->results().first();
         QVERIFY2(priced.price > 0, qPrintable(QString::number(priced.price)));
 
         auto& listing = container().read(activeListingControllerProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(listing.state().activeListingId, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(listing.state().activeListingId, kSlowStepMs);
         const QString unsaved = *listing.state().activeListingId;
         QVERIFY(isPlaceholderPriceSearchId(unsaved));
 
@@ -196,16 +175,16 @@ private Q_SLOTS:
                     return s.id;
             return std::nullopt;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(serverId(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(serverId(), kSlowStepMs);
         const SearchPricingService service = container().read(searchPricingServiceProvider);
-        const QList<SavedSearchModel> stored = runTask(service.getSavedSearches(), kSlow);
+        const QList<SavedSearchModel> stored = runTask(service.getSavedSearches(), kSlowStepMs);
         const auto it = std::find_if(stored.cbegin(), stored.cend(), [&](const SavedSearchModel& s) { return s.id == *serverId(); });
         QVERIFY(it != stored.cend());
         QCOMPARE(it->products.size(), 1);
         QCOMPARE(QString::number(it->products.first().productId), priced.product.productId);
         QVERIFY(it->products.first().price.toDouble() > 0);
         // The panel starts empty again.
-        QTRY_VERIFY_WITH_TIMEOUT(view->panelGeneration() == first + 1, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view->panelGeneration() == first + 1, kSlowStepMs);
         QVERIFY(view->priceSearchPanel()->controller()->results().isEmpty());
     }
 
@@ -220,9 +199,9 @@ private Q_SLOTS:
         QStringList picked = pickProducts(2);
         QCOMPARE(picked.size(), 2);
         for (const QString& id : std::as_const(picked)) {
-            auto* row = ipsFlowVisible(QStringLiteral("result-") + id);
+            auto* row = visibleWidget(QStringLiteral("result-") + id);
             QVERIFY2(row, qPrintable(id));
-            ipsFlowClick(row);
+            clickNearStart(row);
         }
         PriceSearchController* panel = currentView()->priceSearchPanel()->controller();
         QTRY_COMPARE(panel->selectedIds().size(), 2);
@@ -230,11 +209,11 @@ private Q_SLOTS:
         QAbstractButton* add = ipsFlowButton(m_window.get(), QStringLiteral("Add to Quote"));
         QVERIFY(add);
         QTRY_VERIFY(add->isEnabled());
-        ipsFlowClick(add);
+        clickNearStart(add);
 
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/quote"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/quote"), kSlowStepMs);
         const auto& lines = container().read(poLinesProviderFor(PoMode::Quote));
-        QTRY_COMPARE_WITH_TIMEOUT(lines.lines().size(), std::size_t(2), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(lines.lines().size(), std::size_t(2), kSlowStepMs);
         QStringList inQuote;
         for (const CreatePoLine& line : lines.lines())
             inQuote << QString::number(line.productRow().value("Product_ID", qint64(0)));
@@ -246,13 +225,13 @@ private Q_SLOTS:
 
         // Leaving the quote screen saves the draft.
         container().read(appRouterProvider).go(QStringLiteral("/home"));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(resolvePromotedDraftId(localId) && !isLocalDraftId(*resolvePromotedDraftId(localId)),
-                                 kSlow);
+                                 kSlowStepMs);
         const QString serverId = *resolvePromotedDraftId(localId);
 
         BackendHttpPeer peer(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(peer.signIn(kBuyer, kPassword));
+        QVERIFY(peer.signIn(kDemoBuyer, kDemoPassword));
         const auto [listed, quotes] = peer.get(QStringLiteral("buyer/drafts/quotes"));
         QCOMPARE(listed, 200);
         QVERIFY2(std::any_of(quotes.begin(), quotes.end(),
@@ -272,48 +251,48 @@ private Q_SLOTS:
     // and the first buyer finds the search again after signing back in.
     void aSearchBeingBuiltSurvivesLogoutAndTheNextBuyerGetsOwnAddress()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(currentView() && currentView()->panelGeneration() >= 1, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(currentView() && currentView()->panelGeneration() >= 1, kSlowStepMs);
         const SearchPricingService service = container().read(searchPricingServiceProvider);
         // A product none of the buyer's saved searches holds yet.
         QSet<QString> stored;
-        for (const SavedSearchModel& s : runTask(service.getSavedSearches(), kSlow))
+        for (const SavedSearchModel& s : runTask(service.getSavedSearches(), kSlowStepMs))
             for (const auto& p : s.products)
                 stored.insert(QString::number(p.productId));
         const QStringList picked = pickProducts(1, stored);
         QCOMPARE(picked.size(), 1);
         auto& listing = container().read(activeListingControllerProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(listing.state().activeListingId, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(listing.state().activeListingId, kSlowStepMs);
         QVERIFY(isPlaceholderPriceSearchId(*listing.state().activeListingId));
         auto holdsPick = [&](const QList<SavedSearchModel>& searches) {
             return std::any_of(searches.cbegin(), searches.cend(), [&](const SavedSearchModel& s) {
                 return s.products.size() == 1 && QString::number(s.products.first().productId) == picked.first();
             });
         };
-        QVERIFY(!holdsPick(runTask(service.getSavedSearches(), kSlow)));
+        QVERIFY(!holdsPick(runTask(service.getSavedSearches(), kSlowStepMs)));
 
-        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlowStepMs);
 
         // The second buyer: a new PO on its own default address, never the first buyer's.
-        QVERIFY(submitLoginForm(m_window.get(), kOtherBuyer, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kOtherBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlowStepMs);
         BackendHttpPeer other(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(other.signIn(kOtherBuyer, kPassword));
+        QVERIFY(other.signIn(kOtherBuyer, kDemoPassword));
         QVERIFY(!holdsPick(searchesOf(other)));
         QCOMPARE(container().read(selectedDraftIdProviderFor(PoMode::Purchase)).state(), std::nullopt);
         container().read(appRouterProvider).go(QStringLiteral("/create-po"));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/create-po"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/create-po"), kSlowStepMs);
         const auto& header = container().read(headerFormProviderFor(PoMode::Purchase));
-        QTRY_VERIFY_WITH_TIMEOUT(!header.state().shippingDetails.line1.isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!header.state().shippingDetails.line1.isEmpty(), kSlowStepMs);
         QCOMPARE(header.state().shippingDetails.line1, QStringLiteral("100 Mill Rd"));
         QVERIFY(header.state().shippingDetails.line1 != QStringLiteral("1200 Industrial Pkwy"));
 
-        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
-        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(holdsPick(container().read(savedSearchesProvider).state()), kSlow);
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlowStepMs);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(holdsPick(container().read(savedSearchesProvider).state()), kSlowStepMs);
     }
 
 private:
@@ -342,12 +321,12 @@ private:
     QStringList pickProducts(int count, const QSet<QString>& avoid = {})
     {
         QStringList picked;
-        auto* input = ipsFlowVisible<QLineEdit>(QStringLiteral("priceSearchQuery"));
+        auto* input = visibleWidget<QLineEdit>(QStringLiteral("priceSearchQuery"));
         if (!input)
             return picked;
         QStringList queries;
         for (const Json& row : container().read(productDataProvider).state().list().toJson())
-            if (!ipsFlowSafeRow(row) && row.contains("Key2") && row["Key2"].is_string()) {
+            if (!marksSafeProductCode(row) && row.contains("Key2") && row["Key2"].is_string()) {
                 const QString q = QString::fromStdString(row["Key2"].get<std::string>());
                 if (!queries.contains(q))
                     queries << q;
@@ -357,13 +336,13 @@ private:
                 break;
             PriceSearchController* panel = currentView()->priceSearchPanel()->controller();
             QTest::keyClicks(input, query);
-            if (!QTest::qWaitFor([&] { return !panel->suggestions().isEmpty(); }, kSlow))
+            if (!QTest::qWaitFor([&] { return !panel->suggestions().isEmpty(); }, kSlowStepMs))
                 break;
             const QString id = panel->suggestions().value(panel->highlightIndex()).productId;
             const CatalogueRow* row = container().read(productMappingProvider).state().find(id);
             const bool taken = std::any_of(panel->results().cbegin(), panel->results().cend(),
                                            [&](const PriceSearchResult& r) { return r.product.productId == id; });
-            if (taken || avoid.contains(id) || !row || ipsFlowSafeRow(row->toJson())) {
+            if (taken || avoid.contains(id) || !row || marksSafeProductCode(row->toJson())) {
                 input->clear();
                 continue;
             }
@@ -372,7 +351,7 @@ private:
                     return std::any_of(panel->results().cbegin(), panel->results().cend(), [&](const PriceSearchResult& r) {
                         return r.product.productId == id && r.allUnits && r.price > 0;
                     });
-                }, kSlow))
+                }, kSlowStepMs))
                 break;
             picked << id;
         }

@@ -24,10 +24,12 @@
 #include "ui/responsive/ui_scale.h"
 
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
-#include "support/whole_app_window.h"
 #include "support/expect_thrown.h"
+#include "support/flow_waits.h"
 #include "support/log_capture.h"
+#include "support/whole_app_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -45,14 +47,6 @@
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
-
-namespace {
-
-constexpr int kSlow = 30000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
-} // namespace
 
 class TestLoginSession : public QObject {
     Q_OBJECT
@@ -88,8 +82,8 @@ private Q_SLOTS:
 
     void bootReachesTheLoginScreen()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(lineEditIn(m_window.get(), QStringLiteral("login-email")), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(lineEditIn(m_window.get(), QStringLiteral("login-email")), kSlowStepMs);
         // Nothing before the login calls the backend as a user, so no
         // refusal forces a logout that would skip the session restore.
         QVERIFY(!m_bootLog->contains(QStringLiteral("forceLogout()")));
@@ -99,12 +93,12 @@ private Q_SLOTS:
 
     void aWrongPasswordShowsTheError()
     {
-        typeLogin(kBuyer, QStringLiteral("not-the-password"));
-        QTRY_COMPARE_WITH_TIMEOUT(loginAuthStatus(), LoginAuthStatus::failure, kSlow);
+        typeLogin(kDemoBuyer, QStringLiteral("not-the-password"));
+        QTRY_COMPARE_WITH_TIMEOUT(loginAuthStatus(), LoginAuthStatus::failure, kSlowStepMs);
         const std::optional<QString> message = container().read(loginAuthProvider).state().errorMessage;
         QVERIFY(message && !message->isEmpty());
         // The screen shows the login's own failure text.
-        QTRY_COMPARE_WITH_TIMEOUT(loginErrorText(), *message, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(loginErrorText(), *message, kSlowStepMs);
         QCOMPARE(location(), QStringLiteral("/login"));
         QVERIFY(!container().read(loginAuthProvider).state().user);
     }
@@ -112,24 +106,24 @@ private Q_SLOTS:
     void theDemoBuyerLandsOnHomeWithTheCatalogue()
     {
         LogCapture log;
-        typeLogin(kBuyer, kPassword);
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        typeLogin(kDemoBuyer, kDemoPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlowStepMs);
         QVERIFY(container().read(loginAuthProvider).state().user);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("-> SUBSCRIBED")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("-> SUBSCRIBED")), kSlowStepMs);
         QVERIFY(!AppNetworkState::instance().accessToken.isEmpty());
         // The buyer's saved searches are loaded and their own topic joined.
         SavedSearchesNotifier& saved = container().read(savedSearchesProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(!saved.state().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.state().isEmpty(), kSlowStepMs);
         QVERIFY(saved.topic() && saved.topic()->startsWith(QStringLiteral("saved-search:")));
-        QTRY_VERIFY_WITH_TIMEOUT(saved.status() == RealtimeConnStatus::connected, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(saved.status() == RealtimeConnStatus::connected, kSlowStepMs);
         // The buyer settings are loaded for the price search and the exports.
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(priceSearchBuyerSettingsProvider).state().has_value(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(priceSearchBuyerSettingsProvider).state().has_value(), kSlowStepMs);
         QVERIFY(container().read(priceSearchBuyerSettingsProvider).state()->contains("user"));
         // No password or full address reaches the log.
         for (const QString& line : log.lines()) {
-            QVERIFY2(!line.contains(kPassword), qPrintable(line));
-            QVERIFY2(!line.contains(kBuyer), qPrintable(line));
+            QVERIFY2(!line.contains(kDemoPassword), qPrintable(line));
+            QVERIFY2(!line.contains(kDemoBuyer), qPrintable(line));
         }
     }
 
@@ -140,13 +134,13 @@ private Q_SLOTS:
         const auto hooks = container().read(notificationChannelHooksProvider).state();
         QVERIFY2(hooks && hooks->clear && hooks->connect && hooks->awaitConnected, "installed at start-up");
         NotificationRealtimeFeed& feed = container().read(notificationRealtimeFeedProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(feed.status() == RealtimeConnStatus::connected, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(feed.status() == RealtimeConnStatus::connected, kSlowStepMs);
 
         hooks->clear();
         QVERIFY(!feed.status());
         const PostLoginUser user = *container().read(loginAuthProvider).state().user;
         hooks->connect(user.isSeller(), user.userId);
-        runTask(hooks->awaitConnected(), kSlow);
+        runTask(hooks->awaitConnected(), kSlowStepMs);
         QCOMPARE(feed.status(), std::optional(RealtimeConnStatus::connected));
     }
 
@@ -157,12 +151,12 @@ private Q_SLOTS:
         const QString first = AppNetworkState::instance().accessToken;
         QTest::qWait(5000);
         ApiClient client(apiOptions());
-        QCOMPARE(runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow).statusCode, 200);
+        QCOMPARE(runTask(client.transport.get(QStringLiteral("/reference-data")), kSlowStepMs).statusCode, 200);
         const QString before = AppNetworkState::instance().accessToken;
         QVERIFY(before != first);
 
         injectFault("GET", QStringLiteral("/functions/v1/reference-data"), 401, 1);
-        const HttpResponse reply = runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow);
+        const HttpResponse reply = runTask(client.transport.get(QStringLiteral("/reference-data")), kSlowStepMs);
         QCOMPARE(reply.statusCode, 200);
         QVERIFY(AppNetworkState::instance().accessToken != before);
     }
@@ -177,15 +171,15 @@ private Q_SLOTS:
 
         ApiClient client(apiOptions());
         const HttpFailure failure =
-            expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow); });
+            expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/reference-data")), kSlowStepMs); });
         const ApiException* error = apiExceptionOf(failure);
         QVERIFY(error);
         QCOMPARE(error->typeName(), QStringLiteral("ServerApiException"));
 
-        runTask(fetchReferenceDataStep(container()), kSlow);
+        runTask(fetchReferenceDataStep(container()), kSlowStepMs);
         QVERIFY(container().read(referenceDataProvider).state().map == before);
         // The next call is answered again.
-        QCOMPARE(runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow).statusCode, 200);
+        QCOMPARE(runTask(client.transport.get(QStringLiteral("/reference-data")), kSlowStepMs).statusCode, 200);
     }
 
     // A backend that stops answering ends the call with the idle time-out.
@@ -198,7 +192,7 @@ private Q_SLOTS:
         ApiClient client(options);
         ::kill(pid_t(pid), SIGSTOP);
         const HttpFailure failure =
-            expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/reference-data")), kSlow); });
+            expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/reference-data")), kSlowStepMs); });
         ::kill(pid_t(pid), SIGCONT);
         const ApiException* error = apiExceptionOf(failure);
         QVERIFY(error);
@@ -211,42 +205,42 @@ private Q_SLOTS:
         LogCapture log;
         QVERIFY2(m_backend->restart(), qPrintable(m_backend->error()));
         QCOMPARE(m_backend->baseUrl().toString().toUtf8(), qgetenv("FERROLYN_BACKEND_URL"));
-        QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("-> SUBSCRIBED")) >= 2, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(log.count(QStringLiteral("-> SUBSCRIBED")) >= 2, kSlowStepMs);
         QCOMPARE(location(), QStringLiteral("/home"));
     }
 
     void aRestartRestoresTheSessionWithoutThePassword()
     {
         RestartWidget::restartApp();
-        QTRY_VERIFY_WITH_TIMEOUT(m_root->generation() >= 2, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->generation() >= 2, kSlowStepMs);
         // A restore that gives up ends on the login screen: fail there at once
         // (waiting on "/home" would last many times the time-out while the
         // login screen keeps painting).
-        QTRY_VERIFY_WITH_TIMEOUT(location() == QStringLiteral("/home") || restoreEndedOnLogin(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(location() == QStringLiteral("/home") || restoreEndedOnLogin(), kSlowStepMs);
         QVERIFY2(location() == QStringLiteral("/home"),
                  qPrintable(QStringLiteral("the restore ended on %1, login status %2: %3")
                                 .arg(location())
                                 .arg(int(loginAuthStatus()))
                                 .arg(container().read(loginAuthProvider).state().errorMessage.value_or(QStringLiteral("no message")))));
         QVERIFY(container().read(loginAuthProvider).state().user);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlowStepMs);
     }
 
     void aStoppedBackendFailsBootUntilItComesBack()
     {
         m_backend->stop();
         RestartWidget::restartApp();
-        QTRY_VERIFY_WITH_TIMEOUT(retryButton() && retryButton()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(retryButton() && retryButton()->isVisible(), kSlowStepMs);
         QVERIFY2(m_backend->restart(), qPrintable(m_backend->error()));
         QCOMPARE(m_backend->baseUrl().toString().toUtf8(), qgetenv("FERROLYN_BACKEND_URL"));
         QTest::mouseClick(retryButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlowStepMs);
     }
 
     void logoutReturnsToLoginAndLeavesNoSession()
     {
-        runTask(performUserLogout(container(), location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
+        runTask(performUserLogout(container(), location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlowStepMs);
         QVERIFY(!container().read(loginAuthProvider).state().user);
         QVERIFY(AppNetworkState::instance().accessToken.isEmpty());
         QVERIFY(container().read(productDataProvider).state().list().empty());
@@ -266,30 +260,30 @@ private Q_SLOTS:
     void forgotPasswordResetsThePasswordEndToEnd()
     {
         ForgotPasswordNotifier& flow = container().read(forgotPasswordProvider);
-        runTask(flow.submitEmail(kBuyer), kSlow);
+        runTask(flow.submitEmail(kDemoBuyer), kSlowStepMs);
         QCOMPARE(flow.state().step, ForgotPasswordStep::otp);
 
         QFile outbox(QDir(m_backend->dataDir()).filePath(QStringLiteral("outbox.log")));
         QVERIFY(outbox.open(QIODevice::ReadOnly | QIODevice::Text));
         const QStringList lines = QString::fromUtf8(outbox.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY(!lines.isEmpty());
-        QVERIFY(lines.last().contains(kBuyer));
+        QVERIFY(lines.last().contains(kDemoBuyer));
         const QString code = lines.last().section(QStringLiteral(": "), -1).trimmed();
         QVERIFY(!code.isEmpty());
 
-        runTask(flow.submitOtp(code), kSlow);
+        runTask(flow.submitOtp(code), kSlowStepMs);
         QCOMPARE(flow.state().step, ForgotPasswordStep::password);
         const QString fresh = QStringLiteral("Ferrolyn#Reset2027");
-        runTask(flow.submitNewPassword(fresh), kSlow);
+        runTask(flow.submitNewPassword(fresh), kSlowStepMs);
         QVERIFY(flow.state().completed);
 
-        QTRY_VERIFY_WITH_TIMEOUT(lineEditIn(m_window.get(), QStringLiteral("login-email")), kSlow);
-        typeLogin(kBuyer, kPassword);
-        QTRY_COMPARE_WITH_TIMEOUT(loginAuthStatus(), LoginAuthStatus::failure, kSlow);
-        typeLogin(kBuyer, fresh);
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
-        runTask(performUserLogout(container(), location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(lineEditIn(m_window.get(), QStringLiteral("login-email")), kSlowStepMs);
+        typeLogin(kDemoBuyer, kDemoPassword);
+        QTRY_COMPARE_WITH_TIMEOUT(loginAuthStatus(), LoginAuthStatus::failure, kSlowStepMs);
+        typeLogin(kDemoBuyer, fresh);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlowStepMs);
+        runTask(performUserLogout(container(), location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlowStepMs);
     }
 
 private:
@@ -315,7 +309,7 @@ private:
         body["count"] = count;
         QNetworkReply* reply = network.post(request, dumpJson(body));
         QSignalSpy done(reply, &QNetworkReply::finished);
-        QVERIFY(done.wait(kSlow));
+        QVERIFY(done.wait(kSlowStepMs));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 204);
         reply->deleteLater();
     }
@@ -343,7 +337,7 @@ private:
 
     void typeLogin(const QString& email, const QString& password)
     {
-        QVERIFY(submitLoginForm(m_window.get(), email, password, kSlow));
+        QVERIFY(submitLoginForm(m_window.get(), email, password, kSlowStepMs));
     }
 
     std::unique_ptr<DevBackendProcess> m_backend;

@@ -21,8 +21,10 @@
 #include "core/providers/core_providers.h"
 
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
 #include "support/fake_notification_service.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -39,11 +41,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-constexpr int kSlow = 30000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kSeller = QStringLiteral("seller@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 
 PrivateSessionBus* g_bus = nullptr;
 
@@ -74,7 +71,7 @@ private Q_SLOTS:
         m_window = std::move(app.window);
         m_root = app.root;
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlowStepMs);
     }
 
     void cleanupTestCase()
@@ -89,9 +86,9 @@ private Q_SLOTS:
     // day's reach the desktop, each once, and all of them are marked read.
     void theSellersLoginCatchupShowsTheLastDayOnce()
     {
-        QVERIFY(submitLoginForm(m_window.get(), kSeller, kPassword, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(loginAuthProvider).state().sessionReady, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(summaries().contains(QStringLiteral("Order update")), kSlow); // 2 h
+        QVERIFY(submitLoginForm(m_window.get(), kDemoSeller, kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(loginAuthProvider).state().sessionReady, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(summaries().contains(QStringLiteral("Order update")), kSlowStepMs); // 2 h
         QTest::qWait(2000);
         const QStringList shown = summaries();
         // 20 minutes, 2 hours and twice 5 hours old; nothing from 30 hours or more ago, nothing twice.
@@ -102,24 +99,24 @@ private Q_SLOTS:
         expected.sort();
         QCOMPARE(sorted, expected);
         // They are marked read on the backend with this installation's device id.
-        const QString deviceId = runTask(container().read(deviceInfoProvider).get(), kSlow).deviceId;
+        const QString deviceId = runTask(container().read(deviceInfoProvider).get(), kSlowStepMs).deviceId;
         QVERIFY2(!deviceId.isEmpty(), "the app has no device id");
-        QTRY_VERIFY_WITH_TIMEOUT(get(QStringLiteral("notifications/unread"))["notificationList"].empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(get(QStringLiteral("notifications/unread"))["notificationList"].empty(), kSlowStepMs);
         logOut();
     }
 
     void aLiveNotificationRingsTheBellAndItsClickOpensTheOrder()
     {
         m_service.calls.clear();
-        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(loginAuthProvider).state().sessionReady, kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(loginAuthProvider).state().sessionReady, kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(
-            container().read(notificationRealtimeFeedProvider).status() == RealtimeConnStatus::connected, kSlow);
+            container().read(notificationRealtimeFeedProvider).status() == RealtimeConnStatus::connected, kSlowStepMs);
         // The user topic is shared by several features: it joins again with
         // every wanted event a moment after the last one subscribed.
         QTest::qWait(2500);
         QTRY_VERIFY_WITH_TIMEOUT(
-            container().read(notificationRealtimeFeedProvider).status() == RealtimeConnStatus::connected, kSlow);
+            container().read(notificationRealtimeFeedProvider).status() == RealtimeConnStatus::connected, kSlowStepMs);
         // A PO of the buyer's own, from a seeded row.
         const Json rows = get(QStringLiteral("notifications/in-app"));
         QString po;
@@ -128,26 +125,26 @@ private Q_SLOTS:
                 po = QString::fromStdString(row["reference_id"].get<std::string>());
         }
         QVERIFY(!po.isEmpty());
-        emitLive(kBuyer, QStringLiteral("NOTIFICATION_BROADCAST"),
+        emitLive(kDemoBuyer, QStringLiteral("NOTIFICATION_BROADCAST"),
                  Json{{"notification_id", "e2e-live-1"}, {"event", "ORDER_STATUS_UPDATE"}, {"title", "E2E order news"},
                       {"body", "Your order moved on."}, {"route", "order-management"}, {"reference_id", po}});
         // A bell row and an OS notification.
-        QTRY_VERIFY_WITH_TIMEOUT(listIds().contains(QStringLiteral("e2e-live-1")), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(summaries().contains(QStringLiteral("E2E order news")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(listIds().contains(QStringLiteral("e2e-live-1")), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(summaries().contains(QStringLiteral("E2E order news")), kSlowStepMs);
         const auto* surface = dynamic_cast<FreedesktopNotificationSurface*>(&container().read(osNotificationSurfaceProvider));
         QVERIFY(surface);
-        QTRY_VERIFY_WITH_TIMEOUT(surface->serviceIdFor(QStringLiteral("e2e-live-1")).has_value(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(surface->serviceIdFor(QStringLiteral("e2e-live-1")).has_value(), kSlowStepMs);
 
         // The desktop reports the click.
         emit m_service.ActionInvoked(*surface->serviceIdFor(QStringLiteral("e2e-live-1")), QStringLiteral("default"));
-        QTRY_VERIFY_WITH_TIMEOUT(location().startsWith(QStringLiteral("/order-management")), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!unreadIds().contains(QStringLiteral("e2e-live-1")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(location().startsWith(QStringLiteral("/order-management")), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!unreadIds().contains(QStringLiteral("e2e-live-1")), kSlowStepMs);
     }
 
     void closingThePanelMarksTheShownRowsRead()
     {
         auto& list = container().read(inAppNotificationListProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(list.state().phase == InAppNotificationListState::Phase::data, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(list.state().phase == InAppNotificationListState::Phase::data, kSlowStepMs);
         QStringList unread;
         for (const auto& n : list.state().items) {
             if (!n.isRead)
@@ -159,7 +156,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         saveWindowShots(m_window.get(), QStringLiteral("notification_panel"));
         panel.close();
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(unreadInAppNotificationCountProvider).state(), 0, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(unreadInAppNotificationCountProvider).state(), 0, kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
                 for (const Json& row : get(QStringLiteral("notifications/in-app"))) {
@@ -169,20 +166,20 @@ private Q_SLOTS:
                 }
                 return true;
             }(),
-            kSlow);
+            kSlowStepMs);
     }
 
     void aForcedLogoutReturnsToLogin()
     {
-        emitLive(kBuyer, QStringLiteral("forceLogout"), Json{{"reason", "deactivated"}});
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(loginAuthProvider).state().user, kSlow);
+        emitLive(kDemoBuyer, QStringLiteral("forceLogout"), Json{{"reason", "deactivated"}});
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(loginAuthProvider).state().user, kSlowStepMs);
         // The login screen says why the user is there.
         auto loginError = [this]() -> QString {
             auto* label = m_window->findChild<QLabel*>(QStringLiteral("loginError"));
             return label && label->isVisible() ? label->text() : QString();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(loginError(), kSessionEndedMessage, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(loginError(), kSessionEndedMessage, kSlowStepMs);
     }
 
 private:
@@ -215,7 +212,7 @@ private:
     Json get(const QString& path)
     {
         ApiClient client;
-        return runTask(client.transport.get(path), kSlow).data;
+        return runTask(client.transport.get(path), kSlowStepMs).data;
     }
     void emitLive(const QString& email, const QString& event, const Json& payload)
     {
@@ -224,14 +221,14 @@ private:
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         QNetworkReply* reply =
             net.post(request, dumpJson(Json{{"email", email}, {"event", event}, {"payload", payload}}));
-        QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, kSlow));
+        QVERIFY(QTest::qWaitFor([&] { return reply->isFinished(); }, kSlowStepMs));
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
         reply->deleteLater();
     }
     void logOut()
     {
-        runTask(performUserLogout(container(), location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
+        runTask(performUserLogout(container(), location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlowStepMs);
     }
 
     FakeNotificationService m_service;

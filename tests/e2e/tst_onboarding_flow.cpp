@@ -22,8 +22,12 @@
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/primitives/segmented_choice.h"
 
+#include "support/app_widgets.h"
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/dialog_answers.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 #include "support/widget_clicks.h"
 
@@ -39,34 +43,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-constexpr int kSlow = 30000;
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
-class FolderSaveDialog final : public FileDialogBackend {
-public:
-    explicit FolderSaveDialog(QString folder) : m_folder(std::move(folder)) {}
-    QStringList suggested;
-    std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override { return std::nullopt; }
-    std::optional<QString> chooseSaveLocation(const QString& name, const std::optional<FileTypeGroup>&) override
-    {
-        suggested << name;
-        return m_folder + QLatin1Char('/') + name;
-    }
-
-private:
-    QString m_folder;
-};
-
-template <typename T = QWidget>
-T* visible(const QString& name = QString())
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if ((name.isEmpty() || w->objectName() == name) && w->isVisible())
-            if (auto* t = qobject_cast<T*>(w))
-                return t;
-    return nullptr;
-}
 
 } // namespace
 
@@ -93,7 +69,7 @@ private Q_SLOTS:
         m_window = std::move(app.window);
         m_root = app.root;
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlowStepMs);
     }
 
     void cleanupTestCase()
@@ -105,7 +81,7 @@ private Q_SLOTS:
     void anApprovedCompanySignsUpAndLandsOnHome()
     {
         signUpThroughTheScreens(QStringLiteral("ana.reyes@approved.ferrolyn.test"));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlowStepMs);
         QCOMPARE(container().read(loginAuthProvider).state().user->emailId,
                  QStringLiteral("ana.reyes@approved.ferrolyn.test"));
         QCOMPARE(container().read(loginAuthProvider).state().user->companyName, QStringLiteral("Acme Steel Co."));
@@ -115,21 +91,21 @@ private Q_SLOTS:
 
     void invitingTwoColleaguesSendsOneRecordedRequest()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlowStepMs);
         // The header is laid out again for the page: press INVITE TEAM once it answers.
-        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("inviteTeamButton")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget(QStringLiteral("inviteTeamButton")), kSlowStepMs);
         // A press on the button itself: on a small offscreen screen the search box overlaps it.
-        QTest::mouseClick(visible(QStringLiteral("inviteTeamButton")), Qt::LeftButton);
+        QTest::mouseClick(visibleWidget(QStringLiteral("inviteTeamButton")), Qt::LeftButton);
         // The one share window, in its invite mode.
-        QTRY_VERIFY_WITH_TIMEOUT(visible<QLineEdit>(QStringLiteral("shareRecipientEntry")), kSlow);
-        QLineEdit* entry = visible<QLineEdit>(QStringLiteral("shareRecipientEntry"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<QLineEdit>(QStringLiteral("shareRecipientEntry")), kSlowStepMs);
+        QLineEdit* entry = visibleWidget<QLineEdit>(QStringLiteral("shareRecipientEntry"));
         entry->setFocus();
         QTest::keyClicks(entry, QStringLiteral("mo@mill.example;"));
         QTest::keyClicks(entry, QStringLiteral("li@mill.example;"));
-        QWidget* send = visible(QStringLiteral("shareSend"));
+        QWidget* send = visibleWidget(QStringLiteral("shareSend"));
         QTRY_VERIFY(send && send->isEnabled());
         QTest::mouseClick(send, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("shareEmailSuccess")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget(QStringLiteral("shareEmailSuccess")), kSlowStepMs);
         QFile outbox(m_backend->dataDir() + QStringLiteral("/outbox.log"));
         QVERIFY(outbox.open(QIODevice::ReadOnly));
         const QString log = QString::fromUtf8(outbox.readAll());
@@ -139,11 +115,11 @@ private Q_SLOTS:
 
     void theSetupCardLeadsToTheFirstMissingTab()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(visible<CompleteAccountSetupCard>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<CompleteAccountSetupCard>(), kSlowStepMs);
         // The card is built anew while the new user's settings arrive: press the one shown.
-        QDeadlineTimer deadline(kSlow);
+        QDeadlineTimer deadline(kSlowStepMs);
         while (location() == QLatin1String("/home") && !deadline.hasExpired()) {
-            if (auto* card = visible<CompleteAccountSetupCard>()) {
+            if (auto* card = visibleWidget<CompleteAccountSetupCard>()) {
                 AccountSetupContinueButton* next = card->continueButton();
                 QVERIFY(next->isActive());
                 next->click();
@@ -151,32 +127,32 @@ private Q_SLOTS:
             QTest::qWait(200);
         }
         QCOMPARE(location(), QStringLiteral("/buyer-settings/company"));
-        runTask(performUserLogout(container(), location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
+        runTask(performUserLogout(container(), location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlowStepMs);
     }
 
     void aPendingCompanyIsThanked()
     {
         signUpThroughTheScreens(QStringLiteral("ana.reyes@mill.example"));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/onboarding-thank-you"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/onboarding-thank-you"), kSlowStepMs);
         QVERIFY(!container().read(loginAuthProvider).state().user);
-        auto* view = visible<OnboardingThankYouView>();
+        auto* view = visibleWidget<OnboardingThankYouView>();
         QVERIFY(view);
         clickAt(m_window.get(), view->loginButton()->mapTo(m_window.get(), view->loginButton()->rect().center()));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlowStepMs);
         QTest::qWait(500);
         QCOMPARE(location(), QStringLiteral("/login")); // no automatic login
     }
 
     void outdatedTermsAreReadDownloadedAndAccepted()
     {
-        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("outdated@demo.ferrolyn.test"), kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/tnc"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), QStringLiteral("outdated@demo.ferrolyn.test"), kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/tnc"), kSlowStepMs);
         TncView* view = loadedTncView();
         QVERIFY(view);
         QVERIFY(!view->agreeButton()->isActive());
         clickAt(m_window.get(), view->downloadLink()->mapTo(m_window.get(), view->downloadLink()->rect().center()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_shownMessages.contains(QStringLiteral("File Saved Successfully")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(m_shownMessages.contains(QStringLiteral("File Saved Successfully")), kSlowStepMs);
         QCOMPARE(m_dialog->suggested, QStringList{QStringLiteral("buyer-terms.pdf")});
         QFile pdf(m_files.path() + QStringLiteral("/buyer-terms.pdf"));
         QVERIFY(pdf.open(QIODevice::ReadOnly));
@@ -184,30 +160,30 @@ private Q_SLOTS:
         readToTheEnd(view->card());
         QTRY_VERIFY(view->agreeButton()->isActive());
         clickAt(m_window.get(), view->agreeButton()->mapTo(m_window.get(), view->agreeButton()->rect().center()));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlow);
-        runTask(performUserLogout(container(), location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/home"), kSlowStepMs);
+        runTask(performUserLogout(container(), location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlowStepMs);
     }
 
     void disagreeLogsOutAndMigrationLevelOneGoesToThePasswordChange()
     {
         const QString email = QStringLiteral("migrating@demo.ferrolyn.test");
-        QVERIFY(submitLoginForm(m_window.get(), email, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/tnc"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), email, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/tnc"), kSlowStepMs);
         TncView* view = loadedTncView();
         QVERIFY(view);
         clickAt(m_window.get(), view->disagreeButton()->mapTo(m_window.get(), view->disagreeButton()->rect().center()));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(loginAuthProvider).state().user, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(loginAuthProvider).state().user, kSlowStepMs);
 
-        QVERIFY(submitLoginForm(m_window.get(), email, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/tnc"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), email, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/tnc"), kSlowStepMs);
         view = loadedTncView();
         QVERIFY(view);
         readToTheEnd(view->card());
         QTRY_VERIFY(view->agreeButton()->isActive());
         clickAt(m_window.get(), view->agreeButton()->mapTo(m_window.get(), view->agreeButton()->rect().center()));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/change-password"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/change-password"), kSlowStepMs);
     }
 
 private:
@@ -226,9 +202,9 @@ private:
 
     TncView* loadedTncView()
     {
-        QDeadlineTimer deadline(kSlow);
+        QDeadlineTimer deadline(kSlowStepMs);
         while (!deadline.hasExpired()) {
-            TncView* view = visible<TncView>();
+            TncView* view = visibleWidget<TncView>();
             if (view && view->card()->mode() == TermsDocumentCard::Mode::loaded)
                 return view;
             QTest::qWait(50);
@@ -247,17 +223,17 @@ private:
 
     void signUpThroughTheScreens(const QString& email)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("joinLink")), kSlow);
-        click(visible(QStringLiteral("joinLink")));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/onboarding-details"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget(QStringLiteral("joinLink")), kSlowStepMs);
+        click(visibleWidget(QStringLiteral("joinLink")));
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/onboarding-details"), kSlowStepMs);
         OnboardingDetailsView* details = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(details = visible<OnboardingDetailsView>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(details = visibleWidget<OnboardingDetailsView>(), kSlowStepMs);
         QTest::qWait(200); // the page empties the form after its first frame
         clickAt(m_window.get(), details->userTypeControl()->mapTo(m_window.get(),
                                                                   details->userTypeControl()->segmentRect(0).center()));
         QCOMPARE(container().read(onboardingFormProvider).state().data.userType, QStringLiteral("BUYER"));
         CompanyAutocompleteField* company = details->companyField();
-        QTRY_VERIFY_WITH_TIMEOUT(company->state().index().size() > 100, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(company->state().index().size() > 100, kSlowStepMs);
         type(company->input()->editor(), QStringLiteral("acme s"));
         QCOMPARE(company->ghostText(), QStringLiteral("teel Co."));
         QTest::keyClick(company->input()->editor(), Qt::Key_Tab);
@@ -273,18 +249,18 @@ private:
         click(details->nextButton());
         QTRY_VERIFY_WITH_TIMEOUT(location() == QStringLiteral("/onboarding-tnc")
                                      || container().read(onboardingFormProvider).state().errors.count() > 0,
-                                 kSlow);
+                                 kSlowStepMs);
         const OnboardingFormState form = container().read(onboardingFormProvider).state();
         QStringList failed;
         for (const QString& field : onboardingFieldNames())
             if (form.errors.of(field))
                 failed << field + QStringLiteral(": ") + *form.errors.of(field) + QStringLiteral(" [") + form.data.value(field) + QLatin1Char(']');
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral("; "))));
-        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/onboarding-tnc"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/onboarding-tnc"), kSlowStepMs);
         OnboardingTncView* terms = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((terms = visible<OnboardingTncView>())
+        QTRY_VERIFY_WITH_TIMEOUT((terms = visibleWidget<OnboardingTncView>())
                                      && terms->card()->mode() == TermsDocumentCard::Mode::loaded,
-                                 kSlow);
+                                 kSlowStepMs);
         readToTheEnd(terms->card());
         QTRY_VERIFY(terms->ackRow()->rowEnabled());
         clickAt(m_window.get(), terms->ackRow()->mapTo(m_window.get(), QPoint(5, 5)));

@@ -19,9 +19,14 @@
 #include "ui/desktop/vendor_chat/vendor_chat_panel.h"
 #include "ui/desktop/vendor_chat/vendor_chat_parts.h"
 
+#include "support/app_widgets.h"
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/dialog_answers.h"
+#include "support/flow_waits.h"
+#include "support/reply_fields.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -38,35 +43,12 @@ using namespace ferrolyn::test;
 
 namespace {
 
-constexpr int kSlow = 30000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kSeller = QStringLiteral("seller@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
-QString text(const Json& object, const char* key)
-{
-    return object.is_object() ? jsonToText(object.value(key, Json())) : QString();
-}
-
-class PickOneFile final : public FileDialogBackend {
-public:
-    explicit PickOneFile(QString path) : m_path(std::move(path)) {}
-    std::optional<QString> chooseFile(const std::optional<FileTypeGroup>&) override { return m_path; }
-    std::optional<QString> chooseSaveLocation(const QString&, const std::optional<FileTypeGroup>&) override
-    {
-        return std::nullopt;
-    }
-
-private:
-    QString m_path;
-};
-
 // The seller: password sign-in, function calls, and the chat topic over its own websocket.
 class SellerClient {
 public:
     SellerClient(QUrl base, QString key) : m_http(base, key), m_base(std::move(base)), m_key(std::move(key)) {}
 
-    bool signIn(const QString& email = kSeller) { return m_http.signIn(email, kPassword); }
+    bool signIn(const QString& email = kDemoSeller) { return m_http.signIn(email, kDemoPassword); }
     Json call(const QString& path, const Json& body) { return m_http.post(path, body).second; }
     Json get(const QString& path) { return m_http.get(path).second; }
     QByteArray download(const QString& url)
@@ -74,7 +56,7 @@ public:
         QNetworkReply* reply = m_net.get(QNetworkRequest(QUrl(url)));
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
-            done.wait(kSlow);
+            done.wait(kSlowStepMs);
         const QByteArray bytes = reply->readAll();
         reply->deleteLater();
         return bytes;
@@ -88,23 +70,23 @@ public:
             events.push_back(tryParseJson(m).value_or(Json()));
         });
         m_socket.open(url);
-        if (!connected.wait(kSlow))
+        if (!connected.wait(kSlowStepMs))
             return false;
         m_socket.sendTextMessage(dumpJsonString(Json{{"topic", toStd("realtime:chat:" + channel)}, {"event", "phx_join"},
                                                      {"ref", "1"}, {"join_ref", "1"}, {"payload", Json{{"access_token", toStd(m_http.token())}}}}));
         return QTest::qWaitFor([this] {
             for (const Json& e : events) {
-                if (text(e, "event") == "phx_reply" && text(e, "ref") == "1")
-                    return text(e["payload"], "status") == "ok";
+                if (textOf(e, "event") == "phx_reply" && textOf(e, "ref") == "1")
+                    return textOf(e["payload"], "status") == "ok";
             }
             return false;
-        }, kSlow);
+        }, kSlowStepMs);
     }
     Json newMessage(const QString& containing) const
     {
         for (const Json& e : events) {
-            if (text(e, "event") == "broadcast" && text(e["payload"], "event") == "new-message"
-                && text(e["payload"]["payload"], "text").contains(containing))
+            if (textOf(e, "event") == "broadcast" && textOf(e["payload"], "event") == "new-message"
+                && textOf(e["payload"]["payload"], "text").contains(containing))
                 return e["payload"]["payload"];
         }
         return nullptr;
@@ -118,16 +100,6 @@ private:
     QUrl m_base;
     QString m_key;
 };
-
-template <typename T>
-T* visibleChild()
-{
-    for (QWidget* w : QApplication::allWidgets()) {
-        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
-            return t;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -150,20 +122,20 @@ private Q_SLOTS:
         {
             // The seeded active chat that carries an attachment, found as the buyer sees it.
             SellerClient buyer(m_backend->baseUrl(), m_backend->publishableKey());
-            QVERIFY(buyer.signIn(kBuyer));
+            QVERIFY(buyer.signIn(kDemoBuyer));
             for (const Json& row : buyer.get(QStringLiteral("buyer/orders"))) {
-                if (text(row, "seller_po_number").isEmpty())
+                if (textOf(row, "seller_po_number").isEmpty())
                     continue;
-                const Json channel = buyer.call("chat/start-chat", Json{{"reference_id", toStd(text(row, "buyer_po_number"))}});
-                if (text(channel, "status") != QLatin1String("active"))
+                const Json channel = buyer.call("chat/start-chat", Json{{"reference_id", toStd(textOf(row, "buyer_po_number"))}});
+                if (textOf(channel, "status") != QLatin1String("active"))
                     continue;
-                const Json messages = buyer.get("chat/messages/" + text(channel, "channel_id") + "?limit=200");
+                const Json messages = buyer.get("chat/messages/" + textOf(channel, "channel_id") + "?limit=200");
                 bool withFile = false;
                 for (const Json& m : messages)
                     withFile = withFile || m.contains("attachment_url");
                 if (withFile && messages.size() > 50) {
-                    m_orderId = text(row, "id").toLongLong();
-                    m_channel = text(channel, "channel_id");
+                    m_orderId = textOf(row, "id").toLongLong();
+                    m_channel = textOf(channel, "channel_id");
                     break;
                 }
             }
@@ -188,14 +160,14 @@ private Q_SLOTS:
 
     void buyerAndSellerTalkLive()
     {
-        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
         container().read(appRouterProvider).go(QStringLiteral("/order-management"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<OrderManagementView>() != nullptr, kSlow);
-        runTask(selectOrderManagementOrder(container(), QString::number(m_orderId)), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(visibleChild<VendorChatPanel>() != nullptr, kSlow);
-        VendorChatPanel* panel = visibleChild<VendorChatPanel>();
-        QTRY_VERIFY_WITH_TIMEOUT(panel->inputs().messages.size() >= 50 && panel->inputs().canCompose, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<OrderManagementView>() != nullptr, kSlowStepMs);
+        runTask(selectOrderManagementOrder(container(), QString::number(m_orderId)), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<VendorChatPanel>() != nullptr, kSlowStepMs);
+        VendorChatPanel* panel = visibleWidget<VendorChatPanel>();
+        QTRY_VERIFY_WITH_TIMEOUT(panel->inputs().messages.size() >= 50 && panel->inputs().canCompose, kSlowStepMs);
         QVERIFY(panel->inputs().participant.title.startsWith(QStringLiteral("PO#:PO-")));
 
         SellerClient seller(m_backend->baseUrl(), m_backend->publishableKey());
@@ -218,23 +190,23 @@ private Q_SLOTS:
         QTest::mouseClick(panel->toolbar()->button("bold"), Qt::LeftButton);
         QTest::keyClicks(panel->inputBar(), " cut list");
         QTest::mouseClick(panel->toolbar()->button("attachment"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->pendingAttachment().has_value(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->pendingAttachment().has_value(), kSlowStepMs);
         QTest::mouseClick(panel->toolbar()->sendButton(), Qt::LeftButton);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!seller.newMessage("revised").is_null(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!seller.newMessage("revised").is_null(), kSlowStepMs);
         const Json received = seller.newMessage("revised");
-        QCOMPARE(text(received, "text"), QStringLiteral("Please use the <b>revised</b> cut list"));
-        QCOMPARE(text(received, "file_name"), QStringLiteral("Cut list.pdf"));
-        QCOMPARE(seller.download(text(received, "attachment_url")), QByteArray("%PDF-1.4 cut list"));
+        QCOMPARE(textOf(received, "text"), QStringLiteral("Please use the <b>revised</b> cut list"));
+        QCOMPARE(textOf(received, "file_name"), QStringLiteral("Cut list.pdf"));
+        QCOMPARE(seller.download(textOf(received, "attachment_url")), QByteArray("%PDF-1.4 cut list"));
         // The buyer's draft is cleared once confirmed, and its own message shows once.
-        QTRY_VERIFY_WITH_TIMEOUT(panel->composer()->text().isEmpty() && !panel->pendingAttachment(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->inputs().messages.back().fileName == std::optional<QString>("Cut list.pdf"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->composer()->text().isEmpty() && !panel->pendingAttachment(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->inputs().messages.back().fileName == std::optional<QString>("Cut list.pdf"), kSlowStepMs);
         QVERIFY(panel->inputs().messages.back().isMine);
 
         // The seller answers; the buyer's panel shows it live.
         const Json answer = seller.call("chat/send-message", Json{{"channel_id", toStd(m_channel)}, {"text", "<b>Received</b>, thanks"}});
         QVERIFY(answer.contains("id"));
-        QTRY_VERIFY_WITH_TIMEOUT(panel->inputs().messages.back().text == QStringLiteral("<b>Received</b>, thanks"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->inputs().messages.back().text == QStringLiteral("<b>Received</b>, thanks"), kSlowStepMs);
         QVERIFY(!panel->inputs().messages.back().isMine);
         int ownCopies = 0;
         for (const VendorChatMessage& m : panel->inputs().messages)

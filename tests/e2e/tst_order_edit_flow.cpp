@@ -49,9 +49,14 @@
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/purchasing/date_picker.h"
 
+#include "support/app_widgets.h"
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/dialog_answers.h"
+#include "support/flow_waits.h"
+#include "support/reply_fields.h"
 #include "support/whole_app_window.h"
 #include "support/widget_clicks.h"
 
@@ -69,25 +74,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-constexpr int kSlow = 30000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kSeller = QStringLiteral("seller@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
-// Answers the app's questions with their first action and keeps the messages.
-class AgreeingDialogs : public AppDialogHost {
-public:
-    QStringList messages;
-    bool answer = true;
-    bool hasContext() const override { return true; }
-    QCoro::Task<std::optional<bool>> showAppDialog(AppDialogRequest request) override
-    {
-        messages << request.message;
-        co_return answer;
-    }
-    void restartApp() override {}
-};
 
 // The demo seller's offers: read once over HTTP, then kept by the tenant's
 // claim topic with the seller screen's own event rules.
@@ -129,42 +115,10 @@ void clickWidget(QWidget* w)
     clickAt(w->window(), w->mapTo(w->window(), w->rect().center()));
 }
 
-// Keys go to whichever widget has the focus at each key, as a keyboard's do:
-// the pane may be built again between two keys.
-void typeIntoFocus(const QString& text)
-{
-    for (const QChar c : text) {
-        QWidget* w = QApplication::focusWidget();
-        QVERIFY(w);
-        QTest::keyClick(w, c.toLatin1());
-    }
-}
-
-void keyIntoFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-{
-    QWidget* w = QApplication::focusWidget();
-    QVERIFY(w);
-    QTest::keyClick(w, key, modifiers);
-}
-
 bool focusIs(const QString& name)
 {
     QWidget* w = QApplication::focusWidget();
     return w && w->objectName() == name;
-}
-
-CancelLineWhenUnclaimedDialog* openCompareDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* layer = qobject_cast<OrderModalLayer*>(w); layer && layer->isVisible())
-            if (auto* content = qobject_cast<CancelLineWhenUnclaimedDialog*>(layer->content()))
-                return content;
-    return nullptr;
-}
-
-QString textOf(const Json& object, const char* key)
-{
-    return object.is_object() ? jsonToText(object.value(key, Json())) : QString();
 }
 
 } // namespace
@@ -181,19 +135,19 @@ private Q_SLOTS:
         QVERIFY2(started.isEmpty(), qPrintable(started));
         m_window = std::move(app.window);
         m_root = app.root;
-        const QString signedIn = signInToHome(m_window.get(), m_root, kBuyer, kPassword, kSlow);
+        const QString signedIn = signInToHome(m_window.get(), m_root, kDemoBuyer, kDemoPassword, kSlowStepMs);
         QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
         // The signed-in shell fills the screen, which offscreen is 800 wide: at
         // that width the header form's fields have no room. A laptop's width.
         m_window->resize(1366, 800);
-        QTRY_COMPARE_WITH_TIMEOUT(m_window->width(), 1366, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->width(), 1366, kSlowStepMs);
         m_previousHost = appDialogHost();
         m_dialogs = std::make_shared<AgreeingDialogs>();
         setAppDialogHost(m_dialogs);
 
         // The seller follows the tenant's offers.
         m_seller.http = std::make_unique<BackendHttpPeer>(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(m_seller.http->signIn(kSeller, kPassword));
+        QVERIFY(m_seller.http->signIn(kDemoSeller, kDemoPassword));
         const auto [status, list] = m_seller.http->get(QStringLiteral("orders/seller/available"));
         QCOMPARE(status, 200);
         QVERIFY(list.is_array());
@@ -214,7 +168,7 @@ private Q_SLOTS:
                     peer->offers = std::move(*next);
             });
         m_seller.channel->subscribe([peer](RealtimeSubscribeStatus s, std::optional<RealtimeError>) { peer->status = s; });
-        QTRY_VERIFY_WITH_TIMEOUT(m_seller.status.has_value(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(m_seller.status.has_value(), kSlowStepMs);
         QCOMPARE(*m_seller.status, RealtimeSubscribeStatus::subscribed);
     }
 
@@ -236,39 +190,39 @@ private Q_SLOTS:
         const std::shared_ptr<const OrderManagementSelectedOrderDetail> order = selectFirst(screen, editableUnclaimed);
         QVERIFY2(order, "no unclaimed open order among the seeded ones");
         const QString po = order->buyerPoNumber;
-        QTRY_VERIFY_WITH_TIMEOUT(m_seller.offer(po), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(m_seller.offer(po), kSlowStepMs);
         const CreatePoLine first = order->createPoLines.front();
         const double increment = first.orderIncrement().value_or(1);
         const double newQty = *first.quantity + (increment > 0 ? increment : 1);
 
         OrderMainPanel* panel = screen->view()->mainPanel();
         QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() && panel->detailPane()->inputs().poName == order->buyerInternalPo,
-                                 kSlow);
+                                 kSlowStepMs);
         auto* edit = panel->detailPane()->findChild<OrderPillButton*>(QStringLiteral("orderMenu.edit"));
         QVERIFY(edit && edit->isActive());
         const int asked = m_dialogs->messages.size();
         clickWidget(edit);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() && panel->detailPane()->inputs().isEditMode, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() && panel->detailPane()->inputs().isEditMode, kSlowStepMs);
         QVERIFY(m_dialogs->messages.size() > asked);
         // Held from the sellers while it is edited: their list drops it live.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_seller.offer(po), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_seller.offer(po), kSlowStepMs);
         OrderEditController* controller = static_cast<BuyerMainPanel*>(panel)->editController();
         QVERIFY(controller);
 
         // PO name, typed.
         clickWidget(editForm(panel)->poNameField());
-        QTRY_VERIFY_WITH_TIMEOUT(focusIs(QStringLiteral("OrderDetailsEditMode/PoName")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(focusIs(QStringLiteral("OrderDetailsEditMode/PoName")), kSlowStepMs);
         keyIntoFocus(Qt::Key_A, Qt::ControlModifier);
         typeIntoFocus(QStringLiteral("Fence rework"));
         keyIntoFocus(Qt::Key_Tab);
-        QTRY_COMPARE_WITH_TIMEOUT(controller->workingInternalPo(), QStringLiteral("Fence rework"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->workingInternalPo(), QStringLiteral("Fence rework"), kSlowStepMs);
 
         // A delivery day picked in the calendar.
         DatePicker* picker = editForm(panel)->datePicker();
         QVERIFY(picker);
-        QTRY_VERIFY_WITH_TIMEOUT(picker->inputs().allowedDates && !picker->inputs().allowedDates->isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->inputs().allowedDates && !picker->inputs().allowedDates->isEmpty(), kSlowStepMs);
         clickWidget(picker);
-        QTRY_VERIFY_WITH_TIMEOUT(picker->isMenuOpen() && picker->menu() && picker->menu()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->isMenuOpen() && picker->menu() && picker->menu()->isVisible(), kSlowStepMs);
         std::optional<QDate> day;
         const QDate before = order->deliveryDate ? order->deliveryDate->date() : QDate();
         for (const QDate& d : picker->gridDays())
@@ -277,17 +231,17 @@ private Q_SLOTS:
         QVERIFY2(day, "the calendar offers no other delivery day");
         QTest::mouseClick(picker->menu(), Qt::LeftButton, {}, picker->menu()->cellRect(*day).center());
         QTRY_VERIFY_WITH_TIMEOUT(controller->workingDeliveryDate() && controller->workingDeliveryDate()->date() == *day,
-                                 kSlow);
+                                 kSlowStepMs);
 
         // Address 1 narrows the saved addresses; one is picked from the list.
         clickWidget(editForm(panel)->addressBlock()->field(OrderAddressField::address1));
-        QTRY_VERIFY_WITH_TIMEOUT(focusIs(QStringLiteral("OrderDetailsEditMode/Address1")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(focusIs(QStringLiteral("OrderDetailsEditMode/Address1")), kSlowStepMs);
         keyIntoFocus(Qt::Key_A, Qt::ControlModifier);
         typeIntoFocus(QStringLiteral("foundry"));
         OrderAddressBlock* block = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((block = editForm(panel)->addressBlock()) && block->autocompleteOpen() &&
                                      block->autocompleteMatches().size() == 1,
-                                 kSlow);
+                                 kSlowStepMs);
         const AddressSavedOption saved = block->autocompleteMatches().front();
         QWidget* row = nullptr;
         for (QWidget* w : block->autocompletePanel()->findChildren<QWidget*>())
@@ -295,38 +249,38 @@ private Q_SLOTS:
                 row = w;
         QVERIFY(row);
         clickWidget(row);
-        QTRY_COMPARE_WITH_TIMEOUT(controller->addressInUse().line1, saved.value.address1, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->addressInUse().line1, saved.value.address1, kSlowStepMs);
         QCOMPARE(controller->addressInUse().zip, saved.value.zip);
         QCOMPARE(controller->addressInUse().stateCode, saved.value.state.value_or(QString()));
         QTRY_COMPARE_WITH_TIMEOUT(editForm(panel)->addressBlock()->field(OrderAddressField::city)->text(), saved.value.city,
-                                  kSlow);
+                                  kSlowStepMs);
 
         // Leaving the address fields ends the visit: the pick is one undo step.
         const int steps = controller->undoDepth();
         clickWidget(editForm(panel)->poNameField());
-        QTRY_COMPARE_WITH_TIMEOUT(controller->undoDepth(), steps + 1, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->undoDepth(), steps + 1, kSlowStepMs);
 
         // A ZIP the state does not know is refused.
         clickWidget(editForm(panel)->addressBlock()->field(OrderAddressField::zip));
-        QTRY_VERIFY_WITH_TIMEOUT(focusIs(QStringLiteral("OrderDetailsEditMode/Zip")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(focusIs(QStringLiteral("OrderDetailsEditMode/Zip")), kSlowStepMs);
         keyIntoFocus(Qt::Key_A, Qt::ControlModifier);
         typeIntoFocus(QStringLiteral("10001"));
         keyIntoFocus(Qt::Key_Tab);
         QTRY_COMPARE_WITH_TIMEOUT(controller->zipError(),
-                                  std::optional<QString>(QStringLiteral("The State and Zipcode do not match.")), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(editForm(panel)->addressBlock()->fieldInError(OrderAddressField::zip), kSlow);
+                                  std::optional<QString>(QStringLiteral("The State and Zipcode do not match.")), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(editForm(panel)->addressBlock()->fieldInError(OrderAddressField::zip), kSlowStepMs);
         QVERIFY(!controller->canRequestChanges());
 
         // Undo takes back that visit, the ZIP: the picked address, name and day stay.
         auto* undo = panel->detailPane()->findChild<QWidget*>(QStringLiteral("orderEditMenu.undo"));
         clickWidget(undo);
-        QTRY_COMPARE_WITH_TIMEOUT(controller->addressInUse().zip, saved.value.zip, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!controller->zipError(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->addressInUse().zip, saved.value.zip, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->zipError(), kSlowStepMs);
         QCOMPARE(controller->addressInUse().line1, saved.value.address1);
         QCOMPARE(controller->workingInternalPo(), QStringLiteral("Fence rework"));
         QCOMPARE(controller->workingDeliveryDate()->date(), *day);
         QTRY_COMPARE_WITH_TIMEOUT(editForm(panel)->addressBlock()->field(OrderAddressField::zip)->text(), saved.value.zip,
-                                  kSlow);
+                                  kSlowStepMs);
 
         // A new quantity is repriced and the order's charges follow.
         const std::optional<double> extBefore =
@@ -342,21 +296,21 @@ private Q_SLOTS:
         typeIntoFocus(QString::number(newQty));
         keyIntoFocus(Qt::Key_Tab);
         QTRY_COMPARE_WITH_TIMEOUT(controller->currentLine(first.lineNumber)->quantity, std::optional<double>(newQty),
-                                  kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(controller->currentLine(first.lineNumber)->extendedPrice.value_or(0) > *extBefore, kSlow);
+                                  kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->currentLine(first.lineNumber)->extendedPrice.value_or(0) > *extBefore, kSlowStepMs);
         // Tax on the repriced material total.
-        QTRY_VERIFY_WITH_TIMEOUT(controller->editState().salesTax.value_or(0) > 0, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->editState().salesTax.value_or(0) > 0, kSlowStepMs);
         OrderManagementLedger* ledger = screen->view()->buyerLedger();
         QVERIFY(ledger);
-        QTRY_COMPARE_WITH_TIMEOUT(ledger->inputs().materialTotal, controller->currentMaterialTotal(), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(ledger->inputs().salesTax, *controller->editState().salesTax, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(ledger->inputs().materialTotal, controller->currentMaterialTotal(), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(ledger->inputs().salesTax, *controller->editState().salesTax, kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("om_edit_unclaimed_in_progress"));
 
         // Leaving order management now asks first; "no" keeps the order in edit mode.
         m_dialogs->answer = false;
         const int beforeLeave = m_dialogs->messages.size();
         router().go(QStringLiteral("/home"));
-        QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->messages.size() > beforeLeave, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->messages.size() > beforeLeave, kSlowStepMs);
         QCOMPARE(m_dialogs->messages.last(), kLeaveEditMessage);
         QTest::qWait(200);
         QCOMPARE(router().location(), QStringLiteral("/order-management"));
@@ -368,10 +322,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             (request = panel->detailPane()->findChild<OrderPillButton*>(QStringLiteral("orderEditMenu.requestChanges"))) &&
                 request->isActive(),
-            kSlow);
+            kSlowStepMs);
         clickWidget(request);
-        QVERIFY(!openCompareDialog());
-        QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() && !panel->detailPane()->inputs().isEditMode, kSlow);
+        QVERIFY(!openOrderModal<CancelLineWhenUnclaimedDialog>());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() && !panel->detailPane()->inputs().isEditMode, kSlowStepMs);
 
         // The backend has every change.
         const auto [status, stored] = buyerPeer().get(QStringLiteral("buyer/orders/") + order->id);
@@ -389,13 +343,13 @@ private Q_SLOTS:
         QVERIFY(qtySaved);
         QTRY_VERIFY_WITH_TIMEOUT(detail.state().detail.value && detail.state().detail.value->buyerInternalPo ==
                                                                      QStringLiteral("Fence rework"),
-                                 kSlow);
+                                 kSlowStepMs);
         QCOMPARE(panel->detailPane()->inputs().buyerLines.lines.front().quantity, std::optional<double>(newQty));
 
         // The sellers see it offered again, as saved.
         QTRY_VERIFY_WITH_TIMEOUT(m_seller.offer(po) && m_seller.offer(po)->buyerInternalPo ==
                                                            std::optional<QString>(QStringLiteral("Fence rework")),
-                                 kSlow);
+                                 kSlowStepMs);
         const SellerOrder* offered = m_seller.offer(po);
         QCOMPARE(offered->zip, saved.value.zip);
         QCOMPARE(offered->city, saved.value.city);
@@ -416,11 +370,11 @@ private Q_SLOTS:
         QVERIFY2(order, "no claimed order without disputes above the first bracket among the seeded ones");
         OrderMainPanel* panel = screen->view()->mainPanel();
         QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() && panel->detailPane()->inputs().poName == order->buyerInternalPo,
-                                 kSlow);
+                                 kSlowStepMs);
         auto* edit = panel->detailPane()->findChild<OrderPillButton*>(QStringLiteral("orderMenu.edit"));
         QVERIFY(edit && edit->isActive());
         clickWidget(edit);
-        QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() && panel->detailPane()->inputs().isEditMode, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() && panel->detailPane()->inputs().isEditMode, kSlowStepMs);
         OrderEditController* controller = static_cast<BuyerMainPanel*>(panel)->editController();
 
         // Every line down to one piece.
@@ -437,7 +391,7 @@ private Q_SLOTS:
             typeIntoFocus(QStringLiteral("1"));
             keyIntoFocus(Qt::Key_Tab);
             const int n = line.lineNumber;
-            QTRY_VERIFY_WITH_TIMEOUT(controller->currentLine(n) && controller->currentLine(n)->quantity == 1.0, kSlow);
+            QTRY_VERIFY_WITH_TIMEOUT(controller->currentLine(n) && controller->currentLine(n)->quantity == 1.0, kSlowStepMs);
             cut.push_back(n);
         }
         QVERIFY(!cut.empty());
@@ -448,13 +402,13 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(
                 (request = panel->detailPane()->findChild<OrderPillButton*>(QStringLiteral("orderEditMenu.requestChanges"))) &&
                     request->isActive(),
-                kSlow);
+                kSlowStepMs);
             clickWidget(request);
         };
         // TAKE ME BACK sends nothing and keeps the edit.
         pressRequest();
         CancelLineWhenUnclaimedDialog* compare = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((compare = openCompareDialog()) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((compare = openOrderModal<CancelLineWhenUnclaimedDialog>()) != nullptr, kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("om_edit_claimed_compare"));
         // Every cut line is priced at one piece: its amount falls, and so does the total.
         const CancelLineWhenUnclaimedInputs& shown = compare->inputs();
@@ -467,7 +421,7 @@ private Q_SLOTS:
         }
         QVERIFY2(shown.currentTotal != shown.repriceTotal, qPrintable(shown.repriceTotal));
         clickWidget(compare->backButton());
-        QTRY_VERIFY_WITH_TIMEOUT(!openCompareDialog(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!openOrderModal<CancelLineWhenUnclaimedDialog>(), kSlowStepMs);
         QTest::qWait(300);
         QVERIFY(panel->detailPane()->inputs().isEditMode);
         auto lineCounters = [&] {
@@ -486,10 +440,10 @@ private Q_SLOTS:
 
         // PROCEED asks the seller for the new quantities.
         pressRequest();
-        QTRY_VERIFY_WITH_TIMEOUT((compare = openCompareDialog()) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((compare = openOrderModal<CancelLineWhenUnclaimedDialog>()) != nullptr, kSlowStepMs);
         clickWidget(compare->proceedButton());
-        QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() && !panel->detailPane()->inputs().isEditMode, kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(lineCounters(), int(cut.size()), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() && !panel->detailPane()->inputs().isEditMode, kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(lineCounters(), int(cut.size()), kSlowStepMs);
     }
 
     // The Download menu offers the documents the order has: the confirmation
@@ -516,9 +470,9 @@ private Q_SLOTS:
         OrderManagementMenuReadOnly* menu = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() && panel->detailPane()->inputs().poName == edited->buyerInternalPo &&
                                      (menu = qobject_cast<OrderManagementMenuReadOnly*>(panel->detailPane()->menu())),
-                                 kSlow);
+                                 kSlowStepMs);
         clickWidget(menu->downloadButton());
-        QTRY_VERIFY_WITH_TIMEOUT(menu->downloadOpen() && menu->downloadButton()->menu(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(menu->downloadOpen() && menu->downloadButton()->menu(), kSlowStepMs);
         QMap<QString, bool> offered;
         OrderExportOption* confirmation = nullptr;
         for (OrderExportOption* row : menu->downloadButton()->menu()->rows()) {
@@ -531,7 +485,7 @@ private Q_SLOTS:
         QCOMPARE(offered.value(QStringLiteral("Invoice")), false);
         QVERIFY(confirmation);
         clickWidget(confirmation);
-        QTRY_VERIFY_WITH_TIMEOUT(!savedTo.isEmpty() && QFileInfo(savedTo).size() > 0, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!savedTo.isEmpty() && QFileInfo(savedTo).size() > 0, kSlowStepMs);
         QFile file(savedTo);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5) == QByteArrayLiteral("%PDF-"));
@@ -553,17 +507,17 @@ private Q_SLOTS:
             SortPillDropdown* pill = list->sortPill();
             QVERIFY(pill);
             clickWidget(pill);
-            QTRY_VERIFY_WITH_TIMEOUT(pill->menu() && pill->menu()->isVisible(), kSlow);
+            QTRY_VERIFY_WITH_TIMEOUT(pill->menu() && pill->menu()->isVisible(), kSlowStepMs);
             QTest::mouseClick(pill->menu(), Qt::LeftButton, {}, pill->menu()->rowRect(row).center());
         };
         pick(1);
-        QTRY_COMPARE_WITH_TIMEOUT(list->sort(), OrderListSort::oldestToNewest, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(list->sort(), OrderListSort::oldestToNewest, kSlowStepMs);
         QStringList reversed = newest;
         std::reverse(reversed.begin(), reversed.end());
-        QTRY_COMPARE_WITH_TIMEOUT(list->groupLabels(), reversed, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(list->groupLabels(), reversed, kSlowStepMs);
         pick(0);
-        QTRY_COMPARE_WITH_TIMEOUT(list->sort(), OrderListSort::newestToOldest, kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(list->groupLabels(), newest, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(list->sort(), OrderListSort::newestToOldest, kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(list->groupLabels(), newest, kSlowStepMs);
     }
 
 private:
@@ -574,7 +528,7 @@ private:
     {
         if (!m_buyerHttp) {
             m_buyerHttp = std::make_unique<BackendHttpPeer>(m_backend->baseUrl(), m_backend->publishableKey());
-            if (!m_buyerHttp->signIn(kBuyer, kPassword))
+            if (!m_buyerHttp->signIn(kDemoBuyer, kDemoPassword))
                 qWarning("the buyer's HTTP sign-in failed");
         }
         return *m_buyerHttp;
@@ -595,14 +549,14 @@ private:
         if (close) {
             clickAt(close->window(), close->mapTo(close->window(), close->rect().center()));
             if (!QTest::qWaitFor([&] { return !container().read(notificationToastQueueProvider).state().has_value(); },
-                                 kSlow))
+                                 kSlowStepMs))
                 return nullptr;
         }
         router().go(QStringLiteral("/order-management"));
         OrderManagementScreen* screen = nullptr;
         if (!QTest::qWaitFor([&] { return (screen = m_root->findChild<OrderManagementScreen*>()) && screen->isVisible() &&
                                           !screen->view()->orderList()->shownIds().empty(); },
-                             kSlow))
+                             kSlowStepMs))
             return nullptr;
         return screen;
     }
@@ -616,7 +570,7 @@ private:
         for (const QString& id : screen->view()->orderList()->shownIds()) {
             selection.select(id);
             if (!QTest::qWaitFor([&] { return detail.state().detail.value && detail.state().detail.value->id == id; },
-                                 kSlow))
+                                 kSlowStepMs))
                 return nullptr;
             if (fits(*detail.state().detail.value))
                 return detail.state().detail.value;

@@ -51,8 +51,11 @@
 #include "ui/desktop/line_items/product_search/product_search_overlay.h"
 #include "features/purchase_order/state/po_lines_state.h"
 
+#include "support/app_widgets.h"
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -68,10 +71,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-constexpr int kSlow = 30000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 
 // The file dialogs: a pick is `picked`; a save goes into `folder` under its suggested name.
 class FolderDialogs final : public FileDialogBackend {
@@ -100,15 +99,6 @@ QStringList sheetTexts(const QString& path)
     return out;
 }
 
-template <typename T>
-T* shownWidget()
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* t = qobject_cast<T*>(w); t && t->isVisible())
-            return t;
-    return nullptr;
-}
-
 } // namespace
 
 class TestOrderScreensFlow : public QObject {
@@ -132,7 +122,7 @@ private Q_SLOTS:
         QVERIFY2(started.isEmpty(), qPrintable(started));
         m_window = std::move(app.window);
         m_root = app.root;
-        const QString signedIn = signInToHome(m_window.get(), m_root, kBuyer, kPassword, kSlow);
+        const QString signedIn = signInToHome(m_window.get(), m_root, kDemoBuyer, kDemoPassword, kSlowStepMs);
         QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
     }
 
@@ -147,18 +137,18 @@ private Q_SLOTS:
     void purchasingOpensWithTheDefaultAddress()
     {
         router().go(QStringLiteral("/create-po"));
-        QTRY_VERIFY_WITH_TIMEOUT(view(PoMode::Purchase), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view(PoMode::Purchase), kSlowStepMs);
         OrderScreenView* screen = view(PoMode::Purchase);
         QVERIFY(screen->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!form(PoMode::Purchase).state().shippingDetails.line1.isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!form(PoMode::Purchase).state().shippingDetails.line1.isEmpty(), kSlowStepMs);
         QTRY_COMPARE_WITH_TIMEOUT(screen->header()->inputs().addressValue.address1,
-                                  form(PoMode::Purchase).state().shippingDetails.line1, kSlow);
+                                  form(PoMode::Purchase).state().shippingDetails.line1, kSlowStepMs);
         QVERIFY(screen->header()->inputs().addressValue.state.has_value());
         // The backend's delivery dates for that address are what the date menu offers.
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(deliveryDatesProviderFor(PoMode::Purchase)).state().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(deliveryDatesProviderFor(PoMode::Purchase)).state().empty(), kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(screen->header()->inputs().allowedDeliveryDates &&
                                      !screen->header()->inputs().allowedDeliveryDates->isEmpty(),
-                                 kSlow);
+                                 kSlowStepMs);
     }
 
     void theHeaderTakesAJobPoAndADate()
@@ -173,17 +163,17 @@ private Q_SLOTS:
         QTest::keyClicks(title, QStringLiteral("E2E Job 1"));
         DatePicker* date = screen->header()->datePicker();
         date->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().buyerInternalPo, QStringLiteral("E2E Job 1"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().buyerInternalPo, QStringLiteral("E2E Job 1"), kSlowStepMs);
 
-        QTRY_VERIFY_WITH_TIMEOUT(date->isMenuOpen(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(date->isMenuOpen(), kSlowStepMs);
         QTest::keyClick(date, Qt::Key_Right);
         QVERIFY2(date->focusedDay(), "no offered delivery date in the grid");
         const QDate chosen = *date->focusedDay();
         QTest::keyClick(date, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().deliveryDate, std::optional(chosen), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().deliveryDate, std::optional(chosen), kSlowStepMs);
         QTRY_COMPARE(screen->header()->shownDate(), std::optional(chosen));
         // The edits' saves end, and the side columns take input again.
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlowStepMs);
         QTRY_VERIFY(!screen->leftColumn()->testAttribute(Qt::WA_TransparentForMouseEvents));
         shoot(QStringLiteral("purchasing"));
     }
@@ -195,32 +185,32 @@ private Q_SLOTS:
         OrderScreenView* screen = view(PoMode::Purchase);
         QVERIFY(screen);
         LineItemsTable* table = screen->linesTable();
-        QTRY_VERIFY_WITH_TIMEOUT(table->focusStop(0, PoRowStop::description), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(table->searchOverlay(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(table->focusStop(0, PoRowStop::description), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(table->searchOverlay(), kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() &&
                                      table->searchOverlay()->panel()->isAncestorOf(QApplication::focusWidget()),
-                                 kSlow);
+                                 kSlowStepMs);
         QWidget* field = QApplication::focusWidget();
         QTest::keyClicks(field, QStringLiteral("W8X18"));
         QTest::qWait(300);
         QTest::keyClick(field, Qt::Key_Down);
         QTest::keyClick(field, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(lineOne() && lineOne()->description, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(lineOne() && lineOne()->description, kSlowStepMs);
         QVERIFY(lineOne()->description->contains(QStringLiteral("W 8 X 18"), Qt::CaseInsensitive) ||
                 lineOne()->description->contains(QStringLiteral("W8X18"), Qt::CaseInsensitive));
 
         // The quantity takes the focus after the pick.
-        QTRY_COMPARE_WITH_TIMEOUT(table->focusedQuantityLine(), std::optional<int>(1), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(table->focusedQuantityLine(), std::optional<int>(1), kSlowStepMs);
         QWidget* quantity = QApplication::focusWidget();
         QTest::keyClicks(quantity, QStringLiteral("50"));
         QTest::keyClick(quantity, Qt::Key_Tab);
-        QTRY_COMPARE_WITH_TIMEOUT(lineOne()->quantity, std::optional<double>(50), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(lineOne()->unitPrice && *lineOne()->unitPrice > 0, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(lineOne()->extendedPrice && *lineOne()->extendedPrice > 0, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(lineOne()->quantity, std::optional<double>(50), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(lineOne()->unitPrice && *lineOne()->unitPrice > 0, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(lineOne()->extendedPrice && *lineOne()->extendedPrice > 0, kSlowStepMs);
         const double extended = *lineOne()->extendedPrice;
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(container().read(materialTotalProvider(PoMode::Purchase)).state() - extended) < 0.005,
-                                 kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
+                                 kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlowStepMs);
     }
 
     // Create New leaves the typed draft listed; its card opens it again; the
@@ -237,13 +227,13 @@ private Q_SLOTS:
 
         // Create New saves the typed draft (a local one gets its server id) and opens a fresh one.
         QTest::mouseClick(list->createNewPill(), Qt::LeftButton, {}, list->createNewPill()->rect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(selected(PoMode::Purchase), std::nullopt, kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().buyerInternalPo, QString(), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->header()->titleInput()->text(), QString(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!(m_ourDraft = savedPurchaseDraftTitled(QStringLiteral("E2E Job 1"))).isEmpty(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(list->shownIds().contains(m_ourDraft), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(selected(PoMode::Purchase), std::nullopt, kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().buyerInternalPo, QString(), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->header()->titleInput()->text(), QString(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!(m_ourDraft = savedPurchaseDraftTitled(QStringLiteral("E2E Job 1"))).isEmpty(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(list->shownIds().contains(m_ourDraft), kSlowStepMs);
         openCard(PoMode::Purchase, m_ourDraft);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->header()->titleInput()->text(), QStringLiteral("E2E Job 1"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->header()->titleInput()->text(), QStringLiteral("E2E Job 1"), kSlowStepMs);
 
         const QStringList newest = list->groupLabels();
         QVERIFY2(newest.size() > 1, qPrintable(newest.join(u',')));
@@ -278,13 +268,13 @@ private Q_SLOTS:
         QTest::mouseClick(list->bulkDeletePill(), Qt::LeftButton, {}, list->bulkDeletePill()->rect().center());
         QTRY_VERIFY(!list->shownIds().contains(two[0]));
         // Ten seconds to undo, then the deletes go out.
-        QTRY_VERIFY_WITH_TIMEOUT(!backendLists(two[0]) && !backendLists(two[1]), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!backendLists(two[0]) && !backendLists(two[1]), kSlowStepMs);
         QVERIFY(!list->undoPill());
         QVERIFY(!list->shownIds().contains(two[1]));
 
         openCard(PoMode::Purchase, m_ourDraft);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->header()->titleInput()->text(), QStringLiteral("E2E Job 1"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(poLinesProviderFor(PoMode::Purchase)).lines().empty(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->header()->titleInput()->text(), QStringLiteral("E2E Job 1"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(poLinesProviderFor(PoMode::Purchase)).lines().empty(), kSlowStepMs);
     }
 
     // "Export to Excel" from the draft's card: the save dialog's file holds the
@@ -297,7 +287,7 @@ private Q_SLOTS:
         QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
         QTRY_VERIFY_WITH_TIMEOUT(!m_dialogs.saved.isEmpty() && QFile::exists(m_dialogs.saved.constLast()) &&
                                      QFileInfo(m_dialogs.saved.constLast()).size() > 0,
-                                 kSlow);
+                                 kSlowStepMs);
         const QString path = m_dialogs.saved.constLast();
         QVERIFY2(path.endsWith(QStringLiteral(".xlsx")), qPrintable(path));
         QTest::qWait(200); // the file is closed
@@ -316,14 +306,14 @@ private Q_SLOTS:
     void aResaleCertificateMakesTheTaxZero()
     {
         OrderScreenView* screen = view(PoMode::Purchase);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(orderChargesProviderFor(PoMode::Purchase)).state().salesTax > 0, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(orderChargesProviderFor(PoMode::Purchase)).state().salesTax > 0, kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(screen->summary()->costDetails()->taxExemptIcon() &&
                                      screen->summary()->costDetails()->taxExemptIcon()->isVisible(),
-                                 kSlow);
+                                 kSlowStepMs);
         QWidget* icon = screen->summary()->costDetails()->taxExemptIcon();
         QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
         AddResaleCertDialog* dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(dialog = shownWidget<AddResaleCertDialog>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog = visibleWidget<AddResaleCertDialog>(), kSlowStepMs);
 
         const std::optional<qint64> stateId = form(PoMode::Purchase).state().shippingDetails.stateId;
         QVERIFY(stateId);
@@ -340,24 +330,24 @@ private Q_SLOTS:
         states->closeMenu();
         QCOMPARE(dialog->values().states, QStringList{code});
         launchDetached(QStringLiteral("e2e.pickCertificate"), dialog->pickFile());
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->values().file.has_value(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->values().file.has_value(), kSlowStepMs);
         dialog->setNeverExpires(true);
         dialog->setApplyOption(ResaleCertApplyOption::ThisOrderOnly);
         QTRY_VERIFY(dialog->submitButton()->isEnabled());
         QTest::mouseClick(dialog->submitButton(), Qt::LeftButton, {}, dialog->submitButton()->rect().center());
-        QTRY_VERIFY2_WITH_TIMEOUT(dialog->isSuccess(), qPrintable(dialog->formMessage()), kSlow);
+        QTRY_VERIFY2_WITH_TIMEOUT(dialog->isSuccess(), qPrintable(dialog->formMessage()), kSlowStepMs);
         QTest::mouseClick(dialog->gotItButton(), Qt::LeftButton, {}, dialog->gotItButton()->rect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(orderChargesProviderFor(PoMode::Purchase)).state().salesTax, 0.0, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(orderChargesProviderFor(PoMode::Purchase)).state().salesTax, 0.0, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlowStepMs);
     }
 
     void quotingOpensFromItsRoute()
     {
         router().go(QStringLiteral("/quote"));
-        QTRY_VERIFY_WITH_TIMEOUT(view(PoMode::Quote), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view(PoMode::Quote), kSlowStepMs);
         QVERIFY(view(PoMode::Quote)->header()->isVisible());
         // The purchase order typed before is in the list of the backend's drafts.
-        QTRY_VERIFY_WITH_TIMEOUT(purchaseDraftTitled(QStringLiteral("E2E Job 1")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(purchaseDraftTitled(QStringLiteral("E2E Job 1")), kSlowStepMs);
         shoot(QStringLiteral("quoting"));
     }
 
@@ -380,27 +370,27 @@ private Q_SLOTS:
             }
         QVERIFY(!quoteId.isEmpty());
         openCard(PoMode::Quote, quoteId);
-        QTRY_COMPARE_WITH_TIMEOUT(quoting->header()->titleInput()->text(), title, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(poActionEnabledProvider(PoMode::Quote)).state(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(quoting->header()->titleInput()->text(), title, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(poActionEnabledProvider(PoMode::Quote)).state(), kSlowStepMs);
         // The summary column takes clicks again once the repricing's saves are done.
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Quote)).state() &&
                                      !quoting->rightColumn()->testAttribute(Qt::WA_TransparentForMouseEvents),
-                                 kSlow);
+                                 kSlowStepMs);
         QTest::qWait(300);
         QTRY_VERIFY(!quoting->rightColumn()->testAttribute(Qt::WA_TransparentForMouseEvents));
         auto* convert = qobject_cast<OrderSummaryActionButton*>(quoting->summary()->primaryButton());
         QVERIFY(convert && convert->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(convert->isActionEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(convert->isActionEnabled(), kSlowStepMs);
         QTest::mouseClick(convert, Qt::LeftButton, {}, convert->rect().center());
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/create-po"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(view(PoMode::Purchase), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/create-po"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view(PoMode::Purchase), kSlowStepMs);
         OrderScreenView* purchasing = view(PoMode::Purchase);
 
         // The header confirmation: the offered first date, then SAVE.
         ConfirmPoHeaderDetailsDialog* dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(dialog = shownWidget<ConfirmPoHeaderDetailsDialog>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog = visibleWidget<ConfirmPoHeaderDetailsDialog>(), kSlowStepMs);
         const QPointer<ConfirmPoHeaderDetailsDialog> first(dialog);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->deliveryDates().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->deliveryDates().empty(), kSlowStepMs);
         std::optional<QDate> offered;
         for (const PoDeliveryDateOptionModel& option : dialog->deliveryDates())
             if (!option.disabled && !offered)
@@ -429,13 +419,13 @@ private Q_SLOTS:
                      e.state.value_or(QString()))
                 .arg(e.deliveryDateMissing);
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(!shownWidget<ConfirmPoHeaderDetailsDialog>(), qPrintable(dialogState()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().deliveryDate, offered, kSlow);
+        QTRY_VERIFY2_WITH_TIMEOUT(!visibleWidget<ConfirmPoHeaderDetailsDialog>(), qPrintable(dialogState()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().deliveryDate, offered, kSlowStepMs);
         QCOMPARE(selected(PoMode::Purchase), std::optional(quoteId));
 
         // ACH credit chosen in the summary by keyboard.
         MethodOfPaymentRow* payment = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((payment = purchasing->summary()->paymentRow()) && payment->inputs().enabled, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((payment = purchasing->summary()->paymentRow()) && payment->inputs().enabled, kSlowStepMs);
         const QString ach = QStringLiteral("ach_credit");
         if (form(PoMode::Purchase).state().paymentMethod != std::optional(ach)) {
             m_window->activateWindow();
@@ -443,31 +433,31 @@ private Q_SLOTS:
             payment->setFocus(Qt::TabFocusReason);
             if (!QTest::qWaitFor([&] { return payment->isMenuOpen(); }, 2000))
                 QTest::mouseClick(payment, Qt::LeftButton, {}, payment->rect().center());
-            QTRY_VERIFY_WITH_TIMEOUT(payment->isMenuOpen(), kSlow);
+            QTRY_VERIFY_WITH_TIMEOUT(payment->isMenuOpen(), kSlowStepMs);
             for (std::size_t step = 0; step <= payment->inputs().options.size() && payment->highlighted() != std::optional(ach); ++step)
                 QTest::keyClick(payment, Qt::Key_Down);
             QCOMPARE(payment->highlighted(), std::optional(ach));
             QTest::keyClick(payment, Qt::Key_Return);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().paymentMethod, std::optional(ach), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(form(PoMode::Purchase).state().paymentMethod, std::optional(ach), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlowStepMs);
         shoot(QStringLiteral("purchasing_converted"));
 
         // A repricing after the header's save may still dim the column: press once it takes input.
         for (int attempt = 0; attempt < 3 && router().location() != QStringLiteral("/order-management"); ++attempt) {
             QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state() &&
                                          !purchasing->rightColumn()->testAttribute(Qt::WA_TransparentForMouseEvents),
-                                     kSlow);
+                                     kSlowStepMs);
             auto* place = qobject_cast<OrderSummaryActionButton*>(purchasing->summary()->primaryButton());
             QVERIFY(place && place->isVisible());
-            QTRY_VERIFY_WITH_TIMEOUT(place->isActionEnabled(), kSlow);
+            QTRY_VERIFY_WITH_TIMEOUT(place->isActionEnabled(), kSlowStepMs);
             QTest::mouseClick(place, Qt::LeftButton, {}, place->rect().center());
         }
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/order-management"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/order-management"), kSlowStepMs);
         const auto& detail = container().read(orderManagementSelectedOrderDetailProvider);
         QTRY_VERIFY_WITH_TIMEOUT(detail.state().detail.value && detail.state().detail.value->buyerInternalPo == title,
-                                 kSlow);
+                                 kSlowStepMs);
         QCOMPARE(detail.state().detail.value->paymentMethod, std::optional(ach));
         QVERIFY(!backendLists(quoteId));
     }
@@ -490,7 +480,7 @@ private:
     bool backendLists(const QString& id) const
     {
         const std::vector<PoDraftModel> drafts =
-            runTask(container().read(purchaseOrderServiceProvider).fetchAllDrafts(), kSlow);
+            runTask(container().read(purchaseOrderServiceProvider).fetchAllDrafts(), kSlowStepMs);
         return std::any_of(drafts.begin(), drafts.end(), [&](const PoDraftModel& d) { return d.id == id; });
     }
     static void clickCard(RecordList* list, const QString& id, Qt::KeyboardModifiers mods = {})
@@ -506,8 +496,8 @@ private:
     {
         RecordList* list = view(mode)->draftList();
         clickCard(list, id);
-        QTRY_COMPARE_WITH_TIMEOUT(selected(mode), std::optional(id), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(draftSelectingProviderFor(mode)).state(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(selected(mode), std::optional(id), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(draftSelectingProviderFor(mode)).state(), kSlowStepMs);
     }
     static void pickSort(RecordList* list, int row)
     {
@@ -527,15 +517,15 @@ private:
         QWidget* viewport = list->listView()->viewport();
         for (int attempt = 0; attempt < 3; ++attempt) {
             QTest::mouseClick(viewport, Qt::LeftButton, {}, areas.share.center().toPoint());
-            if (!QTest::qWaitFor([&] { return list->sharePopover()->isOpen(); }, kSlow))
+            if (!QTest::qWaitFor([&] { return list->sharePopover()->isOpen(); }, kSlowStepMs))
                 continue;
             if (QTest::qWaitFor([&] { return container().read(purchaseOrderControllerProvider(PoMode::Purchase)).shareOptionsEnabledFor(id); },
-                                kSlow) &&
+                                kSlowStepMs) &&
                 list->sharePopover()->menu()) {
                 // Built before the lines were in: open it again for live rows.
                 list->sharePopover()->close();
                 QTest::mouseClick(viewport, Qt::LeftButton, {}, areas.share.center().toPoint());
-                if (!QTest::qWaitFor([&] { return list->sharePopover()->isOpen() && list->sharePopover()->menu(); }, kSlow))
+                if (!QTest::qWaitFor([&] { return list->sharePopover()->isOpen() && list->sharePopover()->menu(); }, kSlowStepMs))
                     continue;
                 for (QWidget* w : list->sharePopover()->menu()->findChildren<QWidget*>())
                     if (w->accessibleName() == label)

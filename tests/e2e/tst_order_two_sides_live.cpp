@@ -66,11 +66,16 @@
 #include "ui/desktop/purchasing/date_picker.h"
 #include "ui/desktop/purchasing/order_screen.h"
 
+#include "support/app_widgets.h"
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/dialog_answers.h"
+#include "support/flow_waits.h"
 #include "support/log_capture.h"
 #include "support/purchasing_drive.h"
+#include "support/reply_fields.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -82,21 +87,11 @@ using namespace ferrolyn::test;
 
 namespace {
 
-constexpr int kSlow = 30000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kSeller = QStringLiteral("seller@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
-
-QString textOf(const Json& object, const char* key)
-{
-    return object.is_object() ? jsonToText(object.value(key, Json())) : QString();
-}
-
 // The buyer as a plain HTTP client of the backend's functions.
 class BuyerPeer {
 public:
     BuyerPeer(QUrl base, QString key) : m_http(std::move(base), std::move(key)) {}
-    bool signIn() { return m_http.signIn(kBuyer, kPassword); }
+    bool signIn() { return m_http.signIn(kDemoBuyer, kDemoPassword); }
     Json get(const QString& path) { return m_http.get(path).second; }
     int post(const QString& path, const Json& body) { return m_http.post(path, body).first; }
 
@@ -104,39 +99,7 @@ private:
     BackendHttpPeer m_http;
 };
 
-// Answers the app's questions with yes and keeps them.
-class AgreeingDialogs : public AppDialogHost {
-public:
-    QStringList messages;
-    bool hasContext() const override { return true; }
-    QCoro::Task<std::optional<bool>> showAppDialog(AppDialogRequest request) override
-    {
-        messages << request.message;
-        co_return true;
-    }
-    void restartApp() override {}
-};
-
-template <typename T>
-T* visibleNamed(const QString& name)
-{
-    for (QWidget* w : QApplication::allWidgets()) {
-        if (auto* t = qobject_cast<T*>(w); t && t->isVisible() && (name.isEmpty() || t->objectName() == name))
-            return t;
-    }
-    return nullptr;
-}
-
-RestockingFeeDialogContent* openFeeDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* layer = qobject_cast<OrderModalLayer*>(w); layer && layer->isVisible())
-            if (auto* content = qobject_cast<RestockingFeeDialogContent*>(layer->content()))
-                return content;
-    return nullptr;
-}
-
-void click(QWidget* w)
+void clickVisible(QWidget* w)
 {
     QVERIFY(w && w->isVisible());
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
@@ -161,39 +124,12 @@ bool pressUntil(const std::function<QWidget*()>& find, const std::function<bool(
     return done();
 }
 
-// Keys go to whichever widget has the focus at each key: the pane may be
-// built again between two keys.
-void typeIntoFocus(const QString& text)
-{
-    for (const QChar c : text) {
-        QWidget* w = QApplication::focusWidget();
-        QVERIFY(w);
-        QTest::keyClick(w, c.toLatin1());
-    }
-}
-
-void keyIntoFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
-{
-    QWidget* w = QApplication::focusWidget();
-    QVERIFY(w);
-    QTest::keyClick(w, key, modifiers);
-}
-
 int rowOfLine(const LineItemsTable& table, int lineNumber)
 {
     for (std::size_t i = 0; i < table.inputs().lines.size(); ++i)
         if (table.inputs().lines[i].lineNumber == lineNumber)
             return int(i);
     return -1;
-}
-
-CancelLineWhenUnclaimedDialog* openCompareDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* layer = qobject_cast<OrderModalLayer*>(w); layer && layer->isVisible())
-            if (auto* content = qobject_cast<CancelLineWhenUnclaimedDialog*>(layer->content()))
-                return content;
-    return nullptr;
 }
 
 // The last counter of each PO line's dispute trail in an order's detail row.
@@ -242,7 +178,7 @@ class TstOrderTwoSidesLive : public QObject {
     ProviderContainer& container() const { return m_root->container(); }
     OrderManagementOrderDetail* shownPane() const
     {
-        OrderManagementView* view = visibleNamed<OrderManagementView>(QString());
+        OrderManagementView* view = visibleWidget<OrderManagementView>(QString());
         return view && view->mainPanel() ? view->mainPanel()->detailPane() : nullptr;
     }
     // The dispute tile of PO line `n` in the read-only lines on screen.
@@ -264,10 +200,10 @@ class TstOrderTwoSidesLive : public QObject {
     {
         OrderDisputeFilterDropdown* bar = nullptr;
         if (!QTest::qWaitFor([&] { return (bar = shownPane() ? shownPane()->disputeFilter() : nullptr) && bar->isVisible(); },
-                             kSlow))
+                             kSlowStepMs))
             return false;
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->rect().center());
-        if (!QTest::qWaitFor([&] { return bar->menu() && bar->menu()->isVisible(); }, kSlow))
+        if (!QTest::qWaitFor([&] { return bar->menu() && bar->menu()->isVisible(); }, kSlowStepMs))
             return false;
         DisputeFilterOptionsMenu* menu = bar->menu();
         QTest::mouseMove(menu, menu->rowRect(filter).center());
@@ -293,7 +229,7 @@ class TstOrderTwoSidesLive : public QObject {
     {
         if (m_window->width() < 1366)
             m_window->resize(1366, 800);
-        return QTest::qWaitFor([this] { return m_window->width() >= 1366; }, kSlow);
+        return QTest::qWaitFor([this] { return m_window->width() >= 1366; }, kSlowStepMs);
     }
 
     OrderScreenView* purchasingView() const
@@ -315,17 +251,17 @@ class TstOrderTwoSidesLive : public QObject {
     {
         SellerOrderManagementLedger* ledger = nullptr;
         const bool offered = QTest::qWaitFor([&] {
-            ledger = visibleNamed<OrderManagementView>(QString())->sellerLedger();
+            ledger = visibleWidget<OrderManagementView>(QString())->sellerLedger();
             return ledger && ledger->submitButton() && ledger->submitButton()->isVisible();
-        }, kSlow);
+        }, kSlowStepMs);
         if (!offered)
             return false;
         QTest::mouseClick(ledger->submitButton(), Qt::LeftButton, {}, ledger->submitButton()->rect().center());
         return QTest::qWaitFor([&] {
                    const Json last = lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by");
                    return textOf(last, "counter_status") == status && textOf(last, "created_by") == author;
-               }, kSlow) &&
-               QTest::qWaitFor([&] { return container().read(sellerDisputeStagingProvider).state().isEmpty(); }, kSlow);
+               }, kSlowStepMs) &&
+               QTest::qWaitFor([&] { return container().read(sellerDisputeStagingProvider).state().isEmpty(); }, kSlowStepMs);
     }
 
 private Q_SLOTS:
@@ -360,7 +296,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY2(!m_orderId.isEmpty(), "the seed has no \"Date change pending\" order");
-        const QString signedIn = signInToHome(m_window.get(), m_root, kBuyer, kPassword, kSlow);
+        const QString signedIn = signInToHome(m_window.get(), m_root, kDemoBuyer, kDemoPassword, kSlowStepMs);
         QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
     }
 
@@ -379,56 +315,56 @@ private Q_SLOTS:
     void buyerPlacesAnOrderAndLandsOnIt()
     {
         container().read(appRouterProvider).go(QStringLiteral("/create-po"));
-        QTRY_VERIFY_WITH_TIMEOUT(purchasingView(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(purchasingView(), kSlowStepMs);
         OrderScreenView* purchasing = purchasingView();
         PoHeaderFormNotifier& form = container().read(headerFormProviderFor(PoMode::Purchase));
         const QString filled = fillPurchasingDraftByKeyboard(m_window.get(), container(), purchasing,
-                                                             QStringLiteral("Two sides job"), QStringLiteral("50"), kSlow);
+                                                             QStringLiteral("Two sides job"), QStringLiteral("50"), kSlowStepMs);
         QVERIFY2(filled.isEmpty(), qPrintable(filled));
 
         // The payment picked in the summary by keyboard.
         MethodOfPaymentRow* payment = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((payment = purchasing->summary() ? purchasing->summary()->paymentRow() : nullptr) &&
                                      payment->inputs().enabled,
-                                 kSlow);
+                                 kSlowStepMs);
         if (form.state().paymentMethod != std::optional<QString>(kAchCredit)) {
             const std::size_t options = payment->inputs().options.size();
             payment->setFocus(Qt::TabFocusReason);
-            QTRY_VERIFY_WITH_TIMEOUT(payment->isMenuOpen(), kSlow);
+            QTRY_VERIFY_WITH_TIMEOUT(payment->isMenuOpen(), kSlowStepMs);
             for (std::size_t step = 0; step <= options && payment->highlighted() != std::optional<QString>(kAchCredit); ++step)
                 QTest::keyClick(payment, Qt::Key_Down);
             QCOMPARE(payment->highlighted(), std::optional<QString>(kAchCredit));
             QTest::keyClick(payment, Qt::Key_Return);
-            QTRY_COMPARE_WITH_TIMEOUT(form.state().paymentMethod, std::optional<QString>(kAchCredit), kSlow);
+            QTRY_COMPARE_WITH_TIMEOUT(form.state().paymentMethod, std::optional<QString>(kAchCredit), kSlowStepMs);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlowStepMs);
 
         // The button takes its enabled state a moment after the rules allow
         // it: a press before then does nothing, so wait for the button itself.
         OrderSummaryActionButton* place = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((place = qobject_cast<OrderSummaryActionButton*>(purchasing->summary()->primaryButton())) &&
                                      place->isVisible() && place->isActionEnabled(),
-                                 kSlow);
+                                 kSlowStepMs);
         QTest::mouseClick(place, Qt::LeftButton, {}, place->rect().center());
         // One press places the order: the first press lands on it.
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/order-management"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->buyerInternalPo == QStringLiteral("Two sides job"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/order-management"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->buyerInternalPo == QStringLiteral("Two sides job"), kSlowStepMs);
         m_placedPo = shownDetail()->buyerPoNumber;
         QVERIFY(m_placedPo.startsWith(QStringLiteral("PO-")));
 
         BuyerOrderConfirmedDialog* confirmed = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((confirmed = m_window->findChild<BuyerOrderConfirmedDialog*>()) && confirmed->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((confirmed = m_window->findChild<BuyerOrderConfirmedDialog*>()) && confirmed->isVisible(), kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("om_buyer_placed_confirmed"));
         OrderConfirmedThumbButton* up = confirmed->feedbackRow()->thumbsUp();
         QTest::mouseClick(up, Qt::LeftButton, {}, up->rect().center());
         QCOMPARE(confirmed->feedback(), OrderConfirmedFeedback::thumbsUp);
         QTRY_VERIFY_WITH_TIMEOUT(m_log->contains(QStringLiteral("[OrderManagementRatingsService] POST orders/ratings response")),
-                                 kSlow);
+                                 kSlowStepMs);
         QTest::mouseClick(confirmed->closeButton(), Qt::LeftButton, {}, confirmed->closeButton()->rect().center());
         QTRY_VERIFY_WITH_TIMEOUT(!m_window->findChild<BuyerOrderConfirmedDialog*>() ||
                                      !m_window->findChild<BuyerOrderConfirmedDialog*>()->isVisible(),
-                                 kSlow);
+                                 kSlowStepMs);
         // The backend holds it once, pending for the sellers.
         int listed = 0;
         for (const Json& row : m_buyer->get(QStringLiteral("buyer/orders")))
@@ -443,7 +379,7 @@ private Q_SLOTS:
         const QString link = container().read(deepLinkIntakeProvider).scheme + QStringLiteral("://order-management/") +
                              QString::fromLatin1(QUrl::toPercentEncoding(m_buyerPo));
         receiveDeepLink(container(), link);
-        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->buyerPoNumber == m_buyerPo, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->buyerPoNumber == m_buyerPo, kSlowStepMs);
         QCOMPARE(container().read(appRouterProvider).location(), QStringLiteral("/order-management"));
     }
 
@@ -456,7 +392,7 @@ private Q_SLOTS:
     {
         QVERIFY(!m_lineCounteredId.isEmpty());
         BackendHttpPeer seller(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(seller.signIn(kSeller, kPassword));
+        QVERIFY(seller.signIn(kDemoSeller, kDemoPassword));
         const QString asked = QDate::currentDate().addDays(20).toString(Qt::ISODate);
         QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
                                Json{{"po_number", toStd(m_lineCounteredPo)},
@@ -472,26 +408,26 @@ private Q_SLOTS:
                      .first,
                  200);
 
-        runTask(selectOrderManagementOrder(container(), m_lineCounteredId), kSlow);
+        runTask(selectOrderManagementOrder(container(), m_lineCounteredId), kSlowStepMs);
         OrderItemAttentionNav* nav = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->inputs().poName == QStringLiteral("Line change countered") &&
                                      (nav = shownPane()->attentionNav()) && nav->inputs().count == 2,
-                                 kSlow);
+                                 kSlowStepMs);
         QVERIFY(shownPane()->inputs().deliveryDateFieldFocused);
         QVERIFY(nav->nextActive() && !nav->previousActive());
         QTest::mouseClick(nav, Qt::LeftButton, {}, nav->nextRect().center());
         QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->inputs().previewLines.focusedDisputeLine == std::optional<int>(2),
-                                 kSlow);
+                                 kSlowStepMs);
         QVERIFY(!shownPane()->inputs().deliveryDateFieldFocused);
         DisputeLineTile* tile = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shownPane()->preview() && (tile = shownPane()->preview()->disputeTileFor(2)) &&
                                      tile->isVisible() && tile->inputs().isFocusTarget,
-                                 kSlow);
+                                 kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("om_buyer_attention_line"));
         nav = shownPane()->attentionNav();
         QVERIFY(nav->previousActive() && !nav->nextActive());
         QTest::mouseClick(nav, Qt::LeftButton, {}, nav->previousRect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->inputs().deliveryDateFieldFocused, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->inputs().deliveryDateFieldFocused, kSlowStepMs);
 
         // The buyer asks for another quantity on line 3 and the seller rejects
         // it: the filter keeps line 3 only, and "All Lines" brings the rest back.
@@ -510,16 +446,16 @@ private Q_SLOTS:
                                                                          {"counter_id", lineThree.value("counter_id", Json())}}})}})
                      .first,
                  200);
-        QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->preview() && shownPane()->preview()->disputeTileFor(3), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->preview() && shownPane()->preview()->disputeTileFor(3), kSlowStepMs);
         QCOMPARE(shownPreviewLines(), (QList<int>{1, 2, 3}));
         QVERIFY(pickDisputeFilter(OrderDisputeFilter::rejectedBySupplier));
-        QTRY_COMPARE_WITH_TIMEOUT(shownPreviewLines(), QList<int>{3}, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(shownPreviewLines(), QList<int>{3}, kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("om_buyer_filtered_rejected"));
         // Line 2's seller counter waits for the buyer's review.
         QVERIFY(pickDisputeFilter(OrderDisputeFilter::counteredBySupplier));
-        QTRY_COMPARE_WITH_TIMEOUT(shownPreviewLines(), QList<int>{2}, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(shownPreviewLines(), QList<int>{2}, kSlowStepMs);
         QVERIFY(pickDisputeFilter(OrderDisputeFilter::allLines));
-        QTRY_COMPARE_WITH_TIMEOUT(shownPreviewLines(), (QList<int>{1, 2, 3}), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(shownPreviewLines(), (QList<int>{1, 2, 3}), kSlowStepMs);
     }
 
     // The seller answered the buyer's cancellation with a restocking fee: the
@@ -530,40 +466,40 @@ private Q_SLOTS:
         QVERIFY2(!m_feeCounteredId.isEmpty(), "the seed has no \"Cancel fee countered\" order");
         const Json proposed = lastCounter(m_buyer->get("buyer/orders/" + m_feeCounteredId), "cancel_order");
         QCOMPARE(textOf(proposed, "created_by"), QStringLiteral("SELLER"));
-        runTask(selectOrderManagementOrder(container(), m_feeCounteredId), kSlow);
+        runTask(selectOrderManagementOrder(container(), m_feeCounteredId), kSlowStepMs);
         OrderDisputeCard* card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((card = visibleNamed<OrderDisputeCard>(QStringLiteral("buyerCancellationDispute"))) &&
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleWidget<OrderDisputeCard>(QStringLiteral("buyerCancellationDispute"))) &&
                                      card->button(QStringLiteral("Counter")),
-                                 kSlow);
+                                 kSlowStepMs);
         QCOMPARE(card->view().messageEmphasis, QStringLiteral("$ 150.00"));
-        click(card->button(QStringLiteral("Counter")));
+        clickVisible(card->button(QStringLiteral("Counter")));
         RestockingFeeDialogContent* dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = openFeeDialog()) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = openOrderModal<RestockingFeeDialogContent>()) != nullptr, kSlowStepMs);
         dialog->amountField()->setFocus();
         // Bounded by the order's material total.
         QTest::keyClicks(dialog->amountField(), QStringLiteral("99999999"));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->canSubmit(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->canSubmit(), kSlowStepMs);
         dialog->amountField()->selectAll();
         QTest::keyClicks(dialog->amountField(), QStringLiteral("75.5"));
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->canSubmit(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->canSubmit(), kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("om_buyer_fee_counter_dialog"));
-        click(dialog->submitButton());
+        clickVisible(dialog->submitButton());
         QTRY_VERIFY_WITH_TIMEOUT(
             textOf(lastCounter(m_buyer->get("buyer/orders/" + m_feeCounteredId), "cancel_order"), "created_by") ==
                 QLatin1String("BUYER"),
-            kSlow);
+            kSlowStepMs);
         const Json countered = lastCounter(m_buyer->get("buyer/orders/" + m_feeCounteredId), "cancel_order");
         QCOMPARE(countered.value("restocking_fee", Json()).get<double>(), 75.5);
         QCOMPARE(textOf(countered, "counter_status"), QStringLiteral("PENDING"));
-        QTRY_VERIFY_WITH_TIMEOUT(!openFeeDialog(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!openOrderModal<RestockingFeeDialogContent>(), kSlowStepMs);
         // Answered from the open order, the card goes; selected again, it offers Edit Counter.
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleNamed<OrderDisputeCard>(QStringLiteral("buyerCancellationDispute")), kSlow);
-        runTask(selectOrderManagementOrder(container(), m_lineCounteredId), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_lineCounteredId, kSlow);
-        runTask(selectOrderManagementOrder(container(), m_feeCounteredId), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT((card = visibleNamed<OrderDisputeCard>(QStringLiteral("buyerCancellationDispute"))) &&
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWidget<OrderDisputeCard>(QStringLiteral("buyerCancellationDispute")), kSlowStepMs);
+        runTask(selectOrderManagementOrder(container(), m_lineCounteredId), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_lineCounteredId, kSlowStepMs);
+        runTask(selectOrderManagementOrder(container(), m_feeCounteredId), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleWidget<OrderDisputeCard>(QStringLiteral("buyerCancellationDispute"))) &&
                                      card->button(QStringLiteral("Edit Counter")) && !card->button(QStringLiteral("Counter")),
-                                 kSlow);
+                                 kSlowStepMs);
         QCOMPARE(card->view().messageEmphasis, QStringLiteral("$ 75.50"));
         saveWindowShots(m_window.get(), QStringLiteral("om_buyer_fee_countered"));
     }
@@ -573,27 +509,27 @@ private Q_SLOTS:
     void theBuyerCancelsAnUnclaimedOrder()
     {
         QVERIFY2(!m_unclaimedId.isEmpty(), "the seed has no \"Unclaimed yesterday\" order");
-        runTask(selectOrderManagementOrder(container(), m_unclaimedId), kSlow);
+        runTask(selectOrderManagementOrder(container(), m_unclaimedId), kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_unclaimedId && !shownDetail()->isCanceled,
-                                 kSlow);
+                                 kSlowStepMs);
         OrderMenuSplitButton* cancel = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((cancel = visibleNamed<OrderMenuSplitButton>(QStringLiteral("orderMenu.cancel"))), kSlow);
-        click(cancel);
+        QTRY_VERIFY_WITH_TIMEOUT((cancel = visibleWidget<OrderMenuSplitButton>(QStringLiteral("orderMenu.cancel"))), kSlowStepMs);
+        clickVisible(cancel);
         OrderExportOption* entire = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(cancel->menu() && cancel->menu()->isVisible() &&
                                      (entire = cancel->menu()->rowLabelled(QStringLiteral("Cancel Entire Order"))) &&
                                      entire->isVisible(),
-                                 kSlow);
+                                 kSlowStepMs);
         const std::shared_ptr<AppDialogHost> previous = appDialogHost();
         auto dialogs = std::make_shared<AgreeingDialogs>();
         setAppDialogHost(dialogs);
-        click(entire);
-        QTRY_VERIFY_WITH_TIMEOUT(!textOf(m_buyer->get("buyer/orders/" + m_unclaimedId), "cancel_date").isEmpty(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_unclaimedId && shownDetail()->isCanceled, kSlow);
+        clickVisible(entire);
+        QTRY_VERIFY_WITH_TIMEOUT(!textOf(m_buyer->get("buyer/orders/" + m_unclaimedId), "cancel_date").isEmpty(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_unclaimedId && shownDetail()->isCanceled, kSlowStepMs);
         setAppDialogHost(previous);
         QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Are you sure you want to Cancel this entire order?")});
         // A cancelled order offers no Cancel again.
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleNamed<OrderMenuSplitButton>(QStringLiteral("orderMenu.cancel")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWidget<OrderMenuSplitButton>(QStringLiteral("orderMenu.cancel")), kSlowStepMs);
     }
 
     // On a claimed order the buyer, in edit mode, ticks a line whose cut keeps
@@ -607,11 +543,11 @@ private Q_SLOTS:
         QVERIFY2(!m_willCallId.isEmpty(), "the seed has no \"Will Call pickup\" order");
         QVERIFY(atLaptopWidth());
         container().read(appRouterProvider).go(QStringLiteral("/order-management"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleNamed<OrderManagementView>(QString()) != nullptr, kSlow);
-        runTask(selectOrderManagementOrder(container(), m_willCallId), kSlow);
-        QVERIFY(pressUntil([] { return visibleNamed<OrderPillButton>(QStringLiteral("orderMenu.edit")); },
-                           [this] { return shownPane() && shownPane()->inputs().isEditMode; }, kSlow));
-        auto* panel = qobject_cast<BuyerMainPanel*>(visibleNamed<OrderManagementView>(QString())->mainPanel());
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<OrderManagementView>(QString()) != nullptr, kSlowStepMs);
+        runTask(selectOrderManagementOrder(container(), m_willCallId), kSlowStepMs);
+        QVERIFY(pressUntil([] { return visibleWidget<OrderPillButton>(QStringLiteral("orderMenu.edit")); },
+                           [this] { return shownPane() && shownPane()->inputs().isEditMode; }, kSlowStepMs));
+        auto* panel = qobject_cast<BuyerMainPanel*>(visibleWidget<OrderManagementView>(QString())->mainPanel());
         QVERIFY(panel);
         OrderEditController* controller = panel->editController();
         const std::vector<CreatePoLine> lines = shownDetail()->createPoLines;
@@ -631,39 +567,39 @@ private Q_SLOTS:
             CreatePoLineRow* built = table->builtRow(row);
             return built ? built->findChild<LineCancelCheckbox*>() : nullptr;
         };
-        QVERIFY(pressUntil(tick, [&] { return controller->selectedCancelLines() == QSet<int>{m_canceledLine}; }, kSlow));
+        QVERIFY(pressUntil(tick, [&] { return controller->selectedCancelLines() == QSet<int>{m_canceledLine}; }, kSlowStepMs));
         OrderMenuSplitButton* cancel = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((cancel = visibleNamed<OrderMenuSplitButton>(QStringLiteral("orderEditMenu.cancel"))) &&
+        QTRY_VERIFY_WITH_TIMEOUT((cancel = visibleWidget<OrderMenuSplitButton>(QStringLiteral("orderEditMenu.cancel"))) &&
                                      cancel->label() != orderCancelButtonLabel(0),
-                                 kSlow);
-        click(cancel);
+                                 kSlowStepMs);
+        clickVisible(cancel);
         OrderExportOption* selected = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(cancel->menu() && cancel->menu()->isVisible() &&
                                      (selected = cancel->menu()->rowLabelled(QStringLiteral("Cancel Selected Lines"))) &&
                                      selected->isVisible() && selected->option().enabled,
-                                 kSlow);
+                                 kSlowStepMs);
         const std::shared_ptr<AppDialogHost> previous = appDialogHost();
         auto dialogs = std::make_shared<AgreeingDialogs>();
         setAppDialogHost(dialogs);
-        click(selected);
+        clickVisible(selected);
         const auto cancelAsked = [this] {
             const Json last = lastLineCounters(m_buyer->get("buyer/orders/" + m_willCallId)).value(m_canceledLine);
             return textOf(last, "event") == QLatin1String("cancel_line") &&
                    textOf(last, "created_by") == QLatin1String("BUYER") &&
                    textOf(last, "counter_status") == QLatin1String("PENDING");
         };
-        QTRY_VERIFY_WITH_TIMEOUT(cancelAsked(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(cancelAsked(), kSlowStepMs);
         setAppDialogHost(previous);
         QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Are you sure you want to CANCEL selected lines?")});
-        QVERIFY(!openCompareDialog());
+        QVERIFY(!openOrderModal<CancelLineWhenUnclaimedDialog>());
         QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->inputs().isEditMode && controller->selectedCancelLines().isEmpty(),
-                                 kSlow);
+                                 kSlowStepMs);
 
         // More of each other line, then Request Changes. The keys go to the
         // focused field, so the window takes the keyboard first (under Xvfb
         // no window manager gives it).
         m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), kSlow));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), kSlowStepMs));
         QMap<int, double> wanted;
         for (const CreatePoLine& line : lines) {
             if (line.lineNumber == m_canceledLine)
@@ -672,14 +608,14 @@ private Q_SLOTS:
             wanted.insert(line.lineNumber, qty);
             m_changedLines << line.lineNumber;
             LineItemsTable* table = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((table = shownPane() ? shownPane()->linesTable() : nullptr), kSlow);
+            QTRY_VERIFY_WITH_TIMEOUT((table = shownPane() ? shownPane()->linesTable() : nullptr), kSlowStepMs);
             const int row = rowOfLine(*table, line.lineNumber);
             QVERIFY(row >= 0);
             QVERIFY(table->focusStop(row, PoRowStop::quantity));
             keyIntoFocus(Qt::Key_A, Qt::ControlModifier);
             typeIntoFocus(QString::number(qty));
             keyIntoFocus(Qt::Key_Tab);
-            QTRY_COMPARE_WITH_TIMEOUT(controller->currentLine(line.lineNumber)->quantity, std::optional<double>(qty), kSlow);
+            QTRY_COMPARE_WITH_TIMEOUT(controller->currentLine(line.lineNumber)->quantity, std::optional<double>(qty), kSlowStepMs);
         }
         QVERIFY(!controller->isClaimedGearLowerAfterEdits());
         saveWindowShots(m_window.get(), QStringLiteral("om_buyer_claimed_line_cancel_edit"));
@@ -693,16 +629,16 @@ private Q_SLOTS:
             }
             return true;
         };
-        QVERIFY(pressUntil([] { return visibleNamed<OrderPillButton>(QStringLiteral("orderEditMenu.requestChanges")); },
-                           [&] { return shownPane() && !shownPane()->inputs().isEditMode; }, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(changesAsked(), kSlow);
+        QVERIFY(pressUntil([] { return visibleWidget<OrderPillButton>(QStringLiteral("orderEditMenu.requestChanges")); },
+                           [&] { return shownPane() && !shownPane()->inputs().isEditMode; }, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(changesAsked(), kSlowStepMs);
 
         // The buyer's own request to cancel the line waits for the supplier.
         DisputeLineTile* own = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->preview() &&
                                      (own = shownPane()->preview()->disputeTileFor(m_canceledLine)) &&
                                      own->noteText().contains(QStringLiteral("Cancellation request has been sent to Supplier.")),
-                                 kSlow);
+                                 kSlowStepMs);
         for (const QString& label : {QStringLiteral("Accept"), QStringLiteral("Counter"), QStringLiteral("Cancel")})
             QVERIFY2(!own->actionButton(label), qPrintable(label));
         QVERIFY(!own->cancelMenuButton());
@@ -713,41 +649,41 @@ private Q_SLOTS:
     // waiting to become claimable.
     void theSellerSeesThePlacedOrder()
     {
-        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlowStepMs);
         // The buyer's toast ended with the buyer's session.
         QVERIFY(!container().read(notificationToastQueueProvider).state().has_value());
         m_sellerLogFrom = m_log->lines().size();
-        QVERIFY(submitLoginForm(m_window.get(), kSeller, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/preview-order"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoSeller, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/preview-order"), kSlowStepMs);
         const auto offered = [this] {
             for (const SellerOrder& o : container().read(sellerOrdersProvider).state().orders)
                 if (o.buyerPoNumber == m_placedPo)
                     return true;
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(offered(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(offered(), kSlowStepMs);
     }
 
     void sellerAnswersTheDateAndTheBuyerSeesIt()
     {
         container().read(appRouterProvider).go(QStringLiteral("/order-management"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleNamed<OrderManagementView>(QString()) != nullptr, kSlow);
-        runTask(selectOrderManagementOrder(container(), m_orderId), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<OrderManagementView>(QString()) != nullptr, kSlowStepMs);
+        runTask(selectOrderManagementOrder(container(), m_orderId), kSlowStepMs);
         // Read before the trail is looked up: the buyer's reads run the event
         // loop, and a rebuild of the panel replaces the trail and the ledger.
         const QString asked = textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "delivery_date");
         QVERIFY(!asked.isEmpty());
         OrderDisputeCounterTrail* trail = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((trail = visibleNamed<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))) &&
+        QTRY_VERIFY_WITH_TIMEOUT((trail = visibleWidget<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))) &&
                                      trail->acceptButton() && trail->acceptButton()->isActive(),
-                                 kSlow);
-        click(trail->acceptButton());
+                                 kSlowStepMs);
+        clickVisible(trail->acceptButton());
         // Staged, not sent: the ledger offers the submit.
         SellerOrderManagementLedger* ledger = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((ledger = visibleNamed<OrderManagementView>(QString())->sellerLedger()) &&
+        QTRY_VERIFY_WITH_TIMEOUT((ledger = visibleWidget<OrderManagementView>(QString())->sellerLedger()) &&
                                      ledger->submitButton() && ledger->submitButton()->isVisible(),
-                                 kSlow);
+                                 kSlowStepMs);
         QCOMPARE(textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by"), "counter_status"),
                  QStringLiteral("PENDING"));
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_date_staged"));
@@ -761,7 +697,7 @@ private Q_SLOTS:
     // date agreed before.
     void aNewDateRequestArrivesLiveAndTheSellerRejectsIt()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(userTopicJoined(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(userTopicJoined(), kSlowStepMs);
         const QString agreed = textOf(m_buyer->get("buyer/orders/" + m_orderId), "delivery_date");
         const QString wanted = QDate::fromString(agreed.left(10), Qt::ISODate).addDays(7).toString(Qt::ISODate);
         QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
@@ -774,12 +710,12 @@ private Q_SLOTS:
             return trail && !trail->rows().empty() ? trail->rows().back().value : QString();
         };
         QTRY_COMPARE_WITH_TIMEOUT(
-            ((trail = visibleNamed<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))), lastValue()),
-            wantedText, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT((trail = visibleNamed<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))) &&
+            ((trail = visibleWidget<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))), lastValue()),
+            wantedText, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT((trail = visibleWidget<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))) &&
                                      trail->rejectButton() && trail->rejectButton()->isActive(),
-                                 kSlow);
-        click(trail->rejectButton());
+                                 kSlowStepMs);
+        clickVisible(trail->rejectButton());
         QVERIFY(submitStagedDateAnswer(QStringLiteral("REJECTED"), QStringLiteral("SELLER")));
         QCOMPARE(textOf(m_buyer->get("buyer/orders/" + m_orderId), "delivery_date").left(10), agreed.left(10));
     }
@@ -789,7 +725,7 @@ private Q_SLOTS:
     // ledger's SUBMIT; the buyer reads that day on the seller's counter.
     void theSellerCountersADateThroughThePicker()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(userTopicJoined(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(userTopicJoined(), kSlowStepMs);
         const QString agreed = textOf(m_buyer->get("buyer/orders/" + m_orderId), "delivery_date");
         const QDate wanted = QDate::fromString(agreed.left(10), Qt::ISODate).addDays(9);
         QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
@@ -799,20 +735,20 @@ private Q_SLOTS:
                  200);
         const QString wantedText = formatOmDeliverByTrailDate(QDateTime(wanted, QTime(12, 0)));
         OrderDisputeCounterTrail* trail = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((trail = visibleNamed<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))) &&
+        QTRY_VERIFY_WITH_TIMEOUT((trail = visibleWidget<OrderDisputeCounterTrail>(QStringLiteral("sellerDeliverByTrail"))) &&
                                      !trail->rows().empty() && trail->rows().back().value == wantedText &&
                                      trail->counterPicker() && trail->counterPicker()->isVisible(),
-                                 kSlow);
+                                 kSlowStepMs);
         DatePicker* picker = trail->counterPicker();
-        click(picker);
-        QTRY_VERIFY_WITH_TIMEOUT(picker->isMenuOpen() && picker->menu() && picker->menu()->isVisible(), kSlow);
+        clickVisible(picker);
+        QTRY_VERIFY_WITH_TIMEOUT(picker->isMenuOpen() && picker->menu() && picker->menu()->isVisible(), kSlowStepMs);
         std::optional<QDate> day;
         for (const QDate& d : picker->gridDays())
             if (!day && picker->isPickable(d) && d != wanted && d > QDate::currentDate())
                 day = d;
         QVERIFY2(day, "the Counter calendar offers no day");
         QTest::mouseClick(picker->menu(), Qt::LeftButton, {}, picker->menu()->cellRect(*day).center());
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(sellerDisputeStagingProvider).state().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(sellerDisputeStagingProvider).state().isEmpty(), kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_date_countered"));
         QVERIFY(submitStagedDateAnswer(QStringLiteral("PENDING"), QStringLiteral("SELLER")));
         const Json countered = lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "deliver_by");
@@ -824,26 +760,26 @@ private Q_SLOTS:
     {
         // The buyer asks to cancel once the seller's user topic is joined; the
         // seller's screen shows it without any action there.
-        QTRY_VERIFY_WITH_TIMEOUT(userTopicJoined(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(userTopicJoined(), kSlowStepMs);
         QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
                                Json{{"po_number", toStd(m_buyerPo)}, {"order_level", Json{{"is_order_canceled", 1}}}}),
                  200);
         OrderDisputeCard* card = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((card = visibleNamed<OrderDisputeCard>(QStringLiteral("sellerCancellationDispute"))) &&
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleWidget<OrderDisputeCard>(QStringLiteral("sellerCancellationDispute"))) &&
                                      card->button(QStringLiteral("Accept Cancelation")),
-                                 kSlow);
+                                 kSlowStepMs);
         QCOMPARE(card->view().heading, QStringLiteral("Buyer Requested To Cancel This Order"));
-        click(card->button(QStringLiteral("Accept Cancelation")));
+        clickVisible(card->button(QStringLiteral("Accept Cancelation")));
         RestockingFeeDialogContent* dialog = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((dialog = openFeeDialog()) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((dialog = openOrderModal<RestockingFeeDialogContent>()) != nullptr, kSlowStepMs);
         dialog->amountField()->setFocus();
         QTest::keyClicks(dialog->amountField(), QStringLiteral("150"));
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->canSubmit(), kSlow);
-        click(dialog->submitButton());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->canSubmit(), kSlowStepMs);
+        clickVisible(dialog->submitButton());
         QTRY_VERIFY_WITH_TIMEOUT(
             textOf(lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "cancel_order"), "created_by") ==
                 QLatin1String("SELLER"),
-            kSlow);
+            kSlowStepMs);
         const Json proposed = lastCounter(m_buyer->get("buyer/orders/" + m_orderId), "cancel_order");
         QCOMPARE(proposed.value("restocking_fee", Json()).get<double>(), 150.0);
 
@@ -855,16 +791,16 @@ private Q_SLOTS:
                                                          {"counter_id", proposed.value("counter_id", Json())},
                                                          {"restocking_fee", 100}}}}),
                  200);
-        QTRY_VERIFY_WITH_TIMEOUT((card = visibleNamed<OrderDisputeCard>(QStringLiteral("sellerCancellationDispute"))) &&
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleWidget<OrderDisputeCard>(QStringLiteral("sellerCancellationDispute"))) &&
                                      card->view().message.startsWith(QStringLiteral("The buyer has countered")) &&
                                      card->view().messageEmphasis.contains(QStringLiteral("100")),
-                                 kSlow);
+                                 kSlowStepMs);
         QVERIFY(card->button(QStringLiteral("Accept")));
         // The ledger shows the fee under negotiation and the sale it leads to.
         SellerOrderManagementLedger* ledger = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((ledger = visibleNamed<OrderManagementView>(QString())->sellerLedger()) &&
+        QTRY_VERIFY_WITH_TIMEOUT((ledger = visibleWidget<OrderManagementView>(QString())->sellerLedger()) &&
                                      ledger->inputs().restockingFee == std::optional<QString>(QStringLiteral("$ 100.00")),
-                                 kSlow);
+                                 kSlowStepMs);
         QVERIFY(ledger->inputs().hasPendingChanges);
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_fee_countered"));
     }
@@ -878,12 +814,12 @@ private Q_SLOTS:
         QVERIFY(m_canceledLine && m_changedLines.size() == 2);
         QVERIFY(atLaptopWidth());
         container().read(appRouterProvider).go(QStringLiteral("/order-management"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleNamed<OrderManagementView>(QString()) != nullptr, kSlow);
-        runTask(selectOrderManagementOrder(container(), m_willCallId), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<OrderManagementView>(QString()) != nullptr, kSlowStepMs);
+        runTask(selectOrderManagementOrder(container(), m_willCallId), kSlowStepMs);
         const auto tile = [this](int n) { return shownTile(n); };
         QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_willCallId && tile(m_canceledLine) &&
                                      tile(m_changedLines[0]) && tile(m_changedLines[1]),
-                                 kSlow);
+                                 kSlowStepMs);
         SellerDisputeStagingNotifier& staging = container().read(sellerDisputeStagingProvider);
         const auto stagedAction = [&staging](int n) {
             const Json* answer = staging.state().lineAnswer(n);
@@ -896,31 +832,31 @@ private Q_SLOTS:
             };
         };
         // Accepting the cancellation asks for the restocking fee first.
-        QVERIFY(pressUntil(button(m_canceledLine, "Accept"), [] { return openFeeDialog() != nullptr; }, kSlow));
-        RestockingFeeDialogContent* dialog = openFeeDialog();
+        QVERIFY(pressUntil(button(m_canceledLine, "Accept"), [] { return openOrderModal<RestockingFeeDialogContent>() != nullptr; }, kSlowStepMs));
+        RestockingFeeDialogContent* dialog = openOrderModal<RestockingFeeDialogContent>();
         dialog->amountField()->setFocus();
         QTest::keyClicks(dialog->amountField(), QStringLiteral("25"));
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->canSubmit(), kSlow);
-        click(dialog->submitButton());
-        QTRY_COMPARE_WITH_TIMEOUT(stagedAction(m_canceledLine), QStringLiteral("counter"), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->canSubmit(), kSlowStepMs);
+        clickVisible(dialog->submitButton());
+        QTRY_COMPARE_WITH_TIMEOUT(stagedAction(m_canceledLine), QStringLiteral("counter"), kSlowStepMs);
         QCOMPARE(staging.state().lineAnswer(m_canceledLine)->value("restocking_fee", Json()).get<double>(), 25.0);
         QVERIFY(pressUntil(button(m_changedLines[0], "Accept"),
-                           [&] { return stagedAction(m_changedLines[0]) == QLatin1String("accept"); }, kSlow));
+                           [&] { return stagedAction(m_changedLines[0]) == QLatin1String("accept"); }, kSlowStepMs));
         QVERIFY(pressUntil(button(m_changedLines[1], "Reject"),
-                           [&] { return stagedAction(m_changedLines[1]) == QLatin1String("reject"); }, kSlow));
+                           [&] { return stagedAction(m_changedLines[1]) == QLatin1String("reject"); }, kSlowStepMs));
         QCOMPARE(staging.state().count(), 3);
         // Staged, not sent: the ledger offers one SUBMIT for the three.
         const auto submit = []() -> QWidget* {
-            OrderManagementView* view = visibleNamed<OrderManagementView>(QString());
+            OrderManagementView* view = visibleWidget<OrderManagementView>(QString());
             SellerOrderManagementLedger* ledger = view ? view->sellerLedger() : nullptr;
             return ledger && ledger->inputs().replyCount == 3 ? ledger->submitButton() : nullptr;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(submit() && submit()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(submit() && submit()->isVisible(), kSlowStepMs);
         QCOMPARE(textOf(lastLineCounters(m_buyer->get("buyer/orders/" + m_willCallId)).value(m_changedLines[0]),
                         "counter_status"),
                  QStringLiteral("PENDING"));
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_line_answers_staged"));
-        QVERIFY(pressUntil(submit, [&] { return staging.state().isEmpty(); }, kSlow));
+        QVERIFY(pressUntil(submit, [&] { return staging.state().isEmpty(); }, kSlowStepMs));
         const auto answered = [this] {
             const QMap<int, Json> last = lastLineCounters(m_buyer->get("buyer/orders/" + m_willCallId));
             const Json fee = last.value(m_canceledLine);
@@ -929,7 +865,7 @@ private Q_SLOTS:
                    textOf(last.value(m_changedLines[0]), "counter_status") == QLatin1String("RESOLVED") &&
                    textOf(last.value(m_changedLines[1]), "counter_status") == QLatin1String("REJECTED");
         };
-        QTRY_VERIFY_WITH_TIMEOUT(answered(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(answered(), kSlowStepMs);
     }
 
     // The seller cancels a claimed order from its menu (the question answered
@@ -937,21 +873,21 @@ private Q_SLOTS:
     void theSellerCancelsAClaimedOrder()
     {
         QVERIFY(!m_claimedId.isEmpty());
-        runTask(selectOrderManagementOrder(container(), m_claimedId), kSlow);
+        runTask(selectOrderManagementOrder(container(), m_claimedId), kSlowStepMs);
         OrderPillButton* cancel = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((cancel = visibleNamed<OrderPillButton>(QStringLiteral("orderMenu.cancelOrder"))) &&
+        QTRY_VERIFY_WITH_TIMEOUT((cancel = visibleWidget<OrderPillButton>(QStringLiteral("orderMenu.cancelOrder"))) &&
                                      cancel->isActive(),
-                                 kSlow);
+                                 kSlowStepMs);
         const std::shared_ptr<AppDialogHost> previous = appDialogHost();
         auto dialogs = std::make_shared<AgreeingDialogs>();
         setAppDialogHost(dialogs);
-        click(cancel);
+        clickVisible(cancel);
         const auto listed = [this] {
             const auto rows = container().read(orderManagementRawOrdersProvider).rows();
             return rows && std::any_of(rows->begin(), rows->end(),
                                        [this](const OrderRow& r) { return orderRowIdText(*r) == m_claimedId; });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!listed(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!listed(), kSlowStepMs);
         setAppDialogHost(previous);
         QCOMPARE(dialogs->messages, QStringList{QStringLiteral("Are you sure you want to Cancel this order?")});
         const Json row = m_buyer->get("buyer/orders/" + m_claimedId);
@@ -965,30 +901,30 @@ private Q_SLOTS:
     void theNextUserSeesTheSharedOrderFetchedForThem()
     {
         QVERIFY(m_canceledLine && m_changedLines.size() == 2);
-        runTask(selectOrderManagementOrder(container(), m_willCallId), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_willCallId, kSlow);
+        runTask(selectOrderManagementOrder(container(), m_willCallId), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_willCallId, kSlowStepMs);
         const std::shared_ptr<AppDialogHost> previous = appDialogHost();
         auto dialogs = std::make_shared<AgreeingDialogs>();
         setAppDialogHost(dialogs);
-        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlow);
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlowStepMs);
         QCOMPARE(container().read(selectedOrderManagementIdProvider).state(), std::optional<QString>());
-        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(appRouterProvider).location() != QLatin1String("/login"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(appRouterProvider).location() != QLatin1String("/login"), kSlowStepMs);
         QVERIFY(atLaptopWidth());
         container().read(appRouterProvider).go(QStringLiteral("/order-management"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleNamed<OrderManagementView>(QString()) != nullptr, kSlow);
-        runTask(selectOrderManagementOrder(container(), m_willCallId), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<OrderManagementView>(QString()) != nullptr, kSlowStepMs);
+        runTask(selectOrderManagementOrder(container(), m_willCallId), kSlowStepMs);
 
         const auto tile = [this](int n) { return shownTile(n); };
         QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_willCallId && tile(m_canceledLine) &&
                                      tile(m_changedLines[0]) && tile(m_changedLines[1]),
-                                 kSlow);
+                                 kSlowStepMs);
         QVERIFY(!container().read(orderManagementSelectedOrderDetailProvider).state().detail.hasError());
         for (const QString& label :
              {QStringLiteral("Accept Fee"), QStringLiteral("Counter"), QStringLiteral("Rescind Cancel")})
             QTRY_VERIFY2_WITH_TIMEOUT(tile(m_canceledLine) && tile(m_canceledLine)->actionButton(label), qPrintable(label),
-                                      kSlow);
+                                      kSlowStepMs);
         const QString accepted = tile(m_changedLines[0])->noteText();
         QVERIFY2(accepted.contains(QStringLiteral("No action required.")) &&
                      accepted.contains(QStringLiteral("The supplier has accepted your request.")),

@@ -17,8 +17,9 @@
 #include "features/purchase_order/state/po_lines_state.h"
 #include "features/purchase_order/storage/local_draft_storage.h"
 
-#include "support/bearer_header.h"
 #include "support/async_test.h"
+#include "support/bearer_header.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
 
 #include <QtTest>
@@ -27,9 +28,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 
 CreatePoLine searchLine(int number, const QString& description, double quantity)
 {
@@ -107,7 +105,7 @@ private Q_SLOTS:
         RequestOptions request;
         request.headers.set(QStringLiteral("apikey"), m_backend->publishableKey());
         request.query.append({QStringLiteral("grant_type"), QStringLiteral("password")});
-        const Json body{{"email", toStd(kBuyer)}, {"password", toStd(kPassword)}};
+        const Json body{{"email", toStd(kDemoBuyer)}, {"password", toStd(kDemoPassword)}};
         const HttpResponse reply =
             runTask(auth.transport.post(QStringLiteral("auth/v1/token"), HttpBody(body), request), 20000);
         m_token = fromStd(reply.data.value("access_token", std::string()));

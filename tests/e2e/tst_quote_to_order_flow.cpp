@@ -37,11 +37,12 @@
 #include "ui/desktop/shell/restart_flush.h"
 #include "ui/responsive/ui_scale.h"
 
-#include "support/bearer_header.h"
 #include "support/async_test.h"
+#include "support/bearer_header.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
-#include "support/whole_app_window.h"
 #include "support/log_capture.h"
+#include "support/whole_app_window.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -54,9 +55,7 @@ using namespace ferrolyn::test;
 
 namespace {
 
-constexpr int kSlow = 20000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+constexpr int kDraftFlowWaitMs = 20000;
 const QString kTitle = QStringLiteral("Dock 4 framing");
 
 const PoDraftModel* entryOf(const PoDraftListState& list, const QString& id, PoMode mode)
@@ -140,11 +139,11 @@ private Q_SLOTS:
 
     void bothClientsSignIn()
     {
-        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kDraftFlowWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kDraftFlowWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kDraftFlowWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(container().exists(poDraftsProvider) && container().read(poDraftsProvider).state().loaded,
-                                 kSlow);
+                                 kDraftFlowWaitMs);
         const auto user = container().read(loginAuthProvider).state().user;
         QVERIFY(user);
         m_topic = userTopicFor(container().read(clientConfigProvider).state(), QString::number(user->userId));
@@ -160,8 +159,8 @@ private Q_SLOTS:
         request.query.append({QStringLiteral("grant_type"), QStringLiteral("password")});
         const HttpResponse login = runTask(
             auth.transport.post(QStringLiteral("auth/v1/token"),
-                                HttpBody(Json{{"email", toStd(kBuyer)}, {"password", toStd(kPassword)}}), request),
-            kSlow);
+                                HttpBody(Json{{"email", toStd(kDemoBuyer)}, {"password", toStd(kDemoPassword)}}), request),
+            kDraftFlowWaitMs);
         m_second->token = fromStd(login.data.value("access_token", std::string()));
         QVERIFY(!m_second->token.isEmpty());
         const ApiClient api = m_second->api(functionsBase());
@@ -171,7 +170,7 @@ private Q_SLOTS:
             preferenceStoreProvider.overrideWithValue(std::static_pointer_cast<PreferenceStore>(m_second->preferences)),
             clientConfigProvider.overrideWithValue(client),
         });
-        runTask(m_second->drafts().loaded(), kSlow);
+        runTask(m_second->drafts().loaded(), kDraftFlowWaitMs);
         QVERIFY(!titled(m_second->drafts().state(), kTitle));
 
         RealtimeClientOptions options;
@@ -185,7 +184,7 @@ private Q_SLOTS:
                 b->drafts().handleEvent(event, message);
             });
         m_second->channel->subscribe([b](RealtimeSubscribeStatus s, std::optional<RealtimeError>) { b->status = s; });
-        QTRY_VERIFY_WITH_TIMEOUT(b->status.has_value(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(b->status.has_value(), kDraftFlowWaitMs);
         QCOMPARE(*b->status, RealtimeSubscribeStatus::subscribed);
     }
 
@@ -211,7 +210,7 @@ private Q_SLOTS:
 
         // The page's "Add to Quote" goes through the seam the start-up wiring filled.
         const SearchSelectionDraftSeam& seam = container().read(searchSelectionDraftSeamProvider).seam();
-        QVERIFY(runTask(seam(PoMode::Quote, picked, kTitle), kSlow));
+        QVERIFY(runTask(seam(PoMode::Quote, picked, kTitle), kDraftFlowWaitMs));
         const std::optional<QString> localId = container().read(selectedDraftIdProviderFor(PoMode::Quote)).state();
         QVERIFY(localId && isLocalDraftId(*localId));
         m_productIds = {picked[0].productRow().value("Product_ID", qint64(0)),
@@ -222,7 +221,7 @@ private Q_SLOTS:
         quote.onLineQuantityCommitted(1);
         quote.onLineQuantityChanged(2, 3);
         quote.onLineQuantityCommitted(2);
-        runTask(quote.awaitPendingEdits(), kSlow);
+        runTask(quote.awaitPendingEdits(), kDraftFlowWaitMs);
         QVERIFY(container().read(preferenceStoreProvider).getString(localDraftPreferenceKey(PoMode::Quote)));
         // Nothing has reached the server yet.
         QVERIFY(!titled(m_second->drafts().state(), kTitle));
@@ -234,23 +233,23 @@ private Q_SLOTS:
         std::function<void()> restart = [] { RestartWidget::restartApp(); };
         runTask(restartAfterFlush(old->read(restartFlushRegistryProvider), old->read(schedulerProvider), restart,
                                   RestartFlushRegistry::kDefaultTimeoutMs),
-                kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(m_root->generation() > generation, kSlow);
+                kDraftFlowWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->generation() > generation, kDraftFlowWaitMs);
         const qsizetype rebuiltAt = log.lines().size();
         const std::optional<QString> serverId = resolvePromotedDraftId(localId);
         QVERIFY(serverId && !isLocalDraftId(*serverId));
         m_draftId = *serverId;
 
         // B hears of it through the topic.
-        QTRY_VERIFY_WITH_TIMEOUT(entryOf(m_second->drafts().state(), m_draftId, PoMode::Quote), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(entryOf(m_second->drafts().state(), m_draftId, PoMode::Quote), kDraftFlowWaitMs);
         QCOMPARE(entryOf(m_second->drafts().state(), m_draftId, PoMode::Quote)->buyerInternalPo, kTitle);
 
         // The restarted app restores the session, lists the quote and opens it with the edits.
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kDraftFlowWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kDraftFlowWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(container().exists(poDraftsProvider) &&
                                      entryOf(container().read(poDraftsProvider).state(), m_draftId, PoMode::Quote),
-                                 kSlow);
+                                 kDraftFlowWaitMs);
         QVERIFY(!container().read(preferenceStoreProvider).getString(localDraftPreferenceKey(PoMode::Quote)));
         QCOMPARE(container().read(selectedDraftIdProviderFor(PoMode::Quote)).state(), std::nullopt);
         // The rebuilt app is back on the buyer's topic before the buyer goes on.
@@ -259,8 +258,8 @@ private Q_SLOTS:
             const QStringList lines = log.lines().mid(rebuiltAt);
             return std::any_of(lines.begin(), lines.end(), [&](const QString& line) { return line.contains(joined); });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(rejoined(), kSlow);
-        runTask(controller(PoMode::Quote).ensureSelected(m_draftId), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(rejoined(), kDraftFlowWaitMs);
+        runTask(controller(PoMode::Quote).ensureSelected(m_draftId), kDraftFlowWaitMs);
         const auto& lines = container().read(poLinesProviderFor(PoMode::Quote)).lines();
         QCOMPARE(lines.size(), std::size_t(2));
         QCOMPARE(lines[0].quantity, std::optional<double>(12));
@@ -274,7 +273,7 @@ private Q_SLOTS:
     {
         QVERIFY(!m_draftId.isEmpty());
         LogCapture log;
-        const QString saved = runTask(controller(PoMode::Quote).convertToPo(), kSlow);
+        const QString saved = runTask(controller(PoMode::Quote).convertToPo(), kDraftFlowWaitMs);
         QCOMPARE(saved, m_draftId);
         QCOMPARE(container().read(selectedDraftIdProviderFor(PoMode::Quote)).state(), std::nullopt);
         QVERIFY(container().read(poLinesProviderFor(PoMode::Quote)).lines().empty());
@@ -283,28 +282,28 @@ private Q_SLOTS:
                  std::optional(HeaderConfirmReason::quoteConversion));
 
         // The server holds it as a converted draft PO; B sees the PO entry arrive.
-        const Json pos = runTask(m_second->api(functionsBase()).transport.get(QStringLiteral("buyer/drafts/pos")), kSlow).data;
+        const Json pos = runTask(m_second->api(functionsBase()).transport.get(QStringLiteral("buyer/drafts/pos")), kDraftFlowWaitMs).data;
         const auto row = std::find_if(pos.begin(), pos.end(), [&](const Json& r) { return r.value("id", Json()) == Json(toStd(m_draftId)); });
         QVERIFY(row != pos.end());
         QCOMPARE((*row)["is_converted_draft_po"], Json(true));
         QVERIFY(!row->contains("is_converting_po"));
-        QTRY_VERIFY_WITH_TIMEOUT(entryOf(m_second->drafts().state(), m_draftId, PoMode::Purchase), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(entryOf(m_second->drafts().state(), m_draftId, PoMode::Purchase), kDraftFlowWaitMs);
         QVERIFY(entryOf(m_second->drafts().state(), m_draftId, PoMode::Purchase)->isConvertedDraftPo);
 
         // A's own echo of the save has been handled (suppressed or reopened) before the buyer goes on.
-        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("_reselectIfOpen(%1)").arg(m_draftId)), kSlow);
-        runTask(controller(PoMode::Purchase).waitForDraftLoad(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("_reselectIfOpen(%1)").arg(m_draftId)), kDraftFlowWaitMs);
+        runTask(controller(PoMode::Purchase).waitForDraftLoad(), kDraftFlowWaitMs);
         QCOMPARE(container().read(poLinesProviderFor(PoMode::Purchase)).lines().size(), std::size_t(2));
 
         // What the purchasing screen asks for: the header confirmed, an address, a date and a payment method.
         PoHeaderActions& header = container().read(poHeaderActionsProviderFor(PoMode::Purchase));
-        runTask(header.confirmHeaderDetails(container().read(headerFormProviderFor(PoMode::Purchase)).state()), kSlow);
+        runTask(header.confirmHeaderDetails(container().read(headerFormProviderFor(PoMode::Purchase)).state()), kDraftFlowWaitMs);
         QCOMPARE(container().read(headerConfirmPendingProviderFor(PoMode::Purchase)).state(), std::nullopt);
         const std::vector<PoDeliveryAddressModel> addresses =
-            runTask(container().read(deliveryAddressesProvider).addresses(), kSlow);
+            runTask(container().read(deliveryAddressesProvider).addresses(), kDraftFlowWaitMs);
         QVERIFY(!addresses.empty());
-        runTask(header.applyDeliveryAddressById(addresses.back().id), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(deliveryDatesProviderFor(PoMode::Purchase)).state().empty(), kSlow);
+        runTask(header.applyDeliveryAddressById(addresses.back().id), kDraftFlowWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(deliveryDatesProviderFor(PoMode::Purchase)).state().empty(), kDraftFlowWaitMs);
         std::optional<QDate> date;
         for (const PoDeliveryDateOptionModel& option : container().read(deliveryDatesProviderFor(PoMode::Purchase)).state()) {
             const QStringList parts = option.value.split(QLatin1Char('/'));
@@ -312,10 +311,10 @@ private Q_SLOTS:
                 date = QDate(2000 + parts[2].toInt(), parts[0].toInt(), parts[1].toInt());
         }
         QVERIFY(date && date->isValid());
-        runTask(header.onDeliveryDateSelected(date), kSlow);
+        runTask(header.onDeliveryDateSelected(date), kDraftFlowWaitMs);
         PoCheckoutActions& checkout = container().read(poCheckoutActionsProviderFor(PoMode::Purchase));
-        runTask(checkout.onPaymentMethodSelected(QStringLiteral("ach_credit")), kSlow);
-        runTask(controller(PoMode::Purchase).awaitPendingEdits(), kSlow);
+        runTask(checkout.onPaymentMethodSelected(QStringLiteral("ach_credit")), kDraftFlowWaitMs);
+        runTask(controller(PoMode::Purchase).awaitPendingEdits(), kDraftFlowWaitMs);
         const PoHeaderFormModel filled = container().read(headerFormProviderFor(PoMode::Purchase)).state();
         QCOMPARE(filled.shippingDetails.deliveryAddressId, std::optional(addresses.back().id));
         QCOMPARE(filled.deliveryDate, date);
@@ -326,12 +325,12 @@ private Q_SLOTS:
                                 .arg(filled.shippingDetails.stateId.value_or(-1))
                                 .arg(filled.zipError.value_or(QString()), filled.stateError.value_or(QString()))));
 
-        const QString poNumber = runTask(checkout.onPlaceOrderPressed(), kSlow);
+        const QString poNumber = runTask(checkout.onPlaceOrderPressed(), kDraftFlowWaitMs);
         QVERIFY2(poNumber.startsWith(QStringLiteral("PO-")), qPrintable(poNumber));
         m_placedPo = poNumber;
 
         // The order exists on the server with the draft's lines and choices.
-        const Json orders = runTask(m_second->api(functionsBase()).transport.get(QStringLiteral("buyer/orders")), kSlow).data;
+        const Json orders = runTask(m_second->api(functionsBase()).transport.get(QStringLiteral("buyer/orders")), kDraftFlowWaitMs).data;
         const auto order = std::find_if(orders.begin(), orders.end(), [&](const Json& o) {
             return o.value("buyer_po_number", Json()) == Json(toStd(poNumber));
         });
@@ -341,14 +340,14 @@ private Q_SLOTS:
         QCOMPARE(order->value("buyer_internal_po", Json()), Json(toStd(kTitle)));
         const Json placed = runTask(m_second->api(functionsBase()).transport.get(
                                         QStringLiteral("buyer/orders/") + jsonToText((*order)["id"])),
-                                    kSlow)
+                                    kDraftFlowWaitMs)
                                 .data;
         QCOMPARE(placed["cart_items"].size(), std::size_t(2));
         QCOMPARE(placed["cart_items"][0].value("product_id", Json()), Json(m_productIds[0]));
         QCOMPARE(placed["cart_items"][0].value("qty", Json()), Json(12));
 
         // Gone from B through the topic, and from A.
-        QTRY_VERIFY_WITH_TIMEOUT(!listsId(m_second->drafts().state(), m_draftId), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!listsId(m_second->drafts().state(), m_draftId), kDraftFlowWaitMs);
         QVERIFY(!entryOf(container().read(poDraftsProvider).state(), m_draftId, PoMode::Purchase));
         QCOMPARE(container().read(selectedDraftIdProviderFor(PoMode::Purchase)).state(), std::nullopt);
         QVERIFY(!container().read(preferenceStoreProvider).getString(localDraftPreferenceKey(PoMode::Purchase)));
@@ -365,14 +364,14 @@ private Q_SLOTS:
         container().read(appRouterProvider).go(QStringLiteral("/order-management"));
         BuyerOrderConfirmedDialog* card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((card = m_root->window()->findChild<BuyerOrderConfirmedDialog*>()) && card->isVisible(),
-                                 kSlow);
+                                 kDraftFlowWaitMs);
         const auto& detail = container().read(orderManagementSelectedOrderDetailProvider).state();
-        QTRY_VERIFY_WITH_TIMEOUT(detail.detail.value && detail.detail.value->buyerPoNumber == m_placedPo, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(detail.detail.value && detail.detail.value->buyerPoNumber == m_placedPo, kDraftFlowWaitMs);
         OrderConfirmedThumbButton* up = card->feedbackRow()->thumbsUp();
         QTest::mouseClick(up, Qt::LeftButton, {}, up->rect().center());
         QCOMPARE(card->feedback(), OrderConfirmedFeedback::thumbsUp);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[OrderManagementRatingsService] POST orders/ratings response")),
-                                 kSlow);
+                                 kDraftFlowWaitMs);
         QVERIFY(!log.contains(QStringLiteral("rating submit failed")));
         saveWindowShots(m_window.get(), QStringLiteral("om_buyer_order_confirmed"));
     }
@@ -394,8 +393,8 @@ private Q_SLOTS:
         }
         QVERIFY(fresh && expired);
         for (const auto& [id, shouldExpire] : {std::pair{*fresh, false}, std::pair{*expired, true}}) {
-            runTask(controller(PoMode::Quote).ensureSelected(id), kSlow);
-            runTask(controller(PoMode::Quote).awaitPendingEdits(), kSlow);
+            runTask(controller(PoMode::Quote).ensureSelected(id), kDraftFlowWaitMs);
+            runTask(controller(PoMode::Quote).awaitPendingEdits(), kDraftFlowWaitMs);
             QCOMPARE(container().read(selectedDraftIdProviderFor(PoMode::Quote)).state(), std::optional(id));
             QVERIFY(!container().read(poLinesProviderFor(PoMode::Quote)).lines().empty());
             QCOMPARE(container().read(headerFormProviderFor(PoMode::Quote)).state().pricingExpired, shouldExpire);

@@ -15,7 +15,9 @@
 #include "ui/responsive/ui_scale.h"
 
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/ids_of.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -32,10 +34,7 @@ using namespace ferrolyn::test;
 
 namespace {
 
-constexpr int kSlow = 20000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kSeller = QStringLiteral("seller@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+constexpr int kSavedSearchWaitMs = 20000;
 
 struct HttpResult {
     int status = 0;
@@ -88,7 +87,7 @@ private:
         QNetworkReply* reply = m_net.sendCustomRequest(request, verb, QByteArray::fromStdString(body.dump()));
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
-            done.wait(kSlow);
+            done.wait(kSavedSearchWaitMs);
         HttpResult out;
         out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         out.body = Json::parse(reply->readAll().toStdString(), nullptr, false);
@@ -110,14 +109,6 @@ SaveSearchRequest searchRequest(const QString& title, std::optional<QString> id 
     r.zipcode = QStringLiteral("60601");
     r.orderSize = QStringLiteral("5000");
     return r;
-}
-
-QStringList idsOf(const SavedSearchList& list)
-{
-    QStringList out;
-    for (const SavedSearchModel& s : list)
-        out << s.id;
-    return out;
 }
 
 const SavedSearchModel* find(const SavedSearchList& list, const QString& id)
@@ -162,17 +153,17 @@ private Q_SLOTS:
     // Client A: the app, signed in through its login screen, on its own topic.
     void clientASignsInAndJoinsItsTopic()
     {
-        QVERIFY(submitLoginForm(m_window.get(), kBuyer, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSavedSearchWaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSavedSearchWaitMs);
         // The catalogue is in, so no domestic correction re-publishes the list later.
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSavedSearchWaitMs);
 
         SavedSearchesNotifier& saved = container().read(savedSearchesProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(saved.status() == RealtimeConnStatus::connected, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(saved.status() == RealtimeConnStatus::connected, kSavedSearchWaitMs);
         QVERIFY(saved.topic());
         QVERIFY2(saved.topic()->startsWith(QStringLiteral("saved-search:")), qPrintable(*saved.topic()));
         // The seeded searches came with the sign-in fetch; every later list is recorded.
-        QTRY_VERIFY_WITH_TIMEOUT(!saved.state().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.state().isEmpty(), kSavedSearchWaitMs);
         m_seen.clear();
         m_watch = saved.listen([this](const SavedSearchList&, const SavedSearchList& next) { m_seen.append(next); });
     }
@@ -182,19 +173,19 @@ private Q_SLOTS:
         SavedSearchesNotifier& saved = container().read(savedSearchesProvider);
         const QStringList before = idsOf(saved.state());
         PlainClient b(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(b.signIn(kBuyer, kPassword));
+        QVERIFY(b.signIn(kDemoBuyer, kDemoPassword));
 
         // Saved on B: it appears on A, first, with what B sent.
         const QString id = b.save(searchRequest(QStringLiteral("Beams for dock 4")));
         QVERIFY(!id.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(find(saved.state(), id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(find(saved.state(), id), kSavedSearchWaitMs);
         QCOMPARE(idsOf(saved.state()), QStringList{id} + before);
         QCOMPARE(find(saved.state(), id)->title, QStringLiteral("Beams for dock 4"));
 
         // Renamed on B: replaced in place, and the page is told.
         const std::optional<RemoteSavedSearchUpdate> lastNote = container().read(remoteSavedSearchUpdateProvider).state();
         QCOMPARE(b.save(searchRequest(QStringLiteral("Beams for dock 5"), id)), id);
-        QTRY_COMPARE_WITH_TIMEOUT(find(saved.state(), id)->title, QStringLiteral("Beams for dock 5"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(find(saved.state(), id)->title, QStringLiteral("Beams for dock 5"), kSavedSearchWaitMs);
         QCOMPARE(idsOf(saved.state()), QStringList{id} + before);
         const auto note = container().read(remoteSavedSearchUpdateProvider).state();
         QVERIFY(note && note != lastNote);
@@ -202,7 +193,7 @@ private Q_SLOTS:
 
         // Deleted on B: gone from A, the rest untouched.
         QCOMPARE(b.remove({id}), 200);
-        QTRY_VERIFY_WITH_TIMEOUT(!find(saved.state(), id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(saved.state(), id), kSavedSearchWaitMs);
         QCOMPARE(idsOf(saved.state()), before);
 
         // One list per event, no reload in between.
@@ -214,22 +205,22 @@ private Q_SLOTS:
         SavedSearchesNotifier& saved = container().read(savedSearchesProvider);
         m_seen.clear();
         PlainClient seller(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(seller.signIn(kSeller, kPassword));
+        QVERIFY(seller.signIn(kDemoSeller, kDemoPassword));
         const QString foreign = seller.save(searchRequest(QStringLiteral("Seller's own list")));
         QVERIFY(!foreign.isEmpty());
 
         // The buyer's next event comes after it on A's connection: once that
         // is merged, the seller's would have been too.
         PlainClient b(m_backend->baseUrl(), m_backend->publishableKey());
-        QVERIFY(b.signIn(kBuyer, kPassword));
+        QVERIFY(b.signIn(kDemoBuyer, kDemoPassword));
         const QString marker = b.save(searchRequest(QStringLiteral("After the seller")));
         QVERIFY(!marker.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(find(saved.state(), marker), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(find(saved.state(), marker), kSavedSearchWaitMs);
         for (const SavedSearchList& list : std::as_const(m_seen))
             QVERIFY2(!find(list, foreign), qPrintable(foreign));
         QCOMPARE(m_seen.size(), 1);
         QCOMPARE(b.remove({marker}), 200);
-        QTRY_VERIFY_WITH_TIMEOUT(!find(saved.state(), marker), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(saved.state(), marker), kSavedSearchWaitMs);
     }
 
 private:

@@ -31,7 +31,9 @@
 #include "ui/desktop/seller_orders/seller_view.h"
 
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/log_capture.h"
 #include "support/whole_app_window.h"
 
@@ -52,12 +54,9 @@ using namespace ferrolyn::test;
 
 namespace {
 
-constexpr int kSlow = 30000;
 // The app's seller: complete company address and phone, so no gate stands before the terms.
 const QString kAppSeller = QStringLiteral("seller2@demo.ferrolyn.test");
 const QString kOtherSeller = QStringLiteral("seller@demo.ferrolyn.test");
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 
 // Another client of the backend: password sign-in, then function calls with its token.
 class SellerFlowClient {
@@ -67,7 +66,7 @@ public:
     bool signIn(const QString& email)
     {
         QNetworkReply* reply = start("POST", m_base + QStringLiteral("/auth/v1/token?grant_type=password"),
-                                     Json{{"email", toStd(email)}, {"password", toStd(kPassword)}});
+                                     Json{{"email", toStd(email)}, {"password", toStd(kDemoPassword)}});
         const auto [status, body] = finish(reply);
         m_token = status == 200 ? jsonToText(body.value("access_token", Json())) : QString();
         return !m_token.isEmpty();
@@ -90,7 +89,7 @@ public:
     {
         if (!reply->isFinished()) {
             QSignalSpy done(reply, &QNetworkReply::finished);
-            done.wait(kSlow);
+            done.wait(kSlowStepMs);
         }
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray body = reply->readAll();
@@ -141,7 +140,7 @@ private Q_SLOTS:
         m_other = std::make_unique<SellerFlowClient>(m_backend->baseUrl().toString(), m_backend->publishableKey());
         m_buyer = std::make_unique<SellerFlowClient>(m_backend->baseUrl().toString(), m_backend->publishableKey());
         QVERIFY(m_other->signIn(kOtherSeller));
-        QVERIFY(m_buyer->signIn(kBuyer));
+        QVERIFY(m_buyer->signIn(kDemoBuyer));
 
         AppTheme::install(*qApp, AppTheme::dark());
         const StartupResult started = runTask(runStartup(StartupOptions{}));
@@ -150,13 +149,13 @@ private Q_SLOTS:
         m_window = std::move(app.window);
         m_root = app.root;
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QVERIFY(submitLoginForm(m_window.get(), kAppSeller, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/preview-order"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(offers().hasData() && !offers().orders.empty(), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kAppSeller, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/preview-order"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(offers().hasData() && !offers().orders.empty(), kSlowStepMs);
         // The claim topic is joined after the first load; what it carries from then on reaches the list.
-        QTRY_VERIFY_WITH_TIMEOUT(m_log->contains(QStringLiteral("subscribe(po-claims:ferrolyn) -> SUBSCRIBED")), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(m_log->contains(QStringLiteral("subscribe(po-claims:ferrolyn) -> SUBSCRIBED")), kSlowStepMs);
         // So is the user's own topic, which brings the claimed order into order management.
-        QTRY_VERIFY_WITH_TIMEOUT(userTopicJoined(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(userTopicJoined(), kSlowStepMs);
     }
 
     void cleanupTestCase()
@@ -182,24 +181,24 @@ private Q_SLOTS:
         QCOMPARE(status, 200);
         const QString po = QString::fromUtf8(text);
         // No reload: the claim topic brings it, pending, into the preview list.
-        QTRY_VERIFY_WITH_TIMEOUT(offerNamed(po) && offerNamed(po)->isPending(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(offerNamed(po) && offerNamed(po)->isPending(), kSlowStepMs);
         SellerView* preview = visibleSellerView(SellerOrderMode::preview);
         QVERIFY(preview);
         const QString id = offerNamed(po)->id;
-        QTRY_VERIFY_WITH_TIMEOUT(rowOnScreen(preview, id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOnScreen(preview, id), kSlowStepMs);
         shoot(QStringLiteral("preview-live-offer"));
     }
 
     // The claim badge counts the claimable orders not yet seen; opening the claim list sees them all.
     void theClaimBadgeFallsOnceTheClaimListIsSeen()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(viewedOrdersBadgeProvider).state().hydrated, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(viewedOrdersBadgeProvider).state().hydrated, kSlowStepMs);
         QVERIFY2(badges().claim > 0, "the seed offers claimable orders this seller has not seen");
         router().go(QStringLiteral("/claim-order"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(badges().claim, 0, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(badges().claim, 0, kSlowStepMs);
         // Saved on the backend under this seller only.
-        runTask(container().read(viewedOrdersBadgeProvider).idle(), kSlow);
+        runTask(container().read(viewedOrdersBadgeProvider).idle(), kSlowStepMs);
         const QStringList mine = container().read(viewedOrdersBadgeProvider).state().viewed;
         QVERIFY(mine.contains(claimable(0).buyerPoNumber));
         QVERIFY(m_log->contains(QStringLiteral("POST notifications/ui-event-data (viewedOrdersListForBadgeCount: %1 ids)")
@@ -215,15 +214,15 @@ private Q_SLOTS:
         QVERIFY(terms);
         shoot(QStringLiteral("claim-terms"));
         QTest::mouseClick(terms->acceptButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/order-management"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/order-management"), kSlowStepMs);
         // The claimed order is selected and the seller's confirmation follows.
-        QTRY_VERIFY_WITH_TIMEOUT(confirmedCard(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(confirmedCard(), kSlowStepMs);
         auto selectedRow = [this] {
             const std::optional<QString> selected = container().read(selectedOrderManagementIdProvider).state();
             const Json row = selected ? orderRowWithId(*selected) : Json();
             return row.is_object() ? row : Json::object();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(jsonToText(selectedRow().value("buyer_po_number", Json())), order.buyerPoNumber, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(jsonToText(selectedRow().value("buyer_po_number", Json())), order.buyerPoNumber, kSlowStepMs);
         const QString sellerPo = jsonToText(selectedRow().value("seller_po_number", Json()));
         QVERIFY(!sellerPo.isEmpty());
         QVERIFY2(confirmedCard()->shownTexts().join('|').contains(sellerPo), qPrintable(confirmedCard()->shownTexts().join('|')));
@@ -241,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(m_other->call("POST", QStringLiteral("orders/seller/claim"), Json{{"buyer_po_number", toStd(order.buyerPoNumber)}}).first,
                  409);
         QTest::mouseClick(confirmedCard()->closeButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!confirmedCard(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!confirmedCard(), kSlowStepMs);
     }
 
     // Both sellers accept one order at once: one winner, and the app shows its side.
@@ -255,11 +254,11 @@ private Q_SLOTS:
             m_other->startCall("POST", QStringLiteral("orders/seller/claim"), Json{{"buyer_po_number", toStd(order.buyerPoNumber)}});
         QTest::mouseClick(terms->acceptButton(), Qt::LeftButton);
         const int otherStatus = SellerFlowClient::finish(other).first;
-        QTRY_VERIFY_WITH_TIMEOUT(router().location() == QLatin1String("/order-management") || justMissed(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(router().location() == QLatin1String("/order-management") || justMissed(), kSlowStepMs);
         const bool appWon = router().location() == QLatin1String("/order-management");
         QCOMPARE(otherStatus, appWon ? 409 : 200);
         if (appWon) {
-            QTRY_VERIFY_WITH_TIMEOUT(confirmedCard(), kSlow);
+            QTRY_VERIFY_WITH_TIMEOUT(confirmedCard(), kSlowStepMs);
             QTest::mouseClick(confirmedCard()->closeButton(), Qt::LeftButton);
             return;
         }
@@ -277,27 +276,27 @@ private Q_SLOTS:
     {
         const SellerOrder order = claimable(0);
         router().go(QStringLiteral("/claim-order"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlowStepMs);
         QPointer<SellerView> claimView = visibleSellerView(SellerOrderMode::claim);
         PreviewOrderRow* row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(claimView && (row = rowOnScreen(claimView, order.id)) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(claimView && (row = rowOnScreen(claimView, order.id)) != nullptr, kSlowStepMs);
         QTest::mouseClick(row, Qt::LeftButton, {}, row->removeIconRect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(offerNamed(order.buyerPoNumber) && offerNamed(order.buyerPoNumber)->isOrderHidden, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(claimView && !listed(claimView, order.id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(offerNamed(order.buyerPoNumber) && offerNamed(order.buyerPoNumber)->isOrderHidden, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(claimView && !listed(claimView, order.id), kSlowStepMs);
         QCOMPARE(offeredToOther(order.buyerPoNumber).value("is_order_hidden", Json(true)), Json(false));
 
         router().go(QStringLiteral("/delete-order"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::delete_), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::delete_), kSlowStepMs);
         QPointer<SellerView> removedView = visibleSellerView(SellerOrderMode::delete_);
-        QTRY_VERIFY_WITH_TIMEOUT(removedView && (row = rowOnScreen(removedView, order.id)) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(removedView && (row = rowOnScreen(removedView, order.id)) != nullptr, kSlowStepMs);
         shoot(QStringLiteral("removed-orders"));
         QTest::mouseClick(row, Qt::LeftButton, {}, row->restoreIconRect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(offerNamed(order.buyerPoNumber) && !offerNamed(order.buyerPoNumber)->isOrderHidden, kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(removedView && !listed(removedView, order.id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(offerNamed(order.buyerPoNumber) && !offerNamed(order.buyerPoNumber)->isOrderHidden, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(removedView && !listed(removedView, order.id), kSlowStepMs);
 
         router().go(QStringLiteral("/claim-order"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(listed(visibleSellerView(SellerOrderMode::claim), order.id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(visibleSellerView(SellerOrderMode::claim), order.id), kSlowStepMs);
     }
 
     // The link of a claim e-mail, as the operating system hands it to the app, opens the claim
@@ -306,15 +305,15 @@ private Q_SLOTS:
     {
         const SellerOrder order = claimable(1);
         router().go(QStringLiteral("/preview-order"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::preview), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::preview), kSlowStepMs);
         const QString scheme = container().read(deepLinkIntakeProvider).scheme;
         receiveDeepLink(container(), scheme + QStringLiteral("://mail/claim-order/") +
                                          QString::fromLatin1(QUrl::toPercentEncoding(order.buyerPoNumber)));
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/claim-order"), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(selectedSellerOrderIdProvider).state(), std::optional<QString>(order.id), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/claim-order"), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(selectedSellerOrderIdProvider).state(), std::optional<QString>(order.id), kSlowStepMs);
         QPointer<SellerView> view = visibleSellerView(SellerOrderMode::claim);
         QVERIFY(view);
-        QTRY_VERIFY_WITH_TIMEOUT(view && view->actionButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view && view->actionButton()->isEnabled(), kSlowStepMs);
     }
 
     // The backend's timer turns the seed's first pending offer claimable about a minute after it
@@ -328,17 +327,17 @@ private Q_SLOTS:
                 first = o;
         QVERIFY(first);
         router().go(QStringLiteral("/preview-order"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::preview), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::preview), kSlowStepMs);
         QPointer<SellerView> preview = visibleSellerView(SellerOrderMode::preview);
-        QTRY_VERIFY_WITH_TIMEOUT(listed(preview, first->id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(preview, first->id), kSlowStepMs);
         const int unseen = badges().claim;
         QTRY_VERIFY_WITH_TIMEOUT(offerNamed(first->buyerPoNumber) && offerNamed(first->buyerPoNumber)->isReadyToClaim(),
-                                 3 * kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(preview && !listed(preview, first->id), kSlow);
+                                 3 * kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(preview && !listed(preview, first->id), kSlowStepMs);
         QVERIFY(container().read(viewedOrdersBadgeProvider).state().viewed.contains(first->buyerPoNumber));
         QCOMPARE(badges().claim, unseen);
         router().go(QStringLiteral("/claim-order"));
-        QTRY_VERIFY_WITH_TIMEOUT(listed(visibleSellerView(SellerOrderMode::claim), first->id), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(listed(visibleSellerView(SellerOrderMode::claim), first->id), kSlowStepMs);
     }
 
     // Signed in as the other seller the badge counts that seller's own unseen orders, not the
@@ -346,16 +345,16 @@ private Q_SLOTS:
     // order asks for them first.
     void theOtherSellerHasTheirOwnBadgesAndTheGate()
     {
-        runTask(container().read(viewedOrdersBadgeProvider).idle(), kSlow);
+        runTask(container().read(viewedOrdersBadgeProvider).idle(), kSlowStepMs);
         const QStringList before = container().read(viewedOrdersBadgeProvider).state().viewed;
         QVERIFY(!before.isEmpty());
-        runTask(performUserLogout(container(), router().location()), kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/login"), kSlow);
+        runTask(performUserLogout(container(), router().location()), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/login"), kSlowStepMs);
         QVERIFY(container().read(viewedOrdersBadgeProvider).state().viewed.isEmpty());
-        QVERIFY(submitLoginForm(m_window.get(), kOtherSeller, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/preview-order"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(offers().hasData() && !offers().orders.empty(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(viewedOrdersBadgeProvider).state().hydrated, kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kOtherSeller, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/preview-order"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(offers().hasData() && !offers().orders.empty(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(viewedOrdersBadgeProvider).state().hydrated, kSlowStepMs);
         // While on the preview list the app saves only pending orders as seen: a claimable one in the
         // list is the backend's own for this seller, never one the seller before had seen.
         const QStringList theirs = viewedOnBackend(*m_other);
@@ -367,13 +366,13 @@ private Q_SLOTS:
 
         const SellerOrder order = claimable(0);
         router().go(QStringLiteral("/claim-order"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlowStepMs);
         QPointer<SellerView> view = visibleSellerView(SellerOrderMode::claim);
-        QTRY_COMPARE_WITH_TIMEOUT(badges().claim, 0, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(badges().claim, 0, kSlowStepMs);
         PreviewOrderRow* row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(view && (row = rowOnScreen(view, order.id)) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view && (row = rowOnScreen(view, order.id)) != nullptr, kSlowStepMs);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() - 10));
-        QTRY_VERIFY_WITH_TIMEOUT(view && view->gateDialog() && view->gateDialog()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view && view->gateDialog() && view->gateDialog()->isVisible(), kSlowStepMs);
         shoot(QStringLiteral("onboarding-gate"));
 
         // The seller fills the address and phone; saved, the claim goes on to the terms.
@@ -387,15 +386,15 @@ private Q_SLOTS:
         QTest::keyClicks(gate->phone(), QStringLiteral("2195550142"));
         QCOMPARE(gate->phone()->text(), QStringLiteral("219-555-0142"));
         QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!gate || !gate->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!gate || !gate->isVisible(), kSlowStepMs);
         QVERIFY2(view, "the claim screen was built again while the gate saved");
-        QTRY_VERIFY_WITH_TIMEOUT(view && view->confirmationDialog() && view->confirmationDialog()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view && view->confirmationDialog() && view->confirmationDialog()->isVisible(), kSlowStepMs);
         QPointer<OrderConfirmationDialog> terms = view->confirmationDialog();
         QTest::mouseClick(terms->agreementRow(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(terms && terms->acceptButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(terms && terms->acceptButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(terms->acceptButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/order-management"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(confirmedCard(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/order-management"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(confirmedCard(), kSlowStepMs);
     }
 
 private:
@@ -497,20 +496,20 @@ private:
     {
         terms = nullptr;
         router().go(QStringLiteral("/claim-order"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlowStepMs);
         // Held weakly: a screen that is built again while the test waits must fail here, not be used freed.
         QPointer<SellerView> view = visibleSellerView(SellerOrderMode::claim);
         PreviewOrderRow* row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(view && (row = rowOnScreen(view, order.id)) != nullptr, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view && (row = rowOnScreen(view, order.id)) != nullptr, kSlowStepMs);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() - 10));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(selectedSellerOrderIdProvider).state(), std::optional<QString>(order.id), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(selectedSellerOrderIdProvider).state(), std::optional<QString>(order.id), kSlowStepMs);
         QVERIFY2(view, "the claim screen was built again after the order was selected");
-        QTRY_VERIFY_WITH_TIMEOUT(view && view->actionButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view && view->actionButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(view->actionButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(view && view->confirmationDialog(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view && view->confirmationDialog(), kSlowStepMs);
         QPointer<OrderConfirmationDialog> dialog = view->confirmationDialog();
         QTest::mouseClick(dialog->agreementRow(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog && dialog->acceptButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog && dialog->acceptButton()->isEnabled(), kSlowStepMs);
         terms = dialog;
     }
     JustMissedItDialog* justMissed() const

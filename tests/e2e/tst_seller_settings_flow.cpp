@@ -23,7 +23,9 @@
 #include "ui/shared/text_controller.h"
 
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/log_capture.h"
 #include "support/whole_app_window.h"
 
@@ -40,19 +42,16 @@ using namespace ferrolyn::test;
 
 namespace seller_settings_flow_detail {
 
-constexpr int kSlow = 30000;
-const QString kSeller = QStringLiteral("seller@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 const QString kRouting = QStringLiteral("021000021");
 const QString kAccount = QStringLiteral("55501234567");
 
-class SellerClient {
+class SellerAccountClient {
 public:
-    SellerClient(QString base, QString key) : m_base(std::move(base)), m_key(std::move(key)) {}
+    SellerAccountClient(QString base, QString key) : m_base(std::move(base)), m_key(std::move(key)) {}
     bool signIn()
     {
         const auto [status, body] = send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
-                                         Json{{"email", toStd(kSeller)}, {"password", toStd(kPassword)}});
+                                         Json{{"email", toStd(kDemoSeller)}, {"password", toStd(kDemoPassword)}});
         if (status != 200 || !body.is_object() || !body.contains("access_token"))
             return false;
         m_token = fromStd(body["access_token"].get<std::string>());
@@ -74,7 +73,7 @@ private:
         QNetworkReply* reply = m_net.sendCustomRequest(request, verb, verb == "GET" ? QByteArray() : QByteArray::fromStdString(body.dump()));
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
-            done.wait(kSlow);
+            done.wait(kSlowStepMs);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const Json parsed = Json::parse(reply->readAll().toStdString(), nullptr, false);
         reply->deleteLater();
@@ -108,7 +107,7 @@ private Q_SLOTS:
         m_window = std::move(app.window);
         m_root = app.root;
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        m_client = std::make_unique<SellerClient>(m_backend->baseUrl().toString(), m_backend->publishableKey());
+        m_client = std::make_unique<SellerAccountClient>(m_backend->baseUrl().toString(), m_backend->publishableKey());
         QVERIFY(m_client->signIn());
         // Every app dialog is answered with its first action and noted.
         m_dialogs = std::make_unique<ScopedAppDialogBuilder>([this](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
@@ -127,19 +126,19 @@ private Q_SLOTS:
 
     void theSellerWithoutAddressOrPhoneIsSentToCompany()
     {
-        QVERIFY(submitLoginForm(m_window.get(), kSeller, kPassword, kSlow));
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/preview-order"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerSettingsDataProvider).state().holdsDocument(), kSlow);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoSeller, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/preview-order"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerSettingsDataProvider).state().holdsDocument(), kSlowStepMs);
         // Saves wait for their echo on the topic: joined first.
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerSettingsDataProvider).realtimeStatus() == RealtimeConnStatus::connected, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(sellerSettingsDataProvider).realtimeStatus() == RealtimeConnStatus::connected, kSlowStepMs);
         // The claim gate asks before a first claim.
         QVERIFY(!isRequiredSellerSettingsFilled(container().read(sellerSettingsProvider).state()));
         router().go(QStringLiteral("/seller-settings/payments"));
         QTRY_VERIFY2_WITH_TIMEOUT(m_shown.contains(QStringLiteral("Please update your company address and phone number")),
                                   qPrintable(router().location() + QStringLiteral(" | ") + m_shown.join(QStringLiteral(" | "))),
-                                  kSlow);
-        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/seller-settings/company"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(screen<SellerCompanyTabScreen>(), kSlow);
+                                  kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/seller-settings/company"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<SellerCompanyTabScreen>(), kSlowStepMs);
     }
 
     void theCompanyTabSaves()
@@ -163,9 +162,9 @@ private Q_SLOTS:
         EmailTagInput* emails = tab->arEmailsField();
         QTest::keyClicks(emails->entry(), QStringLiteral("ar@demosteel.example"));
         QTest::keyClick(emails->entry(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(tab->shell()->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(sellerSaveStatusProvider).state(), SaveStatus::saved, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(sellerSaveStatusProvider).state(), SaveStatus::saved, kSlowStepMs);
         const SellerSettingsModel m = container().read(sellerSettingsProvider).state();
         QCOMPARE(m.company.companyType, QStringLiteral("Distributor"));
         QCOMPARE(m.company.address.stateCode, QStringLiteral("TX"));
@@ -175,28 +174,28 @@ private Q_SLOTS:
     void theUserTabSavesThePhone()
     {
         router().go(QStringLiteral("/seller-settings/user"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<SellerUserTabScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<SellerUserTabScreen>(), kSlowStepMs);
         SellerUserTabScreen* tab = screen<SellerUserTabScreen>();
         QTest::keyClicks(tab->phoneField()->editor(), QStringLiteral("(713) 555-0142"));
-        QTRY_COMPARE_WITH_TIMEOUT(tab->phoneText()->text(), QStringLiteral("713-555-0142"), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->phoneText()->text(), QStringLiteral("713-555-0142"), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(tab->shell()->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(sellerSaveStatusProvider).state(), SaveStatus::saved, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(sellerSaveStatusProvider).state(), SaveStatus::saved, kSlowStepMs);
         QVERIFY(isRequiredSellerSettingsFilled(container().read(sellerSettingsProvider).state()));
     }
 
     void theShipmentsTabSavesEveryStateAndTheClaimPreference()
     {
         router().go(QStringLiteral("/seller-settings/shipments"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<SellerShipmentsTabScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<SellerShipmentsTabScreen>(), kSlowStepMs);
         SellerShipmentsTabScreen* tab = screen<SellerShipmentsTabScreen>();
         tab->addressField()->inputs().onChanged(AddressInputValue{QStringLiteral("12 Yard Rd"), QString(), QStringLiteral("Houston"),
                                                                   QStringLiteral("TX"), QStringLiteral("77029")});
         QTest::mouseClick(tab->selectAllButton(), Qt::LeftButton);
         QTest::mouseClick(tab->claimSwitch(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(tab->shell()->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(sellerSaveStatusProvider).state(), SaveStatus::saved, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(sellerSaveStatusProvider).state(), SaveStatus::saved, kSlowStepMs);
         const SellerSettingsModel m = container().read(sellerSettingsProvider).state();
         QCOMPARE(m.shipments.fulfillmentStateIds.size(), qsizetype(51));
         QVERIFY(m.shipments.orderClaimPreferences);
@@ -206,7 +205,7 @@ private Q_SLOTS:
     {
         const LogCapture log;
         router().go(QStringLiteral("/seller-settings/payments"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<SellerPaymentsTabScreen>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(screen<SellerPaymentsTabScreen>(), kSlowStepMs);
         SellerPaymentsTabScreen* tab = screen<SellerPaymentsTabScreen>();
         tab->bankNameText()->setText(QStringLiteral("Lexington Trust"));
         QTest::keyClicks(tab->findChild<FormInputField*>(QStringLiteral("seller.payments.bankName"))->editor(), QStringLiteral(" Co"));
@@ -214,11 +213,11 @@ private Q_SLOTS:
         QTest::keyClicks(tab->findChild<FormInputField*>(QStringLiteral("seller.payments.account"))->editor(), kAccount);
         QTest::keyClicks(tab->remittanceField()->entry(), QStringLiteral("remit@demosteel.example"));
         QTest::keyClick(tab->remittanceField()->entry(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(tab->shell()->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(sellerSaveStatusProvider).state(), SaveStatus::saved, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(sellerSaveStatusProvider).state(), SaveStatus::saved, kSlowStepMs);
         // The fields show the backend's masked numbers.
-        QTRY_COMPARE_WITH_TIMEOUT(tab->routingText()->text(), QStringLiteral("xxxxx0021"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->routingText()->text(), QStringLiteral("xxxxx0021"), kSlowStepMs);
         QCOMPARE(tab->accountText()->text(), QStringLiteral("xxxxxxx4567"));
 
         const auto [status, stored] = m_client->call("GET", QStringLiteral("seller/settings"));
@@ -247,9 +246,9 @@ private Q_SLOTS:
         QCOMPARE(before, 200);
         QTest::keyClicks(tab->remittanceField()->entry(), QStringLiteral("ap@demosteel.example"));
         QTest::keyClick(tab->remittanceField()->entry(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(tab->shell()->saveButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(tab->shell()->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(sellerSaveStatusProvider).state(), SaveStatus::saved, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(sellerSaveStatusProvider).state(), SaveStatus::saved, kSlowStepMs);
         const auto [after, stored] = m_client->call("GET", QStringLiteral("seller/settings"));
         QCOMPARE(after, 200);
         QCOMPARE(stored["payments"]["funding_settings"], document["payments"]["funding_settings"]);
@@ -272,7 +271,7 @@ private:
     std::unique_ptr<DevBackendProcess> m_backend;
     std::unique_ptr<QWidget> m_window;
     RestartWidget* m_root = nullptr;
-    std::unique_ptr<SellerClient> m_client;
+    std::unique_ptr<SellerAccountClient> m_client;
     std::unique_ptr<ScopedAppDialogBuilder> m_dialogs;
     QStringList m_shown;
 };

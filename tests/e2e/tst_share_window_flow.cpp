@@ -25,7 +25,9 @@
 #include "ui/desktop/share_quote/share_quote_card.h"
 
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -38,10 +40,7 @@ using namespace ferrolyn::test;
 
 namespace {
 
-constexpr int kSlow = 30000;
 constexpr int kTry = 8000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
 
 } // namespace
 
@@ -57,7 +56,7 @@ private Q_SLOTS:
         QVERIFY2(started.isEmpty(), qPrintable(started));
         m_window = std::move(app.window);
         m_root = app.root;
-        const QString signedIn = signInToHome(m_window.get(), m_root, kBuyer, kPassword, kSlow);
+        const QString signedIn = signInToHome(m_window.get(), m_root, kDemoBuyer, kDemoPassword, kSlowStepMs);
         QVERIFY2(signedIn.isEmpty(), qPrintable(signedIn));
     }
 
@@ -71,8 +70,8 @@ private Q_SLOTS:
     void aQuoteSharedFromItsCardReachesTheOutbox()
     {
         router().go(QStringLiteral("/quote"));
-        QTRY_VERIFY_WITH_TIMEOUT(quoteScreen() && quoteScreen()->draftList(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(poDraftsProvider).state().loaded, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(quoteScreen() && quoteScreen()->draftList(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(poDraftsProvider).state().loaded, kSlowStepMs);
 
         // The first quote whose card offers "Share" once it is selected.
         ShareEmailWindow* window = nullptr;
@@ -81,14 +80,14 @@ private Q_SLOTS:
             if (draftModeOf(draft) != PoMode::Quote || draft.isConverted || draft.buyerPoPrice <= 0)
                 continue;
             if (openShareFromCard(draft.id)) {
-                QTRY_VERIFY_WITH_TIMEOUT(window = shownWindow(), kSlow);
+                QTRY_VERIFY_WITH_TIMEOUT(window = shownWindow(), kSlowStepMs);
                 sharedId = draft.id;
                 break;
             }
         }
         QVERIFY2(window, "no quote could be shared from its card");
         QCOMPARE(window->mode(), ShareEmailMode::quote);
-        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), kSlowStepMs);
 
         QLineEdit* entry = window->recipientsInput()->entry();
         entry->setFocus();
@@ -104,15 +103,15 @@ private Q_SLOTS:
         QTest::keyClicks(window->messageBody(), QStringLiteral(" for"));
         QTest::mouseClick(window->toolbar()->formatButton(MessageFormat::bold), Qt::LeftButton);
         QTest::keyClicks(window->messageBody(), QStringLiteral(" you"));
-        QTRY_VERIFY_WITH_TIMEOUT(window->sendButton()->isEnabled(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(window->sendButton()->isEnabled(), kSlowStepMs);
         shoot(QStringLiteral("share-quote"));
         QTest::mouseClick(window->sendButton(), Qt::LeftButton);
         QTest::mouseClick(window->sendButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(quoteScreen()->findChild<ShareQuoteSuccess*>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(quoteScreen()->findChild<ShareQuoteSuccess*>(), kSlowStepMs);
         shoot(QStringLiteral("share-quote-sent"));
 
         const ApiClient api = container().read(apiClientProvider);
-        const HttpResponse reply = runTask(api.transport.get(QStringLiteral("buyer/drafts/share")), kSlow);
+        const HttpResponse reply = runTask(api.transport.get(QStringLiteral("buyer/drafts/share")), kSlowStepMs);
         const Json shares = reply.data.value("data", Json::array());
         QCOMPARE(shares.size(), size_t(1));
         QCOMPARE(QString::fromStdString(shares[0].value("id", "")), sharedId);
@@ -192,7 +191,7 @@ private:
         // The popover was built while the lines loaded: press the icon again for a live row.
         list->sharePopover()->close();
         QTest::mouseClick(viewport, Qt::LeftButton, {}, areas.share.center().toPoint());
-        if (!QTest::qWaitFor([&] { return list->sharePopover()->isOpen(); }, kSlow))
+        if (!QTest::qWaitFor([&] { return list->sharePopover()->isOpen(); }, kSlowStepMs))
             return false;
         share = nullptr;
         for (QWidget* w : list->sharePopover()->menu()->findChildren<QWidget*>())

@@ -23,6 +23,7 @@
 #include "ui/desktop/video_library/video_library_screen.h"
 
 #include "support/async_test.h"
+#include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
 #include "support/whole_app_window.h"
 
@@ -44,19 +45,17 @@ using namespace ferrolyn::test;
 
 namespace video_library_flow_detail {
 
-constexpr int kSlow = 60000;
-const QString kBuyer = QStringLiteral("buyer@demo.ferrolyn.test");
-const QString kPassword = QStringLiteral("FerrolynDemo!2026");
+constexpr int kVideoFlowWaitMs = 60000;
 
 // A second client of the same buyer over the function routes.
 class VideoSecondClient {
 public:
     VideoSecondClient(QString base, QString key) : m_base(std::move(base)), m_key(std::move(key)) {}
 
-    bool signIn(const QString& email = kBuyer)
+    bool signIn(const QString& email = kDemoBuyer)
     {
         const auto [status, body] = send("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
-                                         Json{{"email", toStd(email)}, {"password", toStd(kPassword)}});
+                                         Json{{"email", toStd(email)}, {"password", toStd(kDemoPassword)}});
         if (status != 200 || !body.is_object() || !body.contains("access_token"))
             return false;
         m_token = fromStd(body["access_token"].get<std::string>());
@@ -90,7 +89,7 @@ private:
                                              : m_net.sendCustomRequest(request, verb, QByteArray::fromStdString(body.dump()));
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
-            done.wait(kSlow);
+            done.wait(kVideoFlowWaitMs);
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const Json parsed = Json::parse(reply->readAll().toStdString(), nullptr, false);
         reply->deleteLater();
@@ -130,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(m_second->signIn());
         // The first call seeds the library's clips (ffmpeg), before the app asks.
         QCOMPARE(m_second->call("GET", QStringLiteral("video/library/tags")).first, 200);
-        const QString home = signInToHome(m_window.get(), m_root, kBuyer, kPassword, kSlow);
+        const QString home = signInToHome(m_window.get(), m_root, kDemoBuyer, kDemoPassword, kVideoFlowWaitMs);
         QVERIFY2(home.isEmpty(), qPrintable(home));
     }
 
@@ -144,14 +143,14 @@ private Q_SLOTS:
     void theLibraryLoadsItsSections()
     {
         container().read(appRouterProvider).go(QStringLiteral("/video-library"));
-        QTRY_VERIFY_WITH_TIMEOUT(view(), kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(videoLibraryDataProvider).state().hasData(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view(), kVideoFlowWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(videoLibraryDataProvider).state().hasData(), kVideoFlowWaitMs);
         // The watch list and six shown sections (the console's seed adds "Everyday Tasks" and "Quick Tips").
-        QTRY_COMPARE_WITH_TIMEOUT(view()->sectionHeaders().size(), 7, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view()->sectionHeaders().size(), 7, kVideoFlowWaitMs);
         QCOMPARE(view()->pills().size(), 6);
         QCOMPARE(view()->pills().front()->text(), QStringLiteral("Getting Started"));
         // The first visible video is selected and shown.
-        QTRY_VERIFY_WITH_TIMEOUT(view()->player(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->player(), kVideoFlowWaitMs);
         QCOMPARE(view()->player()->inputs().videoId, QStringLiteral("vid-001"));
         QVERIFY(view()->player()->inputs().videoUrl->contains(QStringLiteral("?tag=getting-started")));
     }
@@ -160,7 +159,7 @@ private Q_SLOTS:
     {
         QLineEdit* search = view()->searchField();
         QTest::keyClicks(search, QStringLiteral("order"));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(videoLibrarySessionProvider).state().searchText, QStringLiteral("order"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(videoLibrarySessionProvider).state().searchText, QStringLiteral("order"), kVideoFlowWaitMs);
         int rows = 0;
         for (QListView* list : view()->sectionLists())
             rows += list->model()->rowCount();
@@ -169,7 +168,7 @@ private Q_SLOTS:
         QCOMPARE(rows, 7);
         search->selectAll();
         QTest::keyClick(search, Qt::Key_Backspace);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(videoLibrarySessionProvider).state().searchText.isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(videoLibrarySessionProvider).state().searchText.isEmpty(), kVideoFlowWaitMs);
     }
 
     void aSelectedVideoPlaysWithCaptionsAndIsCountedOnce()
@@ -178,14 +177,14 @@ private Q_SLOTS:
         QListView* ordering = orderingRows();
         QVERIFY(ordering);
         QTest::mouseClick(ordering->viewport(), Qt::LeftButton, {}, rowCentre(ordering, 0));
-        QTRY_COMPARE_WITH_TIMEOUT(view()->player()->inputs().videoId, QStringLiteral("vid-007"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(view()->player()->inputs().videoId, QStringLiteral("vid-007"), kVideoFlowWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(m_second->row(QStringLiteral("ordering"), QStringLiteral("vid-007"))["view_count"].get<qint64>(),
-                                  before + 1, kSlow);
+                                  before + 1, kVideoFlowWaitMs);
         // With a poster the video opens paused; play it and wait for a caption.
         VideoLibraryPlayer* player = view()->player();
         if (player->mediaPlayer()->playbackState() != QMediaPlayer::PlayingState)
             player->togglePlay();
-        QTRY_VERIFY_WITH_TIMEOUT(!player->shownCaption().isEmpty(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!player->shownCaption().isEmpty(), kVideoFlowWaitMs);
         QCOMPARE(player->shownCaption(), QStringLiteral("From quote to purchase order"));
         saveWindowShots(m_window.get(), QStringLiteral("video_library_playing"));
         // Selecting the same video again sends no second view (the rows were rebuilt with the new count).
@@ -201,8 +200,8 @@ private Q_SLOTS:
         QPushButton* watch = view()->watchlistButton();
         QTest::mouseClick(watch, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(m_second->row(QStringLiteral("ordering"), QStringLiteral("vid-007"))["is_in_watch_list"] == true,
-                                 kSlow);
-        QTRY_VERIFY_WITH_TIMEOUT(watch->text().startsWith(QStringLiteral("\u2212")), kSlow);
+                                 kVideoFlowWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(watch->text().startsWith(QStringLiteral("\u2212")), kVideoFlowWaitMs);
         // Another client of the same buyer adds a second video: it arrives over realtime.
         QCOMPARE(m_second->call("POST", QStringLiteral("video/library/watchlist"),
                                 Json{{"video_id", "vid-002"}, {"is_in_watch_list", true}}).first,
@@ -213,7 +212,7 @@ private Q_SLOTS:
                 const auto* list = state.data ? findPanelSection(state.data->panel, kVideoLibraryWatchListKey) : nullptr;
                 return list && list->videos.size() == 2 && list->videos.front().key() == QStringLiteral("vid-002");
             }(),
-            kSlow);
+            kVideoFlowWaitMs);
     }
 
     // The super admin retitles a video on the console's calls while the
@@ -237,7 +236,7 @@ private Q_SLOTS:
         const Json edit{{"id", row["id"]}, {"title", toStd(retitled)}, {"version", row["version"]}};
         QCOMPARE(admin.call("PUT", QStringLiteral("admin/videos"), Json::array({edit})).first, 200);
 
-        QTRY_VERIFY_WITH_TIMEOUT(orderingShows(retitled), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(orderingShows(retitled), kVideoFlowWaitMs);
         const VideoLibrarySession session = container().read(videoLibrarySessionProvider).state();
         QVERIFY(session.selectedVideo);
         QCOMPARE(session.selectedVideo->title, retitled);
@@ -255,13 +254,13 @@ private Q_SLOTS:
         const Json back{{"id", row["id"]}, {"title", row["title"]}, {"version", row["version"].get<qint64>() + 1}};
         QCOMPARE(admin.call("PUT", QStringLiteral("admin/videos"), Json::array({back})).first, 200);
         QTRY_COMPARE_WITH_TIMEOUT(container().read(videoLibrarySessionProvider).state().selectedVideo.value_or(VideoItem{}).title, original,
-                                  kSlow);
+                                  kVideoFlowWaitMs);
     }
 
     void aVideoIsSharedByEmailAndByLink()
     {
         QTest::mouseClick(view()->shareButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(view()->shareDialog(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->shareDialog(), kVideoFlowWaitMs);
         VideoLibraryShareDialog* dialog = view()->shareDialog();
         QTest::mouseClick(dialog->option(QStringLiteral("email")), Qt::LeftButton);
         QVERIFY(dialog->emailField()->isVisibleTo(dialog));
@@ -271,7 +270,7 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->emailField(), QStringLiteral(".com"));
         QVERIFY(dialog->errorLine()->text().isEmpty());
         QTest::keyClick(dialog->emailField(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->successLine()->text(), QStringLiteral("Sent Successfully"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->successLine()->text(), QStringLiteral("Sent Successfully"), kVideoFlowWaitMs);
         const auto [status, outbox] = m_second->call("GET", QStringLiteral("video/library/share"));
         QCOMPARE(status, 200);
         QVERIFY(!outbox["data"].empty());
@@ -284,7 +283,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(dialog->successLine()->text().isEmpty(), 5000);
         // A click beside the card closes the dialog.
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-        QTRY_VERIFY_WITH_TIMEOUT(!view()->shareDialog(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!view()->shareDialog(), kVideoFlowWaitMs);
         QVERIFY(!container().read(videoLibrarySessionProvider).state().shareTarget);
     }
 
@@ -314,9 +313,9 @@ private Q_SLOTS:
         };
         std::unique_ptr<VideoLibraryPreviewDialog> dialog(new VideoLibraryPreviewDialog(view(), container(), draft));
         dialog->QDialog::show();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->canvas(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->canvas(), kVideoFlowWaitMs);
         dialog->selectDevice(VideoPreviewDevice::mobile);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->canvas()->findChild<VideoLibraryMobileView*>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->canvas()->findChild<VideoLibraryMobileView*>(), kVideoFlowWaitMs);
         VideoLibraryTagAccordion* ordering = nullptr;
         for (auto* s : dialog->canvas()->findChild<VideoLibraryMobileView*>()->sections())
             if (s->sectionKey() == QStringLiteral("ordering"))
@@ -325,7 +324,7 @@ private Q_SLOTS:
         QTest::mouseClick(ordering->header(), Qt::LeftButton);
         QTRY_VERIFY(!ordering->rows().empty());
         QTest::mouseClick(ordering->list()->viewport(), Qt::LeftButton, {}, ordering->rowRect(0).topLeft() + QPoint(120, 100));
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->canvas() && dialog->canvas()->findChild<VideoLibraryDetailBody*>(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->canvas() && dialog->canvas()->findChild<VideoLibraryDetailBody*>(), kVideoFlowWaitMs);
         auto* detail = dialog->canvas()->findChild<VideoLibraryDetailBody*>();
         QTRY_VERIFY(detail->shown());
         QTest::mouseClick(detail->sharePill(), Qt::LeftButton);
@@ -354,35 +353,35 @@ private Q_SLOTS:
         VideoLibraryPlayer* main = view()->player();
         QVERIFY(main->popOutEnabled());
         main->popOut();
-        QTRY_VERIFY_WITH_TIMEOUT(pip() && pip()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(pip() && pip()->isVisible(), kVideoFlowWaitMs);
         QVERIFY(container().read(videoLibrarySessionProvider).state().showPip);
-        QTRY_VERIFY_WITH_TIMEOUT(view()->player()->inputs().handedToPip, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->player()->inputs().handedToPip, kVideoFlowWaitMs);
         QCOMPARE(pip()->player()->inputs().videoId, QStringLiteral("vid-007"));
         QVERIFY(pip()->player()->inputs().isPipDockMode);
         QVERIFY(!pip()->player()->fullscreenButtonShown());
         QCOMPARE(pip()->titleLabel()->text().simplified(), QStringLiteral("FROM QUOTE TO PURCHASE ORDER")); // two lines at most
 
         container().read(appRouterProvider).go(QStringLiteral("/home"));
-        QTRY_VERIFY_WITH_TIMEOUT(!view(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!view(), kVideoFlowWaitMs);
         QVERIFY(pip() && pip()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(pip()->player()->playbackPosition() > 1000, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(pip()->player()->playbackPosition() > 1000, kVideoFlowWaitMs);
         saveWindowShots(m_window.get(), QStringLiteral("video_library_pip_home"));
         QTest::mouseClick(pip()->closeButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!pip()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!pip()->isVisible(), kVideoFlowWaitMs);
         const auto seek = container().read(videoLibrarySessionProvider).state().seekTimeMs;
         QVERIFY2(seek > 1000, qPrintable(QString::number(seek)));
 
         container().read(appRouterProvider).go(QStringLiteral("/video-library"));
-        QTRY_VERIFY_WITH_TIMEOUT(view() && view()->player(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view() && view()->player(), kVideoFlowWaitMs);
         QCOMPARE(view()->player()->inputs().startPositionMs, seek);
         QVERIFY(!view()->player()->inputs().handedToPip);
-        QTRY_VERIFY_WITH_TIMEOUT(view()->player()->playbackPosition() >= seek - 200, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view()->player()->playbackPosition() >= seek - 200, kVideoFlowWaitMs);
 
         // Help mode and picture-in-picture exclude each other.
         view()->player()->popOut();
-        QTRY_VERIFY_WITH_TIMEOUT(pip()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(pip()->isVisible(), kVideoFlowWaitMs);
         container().read(hoverVideoSessionProvider).setEnabled(true);
-        QTRY_VERIFY_WITH_TIMEOUT(!pip()->isVisible(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!pip()->isVisible(), kVideoFlowWaitMs);
         view()->player()->popOut();
         QTest::qWait(300);
         QVERIFY(!container().read(videoLibrarySessionProvider).state().showPip);
@@ -398,7 +397,7 @@ private Q_SLOTS:
         QVERIFY(player);
         QCOMPARE(player->inputs().videoId, QStringLiteral("bom-pdf-extractor-watch-demo"));
         QVERIFY(player->inputs().videoUrl->startsWith(m_backend->baseUrl().toString()));
-        QTRY_VERIFY_WITH_TIMEOUT(player->playbackPosition() > 0, kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(player->playbackPosition() > 0, kVideoFlowWaitMs);
         QVERIFY(player->errorText().isEmpty());
         dialog->close();
     }
@@ -406,9 +405,9 @@ private Q_SLOTS:
     void leavingAndComingBackKeepsTheSelection()
     {
         container().read(appRouterProvider).go(QStringLiteral("/home"));
-        QTRY_VERIFY_WITH_TIMEOUT(!view(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(!view(), kVideoFlowWaitMs);
         container().read(appRouterProvider).go(QStringLiteral("/video-library"));
-        QTRY_VERIFY_WITH_TIMEOUT(view() && view()->player(), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(view() && view()->player(), kVideoFlowWaitMs);
         QCOMPARE(view()->player()->inputs().videoId, QStringLiteral("vid-007"));
     }
 
@@ -425,7 +424,7 @@ private Q_SLOTS:
                            {"video_library_url", toStd(m_backend->baseUrl().toString() + QStringLiteral("/storage/v1/object/public/video-library/mtr.mp4"))},
                            {"tags", Json::array({"ordering"})}};
         QCOMPARE(admin.call("POST", QStringLiteral("video"), created).first, 200);
-        QTRY_VERIFY_WITH_TIMEOUT(orderingShows(title), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT(orderingShows(title), kVideoFlowWaitMs);
     }
 
 private:
@@ -453,7 +452,7 @@ private:
     {
         const QString topic = QStringLiteral("video-library:ferrolyn");
         auto& library = container().read(videoLibraryDataProvider);
-        if (!QTest::qWaitFor([&] { return library.realtimeStatus(topic) == RealtimeConnStatus::connected; }, kSlow))
+        if (!QTest::qWaitFor([&] { return library.realtimeStatus(topic) == RealtimeConnStatus::connected; }, kVideoFlowWaitMs))
             return false;
         QTest::qWait(300);
         return library.realtimeStatus(topic) == RealtimeConnStatus::connected;

@@ -16,6 +16,7 @@
 
 #include "support/async_test.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -31,8 +32,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-constexpr int kSlow = 30000;
 
 QString locationOf(RestartWidget* root)
 {
@@ -53,7 +52,7 @@ HeaderIconButton* visibleHeaderButton(QWidget* window, const QString& label)
 // agreed to; false when it never loads or Agree never becomes active.
 bool agreeToLoadedTerms(QWidget* window)
 {
-    QDeadlineTimer deadline(kSlow);
+    QDeadlineTimer deadline(kSlowStepMs);
     TncView* view = nullptr;
     while (!deadline.hasExpired()) {
         for (auto* candidate : window->findChildren<TncView*>()) {
@@ -67,12 +66,12 @@ bool agreeToLoadedTerms(QWidget* window)
     if (!view)
         return false;
     QScrollBar* bar = view->card()->documentView()->verticalScrollBar();
-    if (!QTest::qWaitFor([bar] { return bar->maximum() > 0; }, kSlow))
+    if (!QTest::qWaitFor([bar] { return bar->maximum() > 0; }, kSlowStepMs))
         return false;
     for (int v = 0; v <= bar->maximum(); v += std::max(1, bar->pageStep()))
         bar->setValue(v);
     bar->setValue(bar->maximum());
-    if (!QTest::qWaitFor([view] { return view->agreeButton()->isActive(); }, kSlow))
+    if (!QTest::qWaitFor([view] { return view->agreeButton()->isActive(); }, kSlowStepMs))
         return false;
     QTest::mouseClick(view->agreeButton(), Qt::LeftButton, {}, view->agreeButton()->rect().center());
     return true;
@@ -120,25 +119,25 @@ private Q_SLOTS:
         WholeAppWindow app = showWholeApp();
         QPointer<RestartWidget> root = app.root;
         QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), QStringLiteral("/login"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), QStringLiteral("/login"), kSlowStepMs);
         if (!link.isEmpty()) {
             QWidget* shown = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((shown = app.window->findChild<QWidget*>(link)) && shown->isVisible(), kSlow);
+            QTRY_VERIFY_WITH_TIMEOUT((shown = app.window->findChild<QWidget*>(link)) && shown->isVisible(), kSlowStepMs);
             QTest::mouseClick(shown, Qt::LeftButton);
         } else if (!account.isEmpty()) {
             // A row signed in before leaves its session behind: sign it out first.
-            runTask(performUserLogout(root->container(), locationOf(root)), kSlow);
-            QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), QStringLiteral("/login"), kSlow);
-            QVERIFY(submitLoginForm(app.window.get(), account, QStringLiteral("FerrolynDemo!2026"), kSlow));
+            runTask(performUserLogout(root->container(), locationOf(root)), kSlowStepMs);
+            QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), QStringLiteral("/login"), kSlowStepMs);
+            QVERIFY(submitLoginForm(app.window.get(), account, QStringLiteral("FerrolynDemo!2026"), kSlowStepMs));
             if (screen == QStringLiteral("/change-password")) {
-                QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), QStringLiteral("/tnc"), kSlow);
+                QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), QStringLiteral("/tnc"), kSlowStepMs);
                 QVERIFY(agreeToLoadedTerms(app.window.get()));
             }
         }
-        QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), screen, kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(locationOf(root), screen, kSlowStepMs);
 
         HeaderIconButton* close = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((close = visibleHeaderButton(app.window.get(), QStringLiteral("Close"))), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((close = visibleHeaderButton(app.window.get(), QStringLiteral("Close"))), kSlowStepMs);
         QTest::mouseClick(close, Qt::LeftButton, {}, close->square().center());
         QTRY_VERIFY2(!root, "closing the window stops the app");
         QVERIFY(!app.window->isVisible());
@@ -148,9 +147,9 @@ private Q_SLOTS:
     {
         WholeAppWindow app = showWholeApp();
         QVERIFY(QTest::qWaitForWindowExposed(app.window.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(locationOf(app.root), QStringLiteral("/login"), kSlow);
+        QTRY_COMPARE_WITH_TIMEOUT(locationOf(app.root), QStringLiteral("/login"), kSlowStepMs);
         AppHeader* header = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((header = app.window->findChild<AppHeader*>(QStringLiteral("loginHeader"))), kSlow);
+        QTRY_VERIFY_WITH_TIMEOUT((header = app.window->findChild<AppHeader*>(QStringLiteral("loginHeader"))), kSlowStepMs);
         QVERIFY(!app.window->isMaximized());
         QTRY_VERIFY2(!header->dragRegion().isEmpty(), qPrintable(QStringLiteral("header %1x%2 visible %3 drag %4")
                                                                       .arg(header->width()).arg(header->height())

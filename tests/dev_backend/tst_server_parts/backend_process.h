@@ -24,6 +24,12 @@ struct RawReply {
     Json json() const { return tryParseJson(body).value_or(Json()); }
 };
 
+// A signed-in session's access and refresh tokens.
+struct SessionTokens {
+    QString access;
+    QString refresh;
+};
+
 class BackendProcess {
 public:
     // `dataDir` empty: a fresh temporary folder of its own. Throws when the
