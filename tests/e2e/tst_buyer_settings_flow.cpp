@@ -236,8 +236,8 @@ private Q_SLOTS:
         zip->setFocus();
         zip->selectAll();
         QTest::keyClicks(zip, QStringLiteral("60601"));
-        QTRY_COMPARE_WITH_TIMEOUT(address->inputs().zipError.value_or(QString()), kStateZipMismatch, kSlowStepMs);
-        QCOMPARE(address->inputs().stateError.value_or(QString()), kStateZipMismatch);
+        QTRY_COMPARE_WITH_TIMEOUT(address->inputs().zipError.value_or(QString()), QStringLiteral("The zip code and state code do not match"), kSlowStepMs);
+        QCOMPARE(address->inputs().stateError.value_or(QString()), QStringLiteral("The zip code and state code do not match"));
         zip->selectAll();
         QTest::keyClicks(zip, QStringLiteral("46204"));
         QTRY_VERIFY_WITH_TIMEOUT(!address->inputs().zipError, kSlowStepMs);

@@ -182,8 +182,8 @@ QCoro::Task<bool> gateSettingsForm(QPointer<ProviderContainer> container, FormEr
         co_return false;
     if (!matches) {
         FormErrors next = container->read(holder).state();
-        next.set(QStringLiteral("address.state"), kStateZipMismatch);
-        next.set(QStringLiteral("address.zip"), kStateZipMismatch);
+        next.set(QStringLiteral("address.state"), kAddressStateZipMismatch);
+        next.set(QStringLiteral("address.zip"), kAddressStateZipMismatch);
         container->read(holder).set(next);
         co_return false;
     }
@@ -249,8 +249,8 @@ QCoro::Task<void> checkSettingsStateZipLive(QPointer<ProviderContainer> containe
         next.remove(QStringLiteral("address.state"));
         next.remove(QStringLiteral("address.zip"));
     } else {
-        next.set(QStringLiteral("address.state"), kStateZipMismatch);
-        next.set(QStringLiteral("address.zip"), kStateZipMismatch);
+        next.set(QStringLiteral("address.state"), kAddressStateZipMismatch);
+        next.set(QStringLiteral("address.zip"), kAddressStateZipMismatch);
     }
     container->read(holder).set(next);
 }

@@ -90,6 +90,6 @@ extern const Provider<BuyerSettingsActions> buyerSettingsActionsProvider;
 
 inline const QString kBuyerSettingsNotLoaded =
     QStringLiteral("Your settings have not loaded yet. Please try again in a moment.");
-inline const QString kStateZipMismatch = QStringLiteral("The zip code and state code do not match");
+inline const QString kAddressStateZipMismatch = QStringLiteral("The zip code and state code do not match");
 
 } // namespace ferrolyn

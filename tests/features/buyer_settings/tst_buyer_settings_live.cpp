@@ -287,8 +287,8 @@ private Q_SLOTS:
         m.sendInvoicesTo = {"i@x.io"};
         QVERIFY(!runTask(rig.actions().saveCompany(m)));
         const FormErrors errors = rig.container->read(companyFormErrorsProvider).state();
-        QCOMPARE(errors.value("address.state"), kStateZipMismatch);
-        QCOMPARE(errors.value("address.zip"), kStateZipMismatch);
+        QCOMPARE(errors.value("address.state"), QStringLiteral("The zip code and state code do not match"));
+        QCOMPARE(errors.value("address.zip"), QStringLiteral("The zip code and state code do not match"));
         QCOMPARE(rig.count("POST", "/buyer/settings/company"), 0);
     }
 

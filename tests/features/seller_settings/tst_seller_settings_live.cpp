@@ -299,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(rig.count("POST", "/seller/settings/company"), saved ? 1 : 0);
         const FormErrors errors = rig.container->read(sellerCompanyFormErrorsProvider).state();
         if (!zipMatches) {
-            QCOMPARE(errors.value(QStringLiteral("address.zip")), kStateZipMismatch);
+            QCOMPARE(errors.value(QStringLiteral("address.zip")), kAddressStateZipMismatch);
             QCOMPARE(errors.value(QStringLiteral("other")), QStringLiteral("kept"));
         }
         if (saved) {

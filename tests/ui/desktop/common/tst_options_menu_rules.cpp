@@ -8,8 +8,6 @@ using Opt = StandardOption<QString>;
 using Options = std::vector<Opt>;
 using MaybeText = std::optional<QString>;
 Q_DECLARE_METATYPE(Options)
-Q_DECLARE_METATYPE(MaybeText)
-Q_DECLARE_METATYPE(std::optional<double>)
 
 namespace {
 Options abcde()

@@ -5,7 +5,6 @@
 
 using namespace ferrolyn;
 
-Q_DECLARE_METATYPE(std::optional<double>)
 
 class TestStateMenuRules : public QObject {
     Q_OBJECT
