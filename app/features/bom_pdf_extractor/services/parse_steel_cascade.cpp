@@ -191,6 +191,14 @@ bool hasStrayOneShape(const QString& t)
     return false;
 }
 
+// The first index from `i` on that is not a blank of the \s class.
+qsizetype skipPatternSpace(const QString& t, qsizetype i)
+{
+    while (i < t.size() && isPatternSpace(t[i]))
+        ++i;
+    return i;
+}
+
 // What `\d\s+(\d+)\s+(\d+\/\d+)` needs: a digit, blanks of the \s class,
 // digits, blanks again, digits, a slash and a digit.
 bool hasNumberThenSpacedFraction(const QString& t)
@@ -200,15 +208,13 @@ bool hasNumberThenSpacedFraction(const QString& t)
         if (!isAsciiDigit(t[i]) || !isPatternSpace(t[i + 1]))
             continue;
         qsizetype j = i + 1;
-        while (j < n && isPatternSpace(t[j]))
-            ++j;
+        j = skipPatternSpace(t, j);
         const qsizetype digits = j;
         while (j < n && isAsciiDigit(t[j]))
             ++j;
         if (j == digits || j >= n || !isPatternSpace(t[j]))
             continue;
-        while (j < n && isPatternSpace(t[j]))
-            ++j;
+        j = skipPatternSpace(t, j);
         const qsizetype numerator = j;
         while (j < n && isAsciiDigit(t[j]))
             ++j;
@@ -225,8 +231,7 @@ bool startsLikePartNumber(const QString& t)
 {
     const qsizetype n = t.size();
     qsizetype j = 0;
-    while (j < n && isPatternSpace(t[j]))
-        ++j;
+    j = skipPatternSpace(t, j);
     if (j < n && t[j] == u'#')
         ++j;
     auto word = [](QChar c) {
@@ -254,8 +259,7 @@ bool hasTwoXBetweenNumbers(const QString& t)
         if (t[i] != u'X' && t[i] != u'x')
             continue;
         qsizetype after = i + 1;
-        while (after < n && isPatternSpace(t[after]))
-            ++after;
+        after = skipPatternSpace(t, after);
         if (after >= n || !isAsciiDigit(t[after]))
             continue;
         if (first)
@@ -301,8 +305,7 @@ bool hasSpacedNumberThenDash(const QString& t)
         if (t[i] != u'-')
             continue;
         qsizetype after = i + 1;
-        while (after < n && isPatternSpace(t[after]))
-            ++after;
+        after = skipPatternSpace(t, after);
         if (after >= n || !isAsciiDigit(t[after]))
             continue;
         qsizetype b = endBeforeBlanks(t, i);
@@ -339,12 +342,10 @@ bool hasFeetThenNumber(const QString& t)
         const qsizetype before = endBeforeBlanks(t, i);
         if (before == 0 || !isAsciiDigit(t[before - 1]))
             continue;
-        while (after < n && isPatternSpace(t[after]))
-            ++after;
+        after = skipPatternSpace(t, after);
         if (after < n && t[after] == u'-')
             ++after;
-        while (after < n && isPatternSpace(t[after]))
-            ++after;
+        after = skipPatternSpace(t, after);
         if (after < n && isAsciiDigit(t[after]))
             return true;
     }
@@ -360,8 +361,7 @@ bool hasWThenSpacedDigit(const QString& t)
         if ((t[i] != u'W' && t[i] != u'w') || !isPatternSpace(t[i + 1]))
             continue;
         qsizetype j = i + 1;
-        while (j < n && isPatternSpace(t[j]))
-            ++j;
+        j = skipPatternSpace(t, j);
         if (j < n && isAsciiDigit(t[j]))
             return true;
     }
@@ -418,8 +418,7 @@ bool hasFractionBeforeFootMark(const QString& t)
         qsizetype j = i + 1;
         while (j < n && isAsciiDigit(t[j]))
             ++j;
-        while (j < n && isPatternSpace(t[j]))
-            ++j;
+        j = skipPatternSpace(t, j);
         if (j < n && (t[j] == u'\'' || t[j] == u'′'))
             return true;
     }
@@ -467,8 +466,7 @@ bool slashMayJoin(const QString& t)
         while (s > 0 && isAsciiDigit(t[s - 1]))
             --s;
         qsizetype a = at + 1;
-        while (a < n && isPatternSpace(t[a]))
-            ++a;
+        a = skipPatternSpace(t, a);
         if (a >= n || !isAsciiDigit(t[a]))
             continue;
         qsizetype e = a;
@@ -525,8 +523,7 @@ bool isRectangularName(const QString& t, const SteelRegex& re)
     if (!startsWithCi(t, u"HSS"))
         return false;
     qsizetype i = 3;
-    while (i < t.size() && isPatternSpace(t[i]))
-        ++i;
+    i = skipPatternSpace(t, i);
     return equalsCi(QStringView(t).mid(i), u"REC");
 }
 
@@ -537,8 +534,7 @@ bool isHssName(const QString& t, bool blankOptional = false)
     if (!t.startsWith(u"HSS"))
         return false;
     qsizetype i = 3;
-    while (i < t.size() && isPatternSpace(t[i]))
-        ++i;
+    i = skipPatternSpace(t, i);
     const QStringView rest = QStringView(t).mid(i);
     return t.size() == 3 || ((i > 3 || blankOptional) && (rest == u"REC" || rest == u"SQ"));
 }

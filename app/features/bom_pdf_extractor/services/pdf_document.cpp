@@ -1,5 +1,7 @@
 #include "features/bom_pdf_extractor/services/pdf_document.h"
 
+#include "core/utils/number_text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -75,16 +77,6 @@ private:
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == '\0';
     }
     static bool isRegular(char c) { return !isBlank(c) && !std::strchr("()<>[]{}/%", c); }
-    static int hexValue(char c)
-    {
-        if (isDigit(c))
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
 
     bool startsWith(qsizetype i, const char* word) const
     {
@@ -145,8 +137,8 @@ private:
         qsizetype i = slash + 1;
         while (i < m_size && isRegular(m_data[i])) {
             char c = m_data[i];
-            const int high = i + 2 < m_size && c == '#' ? hexValue(m_data[i + 1]) : -1;
-            const int low = high >= 0 ? hexValue(m_data[i + 2]) : -1;
+            const int high = i + 2 < m_size && c == '#' ? hexDigitValue(m_data[i + 1]) : -1;
+            const int low = high >= 0 ? hexDigitValue(m_data[i + 2]) : -1;
             if (low >= 0) {
                 c = char(high * 16 + low);
                 i += 3;
