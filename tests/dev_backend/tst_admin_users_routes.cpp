@@ -97,6 +97,51 @@ private Q_SLOTS:
         QVERIFY(!tokenOf(QStringLiteral("admin")).isEmpty());
     }
 
+    // Listing pages: both numbers are required and positive, a limit over 500
+    // is held to 500, and a page past the first starts where the one before ended.
+    void pagingIsCheckedAndHeld_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("first page") << QStringLiteral("page=1&limit=7") << 200 << 1 << 7;
+        QTest::newRow("third page") << QStringLiteral("page=3&limit=7") << 200 << 3 << 7;
+        QTest::newRow("limit held") << QStringLiteral("page=2&limit=5000") << 200 << 2 << 500;
+        QTest::newRow("page zero") << QStringLiteral("page=0&limit=7") << 400 << 0 << 0;
+        QTest::newRow("limit zero") << QStringLiteral("page=1&limit=0") << 400 << 0 << 0;
+        QTest::newRow("limit text") << QStringLiteral("page=1&limit=ten") << 400 << 0 << 0;
+        QTest::newRow("no page") << QStringLiteral("limit=7") << 400 << 0 << 0;
+    }
+    void pagingIsCheckedAndHeld()
+    {
+        QFETCH(QString, query);
+        QFETCH(int, status);
+        QFETCH(int, page);
+        QFETCH(int, limit);
+        const QString staff = tokenOf(QStringLiteral("staff"));
+        const RawReply reply = call("GET", QStringLiteral("admin/users?") + query, staff);
+        QCOMPARE(reply.status, status);
+        if (status != 200) {
+            QCOMPARE(QString::fromStdString(reply.json().value("error_code", std::string())), QStringLiteral("invalid_paging"));
+            return;
+        }
+        const Json body = reply.json();
+        QCOMPARE(body["meta"]["page"].get<int>(), page);
+        QCOMPARE(body["meta"]["limit"].get<int>(), limit);
+        const Json all = call("GET", QStringLiteral("admin/users?page=1&limit=500"), staff).json();
+        const int total = body["meta"]["total"].get<int>();
+        QCOMPARE(all["meta"]["total"].get<int>(), total);
+        QVERIFY(total > 1000);
+        const int first = (page - 1) * limit;
+        QCOMPARE(int(body["items"].size()), std::min(limit, total - first));
+        // This page's rows are the rows at its offset in one-row pages.
+        for (const int offset : {first, first + limit - 1}) {
+            const Json one = call("GET", QStringLiteral("admin/users?page=%1&limit=1").arg(offset + 1), staff).json();
+            QCOMPARE(jsonToText(one["items"][0]["id"]), jsonToText(body["items"][std::size_t(offset - first)]["id"]));
+        }
+    }
+
     void resetEndsSessions()
     {
         const QString buyer = tokenOf(QStringLiteral("buyer"));

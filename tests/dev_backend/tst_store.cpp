@@ -1,5 +1,7 @@
 // The development backend's refresh-token bookkeeping: single use with a
-// short reuse window, revocation and expiry.
+// short reuse window, revocation and expiry; stored JSON texts read back as
+// last written, however often they are read, changed or outgrow what the
+// store keeps parsed.
 
 #include "server/store.h"
 
@@ -52,6 +54,51 @@ private slots:
         // Another user's token is untouched by any of it.
         QCOMPARE(store.consumeRefreshToken(QStringLiteral("hash-b"), 1500, reuseSeconds), std::optional<qint64>(8));
         QVERIFY(!store.consumeRefreshToken(QStringLiteral("unknown"), 1000, reuseSeconds));
+    }
+
+    void storedJsonReadsBackAsLastWritten()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        Store store(dir.filePath(QStringLiteral("store.sqlite")));
+        const QString key = QStringLiteral("doc");
+        QVERIFY(!store.metaJson(key));
+        const Json first{{"n", 1}, {"list", Json::array({1, 2})}};
+        const Json second{{"n", 2}};
+        store.setMeta(key, QString::fromUtf8(dumpJson(first)));
+        QCOMPARE(store.metaJson(key), std::optional<Json>(first));
+        // A changed copy of what was read does not change the next read.
+        Json changed = *store.metaJson(key);
+        changed["n"] = 99;
+        QCOMPARE(store.metaJson(key), std::optional<Json>(first));
+        store.setMeta(key, QString::fromUtf8(dumpJson(second)));
+        QCOMPARE(store.metaJson(key), std::optional<Json>(second));
+        store.setMeta(key, QString::fromUtf8(dumpJson(first)));
+        QCOMPARE(store.metaJson(key), std::optional<Json>(first));
+        store.setMeta(key, QStringLiteral("{not json"));
+        QVERIFY(!store.metaJson(key));
+
+        // Rows: a row written again reads back as its new value; the same
+        // text in two users' rows reads back for both.
+        store.putRow(QStringLiteral("notifications"), QStringLiteral("a"), 7, first);
+        store.putRow(QStringLiteral("notifications"), QStringLiteral("b"), 8, first);
+        store.putRow(QStringLiteral("notifications"), QStringLiteral("a"), 7, second);
+        QCOMPARE(store.rows(QStringLiteral("notifications"), 7), std::vector<Json>{second});
+        QCOMPARE(store.rows(QStringLiteral("notifications"), 8), std::vector<Json>{first});
+
+        // Many large texts, past what the store keeps parsed, and one larger
+        // than any it keeps: each reads back as written, twice.
+        std::vector<std::pair<QString, Json>> written;
+        for (int i = 0; i < 40; ++i) {
+            const Json doc{{"i", i}, {"pad", std::string(std::size_t(150'000 + 1'000 * i), char('a' + i % 26))}};
+            written.emplace_back(QStringLiteral("big-%1").arg(i), doc);
+        }
+        written.emplace_back(QStringLiteral("huge"), Json{{"pad", std::string(600'000, 'z')}});
+        for (const auto& [name, doc] : written)
+            store.setMeta(name, QString::fromUtf8(dumpJson(doc)));
+        for (int round = 0; round < 2; ++round)
+            for (const auto& [name, doc] : written)
+                QCOMPARE(store.metaJson(name), std::optional<Json>(doc));
     }
 };
 

@@ -28,7 +28,6 @@ namespace ferrolyn::devbackend {
 
 namespace admin_order_actions_routes_detail {
 
-constexpr int kMaxPageRows = 500;
 constexpr int kKeptReplies = 500;
 
 class Documents {
@@ -122,22 +121,6 @@ void mail(Json& doc, const QString& to, const QString& subject, const QString& t
 {
     doc["outbox"].push_back(Json{{"to", to}, {"subject", subject}, {"text", text},
                                  {"at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
-}
-
-Reply pageOf(const Json& rows, const Request& request)
-{
-    bool okPage = false;
-    bool okLimit = false;
-    const int page = request.query.queryItemValue(QStringLiteral("page")).toInt(&okPage);
-    const int asked = request.query.queryItemValue(QStringLiteral("limit")).toInt(&okLimit);
-    if (!okPage || page < 1 || !okLimit || asked < 1)
-        throw HttpError(400, QStringLiteral("invalid_paging"), QStringLiteral("page and limit must be positive numbers."));
-    const int limit = std::min(asked, kMaxPageRows);
-    Json items = Json::array();
-    const qint64 first = qint64(page - 1) * limit;
-    for (qint64 i = first; i < qint64(rows.size()) && i < first + limit; ++i)
-        items.push_back(rows[std::size_t(i)]);
-    return Reply::json(Json{{"items", items}, {"meta", Json{{"total", rows.size()}, {"page", page}, {"limit", limit}}}});
 }
 
 // The order's rows with only their open lines; orders without one are left out.
@@ -812,7 +795,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                        if (search.isEmpty() || hay.contains(search))
                            rows.push_back(o);
                    }
-                   return pageOf(rows, request);
+                   return pagedReply(rows, request);
                }));
     // The server decodes the path whole, so an id holding "/" still reaches here as one id.
     const QString anyId = QStringLiteral("(.+)");
@@ -866,7 +849,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    forEachPendingBuyerAddress(*b, caller.tenant, [&rows](const BuyerAddressRef& ref, const Json& address) {
                        rows.push_back(buyerAddressRow(ref, address));
                    });
-                   return pageOf(rows, request);
+                   return pagedReply(rows, request);
                }));
     router.add("POST", adminPath(QStringLiteral("shipment-addresses/action")),
                adminRoute(backend, AdminAccess::Admin, idempotent(docs, [b](Json& doc, const Json& body, Request&, const Caller& caller) -> Json {
@@ -925,7 +908,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                        if (c.value("document", false))
                            c["cerificate_url_s3"] = QStringLiteral("http://%1/functions/v1/resale-certificate-documents/%2.pdf")
                                                         .arg(host, jsonString(c, "resales_cert_id"));
-                   return pageOf(rows, request);
+                   return pagedReply(rows, request);
                }));
     router.add("POST", adminPath(QStringLiteral("resale-certificates/action")),
                adminRoute(backend, AdminAccess::SuperAdmin, idempotent(docs, []([[maybe_unused]] Json& doc, [[maybe_unused]] const Json& body, [[maybe_unused]] Request& request, [[maybe_unused]] const Caller& caller) -> Json {

@@ -22,7 +22,6 @@ namespace ferrolyn::devbackend {
 
 namespace admin_users_routes_detail {
 
-constexpr int kMaxPageRows = 500;
 constexpr int kGeneratedUsers = 2500;
 
 struct Directory {
@@ -106,22 +105,6 @@ private:
     std::map<QString, Directory> m_cache;
 };
 
-// {"items": rows of the page, "meta": {"total", "page", "limit"}}.
-Reply usersPageOf(const Json& rows, const Request& request)
-{
-    bool okPage = false;
-    bool okLimit = false;
-    const int page = request.query.queryItemValue(QStringLiteral("page")).toInt(&okPage);
-    const int asked = request.query.queryItemValue(QStringLiteral("limit")).toInt(&okLimit);
-    if (!okPage || page < 1 || !okLimit || asked < 1)
-        throw HttpError(400, QStringLiteral("invalid_paging"), QStringLiteral("page and limit must be positive numbers."));
-    const int limit = std::min(asked, kMaxPageRows);
-    Json items = Json::array();
-    const qint64 first = qint64(page - 1) * limit;
-    for (qint64 i = first; i < qint64(rows.size()) && i < first + limit; ++i)
-        items.push_back(rows[std::size_t(i)]);
-    return Reply::json(Json{{"items", items}, {"meta", Json{{"total", rows.size()}, {"page", page}, {"limit", limit}}}});
-}
 
 Json* userRow(Directory& d, const QString& id)
 {
@@ -287,7 +270,7 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
 
     router.add("GET", adminPath(QStringLiteral("users")),
                adminRoute(backend, AdminAccess::Admin, [dirs](Request& request, const Caller& caller) {
-                   return usersPageOf(dirs->of(caller.tenant).users, request);
+                   return pagedReply(dirs->of(caller.tenant).users, request);
                }));
 
     const auto flagRoute = [dirs](const char* member, const QString& message) {
@@ -362,7 +345,7 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
 
     router.add("GET", adminPath(QStringLiteral("pre-approved-emails")),
                adminRoute(backend, AdminAccess::Admin, [dirs](Request& request, const Caller& caller) {
-                   return usersPageOf(dirs->of(caller.tenant).preApproved, request);
+                   return pagedReply(dirs->of(caller.tenant).preApproved, request);
                }));
     router.add("POST", adminPath(QStringLiteral("pre-approved-emails")),
                adminRoute(backend, AdminAccess::Admin, [dirs, b = &backend](Request& request, const Caller& caller) {

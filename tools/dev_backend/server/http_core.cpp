@@ -2,6 +2,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcDevHttp, "ferrolyn.devbackend.http")
 
 namespace ferrolyn::devbackend {
@@ -94,6 +96,22 @@ QString requiredText(const Json& object, const char* key)
         throw HttpError(400, QStringLiteral("validation_failed"),
                         QStringLiteral("\"%1\" is required.").arg(QString::fromUtf8(key)));
     return text;
+}
+
+Reply pagedReply(const Json& rows, const Request& request, int maxRows)
+{
+    bool okPage = false;
+    bool okLimit = false;
+    const int page = request.query.queryItemValue(QStringLiteral("page")).toInt(&okPage);
+    const int asked = request.query.queryItemValue(QStringLiteral("limit")).toInt(&okLimit);
+    if (!okPage || page < 1 || !okLimit || asked < 1)
+        throw HttpError(400, QStringLiteral("invalid_paging"), QStringLiteral("page and limit must be positive numbers."));
+    const int limit = std::min(asked, maxRows);
+    Json items = Json::array();
+    const qint64 first = qint64(page - 1) * limit;
+    for (qint64 i = first; i < qint64(rows.size()) && i < first + limit; ++i)
+        items.push_back(rows[std::size_t(i)]);
+    return Reply::json(Json{{"items", items}, {"meta", Json{{"total", rows.size()}, {"page", page}, {"limit", limit}}}});
 }
 
 Reply Router::guarded(const Request& request, const std::function<Reply()>& handler)

@@ -112,6 +112,9 @@ Json parseJsonBody(const Request& request);
 Json parseJsonObject(const Request& request);
 // A text member of a JSON object, trimmed; a 400 naming it when it is missing or blank.
 QString requiredText(const Json& object, const char* key);
+// {"items": the rows of the query's "page" (from 1), "meta": {"total", "page",
+// "limit"}}, with "limit" held to maxRows; a 400 unless both are positive numbers.
+Reply pagedReply(const Json& rows, const Request& request, int maxRows = 500);
 
 class Router {
 public:
