@@ -291,6 +291,22 @@ DesktopPlatformSeams appPlatformSeams(ProviderContainer& container)
     return seams;
 }
 
+namespace {
+
+DesktopChrome* wrapInDesktopChrome(ShellContext& context, ProviderContainer& container, QWidget* content,
+                                   QWidget* parent)
+{
+    DesktopChromeSeams seams;
+    ProviderContainer* c = &container;
+    seams.updateGate = [c](QWidget* child) -> QWidget* { return new AppUpdateGate(child, *c); };
+    seams.legacyAppRemovalGate = [c](QWidget* child) -> QWidget* { return new LegacyAppRemovalGate(child, *c); };
+    seams.toastOverlay = appToastOverlay(container);
+    return new DesktopChrome(context, container.read(restartFlushRegistryProvider), container.read(schedulerProvider),
+                             content, std::move(seams), parent);
+}
+
+} // namespace
+
 QWidget* buildRoutedApp(ProviderContainer& container, QWidget* parent)
 {
     // Lives as long as the chrome (its last child), so it outlives the shell.
@@ -298,7 +314,12 @@ QWidget* buildRoutedApp(ProviderContainer& container, QWidget* parent)
     registerAppScreens(container);
     container.read(screenRegistryProvider).setShellFrame(appShellFrame(*context, &container));
 
-    AppNavigatorView* view = createAppNavigatorView(container);
+    // The first page is built once the chrome's layers hold the view: each
+    // layer reparents what it wraps, and with the page inside, every move
+    // polished the page's whole widget tree again under the style sheet.
+    AppNavigatorView* view = createAppNavigatorView(container, nullptr, AppNavigatorView::Start::later);
+    auto* chrome = wrapInDesktopChrome(*context, container, view, parent);
+    view->startRouter();
     AppRouter& router = container.read(appRouterProvider);
     QObject::connect(&router, &AppRouter::locationChanged, view,
                      [](const QString& location) { RaygunService::recordScreen(location); });
@@ -316,13 +337,6 @@ QWidget* buildRoutedApp(ProviderContainer& container, QWidget* parent)
         },
     });
 
-    DesktopChromeSeams seams;
-    ProviderContainer* c = &container;
-    seams.updateGate = [c](QWidget* child) -> QWidget* { return new AppUpdateGate(child, *c); };
-    seams.legacyAppRemovalGate = [c](QWidget* child) -> QWidget* { return new LegacyAppRemovalGate(child, *c); };
-    seams.toastOverlay = appToastOverlay(container);
-    auto* chrome = new DesktopChrome(*context, container.read(restartFlushRegistryProvider),
-                                     container.read(schedulerProvider), view, std::move(seams), parent);
     context.release()->setParent(chrome);
     return chrome;
 }

@@ -2,6 +2,8 @@
 # Times the app's start against a bare Qt window with a label, on a private
 # Xvfb display, pinned to one core and alternating between the two:
 #   map_ms   from the start to the first window the program maps
+#   cpu_ms   the CPU time it had used by then, and faults, its page faults:
+#            on a shared machine these move less with the load than map_ms
 #   rss_MiB  resident memory after it has been idle (at the login screen)
 # Prints the best and the median of each, and app / bare. Needs the Release
 # tree with the benchmarks (cmake --build build --target MARDEX
@@ -37,6 +39,17 @@ if [[ ${NO_BACKEND:-0} != 1 ]]; then
     start_dev_backend "$backend" "$work/data" --quiet
     taskset -pc "$others" "${pids[-1]}" >/dev/null
 fi
+# Out of the page cache, so that a build just linked or copied (whose pages
+# came in by writing) shows the same figures as one read from disk.
+python3 - "$build/bundle" "$bare" <<'EOF'
+import os, sys
+for root in sys.argv[1:]:
+    paths = [root] if os.path.isfile(root) else [os.path.join(d, f) for d, _, fs in os.walk(root) for f in fs]
+    for path in paths:
+        fd = os.open(path, os.O_RDONLY)
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        os.close(fd)
+EOF
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -59,7 +72,8 @@ def figures(name, key):
     values = [r[key] for r in runs[name]]
     return min(values), statistics.median(values)
 print(f"{'':24}{'best':>10}{'median':>10}")
-for key, label in (("map_ms", "first window (ms)"), ("rss_MiB", "idle RSS (MiB)"), ("pss_MiB", "idle PSS (MiB)")):
+for key, label in (("map_ms", "first window (ms)"), ("cpu_ms", "CPU to window (ms)"),
+                   ("faults", "faults to window"), ("rss_MiB", "idle RSS (MiB)"), ("pss_MiB", "idle PSS (MiB)")):
     for name in ("bare", "app"):
         best, median = figures(name, key)
         print(f"{name + ' ' + label:24}{best:10.2f}{median:10.2f}")

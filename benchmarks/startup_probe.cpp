@@ -1,5 +1,7 @@
 // Starts a program on the X display and reports, as one line of JSON:
 //   map_ms   time from the start to the first top-level window it maps
+//   cpu_ms   CPU time its live threads had used by then (load-independent)
+//   faults   page faults (minor and major) it had taken by then
 //   rss_MiB  its resident memory once it has been idle for --idle-ms
 //   pss_MiB  the same as proportional set size (shared pages split)
 // then stops it. benchmarks/startup_compare.sh runs it for the app and a
@@ -13,7 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -42,6 +47,50 @@ double procKiBField(pid_t pid, const char* file, const char* key)
             return std::strtod(line.c_str() + keyLength + 1, nullptr) / 1024.0;
     }
     return -1;
+}
+
+// Nanoseconds on a CPU summed over the process's live threads
+// (/proc/PID/task/TID/schedstat, first field); negative when unreadable.
+double cpuMsOfThreads(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return -1;
+    double ns = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream in(tasks + "/" + entry->d_name + "/schedstat");
+        double onCpu = 0;
+        if (in >> onCpu)
+            ns += onCpu;
+    }
+    closedir(dir);
+    return ns / 1e6;
+}
+
+// Minor plus major faults from /proc/PID/stat (fields 10 and 12); -1 when
+// unreadable.
+long pageFaults(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name may hold spaces: the fields start after its ')'.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long minor = -1, major = -1;
+    // Field 3 (state) is the first after the name.
+    for (int number = 3; number <= 12 && fields >> field; ++number) {
+        if (number == 10)
+            minor = std::atol(field.c_str());
+        else if (number == 12)
+            major = std::atol(field.c_str());
+    }
+    return minor < 0 || major < 0 ? -1 : minor + major;
 }
 
 int run(int argc, char** argv)
@@ -84,13 +133,18 @@ int run(int argc, char** argv)
         _exit(127);
     }
     double mapMs = -1;
+    double cpuMs = -1;
+    long faults = -1;
     const int fd = ConnectionNumber(display);
     while (mapMs < 0 && msSince(start) < timeoutMs) {
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && !event.xmap.override_redirect && mapMs < 0)
+            if (event.type == MapNotify && !event.xmap.override_redirect && mapMs < 0) {
                 mapMs = msSince(start);
+                cpuMs = cpuMsOfThreads(child);
+                faults = pageFaults(child);
+            }
         }
         if (mapMs >= 0)
             break;
@@ -120,7 +174,8 @@ int run(int argc, char** argv)
         waitpid(child, nullptr, 0);
     }
     XCloseDisplay(display);
-    std::printf("{\"map_ms\": %.2f, \"rss_MiB\": %.2f, \"pss_MiB\": %.2f}\n", mapMs, rss, pss);
+    std::printf("{\"map_ms\": %.2f, \"cpu_ms\": %.2f, \"faults\": %ld, \"rss_MiB\": %.2f, \"pss_MiB\": %.2f}\n",
+                mapMs, cpuMs, faults, rss, pss);
     return 0;
 }
 

@@ -3,10 +3,10 @@
 #include "ui/desktop/chrome/app_header_rules.h"
 #include "ui/desktop/chrome/chrome_paint.h"
 #include "ui/desktop/chrome/global_search_widgets.h"
+#include "core/utils/image_file.h"
 #include "core/window/window_controls.h"
 
 #include <QApplication>
-#include <QImageReader>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -72,8 +72,7 @@ public:
     QSize sizeHint() const override
     {
         if (file) {
-            QImageReader r(*file);
-            const QSize s = r.size();
+            const QSize s = imageFileSize(*file);
             if (s.isValid())
                 return QSize(scale->px(s.width() / 4.0), scale->px(s.height() / 4.0)); // drawn at scale 4
         }
@@ -94,7 +93,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (file) {
-            QImage img(*file);
+            const QImage img = readImageFile(*file);
             if (!img.isNull()) {
                 p.drawImage(QRectF(rect()), img);
                 return;

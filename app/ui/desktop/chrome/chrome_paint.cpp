@@ -1,10 +1,11 @@
 #include "ui/desktop/chrome/chrome_paint.h"
 
+#include "core/utils/image_file.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QSvgRenderer>
 
 namespace ferrolyn {
@@ -41,7 +42,7 @@ bool drawAsset(QPainter& p, const QString& asset, const QRectF& box)
     const QString path = resolveAsset(asset);
     if (path.isEmpty())
         return false;
-    const QImage image(path);
+    const QImage image = readImageFile(path);
     if (image.isNull())
         return false;
     p.drawImage(box, image);
@@ -53,7 +54,7 @@ QSize rasterAssetSize(const QString& asset)
     if (asset.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
         return {};
     const QString path = resolveAsset(asset);
-    return path.isEmpty() ? QSize() : QImageReader(path).size();
+    return path.isEmpty() ? QSize() : imageFileSize(path);
 }
 
 bool drawTintedSvg(QPainter& p, const QString& asset, const QRectF& box, const QColor& tint)

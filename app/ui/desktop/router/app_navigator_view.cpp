@@ -26,7 +26,7 @@ void retire(QWidget* widget)
 } // namespace
 
 AppNavigatorView::AppNavigatorView(AppRouter& router, const ScreenRegistry& registry, ProviderContainer* container,
-                                   QWidget* parent)
+                                   QWidget* parent, Start start)
     : QWidget(parent), m_router(router), m_registry(registry), m_container(container)
 {
     setObjectName(QStringLiteral("appNavigator"));
@@ -38,6 +38,12 @@ AppNavigatorView::AppNavigatorView(AppRouter& router, const ScreenRegistry& regi
 
     connect(&m_router, &AppRouter::stackChanged, this, &AppNavigatorView::sync);
     sync();
+    if (start == Start::now)
+        startRouter();
+}
+
+void AppNavigatorView::startRouter()
+{
     m_router.start();
 }
 
@@ -132,10 +138,10 @@ QWidget* AppNavigatorView::buildPage(const RouteMatch& match)
     return m_registry.wrapInHoverVideoTarget(screen, match.route->hoverVideoTarget);
 }
 
-AppNavigatorView* createAppNavigatorView(ProviderContainer& container, QWidget* parent)
+AppNavigatorView* createAppNavigatorView(ProviderContainer& container, QWidget* parent, AppNavigatorView::Start start)
 {
     return new AppNavigatorView(container.read(appRouterProvider.key()), container.read(screenRegistryProvider.key()),
-                                &container, parent);
+                                &container, parent, start);
 }
 
 } // namespace ferrolyn

@@ -21,9 +21,17 @@ class ScreenRegistry;
 class AppNavigatorView : public QWidget {
     Q_OBJECT
 public:
-    // Starts the router when it shows nothing yet. `registry` and `router` must outlive the view.
+    // `later`: the first page waits for startRouter(), so a view that is
+    // wrapped (reparented) several times is still empty while it moves.
+    enum class Start { now, later };
+
+    // Starts the router when it shows nothing yet (unless `later`). `registry`
+    // and `router` must outlive the view.
     AppNavigatorView(AppRouter& router, const ScreenRegistry& registry, ProviderContainer* container,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, Start start = Start::now);
+
+    // Shows the router's first page when it shows nothing yet.
+    void startRouter();
 
     // The widget of the top page (the screen, or its help-video region).
     QWidget* currentPage() const;
@@ -49,6 +57,7 @@ private:
 };
 
 // The navigator over the container's router (appRouterProvider) and screen registry (screenRegistryProvider).
-AppNavigatorView* createAppNavigatorView(ProviderContainer& container, QWidget* parent = nullptr);
+AppNavigatorView* createAppNavigatorView(ProviderContainer& container, QWidget* parent = nullptr,
+                                         AppNavigatorView::Start start = AppNavigatorView::Start::now);
 
 } // namespace ferrolyn

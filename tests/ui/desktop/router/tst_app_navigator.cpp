@@ -122,6 +122,43 @@ Q_DECLARE_METATYPE(Who)
 class TestAppNavigator : public QObject {
     Q_OBJECT
 private slots:
+    // A view started later builds no page while it is wrapped and moved, and
+    // its first page once, inside the tree that holds it by then.
+    void aLaterStartBuildsTheFirstPageInItsFinalTree()
+    {
+        RedirectInput input = inputFor(Who::nobody);
+        AppRouter router([&input] { return input; });
+        ScreenRegistry registry;
+        int builds = 0;
+        registry.registerScreen("login", [&](const RouteMatch&, const ScreenContext&) {
+            ++builds;
+            auto* screen = new QLabel("login screen");
+            screen->setObjectName("loginScreen");
+            return screen;
+        });
+        auto* navigator = new AppNavigatorView(router, registry, nullptr, nullptr, AppNavigatorView::Start::later);
+        QVERIFY(router.stack().isEmpty());
+        QCOMPARE(navigator->currentPage(), nullptr);
+
+        // Wrapped twice, as the chrome's layers do.
+        QWidget window;
+        auto* inner = new QWidget;
+        navigator->setParent(inner);
+        auto* outer = new QWidget(&window);
+        inner->setParent(outer);
+        QCOMPARE(builds, 0);
+
+        navigator->startRouter();
+        QCOMPARE(builds, 1);
+        QVERIFY(navigator->currentPage());
+        QCOMPARE(navigator->currentPage()->objectName(), QStringLiteral("loginScreen"));
+        QCOMPARE(navigator->currentPage()->window(), &window);
+
+        // Starting again shows what is shown.
+        navigator->startRouter();
+        QCOMPARE(builds, 1);
+    }
+
     // The page shown for a location: a registered screen, else the route's titled placeholder.
     void showsTheScreenOrItsPlaceholder_data()
     {
