@@ -57,12 +57,23 @@ public:
     std::optional<QString> file;
     std::optional<QString> asset;
     ScaleBinding* scale;
+    // The file or picture asset, decoded when they are set rather than at
+    // each paint (a new logo comes under a new file name).
+    QImage picture;
     explicit HeaderLogo(QWidget* parent) : QWidget(parent), scale(new ScaleBinding(this, [this] { update(); }))
     {
         setObjectName(QStringLiteral("headerLogo"));
     }
     void apply()
     {
+        if (file != m_pictureFile || asset != m_pictureAsset) {
+            m_pictureFile = file;
+            m_pictureAsset = asset;
+            picture = file ? readImageFile(*file) : QImage();
+            m_fromFile = !picture.isNull();
+            if (!m_fromFile && asset)
+                picture = readRasterAsset(*asset);
+        }
         setAccessibleName(brand.toUpper() + QStringLiteral(" home"));
         setCursor(onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
         setFocusPolicy(onTap ? Qt::TabFocus : Qt::NoFocus);
@@ -71,16 +82,12 @@ public:
     }
     QSize sizeHint() const override
     {
-        if (file) {
-            const QSize s = imageFileSize(*file);
-            if (s.isValid())
-                return QSize(scale->px(s.width() / 4.0), scale->px(s.height() / 4.0)); // drawn at scale 4
-        }
-        if (asset) {
+        const QSize s = picture.size();
+        if (m_fromFile)
+            return QSize(scale->px(s.width() / 4.0), scale->px(s.height() / 4.0)); // drawn at scale 4
+        if (!picture.isNull() && s.height() > 0) {
             // A picture logo keeps its proportions at the header's logo height.
-            const QSize s = rasterAssetSize(*asset);
-            if (s.isValid() && s.height() > 0)
-                return QSize(scale->px(40.0 * s.width() / s.height()), scale->px(40));
+            return QSize(scale->px(40.0 * s.width() / s.height()), scale->px(40));
         }
         const QFontMetrics fm(scale->font(wordmark()));
         return QSize(fm.horizontalAdvance(brand.toUpper()) + 2, asset ? scale->px(40) : scale->px(79));
@@ -92,14 +99,11 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (file) {
-            const QImage img = readImageFile(*file);
-            if (!img.isNull()) {
-                p.drawImage(QRectF(rect()), img);
-                return;
-            }
+        if (!picture.isNull()) {
+            p.drawImage(QRectF(rect()), picture);
+            return;
         }
-        if (asset && drawAsset(p, *asset, QRectF(rect())))
+        if (asset && isSvgAsset(*asset) && drawSvg(p, *asset, QRectF(rect())))
             return;
         // No artwork: the wordmark stands in for it.
         p.setFont(scale->font(wordmark()));
@@ -118,6 +122,11 @@ protected:
         if (!onTap)
             e->ignore(); // the drag region lies under the logo
     }
+
+private:
+    std::optional<QString> m_pictureFile;
+    std::optional<QString> m_pictureAsset;
+    bool m_fromFile = false;
 };
 
 class EnvBadge : public QWidget {

@@ -35,26 +35,17 @@ bool drawSvg(QPainter& p, const QString& asset, const QRectF& box)
     return true;
 }
 
-bool drawAsset(QPainter& p, const QString& asset, const QRectF& box)
+bool isSvgAsset(const QString& asset)
 {
-    if (asset.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
-        return drawSvg(p, asset, box);
-    const QString path = resolveAsset(asset);
-    if (path.isEmpty())
-        return false;
-    const QImage image = readImageFile(path);
-    if (image.isNull())
-        return false;
-    p.drawImage(box, image);
-    return true;
+    return asset.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
 }
 
-QSize rasterAssetSize(const QString& asset)
+QImage readRasterAsset(const QString& asset)
 {
-    if (asset.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+    if (isSvgAsset(asset))
         return {};
     const QString path = resolveAsset(asset);
-    return path.isEmpty() ? QSize() : imageFileSize(path);
+    return path.isEmpty() ? QImage() : readImageFile(path);
 }
 
 bool drawTintedSvg(QPainter& p, const QString& asset, const QRectF& box, const QColor& tint)

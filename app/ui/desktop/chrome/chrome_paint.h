@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QRectF>
 #include <QSize>
@@ -17,10 +18,9 @@ namespace ferrolyn {
 // tinted with `tint`; returns false when the asset cannot be found.
 bool drawTintedSvg(QPainter& p, const QString& asset, const QRectF& box, const QColor& tint);
 bool drawSvg(QPainter& p, const QString& asset, const QRectF& box);
-// An SVG asset drawn as vectors, any other as its picture; false when it cannot be found or read.
-bool drawAsset(QPainter& p, const QString& asset, const QRectF& box);
-// The pixel size of a picture asset; invalid for SVG or a missing asset.
-QSize rasterAssetSize(const QString& asset);
+// A picture asset decoded; null for SVG or an asset that cannot be found or read.
+QImage readRasterAsset(const QString& asset);
+bool isSvgAsset(const QString& asset);
 
 TextStyle chromeText(const char* family, double size, int weight, const QColor& color, double letterSpacing = 0);
 
