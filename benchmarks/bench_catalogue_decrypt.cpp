@@ -7,7 +7,8 @@
 //   BM_ReadCatalogueRows        ProductRows::read of the inflated JSON, its last step
 //   BM_DecryptCatalogue         hex + AES-256-CBC into plain bytes (GB/s of ciphertext)
 //                               from the UTF-8 hex, as sign-in runs it; from 1 MiB
-//                               of ciphertext on a second thread helps
+//                               of ciphertext on a second thread helps (not when
+//                               the process is pinned to one processor)
 //   BM_DecryptCatalogueUtf16Hex the same from the hex as QString, one thread
 //   BM_HexDecodeCatalogue       the hex step from QString alone (hexToBytes)
 //   BM_OpensslAesCbcDecrypt1MiB EVP AES-256-CBC over 1 MiB blocks in place, as

@@ -7,6 +7,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QThread>
 #include <QThreadPool>
 
 #include <libdeflate.h>
@@ -23,6 +24,9 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define FERROLYN_HEX_AVX2 1
+#endif
+#if defined(Q_OS_LINUX)
+#include <sched.h>
 #endif
 #include <cstring>
 #include <exception>
@@ -164,11 +168,28 @@ FERROLYN_AVX2_TARGET inline __m256i hexAvx2Nibbles(__m256i v, __m256i& valid)
     return _mm256_add_epi8(low, _mm256_and_si256(letter, _mm256_set1_epi8(9)));
 }
 
-// The wide steps of decodeHexDigits where the processor has AVX2: 32 bytes
-// from 64 digits at a time. Returns how many bytes it wrote (a multiple of
-// 32); `bad` is set when any of their digits is not a hex digit.
-template <typename Char>
-FERROLYN_AVX2_TARGET qsizetype decodeHexDigitsAvx2(const Char* src, qsizetype byteCount, unsigned char* out, bool& bad)
+// The value of each byte of `v` read as a lowercase digit ('0'-'9',
+// 'a'-'f', as this code and the backend write them), and in `valid` a byte
+// that is zero wherever `v` holds anything else, upper case included. The
+// value is the smaller of byte ^ '0' and byte - 'a' + 10, and the byte is a
+// digit exactly when the digit of that value is the byte itself (a value
+// with its top bit set, which the shuffle reads as 0, comes only from bytes
+// past 0xd6).
+FERROLYN_AVX2_TARGET inline __m256i lowerHexAvx2Nibbles(__m256i v, __m256i& valid)
+{
+    const __m256i digits = _mm256_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f',
+                                            '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f');
+    const __m256i value = _mm256_min_epu8(_mm256_xor_si256(v, _mm256_set1_epi8('0')),
+                                          _mm256_sub_epi8(v, _mm256_set1_epi8('a' - 10)));
+    valid = _mm256_and_si256(valid, _mm256_cmpeq_epi8(v, _mm256_shuffle_epi8(digits, value)));
+    return value;
+}
+
+enum class HexCase { any, lower };
+
+// 32 bytes from the 64 digits at `at`; `valid` as above.
+template <HexCase digits, typename Char>
+FERROLYN_AVX2_TARGET inline void decodeHexStepAvx2(const Char* at, unsigned char* out, __m256i& valid)
 {
     // (high digit, low digit) byte pairs -> high * 16 + low in 16 bits.
     const __m256i pairWeights = _mm256_set1_epi16(0x0110);
@@ -177,17 +198,69 @@ FERROLYN_AVX2_TARGET qsizetype decodeHexDigitsAvx2(const Char* src, qsizetype by
     // text (one).
     const __m256i order = sizeof(Char) == 2 ? _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)
                                             : _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    __m256i first = hexAvx2Bytes(at);
+    __m256i second = hexAvx2Bytes(at + 32);
+    if constexpr (digits == HexCase::lower) {
+        first = lowerHexAvx2Nibbles(first, valid);
+        second = lowerHexAvx2Nibbles(second, valid);
+    } else {
+        first = hexAvx2Nibbles(first, valid);
+        second = hexAvx2Nibbles(second, valid);
+    }
+    first = _mm256_maddubs_epi16(first, pairWeights);
+    second = _mm256_maddubs_epi16(second, pairWeights);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second), order));
+}
+
+FERROLYN_AVX2_TARGET inline bool anyZeroByte(__m256i v)
+{
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_setzero_si256())) != 0;
+}
+
+// The wide steps of decodeHexDigits where the processor has AVX2: 32 bytes
+// from 64 digits at a time. Returns how many bytes it wrote (a multiple of
+// 32); `bad` is set when any of their digits is not a hex digit.
+template <typename Char>
+FERROLYN_AVX2_TARGET qsizetype decodeHexDigitsAvx2(const Char* src, qsizetype byteCount, unsigned char* out, bool& bad)
+{
     __m256i valid = _mm256_set1_epi8(-1);
     qsizetype i = 0;
-    for (; i + 32 <= byteCount; i += 32) {
-        const Char* at = src + 2 * i;
-        const __m256i first = _mm256_maddubs_epi16(hexAvx2Nibbles(hexAvx2Bytes(at), valid), pairWeights);
-        const __m256i second = _mm256_maddubs_epi16(hexAvx2Nibbles(hexAvx2Bytes(at + 32), valid), pairWeights);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second), order));
-    }
-    bad = _mm256_movemask_epi8(_mm256_cmpeq_epi8(valid, _mm256_setzero_si256())) != 0;
+    for (; i + 32 <= byteCount; i += 32)
+        decodeHexStepAvx2<HexCase::any>(src + 2 * i, out + i, valid);
+    bad = anyZeroByte(valid);
     return i;
+}
+
+// Bytes decoded from lowercase digits before each check of them.
+constexpr qsizetype kLowerHexRun = 1024;
+
+// The same over lowercase digits only, in fewer steps: returns how many
+// bytes it wrote, up to the run that holds anything else (upper case or not
+// a digit), which it leaves to decodeHexDigitsAvx2.
+template <typename Char>
+FERROLYN_AVX2_TARGET qsizetype decodeLowerHexAvx2(const Char* src, qsizetype byteCount, unsigned char* out)
+{
+    qsizetype done = 0;
+    while (done + 32 <= byteCount) {
+        const qsizetype end = std::min(byteCount, done + kLowerHexRun);
+        // Two steps at a time, each with its own check.
+        __m256i valid = _mm256_set1_epi8(-1);
+        __m256i validToo = valid;
+        qsizetype i = done;
+        for (; i + 64 <= end; i += 64) {
+            decodeHexStepAvx2<HexCase::lower>(src + 2 * i, out + i, valid);
+            decodeHexStepAvx2<HexCase::lower>(src + 2 * i + 64, out + i + 32, validToo);
+        }
+        if (i + 32 <= end) {
+            decodeHexStepAvx2<HexCase::lower>(src + 2 * i, out + i, valid);
+            i += 32;
+        }
+        if (anyZeroByte(_mm256_and_si256(valid, validToo)))
+            return done;
+        done = i;
+    }
+    return done;
 }
 
 bool hexHasAvx2()
@@ -212,17 +285,43 @@ inline __m128i hexSse2Bytes(const Char* at)
 }
 #endif
 
+// Bytes `from` to `to` a digit pair at a time, branch-free: what is not a
+// hex digit sets a bit of 0xf0 in the result.
+template <typename Char>
+unsigned decodeHexDigitPairs(const Char* src, qsizetype from, qsizetype to, unsigned char* out)
+{
+    using Unit = std::make_unsigned_t<Char>;
+    unsigned bad = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const unsigned a = static_cast<Unit>(src[2 * i]);
+        const unsigned b = static_cast<Unit>(src[2 * i + 1]);
+        const unsigned hi = kHexValue[a & 0x7f] | (a >> 7 ? 0xffu : 0u);
+        const unsigned lo = kHexValue[b & 0x7f] | (b >> 7 ? 0xffu : 0u);
+        bad |= hi | lo;
+        out[i] = static_cast<unsigned char>((hi << 4) | lo);
+    }
+    return bad;
+}
+
 template <typename Char>
 bool decodeHexDigits(const Char* src, qsizetype byteCount, unsigned char* out)
 {
-    // Branch-free over the digits: a bad character shows in the OR of the
-    // nibbles, and the byte is then looked at again for the message.
+    // A bad character shows in the OR of the nibbles, and the byte is then
+    // looked at again for the message.
     unsigned bad = 0;
     qsizetype i = 0;
 #if defined(FERROLYN_HEX_AVX2)
     if (hexHasAvx2()) {
+        // The wide steps load from 32-byte boundaries where the text's own
+        // alignment allows it; the pairs before the first are read one by one.
+        constexpr std::uintptr_t perByte = 2 * sizeof(Char);
+        const auto address = reinterpret_cast<std::uintptr_t>(src);
+        if (address % perByte == 0)
+            i = std::min<qsizetype>(byteCount, static_cast<qsizetype>((32 - address % 32) % 32 / perByte));
+        bad = decodeHexDigitPairs(src, 0, i, out);
         bool wideBad = false;
-        i = decodeHexDigitsAvx2(src, byteCount, out, wideBad);
+        i += decodeLowerHexAvx2(src + 2 * i, byteCount - i, out + i);
+        i += decodeHexDigitsAvx2(src + 2 * i, byteCount - i, out + i, wideBad);
         if (wideBad)
             return false;
     }
@@ -257,15 +356,7 @@ bool decodeHexDigits(const Char* src, qsizetype byteCount, unsigned char* out)
         }
     }
 #endif
-    using Unit = std::make_unsigned_t<Char>;
-    for (; i < byteCount; ++i) {
-        const unsigned a = static_cast<Unit>(src[2 * i]);
-        const unsigned b = static_cast<Unit>(src[2 * i + 1]);
-        const unsigned hi = kHexValue[a & 0x7f] | (a >> 7 ? 0xffu : 0u);
-        const unsigned lo = kHexValue[b & 0x7f] | (b >> 7 ? 0xffu : 0u);
-        bad |= hi | lo;
-        out[i] = static_cast<unsigned char>((hi << 4) | lo);
-    }
+    bad |= decodeHexDigitPairs(src, i, byteCount, out);
     return (bad & 0xf0) == 0;
 }
 
@@ -401,9 +492,9 @@ QByteArray openBytes(QByteArray bytes, const QString& keyText, bool ivPrefixed)
 }
 
 // Bytes decoded from hex before they are decrypted in place: small enough to
-// be decrypted while still in the cache, large enough for the cipher's wide
-// path.
-constexpr qsizetype kHexDecryptChunk = qsizetype(64) << 10;
+// be decrypted while still in the level-2 cache, large enough that the cost
+// of each cipher call is small.
+constexpr qsizetype kHexDecryptChunk = qsizetype(128) << 10;
 
 // Decodes the whole-block hex `text` chunk by chunk into `out` and decrypts
 // each chunk there at once; false at the first bad digit.
@@ -475,6 +566,9 @@ struct HexDecryptChunks {
 // digit or a failure of the cipher the chunks still taken are only counted.
 void openHexChunks(HexDecryptChunks& chunks, EVP_CIPHER_CTX* ctx)
 {
+    // Where the chaining that `ctx` holds goes on: it starts from the zero
+    // IV, and after a chunk it has the chunk's last block.
+    qsizetype chainedTo = 0;
     for (;;) {
         const qsizetype from = chunks.next.fetch_add(kHexDecryptChunk, std::memory_order_relaxed);
         if (from >= chunks.size)
@@ -482,17 +576,22 @@ void openHexChunks(HexDecryptChunks& chunks, EVP_CIPHER_CTX* ctx)
         const qsizetype chunk = std::min(chunks.size - from, kHexDecryptChunk);
         if (!chunks.badDigit.load(std::memory_order_relaxed) && !chunks.failed.load(std::memory_order_relaxed)) {
             try {
-                Iv iv{};
-                bool ok = from == 0 || decodeHexDigits(chunks.hex + 2 * (from - kBlock), kBlock, iv.data());
-                if (ok) {
-                    if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, iv.data()) != 1)
-                        throw CipherError(QStringLiteral("Cipher could not be initialised"));
-                    EVP_CIPHER_CTX_set_padding(ctx, 0);
-                    ok = decodeHexDigits(chunks.hex + 2 * from, chunk, chunks.out + from);
+                bool ok = true;
+                if (from != chainedTo) {
+                    Iv iv{};
+                    ok = decodeHexDigits(chunks.hex + 2 * (from - kBlock), kBlock, iv.data());
+                    if (ok) {
+                        if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, iv.data()) != 1)
+                            throw CipherError(QStringLiteral("Cipher could not be initialised"));
+                        EVP_CIPHER_CTX_set_padding(ctx, 0);
+                    }
                 }
-                if (ok)
+                ok = ok && decodeHexDigits(chunks.hex + 2 * from, chunk, chunks.out + from);
+                chainedTo = -1;
+                if (ok) {
                     decryptSliceInPlace(ctx, chunks.out + from, chunk);
-                else
+                    chainedTo = from + chunk;
+                } else
                     chunks.badDigit.store(true, std::memory_order_relaxed);
             } catch (...) {
                 const std::lock_guard<std::mutex> lock(chunks.errorLock);
@@ -509,6 +608,19 @@ void openHexChunks(HexDecryptChunks& chunks, EVP_CIPHER_CTX* ctx)
 // The helper's own thread, kept between opens so that none is started for
 // each one.
 Q_GLOBAL_STATIC(QThreadPool, hexDecryptHelpers)
+
+// Whether this thread may run on more than one processor: pinned to one, a
+// helper would only take turns with it.
+bool mayUseTwoProcessors()
+{
+#if defined(Q_OS_LINUX)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return CPU_COUNT(&allowed) > 1;
+#endif
+    return QThread::idealThreadCount() > 1;
+}
 
 // Hands the rest of `chunks` to the helper thread; false when it cannot be
 // had.
@@ -537,7 +649,7 @@ QByteArray openZeroIvHex(QByteArrayView cipherHexUtf8, const QString& keyText)
     const qsizetype size = text.size() / 2;
     if (text.isEmpty() || text.size() % 2 != 0 || size % kBlock != 0)
         return asText();
-    const bool helped = size >= kHelpedDecrypt;
+    const bool helped = size >= kHelpedDecrypt && mayUseTwoProcessors();
     const Iv zeroIv{};
     auto chunks = std::make_shared<HexDecryptChunks>();
     CipherCtx mine(nullptr, &EVP_CIPHER_CTX_free);

@@ -337,6 +337,75 @@ private Q_SLOTS:
             QCOMPARE(asUtf8, QString::fromLatin1(plain.toHex()));
     }
 
+    // Long hex read a run of lowercase digits at a time: one other character
+    // in any lane of a step, in the first or a later run, or in the pairs
+    // read one by one before the first step, reads as the same digit (upper
+    // case) or fails at its own pair, from UTF-16 and from UTF-8 bytes.
+    void oneOtherCharacterInLowercaseHex_data()
+    {
+        QTest::addColumn<int>("character"); // -1: the digit there in upper case
+        const std::pair<const char*, int> characters[] = {
+            {"upper case", -1}, {"g", 'g'},         {"backtick", '`'},  {"colon", ':'},
+            {"NUL", 0},         {"byte 0xd7", 0xd7}, {"byte 0xff", 0xff},
+        };
+        for (const auto& [name, character] : characters)
+            QTest::newRow(name) << character;
+    }
+
+    void oneOtherCharacterInLowercaseHex()
+    {
+        QFETCH(int, character);
+        QByteArray plain(5000, Qt::Uninitialized);
+        for (int i = 0; i < plain.size(); ++i)
+            plain[i] = char('a' + (i * 7 + i / 13) % 26);
+        const QString hex = encryptDataZeroIv(QString::fromLatin1(plain), kFixtureKey);
+        const QByteArray cipher = hexToBytes(hex);
+        std::vector<int> positions;
+        for (int p = 0; p < 96; ++p) // the pairs before the first step, both halves of a step
+            positions.push_back(p);
+        for (int p = 2048 - 2; p < 2048 + 66; ++p) // the end of the first run, the start of the second
+            positions.push_back(p);
+        positions.insert(positions.end(), {int(hex.size()) - 65, int(hex.size()) - 1});
+        // Odd starts leave no wide load on a boundary; even ones start with a
+        // few pairs read one by one.
+        for (const int start : {0, 6, 17}) {
+            const QString padding(start, QLatin1Char(' '));
+            for (const int at : positions) {
+                QByteArray utf8 = (padding + hex).toLatin1();
+                QChar replaced;
+                if (character < 0) {
+                    replaced = hex[at].toUpper();
+                    utf8[start + at] = char(replaced.unicode());
+                } else {
+                    replaced = QChar(character);
+                    utf8[start + at] = char(character);
+                }
+                QString utf16 = padding + hex;
+                utf16[start + at] = replaced;
+                const QString where = QStringLiteral("start %1, digit %2").arg(start).arg(at);
+                const bool digit = hex[at].toLower() == replaced.toLower();
+                if (digit) {
+                    QCOMPARE(hexToBytes(utf16), cipher);
+                    QCOMPARE(crypto_detail::decryptZeroIvBytes(QByteArrayView(utf8).sliced(start), kFixtureKey), plain);
+                    continue;
+                }
+                const int pair = at / 2 * 2;
+                const QString expected = QStringLiteral("Invalid hex byte \"%1\" at position %2")
+                                             .arg(utf16.mid(start + pair, 2))
+                                             .arg(pair);
+                QCOMPARE(expectThrow<CryptoFormatError>([&] { hexToBytes(QStringView(utf16).mid(start)); }), expected);
+                // From bytes the text is what the bytes read as UTF-8.
+                const QString asText = QString::fromUtf8(utf8.mid(start));
+                const QString fromBytes = expectThrow<CryptoFormatError>(
+                    [&] { crypto_detail::decryptZeroIvBytes(QByteArrayView(utf8).sliced(start), kFixtureKey); });
+                const QString fromText = expectThrow<CryptoFormatError>(
+                    [&] { crypto_detail::decryptZeroIvBytes(QStringView(asText), kFixtureKey); });
+                QVERIFY2(fromBytes == fromText, qPrintable(where + QStringLiteral(": ") + fromBytes));
+                QVERIFY2(fromBytes.startsWith(QLatin1String("Invalid hex")), qPrintable(where + QStringLiteral(": ") + fromBytes));
+            }
+        }
+    }
+
     // Sound hex under a key that is not text is the key's failure.
     void longCiphertextUnderBadKeyIsTheKeysFailure()
     {
