@@ -317,6 +317,33 @@ private Q_SLOTS:
                     .contains(QLatin1String("<p style=\"color: red\">")));
     }
 
+    // A tree written back escapes what text and attribute values need, in any
+    // place of the text, and leaves style text, comments and other tags as read.
+    void treeWritten_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text entities") << QStringLiteral("<p>a &amp; b &lt; c &gt; d</p>")
+                                       << QStringLiteral("<p>a &amp; b &lt; c &gt; d</p>");
+        QTest::newRow("only an entity") << QStringLiteral("<p>&lt;</p>") << QStringLiteral("<p>&lt;</p>");
+        QTest::newRow("no-break space") << QStringLiteral("<p>&nbsp;x&nbsp;</p>") << QStringLiteral("<p>&nbsp;x&nbsp;</p>");
+        QTest::newRow("attribute") << QStringLiteral("<p title='a\"b&amp;c<d&nbsp;'>t</p>")
+                                   << QStringLiteral("<p title=\"a&quot;b&amp;c<d&nbsp;\">t</p>");
+        QTest::newRow("style text") << QStringLiteral("<style>a > b { x: '&' }</style>")
+                                    << QStringLiteral("<style>a > b { x: '&' }</style>");
+        QTest::newRow("comment and unknown tag") << QStringLiteral("<!--c--><custom-tag data-x=\"1\">y</custom-tag>")
+                                                 << QStringLiteral("<!--c--><html><head></head><body><custom-tag data-x=\"1\">y</custom-tag>");
+    }
+
+    void treeWritten()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        const QString written = HtmlTree::parse(html).serialize();
+        QVERIFY2(written.contains(expected), qPrintable(written));
+        QCOMPARE(HtmlTree::parse(written).serialize(), written);
+    }
+
     // Property names and !important are matched in any case, and a rule's
     // declarations reach every element it selects.
     void inlinerAnyCase_data()
