@@ -91,7 +91,7 @@ QByteArray storedZip(const QMap<QString, QByteArray>& parts)
         putLe(common, quint32(name.size()), 2);
         putLe(common, 0, 2);                   // extra field
         putLe(out, 0x04034b50, 4);
-        out += common + name + data;
+        appendAll(out, {common, name, data});
         putLe(directory, 0x02014b50, 4);
         putLe(directory, 20, 2);               // made by
         directory += common;

@@ -1,6 +1,8 @@
 #include "features/admin_email/email_template_block_parser.h"
 
 #include "features/admin_email/html_tree.h"
+
+#include <QSet>
 #include <QStringList>
 
 namespace ferrolyn {
@@ -18,10 +20,13 @@ std::vector<HtmlNode*> mainContentElements(const HtmlTree& tree)
     };
     static const HtmlSelectors anywhere(QStringLiteral("h1, h2, h3, p, img, a[style*=\"background\"]"));
     std::vector<HtmlNode*> out;
+    QSet<const HtmlNode*> seen;
     for (const HtmlSelectors& query : queries)
         for (HtmlNode* node : tree.select(query))
-            if (std::find(out.begin(), out.end(), node) == out.end())
+            if (!seen.contains(node)) {
+                seen.insert(node);
                 out.push_back(node);
+            }
     if (out.empty())
         out = tree.select(anywhere);
     return out;
@@ -31,12 +36,14 @@ EmailTemplateBlockStyles extractStyles(const HtmlNode& element, EmailTemplateBlo
 {
     EmailTemplateBlockStyles s;
     bool found = false;
-    for (const QString& piece : element.attribute(QStringLiteral("style")).split(u';')) {
-        const QStringList parts = piece.split(u':');
-        if (parts.size() != 2)
+    const QString style = element.attribute(QStringLiteral("style"));
+    for (const QStringView piece : QStringView(style).split(u';')) {
+        // A declaration is a property and a value around its only colon.
+        const qsizetype colon = piece.indexOf(u':');
+        if (colon < 0 || piece.indexOf(u':', colon + 1) >= 0)
             continue;
-        const QString property = parts[0].trimmed();
-        const QString value = parts[1].trimmed();
+        const QStringView property = piece.left(colon).trimmed();
+        const QStringView value = piece.mid(colon + 1).trimmed();
         if (property.isEmpty() || value.isEmpty())
             continue;
         std::optional<QString>* field = nullptr;
@@ -59,7 +66,7 @@ EmailTemplateBlockStyles extractStyles(const HtmlNode& element, EmailTemplateBlo
         else if (property == QLatin1String("height"))
             field = &s.height;
         if (field) {
-            *field = value;
+            *field = value.toString();
             found = true;
         }
     }

@@ -12,19 +12,30 @@ namespace email_template_css_inliner_detail {
 
 QString stripImportant(const QString& declarations)
 {
+    // The pattern needs a "!": most declarations have none and are kept as they are.
+    if (!declarations.contains(u'!'))
+        return declarations;
     static const QRegularExpression important(QStringLiteral("\\s*!important"), QRegularExpression::CaseInsensitiveOption);
     QString out = declarations;
     out.remove(important);
     return out;
 }
 
-QString dropOverriddenByImportant(const QString& existing, const QString& declarations)
+// The properties that `declarations` marks !important, lower-cased.
+QSet<QString> importantNames(const QString& declarations)
 {
     QSet<QString> names;
+    if (!declarations.contains(u'!'))
+        return names;
     for (const QString& decl : declarations.split(u';')) {
         if (decl.contains(QLatin1String("!important"), Qt::CaseInsensitive) && decl.contains(u':'))
             names.insert(decl.section(u':', 0, 0).trimmed().toLower());
     }
+    return names;
+}
+
+QString dropOverridden(const QString& existing, const QSet<QString>& names)
+{
     if (names.isEmpty())
         return existing;
     QStringList kept;
@@ -39,10 +50,30 @@ QString dropOverriddenByImportant(const QString& existing, const QString& declar
     return kept.join(QStringLiteral("; "));
 }
 
-void prepend(HtmlNode& element, const QString& declarations)
+// A rule's declarations read once for every element the rule selects.
+struct Declarations {
+    explicit Declarations(const QString& text)
+        : added(stripImportant(text))
+        , important(importantNames(text))
+    {
+    }
+    QString added;
+    QSet<QString> important;
+};
+
+QString prepended(const QString& existingStyle, const Declarations& declarations)
+{
+    const QString existing = existingStyle.trimmed();
+    if (existing.isEmpty())
+        return declarations.added;
+    const QString reduced = dropOverridden(existing, declarations.important);
+    return reduced.isEmpty() ? declarations.added : declarations.added + QStringLiteral("; ") + reduced;
+}
+
+void prepend(HtmlNode& element, const Declarations& declarations)
 {
     const QString style = element.attribute(QStringLiteral("style"));
-    element.setAttribute(QStringLiteral("style"), prependEmailStyleDeclarations(style, declarations));
+    element.setAttribute(QStringLiteral("style"), prepended(style, declarations));
 }
 
 bool isMinWidthOnlyMedia(const QString& prelude)
@@ -60,38 +91,45 @@ QString pixelValue(const QString& value)
     return digits.match(trimmed).hasMatch() ? trimmed + QStringLiteral("px") : trimmed;
 }
 
-bool promotePresentationalAttributes(const HtmlTree& tree)
+bool promotePresentationalAttributes(const std::vector<HtmlNode*>& elements)
 {
     bool changed = false;
-    for (HtmlNode* element : tree.elements()) {
+    for (HtmlNode* element : elements) {
+        QString width, height, bgcolor;
+        // The first of each name counts, as attribute() reads it.
+        bool sawWidth = false, sawHeight = false, sawBgcolor = false;
+        for (const auto& [name, value] : element->attributes) {
+            if (!sawWidth && name == QLatin1String("width")) {
+                width = value;
+                sawWidth = true;
+            } else if (!sawHeight && name == QLatin1String("height")) {
+                height = value;
+                sawHeight = true;
+            } else if (!sawBgcolor && name == QLatin1String("bgcolor")) {
+                bgcolor = value;
+                sawBgcolor = true;
+            }
+        }
         QStringList declarations;
-        const QString width = element->attribute(QStringLiteral("width"));
         if (!width.trimmed().isEmpty())
             declarations << QStringLiteral("width: ") + pixelValue(width);
-        const QString height = element->attribute(QStringLiteral("height"));
         if (!height.trimmed().isEmpty())
             declarations << QStringLiteral("height: ") + pixelValue(height);
-        const QString bgcolor = element->attribute(QStringLiteral("bgcolor"));
         if (!bgcolor.trimmed().isEmpty())
             declarations << QStringLiteral("background-color: ") + bgcolor.trimmed();
         if (declarations.isEmpty())
             continue;
-        prepend(*element, declarations.join(QStringLiteral("; ")));
+        prepend(*element, Declarations(declarations.join(QStringLiteral("; "))));
         changed = true;
     }
     return changed;
 }
 
-void applyStyleSheets(HtmlTree& tree)
+void applyStyleSheets(HtmlTree& tree, const std::vector<HtmlNode*>& styles)
 {
     QStringList sheets;
-    std::vector<HtmlNode*> styles;
-    for (HtmlNode* element : tree.elements()) {
-        if (element->tag == QLatin1String("style")) {
-            sheets << element->textContent();
-            styles.push_back(element);
-        }
-    }
+    for (const HtmlNode* element : styles)
+        sheets << element->textContent();
     // Inner style elements first, so no removed node is touched again.
     for (auto it = styles.rbegin(); it != styles.rend(); ++it)
         if ((*it)->parent)
@@ -106,6 +144,7 @@ void applyStyleSheets(HtmlTree& tree)
         const QString declarations = m.captured(2).trimmed();
         if (selectors.isEmpty() || declarations.isEmpty())
             continue;
+        const Declarations prepared(declarations);
         for (const QString& piece : selectors.split(u',')) {
             const QString selector = piece.trimmed();
             if (selector.isEmpty())
@@ -117,22 +156,24 @@ void applyStyleSheets(HtmlTree& tree)
                 continue;
             }
             for (HtmlNode* element : found)
-                prepend(*element, declarations);
+                prepend(*element, prepared);
         }
     }
 }
 
-bool stripZeroFontSize(const HtmlTree& tree)
+bool stripZeroFontSize(const std::vector<HtmlNode*>& elements)
 {
     static const QRegularExpression zero(QStringLiteral("font-size\\s*:\\s*0(?:\\.0+)?(?:px)?\\s*;?"),
                                          QRegularExpression::CaseInsensitiveOption);
     bool changed = false;
-    for (HtmlNode* element : tree.elements()) {
+    for (HtmlNode* element : elements) {
         const QString style = element->attribute(QStringLiteral("style"));
         if (style.isEmpty())
             continue;
         QString next = style;
-        next.remove(zero);
+        // The pattern cannot match without its property name.
+        if (style.contains(QLatin1String("font-size"), Qt::CaseInsensitive))
+            next.remove(zero);
         next = next.trimmed();
         if (next != style) {
             element->setAttribute(QStringLiteral("style"), next);
@@ -142,20 +183,25 @@ bool stripZeroFontSize(const HtmlTree& tree)
     return changed;
 }
 
-bool reorderRtlInlineBlockColumns(const HtmlTree& tree)
+bool reorderRtlInlineBlockColumns(const std::vector<HtmlNode*>& elements)
 {
     static const QRegularExpression rtl(QStringLiteral("direction\\s*:\\s*rtl"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression rtlDecl(QStringLiteral("direction\\s*:\\s*rtl\\s*;?"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression inlineBlock(QStringLiteral("display\\s*:\\s*inline-block"),
                                                 QRegularExpression::CaseInsensitiveOption);
     bool changed = false;
-    for (HtmlNode* element : tree.elements()) {
-        if (!rtl.match(element->attribute(QStringLiteral("style"))).hasMatch())
+    // Neither pattern matches without its property name.
+    const auto has = [](const HtmlNode& node, QLatin1String word, const QRegularExpression& pattern) {
+        const QString style = node.attribute(QStringLiteral("style"));
+        return style.contains(word, Qt::CaseInsensitive) && pattern.match(style).hasMatch();
+    };
+    for (HtmlNode* element : elements) {
+        if (!has(*element, QLatin1String("direction"), rtl))
             continue;
         std::vector<HtmlNode*> children = element->childElements();
         std::vector<size_t> positions;
         for (size_t i = 0; i < children.size(); ++i)
-            if (inlineBlock.match(children[i]->attribute(QStringLiteral("style"))).hasMatch())
+            if (has(*children[i], QLatin1String("display"), inlineBlock))
                 positions.push_back(i);
         if (positions.size() < 2)
             continue;
@@ -175,12 +221,13 @@ bool reorderRtlInlineBlockColumns(const HtmlTree& tree)
     return changed;
 }
 
-bool collapseLonghandBorders(const HtmlTree& tree)
+bool collapseLonghandBorders(const std::vector<HtmlNode*>& elements)
 {
     bool changed = false;
-    for (HtmlNode* element : tree.elements()) {
+    for (HtmlNode* element : elements) {
         const QString style = element->attribute(QStringLiteral("style"));
-        if (style.isEmpty())
+        // Only border longhands are collapsed.
+        if (!style.contains(QLatin1String("border"), Qt::CaseInsensitive))
             continue;
         std::vector<std::pair<QString, QString>> decls;
         auto find = [&](const QString& property) -> std::pair<QString, QString>* {
@@ -235,12 +282,15 @@ bool collapseLonghandBorders(const HtmlTree& tree)
     return changed;
 }
 
-bool fillEmptyBorderedElements(const HtmlTree& tree)
+bool fillEmptyBorderedElements(const std::vector<HtmlNode*>& elements)
 {
     static const QRegularExpression border(QStringLiteral("\\bborder\\b"), QRegularExpression::CaseInsensitiveOption);
     bool changed = false;
-    for (HtmlNode* element : tree.elements()) {
-        if (!element->children.empty() || !border.match(element->attribute(QStringLiteral("style"))).hasMatch())
+    for (HtmlNode* element : elements) {
+        if (!element->children.empty())
+            continue;
+        const QString style = element->attribute(QStringLiteral("style"));
+        if (!style.contains(QLatin1String("border"), Qt::CaseInsensitive) || !border.match(style).hasMatch())
             continue;
         auto blank = std::make_unique<HtmlNode>();
         blank->kind = HtmlNode::Kind::Text;
@@ -256,11 +306,7 @@ bool fillEmptyBorderedElements(const HtmlTree& tree)
 QString prependEmailStyleDeclarations(const QString& existingStyle, const QString& declarations)
 {
     namespace d = email_template_css_inliner_detail;
-    const QString added = d::stripImportant(declarations);
-    if (existingStyle.trimmed().isEmpty())
-        return added;
-    const QString reduced = d::dropOverriddenByImportant(existingStyle.trimmed(), declarations);
-    return reduced.isEmpty() ? added : added + QStringLiteral("; ") + reduced;
+    return d::prepended(existingStyle, d::Declarations(declarations));
 }
 
 QString stripEmailCssAtRuleBlocks(const QString& css)
@@ -270,7 +316,11 @@ QString stripEmailCssAtRuleBlocks(const QString& css)
     const qsizetype n = css.size();
     while (i < n) {
         if (css[i] != u'@') {
-            out += css[i++];
+            // The text up to the next at-rule, in one piece.
+            const qsizetype at = css.indexOf(u'@', i);
+            const qsizetype end = at < 0 ? n : at;
+            out += QStringView(css).mid(i, end - i);
+            i = end;
             continue;
         }
         const qsizetype brace = css.indexOf(u'{', i);
@@ -301,18 +351,23 @@ QString inlineEmailTemplateStyles(const QString& html)
 {
     namespace d = email_template_css_inliner_detail;
     HtmlTree tree = HtmlTree::parse(html);
-    bool changed = d::promotePresentationalAttributes(tree);
-    bool hasStyles = false;
-    for (HtmlNode* element : tree.elements())
-        hasStyles = hasStyles || element->tag == QLatin1String("style");
-    if (hasStyles) {
-        d::applyStyleSheets(tree);
+    // The passes below add and remove no element: one list serves them all,
+    // read again only once the style elements are gone.
+    std::vector<HtmlNode*> elements = tree.elements();
+    bool changed = d::promotePresentationalAttributes(elements);
+    std::vector<HtmlNode*> styles;
+    for (HtmlNode* element : elements)
+        if (element->tag == QLatin1String("style"))
+            styles.push_back(element);
+    if (!styles.empty()) {
+        d::applyStyleSheets(tree, styles);
+        elements = tree.elements();
         changed = true;
     }
-    changed = d::stripZeroFontSize(tree) || changed;
-    changed = d::reorderRtlInlineBlockColumns(tree) || changed;
-    changed = d::collapseLonghandBorders(tree) || changed;
-    changed = d::fillEmptyBorderedElements(tree) || changed;
+    changed = d::stripZeroFontSize(elements) || changed;
+    changed = d::reorderRtlInlineBlockColumns(elements) || changed;
+    changed = d::collapseLonghandBorders(elements) || changed;
+    changed = d::fillEmptyBorderedElements(elements) || changed;
     return changed ? tree.serialize() : html;
 }
 

@@ -22,9 +22,8 @@ public:
     explicit LineIndex(const QString& text)
     {
         m_starts.push_back(0);
-        for (qsizetype i = 0; i < text.size(); ++i)
-            if (text[i] == u'\n')
-                m_starts.push_back(i + 1);
+        for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
+            m_starts.push_back(i + 1);
     }
     int lineOf(qsizetype pos) const
     {

@@ -3,8 +3,6 @@
 #include <gumbo.h>
 
 #include <QByteArray>
-
-#include <functional>
 #include <QStringList>
 
 namespace ferrolyn {
@@ -29,8 +27,23 @@ bool isRawTextElement(const QString& tag)
 
 QString utf8(const char* text, size_t length) { return QString::fromUtf8(text, qsizetype(length)); }
 
+// Known tag names, made once: every element of every parse shares them.
+const QString& knownTagName(GumboTag tag)
+{
+    static const std::vector<QString> names = [] {
+        std::vector<QString> out;
+        out.reserve(GUMBO_TAG_UNKNOWN);
+        for (int t = 0; t < GUMBO_TAG_UNKNOWN; ++t)
+            out.push_back(QString::fromLatin1(gumbo_normalized_tagname(GumboTag(t))));
+        return out;
+    }();
+    return names[size_t(tag)];
+}
+
 QString tagNameOf(const GumboElement& element)
 {
+    if (element.tag < GUMBO_TAG_UNKNOWN)
+        return knownTagName(element.tag);
     if (element.tag != GUMBO_TAG_UNKNOWN)
         return QString::fromLatin1(gumbo_normalized_tagname(element.tag));
     GumboStringPiece piece = element.original_tag;
@@ -78,40 +91,57 @@ void convertChildren(const GumboVector& from, HtmlNode& to, int depth)
         to.appendChild(convert(*static_cast<const GumboNode*>(from.data[i]), depth));
 }
 
-QString escapeText(const QString& text)
+// `text` appended to `out` with the characters `special` picks written as
+// entities; runs without one are appended whole.
+template <typename Special>
+void appendEscaped(QString& out, const QString& text, Special special)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == u'&')
-            out += QLatin1String("&amp;");
-        else if (c == u'<')
-            out += QLatin1String("&lt;");
-        else if (c == u'>')
-            out += QLatin1String("&gt;");
-        else if (c == QChar(0xA0))
-            out += QLatin1String("&nbsp;");
-        else
-            out += c;
+    const QChar* begin = text.constData();
+    const QChar* const end = begin + text.size();
+    const QChar* run = begin;
+    for (const QChar* c = begin; c != end; ++c) {
+        const QLatin1String entity = special(*c);
+        if (entity.isEmpty())
+            continue;
+        out.append(run, c - run);
+        out += entity;
+        run = c + 1;
     }
-    return out;
+    out.append(run, end - run);
 }
 
-QString escapeAttribute(const QString& text)
+void appendEscapedText(QString& out, const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == u'&')
-            out += QLatin1String("&amp;");
-        else if (c == u'"')
-            out += QLatin1String("&quot;");
-        else if (c == QChar(0xA0))
-            out += QLatin1String("&nbsp;");
-        else
-            out += c;
-    }
-    return out;
+    appendEscaped(out, text, [](QChar c) {
+        switch (c.unicode()) {
+        case u'&':
+            return QLatin1String("&amp;");
+        case u'<':
+            return QLatin1String("&lt;");
+        case u'>':
+            return QLatin1String("&gt;");
+        case 0xA0:
+            return QLatin1String("&nbsp;");
+        default:
+            return QLatin1String();
+        }
+    });
+}
+
+void appendEscapedAttribute(QString& out, const QString& text)
+{
+    appendEscaped(out, text, [](QChar c) {
+        switch (c.unicode()) {
+        case u'&':
+            return QLatin1String("&amp;");
+        case u'"':
+            return QLatin1String("&quot;");
+        case 0xA0:
+            return QLatin1String("&nbsp;");
+        default:
+            return QLatin1String();
+        }
+    });
 }
 
 void serializeNode(const HtmlNode& node, QString& out);
@@ -137,21 +167,41 @@ void serializeNode(const HtmlNode& node, QString& out)
         out += node.text;
         return;
     case HtmlNode::Kind::Text:
-        out += escapeText(node.text);
+        appendEscapedText(out, node.text);
         return;
     case HtmlNode::Kind::Comment:
-        out += QLatin1String("<!--") + node.text + QLatin1String("-->");
+        out += QLatin1String("<!--");
+        out += node.text;
+        out += QLatin1String("-->");
         return;
     case HtmlNode::Kind::Element:
-        out += u'<' + node.tag;
-        for (const auto& [name, value] : node.attributes)
-            out += u' ' + name + QLatin1String("=\"") + escapeAttribute(value) + u'"';
+        out += u'<';
+        out += node.tag;
+        for (const auto& [name, value] : node.attributes) {
+            out += u' ';
+            out += name;
+            out += QLatin1String("=\"");
+            appendEscapedAttribute(out, value);
+            out += u'"';
+        }
         out += u'>';
         if (isVoidElement(node.tag))
             return;
         serializeChildren(node, out);
-        out += QLatin1String("</") + node.tag + u'>';
+        out += QLatin1String("</");
+        out += node.tag;
+        out += u'>';
         return;
+    }
+}
+
+void appendTextBelow(const HtmlNode& node, QString& out)
+{
+    for (const auto& child : node.children) {
+        if (child->kind == HtmlNode::Kind::Text)
+            out += child->text;
+        else if (child->isElement())
+            appendTextBelow(*child, out);
     }
 }
 
@@ -468,15 +518,7 @@ QString HtmlNode::textContent() const
     if (kind == Kind::Text)
         return text;
     QString out;
-    std::function<void(const HtmlNode&)> walk = [&](const HtmlNode& node) {
-        for (const auto& child : node.children) {
-            if (child->kind == Kind::Text)
-                out += child->text;
-            else if (child->isElement())
-                walk(*child);
-        }
-    };
-    walk(*this);
+    html_tree_detail::appendTextBelow(*this, out);
     return out;
 }
 

@@ -317,6 +317,76 @@ private Q_SLOTS:
                     .contains(QLatin1String("<p style=\"color: red\">")));
     }
 
+    // A tree written back escapes what text and attribute values need, in any
+    // place of the text, and leaves style text, comments and other tags as read.
+    void treeWritten_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text entities") << QStringLiteral("<p>a &amp; b &lt; c &gt; d</p>")
+                                       << QStringLiteral("<p>a &amp; b &lt; c &gt; d</p>");
+        QTest::newRow("only an entity") << QStringLiteral("<p>&lt;</p>") << QStringLiteral("<p>&lt;</p>");
+        QTest::newRow("no-break space") << QStringLiteral("<p>&nbsp;x&nbsp;</p>") << QStringLiteral("<p>&nbsp;x&nbsp;</p>");
+        QTest::newRow("attribute") << QStringLiteral("<p title='a\"b&amp;c<d&nbsp;'>t</p>")
+                                   << QStringLiteral("<p title=\"a&quot;b&amp;c<d&nbsp;\">t</p>");
+        QTest::newRow("style text") << QStringLiteral("<style>a > b { x: '&' }</style>")
+                                    << QStringLiteral("<style>a > b { x: '&' }</style>");
+        QTest::newRow("comment and unknown tag") << QStringLiteral("<!--c--><custom-tag data-x=\"1\">y</custom-tag>")
+                                                 << QStringLiteral("<!--c--><html><head></head><body><custom-tag data-x=\"1\">y</custom-tag>");
+    }
+
+    void treeWritten()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        const QString written = HtmlTree::parse(html).serialize();
+        QVERIFY2(written.contains(expected), qPrintable(written));
+        QCOMPARE(HtmlTree::parse(written).serialize(), written);
+    }
+
+    // Property names and !important are matched in any case, and a rule's
+    // declarations reach every element it selects.
+    void inlinerAnyCase_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("zero font size") << QStringLiteral("<p style=\"FONT-SIZE: 0; color: red\">x</p>")
+                                        << QStringLiteral("<p style=\"color: red\">x</p>");
+        QTest::newRow("rtl columns") << QStringLiteral("<div style=\"DIRECTION: RTL\"><span style=\"DISPLAY: INLINE-BLOCK\">1</span>"
+                                                       "<span style=\"Display: Inline-Block\">2</span></div>")
+                                     << QStringLiteral("<div style=\"\"><span style=\"Display: Inline-Block\">2</span>"
+                                                       "<span style=\"DISPLAY: INLINE-BLOCK\">1</span></div>");
+        QTest::newRow("border longhands") << QStringLiteral("<div style=\"BORDER-LEFT-WIDTH: 2px; Border-Left-Style: dashed\">a</div>")
+                                          << QStringLiteral("<div style=\"border-left: 2px dashed\">a</div>");
+        QTest::newRow("empty bordered") << QStringLiteral("<div style=\"BORDER: 1px solid\"></div>")
+                                        << QStringLiteral("<div style=\"BORDER: 1px solid\"> </div>");
+        QTest::newRow("important on two elements")
+            << QStringLiteral("<style>p { COLOR: red !IMPORTANT }</style><p style=\"color: blue\">a</p><p>b</p>")
+            << QStringLiteral("<p style=\"COLOR: red\">a</p><p style=\"COLOR: red\">b</p>");
+        QTest::newRow("no pattern word") << QStringLiteral("<p style=\" color: red \">x</p><p style=\"color: direct\">y</p>")
+                                         << QStringLiteral("<p style=\"color: red\">x</p><p style=\"color: direct\">y</p>");
+    }
+
+    void inlinerAnyCase()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        const QString inlined = inlineEmailTemplateStyles(html);
+        QVERIFY2(inlined.contains(expected), qPrintable(inlined));
+    }
+
+    void parserStyleDeclarations()
+    {
+        // A piece with a second colon is no declaration; blanks around either side are dropped.
+        const auto blocks = parseEmailTemplateBlocksFromHtml(
+            QStringLiteral("<p style=\"color: red; font-size: 12px:3; margin :  4px ;text-align:\">x</p>"));
+        QCOMPARE(blocks.size(), size_t(1));
+        QCOMPARE(blocks[0].styles.color, std::optional<QString>(QStringLiteral("red")));
+        QCOMPARE(blocks[0].styles.margin, std::optional<QString>(QStringLiteral("4px")));
+        QCOMPARE(blocks[0].styles.fontSize, std::optional<QString>());
+        QCOMPARE(blocks[0].styles.textAlign, std::optional<QString>());
+    }
+
     void parserWelcomeSource()
     {
         const auto blocks = parseEmailTemplateBlocksFromHtml(emailTemplateWelcomeSource());
