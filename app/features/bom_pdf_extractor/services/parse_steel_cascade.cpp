@@ -199,6 +199,93 @@ qsizetype skipPatternSpace(const QString& t, qsizetype i)
     return i;
 }
 
+// What replacing `[″"]` by nothing gives; the text itself when it holds
+// neither mark.
+QString withoutInchMarks(const QString& text)
+{
+    CS(inchMarks, uR"~([″"])~");
+    const bool marked = std::any_of(text.cbegin(), text.cend(), isInchMark);
+    return marked ? replaceAll(text, inchMarks, QString()) : text;
+}
+
+// What `(\d)(\d)\/(\d)(\d)\/(\d+)` needs: two digits, a slash, two
+// digits, a slash and a digit.
+bool hasDoubleMixedShape(const QString& t)
+{
+    const QChar* d = t.constData();
+    for (qsizetype i = 0; i + 6 < t.size(); ++i)
+        if (isAsciiDigit(d[i]) && isAsciiDigit(d[i + 1]) && d[i + 2] == u'/' && isAsciiDigit(d[i + 3])
+            && isAsciiDigit(d[i + 4]) && d[i + 5] == u'/' && isAsciiDigit(d[i + 6]))
+            return true;
+    return false;
+}
+
+// What `B\s*[″"]` needs: a B, blanks of the \s class, then an inch mark.
+bool hasBThenInchMark(const QString& t)
+{
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] != u'B')
+            continue;
+        qsizetype j = i + 1;
+        while (j < t.size() && isPatternSpace(t[j]))
+            ++j;
+        if (j < t.size() && isInchMark(t[j]))
+            return true;
+    }
+    return false;
+}
+
+// The text folded to lower case is `word` (ASCII lower case): what the
+// caseless `^WORD$` matches (the long s and the Kelvin sign fold too).
+bool isWordCi(const QString& t, std::u16string_view word)
+{
+    if (std::size_t(t.size()) != word.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (scan_detail::asciiFold(t[qsizetype(i)].unicode()) != word[i])
+            return false;
+    return true;
+}
+
+// What the caseless `^AR\d+$` matches.
+bool isArGrade(const QString& t)
+{
+    if (t.size() < 3 || scan_detail::asciiFold(t[0].unicode()) != u'a' || scan_detail::asciiFold(t[1].unicode()) != u'r')
+        return false;
+    return std::all_of(t.cbegin() + 2, t.cend(), isAsciiDigit);
+}
+
+// What `(\d+['′])(\d+(?:\.\d+)?#)` needs: a digit, a foot mark, a digit.
+bool hasFootMarkBetweenDigits(const QString& t)
+{
+    for (qsizetype i = 1; i + 1 < t.size(); ++i)
+        if ((t[i] == u'\'' || t[i] == u'′') && isAsciiDigit(t[i - 1]) && isAsciiDigit(t[i + 1]))
+            return true;
+    return false;
+}
+
+// What the caseless `\d[A-Z]+\d` needs: a digit, a run of letters (any
+// character beyond ASCII may be one to the caseless class), then a digit.
+bool hasLettersBetweenDigits(const QString& t)
+{
+    auto letter = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u >= 0x80;
+    };
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i + 2 < n; ++i) {
+        if (!isAsciiDigit(t[i]) || !letter(t[i + 1]))
+            continue;
+        qsizetype j = i + 1;
+        while (j < n && letter(t[j]))
+            ++j;
+        if (j < n && isAsciiDigit(t[j]))
+            return true;
+        i = j - 1;
+    }
+    return false;
+}
+
 // What `\d\s+(\d+)\s+(\d+\/\d+)` needs: a digit, blanks of the \s class,
 // digits, blanks again, digits, a slash and a digit.
 bool hasNumberThenSpacedFraction(const QString& t)
@@ -720,7 +807,8 @@ void Cascade::repairPasses()
                 return std::nullopt;
             }), u" X");
         }
-        if (facts().may(u"/") && facts().mayCi(u"L") && (startsWithLetterL(w) || angleWord(w))) {
+        if (facts().may(u"/") && facts().mayCi(u"L") && (startsWithLetterL(w) || angleWord(w))
+            && hasDoubleMixedShape(w)) {
             edit(replaceAll(w, doubleMixed, [](const SteelMatch& m) -> std::optional<QString> {
                 const int whole = m.capturedView(1).toInt();
                 const int n1 = m.capturedView(2).toInt();
@@ -839,9 +927,9 @@ void Cascade::singlePassRepairs()
         edit(replaceAll(w, wb, QStringLiteral("W8")), u"W8");
     if (facts().may(u","))
         edit(replaceAll(w, decimalComma, [](const auto& m) { return m.captured(1) + u'.' + m.captured(2) + u'#'; }), u".#");
-    if (facts().may(u"#"))
+    if (facts().may(u"#") && hasFootMarkBetweenDigits(w))
         edit(replaceAll(w, feetIntoWeight, [](const auto& m) { return m.captured(1) + u' ' + m.captured(2); }), u" ");
-    if (facts().may(u"B") && (facts().may(u"\"") || (facts().may(u"″") && has(w, u'″'))))
+    if (facts().may(u"B") && (facts().may(u"\"") || (facts().may(u"″") && has(w, u'″'))) && hasBThenInchMark(w))
         edit(replaceAll(w, bInch, QStringLiteral("8\"")), u"8\"");
     if (facts().may(u"/") && (facts().may(u"'") || (facts().may(u"′") && has(w, u'′'))) && hasFractionBeforeFootMark(w))
         edit(replaceAll(w, fractionFootMark, [](const auto& m) { return m.captured(1) + u'"'; }), u"\"");
@@ -929,11 +1017,8 @@ void Cascade::readShape()
     CI(wideFlange, uR"~((?:WF|WIDE\s*FLANGE)\s*W?-?BEAM)~");
     CI(wideFlangeWords, uR"~((?:WIDE|IDE)\s*FLANGE\s*W?-?BEAM)~");
     CI(squareTubeShape, uR"~(^(SQ\s*TUBING|SQ\s*TUBE|SQ\.|SQUARE\s*TUBE|SQUARE)$)~");
-    CI(squareBarShape, uR"~(^(SQUARE BAR|SQUARE)$)~");
     CI(rectangular, uR"~(^(RECTANGULAR|HSS\s*REC)$)~");
     CI(sheet, uR"~(^(SHEETING|SHEET)$)~");
-    CI(pl, uR"~(^PL$)~");
-    CI(cp, uR"~(^CP$)~");
     CI(sleeve, uR"~(^SLEEVE$)~");
     CI(mechTubing, uR"~(MECH\s*TUBING)~");
     CI(round, uR"~(RD|ROUND)~");
@@ -983,7 +1068,7 @@ void Cascade::readShape()
     if (shape) {
         const bool sq = startsWithCi(*shape, u"SQ");
         squareTube = sq && squareTubeShape.match(*shape).hasMatch();
-        squareBar = sq && squareBarShape.match(*shape).hasMatch();
+        squareBar = sq && (isWordCi(*shape, u"square bar") || isWordCi(*shape, u"square"));
         if (squareTube)
             shape = QStringLiteral("HSS");
     }
@@ -993,8 +1078,13 @@ void Cascade::readShape()
             shape = QStringLiteral("HSS REC");
         if (startsWithCi(*shape, u"SHEET") && sheet.match(*shape).hasMatch())
             shape = QStringLiteral("SHEET");
-        if (shape->size() == 2 && (pl.match(*shape).hasMatch() || cp.match(*shape).hasMatch()))
-            shape = QStringLiteral("PLATE");
+        // ^PL$ and ^CP$ (caseless; no other character folds to these letters).
+        if (shape->size() == 2) {
+            const char16_t a = scan_detail::asciiFold(shape->at(0).unicode());
+            const char16_t b = scan_detail::asciiFold(shape->at(1).unicode());
+            if ((a == u'p' && b == u'l') || (a == u'c' && b == u'p'))
+                shape = QStringLiteral("PLATE");
+        }
         if (startsWithCi(*shape, u"SLEEVE") && sleeve.match(*shape).hasMatch()) {
             if (mechTubing.match(w).hasMatch())
                 shape = round.match(w).hasMatch() ? QStringLiteral("MECH TUBING (ROUND)") : QStringLiteral("MECH TUBING");
@@ -1062,7 +1152,6 @@ void Cascade::readGrade()
     CI(aluminumAlloyTest, uR"~(^ALUMINUM\s+\d{4}(?:-[A-Z0-9]+)?$)~");
     CI(aluminumAlloy, uR"~(^ALUMINUM\s+(\d{4}(?:-[A-Z0-9]+)?)$)~");
     CI(alloyTemper, uR"~(^\d{4}-[A-Z0-9]+$)~");
-    CI(arGrade, uR"~(^AR\d+$)~");
     CI(squareWord, uR"~(\b(SQ\.?|SQUARE)\b)~");
 
     // ^A-?\d{2,4} (caseless), by a scan.
@@ -1141,7 +1230,7 @@ void Cascade::readGrade()
             take(*rawGrade);
         }
     }
-    if (!shape && grade && arGrade.match(*grade).hasMatch())
+    if (!shape && grade && isArGrade(*grade))
         shape = QStringLiteral("PLATE");
     if (grade && startsWithCi(*grade, u"A500")) {
         if (hasCi(raw, u"SQ") && squareWord.match(raw).hasMatch())
@@ -1505,7 +1594,6 @@ std::optional<ParsedSteel> Cascade::secondPart()
     CI(schWord, uR"~(SCH\.?\s*)~");
     CS(gradeLetter, uR"~(^(A\d+)([A-Z])$)~");
     CI(scheduleBeforePipe, uR"~((?:(\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*)?SCH\.?\s*(\d+)\s*PIPE\s*[×X]\s*(\d+(?:\.\d+)?))~");
-    CS(inchMarks, uR"~([″"])~");
     CI(sizeBySchedule, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*\d+\s*SCH\.?\s*(\d+))~");
     CI(schedule, uR"~(SCH\.?\s*(\d+))~");
     CI(standard, uR"~(\bSTD(?:\.(\d+(?:\.\d+)?))?(?:WL)?\b)~");
@@ -1535,7 +1623,6 @@ std::optional<ParsedSteel> Cascade::secondPart()
     CI(inchMarkAfterNumber, uR"~(\d+\s*[″"]|\d+\s*IN)~");
     CS(flatRemainder, uR"~(\b(\d+(?:\s+\d+\/\d+)?|\d+(?:\.\d+)?)\b(?!\s*\/))~");
     CS(numberXNumber, uR"~((\d+(?:\s+\d+\/\d+)?)\s*[xX]\s*(\d+(?:\s+\d+\/\d+)?))~");
-    CI(arGrade, uR"~(^AR\d+$)~");
     CI(feetInDims, uR"~((\d+(?:\.\d+)?)\s*(?:FT|FEET|['′]))~");
     CS(inchWord, uR"~((IN|INCH))~");
     CI(words, uR"~(\b(WF|WIDE|FLANGE|BEAM|CHANNEL|STRUC|STRUCTURAL)\b)~");
@@ -1660,7 +1747,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = scheduleBeforePipe.match(raw); m.hasMatch()) {
             shape = QStringLiteral("PIPE SCH ") + m.captured(2);
             if (const auto g = group(m, 1))
-                dims = trimmed(replaceAll(*g, inchMarks, QString()));
+                dims = trimmed(withoutInchMarks(*g));
             else
                 dims.reset();
             if (const auto l = plain(m.capturedView(3)))
@@ -1785,7 +1872,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             length = realLength(*candidate);
         if (!dims)
             if (const auto m = roundWord.match(w); m.hasMatch())
-                dims = trimmed(replaceAll(m.captured(1), inchMarks, QString()));
+                dims = trimmed(withoutInchMarks(m.captured(1)));
     }
     // 19. Plate, flat and bar with a length part.
     if (shapeIs(u"PLATE", u"FLAT BAR", u"FLAT", u"BAR") && dims && !(shapeIs(u"FLAT BAR", u"FLAT") && flatDims)) {
@@ -1797,8 +1884,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
             const QStringList pieces = splitBlanks(trimmed(parts[0]), Qt::SkipEmptyParts);
             const QString thickness = pieces.mid(0, pieces.size() - 1).join(u' ');
             const QString width = pieces.isEmpty() ? QString() : pieces.last();
-            if (pieces.size() >= 2 && value(replaceAll(thickness, inchMarks, QString()))
-                && value(replaceAll(width, inchMarks, QString()))
+            if (pieces.size() >= 2 && value(withoutInchMarks(thickness))
+                && value(withoutInchMarks(width))
                 && (thickness.contains(u'"') || thickness.contains(u'″') || !width.contains(u'/')))
                 parts = QStringList{thickness, width, parts[1]};
         }
@@ -1812,7 +1899,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
             dims = parts[0] + u'X' + parts[1];
             // A plate's third part may carry an inch mark ("120\"").
-            const QString third = shapeIs(u"PLATE") ? trimmed(replaceAll(parts[2], inchMarks, QString())) : parts[2];
+            const QString third = shapeIs(u"PLATE") ? trimmed(withoutInchMarks(parts[2])) : parts[2];
             if (const auto v = value(third); v && *v != 0) {
                 if (shapeIs(u"PLATE")) {
                     length = realLength(*v);
@@ -1836,7 +1923,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (w.contains(spaced))
                 scratch = removeFirstLiteral(scratch, spaced);
             for (const auto& part : parts) {
-                const QString p = replaceAll(trimmed(part), inchMarks, QString());
+                const QString p = withoutInchMarks(trimmed(part));
                 if (p.isEmpty() || !scratch.contains(p))
                     continue;
                 scratch = removeFirstWord(scratch, p);
@@ -1854,7 +1941,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 20. Abrasion-resistant plate.
-    if (shapeIs(u"PLATE") && grade && arGrade.match(*grade).hasMatch() && dims && !plateLength) {
+    if (shapeIs(u"PLATE") && grade && isArGrade(*grade) && dims && !plateLength) {
         const QString d = *dims;
         const XViews parts = splitXViews(d);
         if (parts.size() == 2) {
@@ -1904,7 +1991,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (!hasX && !mixed) {
             if (blanks)
                 d = replaceAll(d, spacedNumbers, joinGroups);
-            d = replaceAll(d, letterJoined, joinGroups);
+            if (hasLettersBetweenDigits(d))
+                d = replaceAll(d, letterJoined, joinGroups);
         }
         if (!mixed && hasBlank(d)) {
             if (shapeIs(u"HSS REC")) {
@@ -2042,7 +2130,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
         } else if (!dims) {
             if (const auto m = squareSize.match(w); m.hasMatch()) {
-                const QString size = trimmed(replaceAll(group(m, 1) ? *group(m, 1) : QStringLiteral("1"), inchMarks, QString()));
+                const QString size = trimmed(withoutInchMarks(group(m, 1) ? *group(m, 1) : QStringLiteral("1")));
                 dims = size + u'X' + size;
             }
         } else {
