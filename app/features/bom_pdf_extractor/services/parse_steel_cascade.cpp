@@ -1477,7 +1477,7 @@ void Cascade::readLength()
             || (f.mayCi(u"LONG") && hasCi(w, u"LONG"));
         const auto m = candidate ? scanLength(w) : ScanMatch();
         if (m.hasMatch()) {
-            const auto inches = convertToInches(removeBlanks(m.captured(w)));
+            const auto inches = tokenToInches(m.view(w));
             length = inches ? std::optional<SteelLength>(SteelLength(*inches)) : std::nullopt;
             take(m.view(w));
         } else {
