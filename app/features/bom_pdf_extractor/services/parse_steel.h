@@ -70,6 +70,8 @@ const steel::SteelRegex& dimsPattern();
 const steel::SteelRegex& lengthPattern();
 const steel::SteelRegex& gradePattern();
 const steel::SteelRegex& shapePattern();
+// The shape letter run into its number ("W8"), read by scanLetterShape.
+const steel::SteelRegex& letterShapePattern();
 
 // The general cascade, run when no whole-line form matched; `cleanedFacts`,
 // when given, are the character facts of `cleanedText`.

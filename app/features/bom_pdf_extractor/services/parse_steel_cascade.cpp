@@ -1009,7 +1009,6 @@ void Cascade::removeNoise()
 // Stage 4: the shape.
 void Cascade::readShape()
 {
-    CI(letterShape, uR"~(\b(HP|W|S|M|L)(\d+))~");
     CI(stainless, uR"~(S\/S\d{3})~");
     CI(sBeamNumber, uR"~(S-BEAM.*S\d+)~");
     CI(sBeam, uR"~(S-BEAM)~");
@@ -1035,9 +1034,9 @@ void Cascade::readShape()
     CI(cXNumber, uR"~(\bC\s+X\s+\d+(?:\.\d+)?)~");
 
     if (const auto m = facts().digit() && (facts().beyondAscii() || facts().mayAnyCi(u"PWSML")) && hasLetterBeforeDigit(w, u"PWSML")
-            ? letterShape.match(w) : SteelMatch();
+            ? scanLetterShape(w) : ScanMatch();
         m.hasMatch()) {
-        const QString letter = m.captured(1);
+        const QString letter = m.captured(w, 1);
         const bool stainlessS = equalsCi(letter, u"S")
             && ((hasCi(w, u"S/S") && stainless.match(w).hasMatch())
                 || (hasCi(w, u"S-BEAM") && sBeamNumber.match(w).hasMatch()));

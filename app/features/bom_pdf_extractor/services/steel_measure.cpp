@@ -431,6 +431,12 @@ const steel::SteelRegex& steel_detail::shapePattern()
     return re;
 }
 
+const steel::SteelRegex& steel_detail::letterShapePattern()
+{
+    static const steel::SteelRegex re(uR"~(\b(HP|W|S|M|L)(\d+))~", steel::Case::Insensitive);
+    return re;
+}
+
 // --- Result corrections ----------------------------------------------------
 
 ParsedSteel cleanupResult(const ParsedSteel& result)
