@@ -4,6 +4,7 @@
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/steel_regex.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace ferrolyn {
@@ -174,6 +175,30 @@ std::optional<QString> opt(const SteelMatch& m, int n)
     return group(m, n);
 }
 
+// What `^\.?\d{3}$` matches.
+bool isThousandths(const QString& t)
+{
+    const qsizetype from = t.startsWith(u'.') ? 1 : 0;
+    return t.size() - from == 3 && std::all_of(t.cbegin() + from, t.cend(), isAsciiDigit);
+}
+
+// What splitRe gives with `[X×]` (`re`): the parts between every X and ×,
+// read by plain code for a text that is valid UTF-16.
+QStringList splitAtTimes(const QString& s, const SteelRegex& re)
+{
+    if (!scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(s.constData()), s.size()))
+        return splitRe(s, re);
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (s[i] == u'X' || s[i] == u'×') {
+            parts << s.mid(start, i - start);
+            start = i + 1;
+        }
+    parts << s.mid(start);
+    return parts;
+}
+
 // Form 14: a size such as "B6X4X.2503/16" run together after the grade.
 ParsedSteel rectangularRunTogether(const QString& grade, QString s)
 {
@@ -183,24 +208,30 @@ ParsedSteel rectangularRunTogether(const QString& grade, QString s)
     CS(mSlash, uR"~((\d+)M(\d+))~");
     CS(separator, uR"~([X×])~");
     CI(wall, uR"~(\s*WALL)~");
-    CS(thousandths, uR"~(^\.?\d{3}$)~");
 
-    s = replaceFirst(s, leadingCapital, QString());
-    s = replaceFirst(s, decimalIntoFraction, [](const auto& m) { return u'.' + m.captured(1); });
-    s = replaceAll(s, mSixteenth, [](const auto& m) { return m.captured(1) + QStringLiteral("/16"); });
-    s = replaceAll(s, mSlash, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); });
-    QStringList parts = splitRe(s, separator);
+    // Each pattern needs what its check asks for.
+    if (!s.isEmpty() && s[0] >= u'A' && s[0] <= u'Z')
+        s = replaceFirst(s, leadingCapital, QString());
+    if (s.contains(u'.') && s.contains(u'/'))
+        s = replaceFirst(s, decimalIntoFraction, [](const auto& m) { return u'.' + m.captured(1); });
+    if (s.contains(u"M61"))
+        s = replaceAll(s, mSixteenth, [](const auto& m) { return m.captured(1) + QStringLiteral("/16"); });
+    if (s.contains(u'M'))
+        s = replaceAll(s, mSlash, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); });
+    QStringList parts = splitAtTimes(s, separator);
     if (parts.size() > 2 && trim(parts[2]) == u"12") {
         parts[2] = QStringLiteral("1/2");
         s = parts.join(u'X');
+        parts = splitAtTimes(s, separator);
     }
-    parts = splitRe(s, separator);
     while (parts.size() < 3)
         parts << QString();
     const QString a = trim(parts[0]);
     const QString b = trim(parts[1]);
-    QString c = replaceAll(trim(parts[2]), wall, QString());
-    if (thousandths.match(c).hasMatch()) {
+    QString c = trim(parts[2]);
+    if (c.contains(u"WALL", Qt::CaseInsensitive))
+        c = replaceAll(c, wall, QString());
+    if (isThousandths(c)) {
         const QString decimal = c.startsWith(u'.') ? u'0' + c : QStringLiteral("0.") + c;
         c = convertDecimalToFraction(num(decimal));
     }

@@ -157,6 +157,18 @@ private Q_SLOTS:
             << "RECTANGULAR A500 6X4X1/4X20" << expect("HSS REC", "6 X 4 X 1/4", "240", "A500");
         QTest::addRow("run-together rectangular, a fourth part below 10 is no length")
             << "RECTANGULAR A500 6X4X1/4X8" << expect("HSS REC", "6 X 4 X 1/4", "null", "A500");
+        QTest::addRow("run-together rectangular, a leading capital and a decimal run into a fraction")
+            << "RECTANGULAR A500 B6X4X.2503/16" << expect("HSS REC", "6 X 4 X 0.250", "null", "A500");
+        QTest::addRow("run-together rectangular, M61 read as sixteenths")
+            << "RECTANGULAR A500 6X4X3M61X20" << expect("HSS REC", "6 X 4 X 3/16", "240", "A500");
+        QTest::addRow("run-together rectangular, an M between digits read as a slash")
+            << "RECTANGULAR A500 6X4X1M4" << expect("HSS REC", "6 X 4 X 1/4", "null", "A500");
+        QTest::addRow("run-together rectangular, a third part of 12 is a half")
+            << "RECTANGULAR A500 6X4X12X20" << expect("HSS REC", "6 X 4 X 1/2", "240", "A500");
+        QTest::addRow("run-together rectangular, four digits are no thousandths")
+            << "RECTANGULAR A500 6X4X2500" << expect("HSS REC", "6 X 4", "30000", "A500");
+        QTest::addRow("run-together rectangular with times signs")
+            << "RECTANGULAR A500 6×4×1/4×20" << expect("HSS REC", "6 X 4 X 1/4", "240", "A500");
         QTest::addRow("rectangular size by three digits, then the wall")
             << "RECTANGULAR A500 6X250 1/4 WALL" << expect("HSS REC", "6 X 1/4", "null", "A500");
         QTest::addRow("square tube wall corrected from the weight in brackets")
