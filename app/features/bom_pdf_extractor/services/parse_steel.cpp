@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace ferrolyn {
 
@@ -66,6 +67,54 @@ bool hasHssThenS(const QString& t)
             ++j;
         if (j > at + 3 && j < t.size() && scan_detail::asciiFold(t[j].unicode()) == u's')
             return true;
+    }
+    return false;
+}
+
+// The end of the ASCII word `w` (either case) at `i` in `t`, or -1.
+qsizetype wordEndCi(const QString& t, qsizetype i, std::u16string_view w)
+{
+    if (i < 0 || i + qsizetype(w.size()) > t.size())
+        return -1;
+    for (std::size_t k = 0; k < w.size(); ++k)
+        if (scan_detail::asciiFold(t[i + qsizetype(k)].unicode()) != scan_detail::asciiFold(w[k]))
+            return -1;
+    return i + qsizetype(w.size());
+}
+
+// The first index past one or more blanks of the \s class at `i`, or -1.
+qsizetype pastBlanks(const QString& t, qsizetype i)
+{
+    if (i < 0)
+        return -1;
+    const qsizetype from = i;
+    while (i < t.size() && isPatternSpace(t[i]))
+        ++i;
+    return i > from ? i : -1;
+}
+
+// What `POCKET\s+SHIM\s+AR\d` (caseless) needs, and with `arFirst` what
+// `AR\d+\s+POCKET\s+SHIM` needs.
+bool hasPocketShimGrade(const QString& t, bool arFirst)
+{
+    const auto* data = reinterpret_cast<const char16_t*>(t.constData());
+    for (qsizetype at = scan_detail::findAsciiCiAt(data, t.size(), u"POCKET", 6); at >= 0;
+         at = scan_detail::findAsciiCiAt(data, t.size(), u"POCKET", 6, at + 1)) {
+        const qsizetype shim = wordEndCi(t, pastBlanks(t, at + 6), u"SHIM");
+        if (arFirst) {
+            qsizetype d = at;
+            while (d > 0 && isPatternSpace(t[d - 1]))
+                --d;
+            qsizetype digits = d;
+            while (digits > 0 && isAsciiDigit(t[digits - 1]))
+                --digits;
+            if (shim >= 0 && d < at && digits < d && wordEndCi(t, digits - 2, u"AR") == digits)
+                return true;
+        } else {
+            const qsizetype ar = wordEndCi(t, pastBlanks(t, shim), u"AR");
+            if (ar >= 0 && ar < t.size() && isAsciiDigit(t[ar]))
+                return true;
+        }
     }
     return false;
 }
@@ -338,7 +387,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
                         realLength(num(m.capturedView(4)) * 12), m.captured(2));
     const bool shim = facts.may(u"SHIM") && has(t, u"SHIM");
     const bool pocket = shim && facts.may(u"POCKET") && has(t, u"POCKET");
-    if (pocket) {
+    if (pocket && hasPocketShimGrade(t, false)) {
         if (const auto m = pocketShimDoubleX.match(t); m.hasMatch()) {
             const QString l = m.captured(2);
             const auto dash = l.indexOf(u'-');
@@ -354,7 +403,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
                 return make("SPRING BOARD SHIM", x2(m.capturedView(1), m.capturedView(2)), realLength(num(m.capturedView(3))),
                             m.captured(4));
     }
-    if (pocket)
+    if (pocket && hasPocketShimGrade(t, true))
         if (const auto m = pocketShimThree.match(t); m.hasMatch())
             return make("POCKET SHIM", x2(m.capturedView(1), m.capturedView(2)), realLength(num(m.capturedView(3))),
                         m.captured(4));

@@ -143,6 +143,14 @@ private Q_SLOTS:
             << expect("SPRING BOARD SHIM", "1/2 X 4", "6.0", "AR400/AR500");
         QTest::addRow("pocket shim with three sizes then the grade")
             << "1/2\" X 4\" X 6\" AR400 POCKET SHIM" << expect("POCKET SHIM", "1/2 X 4", "6.0", "AR400");
+        QTest::addRow("pocket shim with its grade before it, in lower case and spaced")
+            << "1/2\" X 4\" X 6\" ar400  pocket   shim" << expect("POCKET SHIM", "1/2 X 4", "6.0", "AR400");
+        QTest::addRow("pocket shim grade run into the words is not that form")
+            << "1/2\" X 4\" X 6\" AR400POCKET SHIM" << expect("UNKNOWN", "1/2 X 4", "6.0", "null");
+        QTest::addRow("pocket shim words run into the grade are not that form")
+            << "1/2\" X 4\" POCKET SHIMAR400" << expect("null", "1/2 X 4", "null", "null");
+        QTest::addRow("pocket shim, the grade after the second pair of words")
+            << "POCKET SHIM 1/2\" X 4\" AR400 POCKET SHIM AR500" << expect("POCKET SHIM", "1/2 X 4", "null", "AR500");
         QTest::addRow("wide flange with the depth read as We")
             << "WIDE FLANGE W-BEAM 20' We X 15#" << expect("WIDE FLANGE W-BEAM", "6 X 15", "240", "null");
         QTest::addRow("beam W with the inch-marked number taken as feet")
