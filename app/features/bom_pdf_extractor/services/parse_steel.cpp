@@ -119,6 +119,30 @@ bool hasPocketShimGrade(const QString& t, bool arFirst)
     return false;
 }
 
+// What `#[A-Z0-9\-]+` (caseless) needs: a # with a letter, digit or dash
+// after it (any character beyond ASCII may be a letter to the caseless class).
+bool hasPartNumberMark(const QString& t)
+{
+    for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] != u'#')
+            continue;
+        const char16_t c = t[i + 1].unicode();
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+// What `(?<![\d.])\.(\d)` needs: a point before a digit, with no digit or
+// point before it.
+bool hasBareDecimal(const QString& t)
+{
+    for (qsizetype i = 0; i + 1 < t.size(); ++i)
+        if (t[i] == u'.' && isAsciiDigit(t[i + 1]) && (i == 0 || !(isAsciiDigit(t[i - 1]) || t[i - 1] == u'.')))
+            return true;
+    return false;
+}
+
 SteelLength integerLength(qint64 v)
 {
     return SteelLength(SteelLengthNumber::integer(v));
@@ -201,10 +225,10 @@ QString steel_detail::cleanUpDescription(const QString& description, CharFacts& 
         facts.rebind(t, u"8");
     }
     if (facts.may(u"#")) {
-        t = trim(replaceAll(t, partNumber, QString()));
+        t = trim(hasPartNumberMark(t) ? replaceAll(t, partNumber, QString()) : t);
         facts.rebind(t, u"");
     }
-    if (facts.may(u".") && facts.digit() && hasPair(t, [](QChar c) { return c == u'.'; }, isAsciiDigit)) {
+    if (facts.may(u".") && facts.digit() && hasBareDecimal(t)) {
         t = replaceAll(t, bareDecimal, [](const auto& m) { return QStringLiteral("0.") + m.captured(1); });
         facts.rebind(t, u"0");
     }

@@ -235,6 +235,17 @@ bool hasBThenInchMark(const QString& t)
     return false;
 }
 
+// What `375\s+3` needs: 375, blanks of the \s class, then a 3.
+bool hasSpacedThreeSevenFive(const QString& t)
+{
+    for (qsizetype at = t.indexOf(u"375"); at >= 0; at = t.indexOf(u"375", at + 1)) {
+        const qsizetype j = skipPatternSpace(t, at + 3);
+        if (j > at + 3 && j < t.size() && t[j] == u'3')
+            return true;
+    }
+    return false;
+}
+
 // The text folded to lower case is `word` (ASCII lower case): what the
 // caseless `^WORD$` matches (the long s and the Kelvin sign fold too).
 bool isWordCi(const QString& t, std::u16string_view word)
@@ -945,7 +956,7 @@ void Cascade::singlePassRepairs()
     }), u" X");
     if (facts().may(u"/") && (hasPair(w, [](QChar c) { return c == u'/'; }, isSteelSpace) || w.endsWith(u'/')))
         edit(replaceAll(w, trailingSlash, [](const auto& m) { return m.captured(1); }), u"");
-    if (facts().may(u"375") && has(w, u"375"))
+    if (facts().may(u"375") && hasSpacedThreeSevenFive(w))
         edit(replaceAll(w, threeSevenFive, QStringLiteral("0.375")), u"0.375");
     if (facts().may(u"0.375") && has(w, u"0.375"))
         edit(replaceAll(w, doubledXBeforeWall, [](const auto& m) { return m.captured(1) + m.captured(2); }), u"");
@@ -1572,7 +1583,8 @@ std::optional<ParsedSteel> Cascade::longForms()
         if (const auto m = tsShort.match(raw); m.hasMatch())
             return result(tsShape(m), tsDims(m), length, tsGrade(group(m, 4)));
     }
-    if (shapeIs(u"CHANNEL"))
+    // The channel form needs a foot mark and a dash.
+    if (shapeIs(u"CHANNEL") && (has(raw, u'\'') || has(raw, u'′')) && has(raw, u'-'))
         if (const auto m = channelForm.match(raw); m.hasMatch())
             return longForm(m);
     return std::nullopt;
@@ -1672,7 +1684,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
             take(m.capturedView(0));
         }
     // 3. Channel with a letter prefix.
-    if (shapeIs(u"CHANNEL", u"C") && !dims)
+    // It needs two X (either case): one after the letters, one after the number.
+    if (shapeIs(u"CHANNEL", u"C") && !dims && w.count(u'X', Qt::CaseInsensitive) >= 2)
         if (const auto m = channelLetters.match(w); m.hasMatch()) {
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
             if (!grade)

@@ -143,6 +143,14 @@ private Q_SLOTS:
             << expect("SPRING BOARD SHIM", "1/2 X 4", "6.0", "AR400/AR500");
         QTest::addRow("pocket shim with three sizes then the grade")
             << "1/2\" X 4\" X 6\" AR400 POCKET SHIM" << expect("POCKET SHIM", "1/2 X 4", "6.0", "AR400");
+        QTest::addRow("part number of a dash and digits taken out, a weight mark kept")
+            << "#-12 PL 1/2 X 4" << expect("PLATE", "1/2 X 4", "null", "null");
+        QTest::addRow("a bare decimal after an X gets its zero")
+            << "PL X.25 X 4" << expect("PLATE", "0.25 X 4", "null", "null");
+        QTest::addRow("a 375 set apart from its 3 read as 0.375")
+            << "ANGLE 375  3 X 2" << expect("ANGLE", "0.375 X 2 X 2", "null", "null");
+        QTest::addRow("channel long form with a prime mark")
+            << "CHANNEL C 8 X 11.5 20′-6" << expect("CHANNEL", "8 X 11.5", "246.0", "null");
         QTest::addRow("pocket shim with its grade before it, in lower case and spaced")
             << "1/2\" X 4\" X 6\" ar400  pocket   shim" << expect("POCKET SHIM", "1/2 X 4", "6.0", "AR400");
         QTest::addRow("pocket shim grade run into the words is not that form")
