@@ -143,6 +143,28 @@ bool hasBareDecimal(const QString& t)
     return false;
 }
 
+// What `(We|W\s*e)\s*[X×]` (caseless) needs: a W, blanks, an E, blanks,
+// then an X or ×.
+bool hasWeThenTimes(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (scan_detail::asciiFold(t[i].unicode()) != u'w')
+            continue;
+        qsizetype j = i + 1;
+        while (j < n && isPatternSpace(t[j]))
+            ++j;
+        if (j >= n || scan_detail::asciiFold(t[j].unicode()) != u'e')
+            continue;
+        ++j;
+        while (j < n && isPatternSpace(t[j]))
+            ++j;
+        if (j < n && (scan_detail::asciiFold(t[j].unicode()) == u'x' || t[j] == u'×'))
+            return true;
+    }
+    return false;
+}
+
 SteelLength integerLength(qint64 v)
 {
     return SteelLength(SteelLengthNumber::integer(v));
@@ -431,12 +453,12 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
         if (const auto m = pocketShimThree.match(t); m.hasMatch())
             return make("POCKET SHIM", x2(m.capturedView(1), m.capturedView(2)), realLength(num(m.capturedView(3))),
                         m.captured(4));
-    if (facts.may(u"WIDE") && has(t, u"WIDE"))
+    if (facts.may(u"WIDE") && has(t, u"WIDE") && hasWeThenTimes(t))
         if (const auto m = wideFlangeWe.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.capturedView(1)))
                 return make("WIDE FLANGE W-BEAM", QStringLiteral("6 X ") + m.captured(3), integerLength(*inches),
                             std::nullopt);
-    if (t.startsWith(u"BEAM"))
+    if (t.startsWith(u"BEAM") && std::any_of(t.cbegin(), t.cend(), isInchMark))
         if (const auto m = beamInchLength.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.capturedView(3)))
                 return make("WIDE FLANGE W-BEAM", x2(m.capturedView(1), m.capturedView(2)), integerLength(*inches),

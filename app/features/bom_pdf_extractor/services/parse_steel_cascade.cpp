@@ -246,6 +246,29 @@ bool hasSpacedThreeSevenFive(const QString& t)
     return false;
 }
 
+// What `(\d+)\s*-\s*(N)\s+(\d+\/\d+)` needs: a dash with a digit after it
+// past blanks, then further on a blank and a fraction (digits, a slash, a
+// digit).
+bool hasDashThenSpacedFraction(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype at = t.indexOf(u'-'); at >= 0; at = t.indexOf(u'-', at + 1)) {
+        const qsizetype j = skipPatternSpace(t, at + 1);
+        if (j >= n || !isAsciiDigit(t[j]))
+            continue;
+        for (qsizetype k = j + 1; k < n; ++k) {
+            if (!isPatternSpace(t[k - 1]) || !isAsciiDigit(t[k]))
+                continue;
+            qsizetype e = k;
+            while (e < n && isAsciiDigit(t[e]))
+                ++e;
+            if (e + 1 < n && t[e] == u'/' && isAsciiDigit(t[e + 1]))
+                return true;
+        }
+    }
+    return false;
+}
+
 // The text folded to lower case is `word` (ASCII lower case): what the
 // caseless `^WORD$` matches (the long s and the Kelvin sign fold too).
 bool isWordCi(const QString& t, std::u16string_view word)
@@ -788,11 +811,11 @@ void Cascade::repairPasses()
                     wFacts.rebind(w, u" ");
             }
         }
-        // Both patterns need two digits right before a slash.
+        // Both patterns need two digits right before a slash and one after it.
         bool slashes = false;
         if (facts().may(u"/"))
-            for (qsizetype i = 2; i < w.size() && !slashes; ++i)
-                slashes = cw[i] == u'/' && isAsciiDigit(cw[i - 1]) && isAsciiDigit(cw[i - 2]);
+            for (qsizetype i = 2; i + 1 < w.size() && !slashes; ++i)
+                slashes = cw[i] == u'/' && isAsciiDigit(cw[i - 1]) && isAsciiDigit(cw[i - 2]) && isAsciiDigit(cw[i + 1]);
         if (slashes) {
             edit(replaceAll(w, wholeRunIntoFraction, [](const SteelMatch& m) -> std::optional<QString> {
                 const QStringView f = m.capturedView(2);
@@ -1104,7 +1127,7 @@ void Cascade::readShape()
     }
     if (is(u"SHEET") && tread.match(w).hasMatch())
         shape = QStringLiteral("TS");
-    else if (!shape && treadSheet.match(w).hasMatch())
+    else if (!shape && hasCi(w, u"TREAD") && treadSheet.match(w).hasMatch())
         shape = QStringLiteral("TS");
     if (is(u"L"))
         shape = QStringLiteral("ANGLE");
@@ -1462,7 +1485,8 @@ void Cascade::readLength()
             lengthSettled = true;
     }
     const bool fractionAfterNumber = facts().may(u"/") && hasNumberThenFraction(w);
-    if (!lengthSettled && facts().may(u"-") && fractionAfterNumber && hasDigitsAround(w, u'-'))
+    if (!lengthSettled && facts().may(u"-") && fractionAfterNumber && hasDigitsAround(w, u'-')
+        && hasDashThenSpacedFraction(w))
         if (const auto m = feetInchFraction.match(w); m.hasMatch()) {
             length = realLength(num(m.capturedView(1)) * 12 + value(m.capturedView(2)).value_or(0)
                                 + value(m.capturedView(3)).value_or(0));
@@ -1848,10 +1872,17 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 17. MC channel.
     if (shapeIs(u"MC", u"MC CHANNEL") || (shapeIs(u"CHANNEL") && has(raw, u"MC"))
         || (rawMc && mcChannelWords.match(raw).hasMatch())) {
-        QString copy = replaceAll(raw, mcB, QStringLiteral("MC8"));
-        copy = replaceAll(copy, mcSInch, QStringLiteral("MC5\""));
-        copy = replaceAll(copy, mcS, QStringLiteral("MC5"));
+        QString copy = hasCi(raw, u"MCB") ? replaceAll(raw, mcB, QStringLiteral("MC8")) : raw;
+        if (hasCi(copy, u"MCS")) {
+            copy = replaceAll(copy, mcSInch, QStringLiteral("MC5\""));
+            copy = replaceAll(copy, mcS, QStringLiteral("MC5"));
+        }
+        // The first two need a weight mark, the last the word CHANNEL.
+        const bool weightMark = has(copy, u'#');
+        const bool channelWord = hasCi(copy, u"CHANNEL");
         for (const auto* re : {&mcFirst, &mcAfterChannel, &mcNumbersFirst}) {
+            if (re == &mcNumbersFirst ? !channelWord : !weightMark)
+                continue;
             const auto m = re->match(copy);
             if (!m.hasMatch())
                 continue;

@@ -151,6 +151,18 @@ private Q_SLOTS:
             << "ANGLE 375  3 X 2" << expect("ANGLE", "0.375 X 2 X 2", "null", "null");
         QTest::addRow("channel long form with a prime mark")
             << "CHANNEL C 8 X 11.5 20′-6" << expect("CHANNEL", "8 X 11.5", "246.0", "null");
+        QTest::addRow("wide flange depth read as We, spaced and in lower case")
+            << "WIDE FLANGE W-BEAM 20' w  E x 15" << expect("WIDE FLANGE W-BEAM", "6 X 15", "240", "null");
+        QTest::addRow("beam W with no inch mark is read by the cascade")
+            << "BEAM W8 X 10# X 20" << expect("W", "8.0 X 10.0", "240.0", "null");
+        QTest::addRow("MC channel with a weight mark after the size")
+            << "MC6 X 12# X 20'" << expect("MC CHANNEL", "6 X 12", "240.0", "null");
+        QTest::addRow("MC channel numbers before the words")
+            << "6 12 20' MC CHANNEL" << expect("MC CHANNEL", "6 X 12", "240.0", "null");
+        QTest::addRow("tread sheet in lower case with two blanks")
+            << "tread  sheet 1/8" << expect("TS", "1/8", "null", "null");
+        QTest::addRow("feet, a spaced dash, decimal inches and a fraction")
+            << "ANGLE 2X2X1/4 20 -6.5 1/4" << expect("ANGLE", "2 X 2 X 1/4", "246.75", "null");
         QTest::addRow("pocket shim with its grade before it, in lower case and spaced")
             << "1/2\" X 4\" X 6\" ar400  pocket   shim" << expect("POCKET SHIM", "1/2 X 4", "6.0", "AR400");
         QTest::addRow("pocket shim grade run into the words is not that form")
