@@ -940,7 +940,6 @@ void Cascade::singlePassRepairs()
     CI(tripleX, uR"~(\bx\s+x\s+x\b)~");
     CS(spacedFraction, uR"~((\d+)\s+\/\s+(\d+))~");
     CI(doubleX, uR"~(\bX\s+X\b)~");
-    CS(loneThreeDigits, uR"~(\b([1-9]\d{2})\b(?=\s|$))~");
     // The weight of a designation such as W33X118 is pounds per foot, not a wall.
     CS(weightBefore, uR"~(\b(?:W|M|S|HP|WT|MT|ST|C|MC)\s*\d+(?:\.\d+)?\s*X\s*$)~");
     CI(rect, uR"~(RECT)~");
@@ -993,18 +992,43 @@ void Cascade::singlePassRepairs()
         edit(replaceAll(w, spacedFraction, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); }), u"/");
     if (facts().mayCi(u"X") && hasPairAcrossBlanks(w, isX, isX))
         edit(replaceAll(w, doubleX, QStringLiteral("X")), u"X");
-    {
+    // Every match of `\b([1-9]\d{2})\b(?=\s|$)`, left to right, read by plain
+    // code: a lone 100 to 119 is a wall written without its "0.", unless a
+    // grade letter, a "0." or a weight stands before the first place its
+    // digits occur.
+    if (facts().digit() && hasLoneThreeDigits(w)
+        && scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(w.constData()), w.size())) {
         const QString before = w;
-        if (facts().digit() && hasLoneThreeDigits(w)) {
-            edit(replaceAll(w, loneThreeDigits, [&](const SteelMatch& m) {
-                const QString n = m.captured(1);
-                const QString prefix = before.left(before.indexOf(n));
-                if (endsWithGradeLetter(prefix) || endsWithZeroPoint(prefix)
-                    || weightBefore.match(prefix).hasMatch())
-                    return n;
-                const int v = n.toInt();
-                return (v >= 100 && v <= 119) ? QStringLiteral("0.") + n : n;
-            }), u"0.");
+        const QChar* d = before.constData();
+        const qsizetype n = before.size();
+        QString out;
+        qsizetype copied = 0;
+        bool changed = false;
+        for (qsizetype i = 0; i < n;) {
+            if (!isAsciiDigit(d[i])) {
+                ++i;
+                continue;
+            }
+            qsizetype e = i;
+            while (e < n && isAsciiDigit(d[e]))
+                ++e;
+            const bool lone = e - i == 3 && d[i] != u'0' && (i == 0 || !isAsciiWord(d[i - 1]))
+                && (e == n || isPatternSpace(d[e]));
+            if (lone && d[i] == u'1' && d[i + 1] <= u'1') {
+                const QStringView digits = QStringView(before).mid(i, 3);
+                const QString prefix = before.left(before.indexOf(digits));
+                if (!endsWithGradeLetter(prefix) && !endsWithZeroPoint(prefix) && !weightBefore.match(prefix).hasMatch()) {
+                    out += QStringView(before).mid(copied, i - copied);
+                    out += u"0.";
+                    copied = i;
+                    changed = true;
+                }
+            }
+            i = e;
+        }
+        if (changed) {
+            out += QStringView(before).mid(copied);
+            edit(std::move(out), u"0.");
         }
     }
     if (facts().may(u"RECTUBING") && has(w, u"RECT") && has(w, u"TUBING")) {

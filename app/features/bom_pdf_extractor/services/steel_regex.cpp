@@ -181,16 +181,6 @@ bool startsWithDigitAfterBlanks(const QString& t)
     return false;
 }
 
-namespace {
-
-bool isAsciiWord(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
-}
-
-} // namespace
-
 bool hasWordCi(const QString& t, QStringView word)
 {
     const qsizetype n = word.size();

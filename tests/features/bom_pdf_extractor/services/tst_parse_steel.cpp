@@ -163,6 +163,12 @@ private Q_SLOTS:
             << "tread  sheet 1/8" << expect("TS", "1/8", "null", "null");
         QTest::addRow("feet, a spaced dash, decimal inches and a fraction")
             << "ANGLE 2X2X1/4 20 -6.5 1/4" << expect("ANGLE", "2 X 2 X 1/4", "246.75", "null");
+        QTest::addRow("a lone 100 to 119 is a wall without its zero, each place it stands")
+            << "TUBE 110 2 X 2 X 110" << expect("TUBE", "0.110 X 2 X 2 X 0.110", "null", "null");
+        QTest::addRow("a lone 100 to 119 after a grade letter stays a number")
+            << "HSS 4X4 A-120" << expect("HSS SQ", "4 X 4", "null", "A120");
+        QTest::addRow("a lone 100 to 119 after a weight stays a number")
+            << "HSS 4X4 12# 110" << expect("HSS SQ", "4 X 4", "1.32", "null");
         QTest::addRow("pocket shim with its grade before it, in lower case and spaced")
             << "1/2\" X 4\" X 6\" ar400  pocket   shim" << expect("POCKET SHIM", "1/2 X 4", "6.0", "AR400");
         QTest::addRow("pocket shim grade run into the words is not that form")
