@@ -20,7 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ferrolyn::price_search::parseSteel(text);
     (void)ferrolyn::tokenizeProductSearchQuery(text);
     (void)ferrolyn::parseMixedFraction(text);
-    (void)ferrolyn::convertToInches(text);
+    // The view form of the length reading gives what the text form gives.
+    const auto inches = ferrolyn::convertToInches(text);
+    const auto viewInches = ferrolyn::tokenToInches(text);
+    if (inches.has_value() != viewInches.has_value() || (inches && inches->text() != viewInches->text()))
+        std::abort();
     (void)ferrolyn::convertGauge(text);
     (void)ferrolyn::extractWeightPerFoot(text);
     return 0;

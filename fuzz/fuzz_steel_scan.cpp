@@ -1,7 +1,7 @@
-// The hand-written grade, length, dimensions and shape scanners against the patterns they
-// replace: for any text (raw UTF-16 units, lone surrogates included, and
-// UTF-8 decoded text, each as is and upper-cased) and several starts, the
-// same match and the same group spans.
+// The hand-written grade, length, dimensions, shape and shape-letter
+// scanners against the patterns they replace: for any text (raw UTF-16
+// units, lone surrogates included, and UTF-8 decoded text, each as is and
+// upper-cased) and several starts, the same match and the same group spans.
 
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/steel_regex.h"
@@ -44,6 +44,7 @@ void checkAll(const QString& text)
         check("length", ferrolyn::steel::scanLength, d::lengthPattern(), text, offset);
         check("dims", ferrolyn::steel::scanDims, d::dimsPattern(), text, offset);
         check("shape", ferrolyn::steel::scanShape, d::shapePattern(), text, offset);
+        check("letter shape", ferrolyn::steel::scanLetterShape, d::letterShapePattern(), text, offset);
     }
     // Every match in turn, as the grade reader steps through them.
     for (ScanMatch m = ferrolyn::steel::scanGrade(text, 0); m.hasMatch();

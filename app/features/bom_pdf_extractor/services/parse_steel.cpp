@@ -4,7 +4,9 @@
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/steel_regex.h"
 
+#include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace ferrolyn {
 
@@ -64,6 +66,100 @@ bool hasHssThenS(const QString& t)
         while (j < t.size() && isPatternSpace(t[j]))
             ++j;
         if (j > at + 3 && j < t.size() && scan_detail::asciiFold(t[j].unicode()) == u's')
+            return true;
+    }
+    return false;
+}
+
+// The end of the ASCII word `w` (either case) at `i` in `t`, or -1.
+qsizetype wordEndCi(const QString& t, qsizetype i, std::u16string_view w)
+{
+    if (i < 0 || i + qsizetype(w.size()) > t.size())
+        return -1;
+    for (std::size_t k = 0; k < w.size(); ++k)
+        if (scan_detail::asciiFold(t[i + qsizetype(k)].unicode()) != scan_detail::asciiFold(w[k]))
+            return -1;
+    return i + qsizetype(w.size());
+}
+
+// The first index past one or more blanks of the \s class at `i`, or -1.
+qsizetype pastBlanks(const QString& t, qsizetype i)
+{
+    if (i < 0)
+        return -1;
+    const qsizetype from = i;
+    while (i < t.size() && isPatternSpace(t[i]))
+        ++i;
+    return i > from ? i : -1;
+}
+
+// What `POCKET\s+SHIM\s+AR\d` (caseless) needs, and with `arFirst` what
+// `AR\d+\s+POCKET\s+SHIM` needs.
+bool hasPocketShimGrade(const QString& t, bool arFirst)
+{
+    const auto* data = reinterpret_cast<const char16_t*>(t.constData());
+    for (qsizetype at = scan_detail::findAsciiCiAt(data, t.size(), u"POCKET", 6); at >= 0;
+         at = scan_detail::findAsciiCiAt(data, t.size(), u"POCKET", 6, at + 1)) {
+        const qsizetype shim = wordEndCi(t, pastBlanks(t, at + 6), u"SHIM");
+        if (arFirst) {
+            qsizetype d = at;
+            while (d > 0 && isPatternSpace(t[d - 1]))
+                --d;
+            qsizetype digits = d;
+            while (digits > 0 && isAsciiDigit(t[digits - 1]))
+                --digits;
+            if (shim >= 0 && d < at && digits < d && wordEndCi(t, digits - 2, u"AR") == digits)
+                return true;
+        } else {
+            const qsizetype ar = wordEndCi(t, pastBlanks(t, shim), u"AR");
+            if (ar >= 0 && ar < t.size() && isAsciiDigit(t[ar]))
+                return true;
+        }
+    }
+    return false;
+}
+
+// What `#[A-Z0-9\-]+` (caseless) needs: a # with a letter, digit or dash
+// after it (any character beyond ASCII may be a letter to the caseless class).
+bool hasPartNumberMark(const QString& t)
+{
+    for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] != u'#')
+            continue;
+        const char16_t c = t[i + 1].unicode();
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+// What `(?<![\d.])\.(\d)` needs: a point before a digit, with no digit or
+// point before it.
+bool hasBareDecimal(const QString& t)
+{
+    for (qsizetype i = 0; i + 1 < t.size(); ++i)
+        if (t[i] == u'.' && isAsciiDigit(t[i + 1]) && (i == 0 || !(isAsciiDigit(t[i - 1]) || t[i - 1] == u'.')))
+            return true;
+    return false;
+}
+
+// What `(We|W\s*e)\s*[X×]` (caseless) needs: a W, blanks, an E, blanks,
+// then an X or ×.
+bool hasWeThenTimes(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (scan_detail::asciiFold(t[i].unicode()) != u'w')
+            continue;
+        qsizetype j = i + 1;
+        while (j < n && isPatternSpace(t[j]))
+            ++j;
+        if (j >= n || scan_detail::asciiFold(t[j].unicode()) != u'e')
+            continue;
+        ++j;
+        while (j < n && isPatternSpace(t[j]))
+            ++j;
+        if (j < n && (scan_detail::asciiFold(t[j].unicode()) == u'x' || t[j] == u'×'))
             return true;
     }
     return false;
@@ -151,10 +247,10 @@ QString steel_detail::cleanUpDescription(const QString& description, CharFacts& 
         facts.rebind(t, u"8");
     }
     if (facts.may(u"#")) {
-        t = trim(replaceAll(t, partNumber, QString()));
+        t = trim(hasPartNumberMark(t) ? replaceAll(t, partNumber, QString()) : t);
         facts.rebind(t, u"");
     }
-    if (facts.may(u".") && facts.digit() && hasPair(t, [](QChar c) { return c == u'.'; }, isAsciiDigit)) {
+    if (facts.may(u".") && facts.digit() && hasBareDecimal(t)) {
         t = replaceAll(t, bareDecimal, [](const auto& m) { return QStringLiteral("0.") + m.captured(1); });
         facts.rebind(t, u"0");
     }
@@ -174,6 +270,30 @@ std::optional<QString> opt(const SteelMatch& m, int n)
     return group(m, n);
 }
 
+// What `^\.?\d{3}$` matches.
+bool isThousandths(const QString& t)
+{
+    const qsizetype from = t.startsWith(u'.') ? 1 : 0;
+    return t.size() - from == 3 && std::all_of(t.cbegin() + from, t.cend(), isAsciiDigit);
+}
+
+// What splitRe gives with `[X×]` (`re`): the parts between every X and ×,
+// read by plain code for a text that is valid UTF-16.
+QStringList splitAtTimes(const QString& s, const SteelRegex& re)
+{
+    if (!scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(s.constData()), s.size()))
+        return splitRe(s, re);
+    QStringList parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (s[i] == u'X' || s[i] == u'×') {
+            parts << s.mid(start, i - start);
+            start = i + 1;
+        }
+    parts << s.mid(start);
+    return parts;
+}
+
 // Form 14: a size such as "B6X4X.2503/16" run together after the grade.
 ParsedSteel rectangularRunTogether(const QString& grade, QString s)
 {
@@ -183,24 +303,30 @@ ParsedSteel rectangularRunTogether(const QString& grade, QString s)
     CS(mSlash, uR"~((\d+)M(\d+))~");
     CS(separator, uR"~([X×])~");
     CI(wall, uR"~(\s*WALL)~");
-    CS(thousandths, uR"~(^\.?\d{3}$)~");
 
-    s = replaceFirst(s, leadingCapital, QString());
-    s = replaceFirst(s, decimalIntoFraction, [](const auto& m) { return u'.' + m.captured(1); });
-    s = replaceAll(s, mSixteenth, [](const auto& m) { return m.captured(1) + QStringLiteral("/16"); });
-    s = replaceAll(s, mSlash, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); });
-    QStringList parts = splitRe(s, separator);
+    // Each pattern needs what its check asks for.
+    if (!s.isEmpty() && s[0] >= u'A' && s[0] <= u'Z')
+        s = replaceFirst(s, leadingCapital, QString());
+    if (s.contains(u'.') && s.contains(u'/'))
+        s = replaceFirst(s, decimalIntoFraction, [](const auto& m) { return u'.' + m.captured(1); });
+    if (s.contains(u"M61"))
+        s = replaceAll(s, mSixteenth, [](const auto& m) { return m.captured(1) + QStringLiteral("/16"); });
+    if (s.contains(u'M'))
+        s = replaceAll(s, mSlash, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); });
+    QStringList parts = splitAtTimes(s, separator);
     if (parts.size() > 2 && trim(parts[2]) == u"12") {
         parts[2] = QStringLiteral("1/2");
         s = parts.join(u'X');
+        parts = splitAtTimes(s, separator);
     }
-    parts = splitRe(s, separator);
     while (parts.size() < 3)
         parts << QString();
     const QString a = trim(parts[0]);
     const QString b = trim(parts[1]);
-    QString c = replaceAll(trim(parts[2]), wall, QString());
-    if (thousandths.match(c).hasMatch()) {
+    QString c = trim(parts[2]);
+    if (c.contains(u"WALL", Qt::CaseInsensitive))
+        c = replaceAll(c, wall, QString());
+    if (isThousandths(c)) {
         const QString decimal = c.startsWith(u'.') ? u'0' + c : QStringLiteral("0.") + c;
         c = convertDecimalToFraction(num(decimal));
     }
@@ -307,7 +433,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
                         realLength(num(m.capturedView(4)) * 12), m.captured(2));
     const bool shim = facts.may(u"SHIM") && has(t, u"SHIM");
     const bool pocket = shim && facts.may(u"POCKET") && has(t, u"POCKET");
-    if (pocket) {
+    if (pocket && hasPocketShimGrade(t, false)) {
         if (const auto m = pocketShimDoubleX.match(t); m.hasMatch()) {
             const QString l = m.captured(2);
             const auto dash = l.indexOf(u'-');
@@ -323,16 +449,16 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
                 return make("SPRING BOARD SHIM", x2(m.capturedView(1), m.capturedView(2)), realLength(num(m.capturedView(3))),
                             m.captured(4));
     }
-    if (pocket)
+    if (pocket && hasPocketShimGrade(t, true))
         if (const auto m = pocketShimThree.match(t); m.hasMatch())
             return make("POCKET SHIM", x2(m.capturedView(1), m.capturedView(2)), realLength(num(m.capturedView(3))),
                         m.captured(4));
-    if (facts.may(u"WIDE") && has(t, u"WIDE"))
+    if (facts.may(u"WIDE") && has(t, u"WIDE") && hasWeThenTimes(t))
         if (const auto m = wideFlangeWe.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.capturedView(1)))
                 return make("WIDE FLANGE W-BEAM", QStringLiteral("6 X ") + m.captured(3), integerLength(*inches),
                             std::nullopt);
-    if (t.startsWith(u"BEAM"))
+    if (t.startsWith(u"BEAM") && std::any_of(t.cbegin(), t.cend(), isInchMark))
         if (const auto m = beamInchLength.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.capturedView(3)))
                 return make("WIDE FLANGE W-BEAM", x2(m.capturedView(1), m.capturedView(2)), integerLength(*inches),

@@ -25,6 +25,8 @@ std::optional<double> mixedFractionValue(QStringView text);
 // A length token in inches: an integer for the "240-0" and "20-X0" forms, a
 // real number for all others; none when it is not a length.
 std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& text);
+// The same for a view (none for an empty one).
+std::optional<SteelLengthNumber> tokenToInches(QStringView text);
 // "16GA" -> "0.060"; an unknown gauge or other text is returned unchanged.
 QString convertGauge(const QString& text);
 // "2½" -> "21/2" (no blank is inserted).
@@ -68,6 +70,8 @@ const steel::SteelRegex& dimsPattern();
 const steel::SteelRegex& lengthPattern();
 const steel::SteelRegex& gradePattern();
 const steel::SteelRegex& shapePattern();
+// The shape letter run into its number ("W8"), read by scanLetterShape.
+const steel::SteelRegex& letterShapePattern();
 
 // The general cascade, run when no whole-line form matched; `cleanedFacts`,
 // when given, are the character facts of `cleanedText`.

@@ -199,6 +199,127 @@ qsizetype skipPatternSpace(const QString& t, qsizetype i)
     return i;
 }
 
+// What replacing `[″"]` by nothing gives; the text itself when it holds
+// neither mark.
+QString withoutInchMarks(const QString& text)
+{
+    CS(inchMarks, uR"~([″"])~");
+    const bool marked = std::any_of(text.cbegin(), text.cend(), isInchMark);
+    return marked ? replaceAll(text, inchMarks, QString()) : text;
+}
+
+// What `(\d)(\d)\/(\d)(\d)\/(\d+)` needs: two digits, a slash, two
+// digits, a slash and a digit.
+bool hasDoubleMixedShape(const QString& t)
+{
+    const QChar* d = t.constData();
+    for (qsizetype i = 0; i + 6 < t.size(); ++i)
+        if (isAsciiDigit(d[i]) && isAsciiDigit(d[i + 1]) && d[i + 2] == u'/' && isAsciiDigit(d[i + 3])
+            && isAsciiDigit(d[i + 4]) && d[i + 5] == u'/' && isAsciiDigit(d[i + 6]))
+            return true;
+    return false;
+}
+
+// What `B\s*[″"]` needs: a B, blanks of the \s class, then an inch mark.
+bool hasBThenInchMark(const QString& t)
+{
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] != u'B')
+            continue;
+        qsizetype j = i + 1;
+        while (j < t.size() && isPatternSpace(t[j]))
+            ++j;
+        if (j < t.size() && isInchMark(t[j]))
+            return true;
+    }
+    return false;
+}
+
+// What `375\s+3` needs: 375, blanks of the \s class, then a 3.
+bool hasSpacedThreeSevenFive(const QString& t)
+{
+    for (qsizetype at = t.indexOf(u"375"); at >= 0; at = t.indexOf(u"375", at + 1)) {
+        const qsizetype j = skipPatternSpace(t, at + 3);
+        if (j > at + 3 && j < t.size() && t[j] == u'3')
+            return true;
+    }
+    return false;
+}
+
+// What `(\d+)\s*-\s*(N)\s+(\d+\/\d+)` needs: a dash with a digit after it
+// past blanks, then further on a blank and a fraction (digits, a slash, a
+// digit).
+bool hasDashThenSpacedFraction(const QString& t)
+{
+    const qsizetype n = t.size();
+    for (qsizetype at = t.indexOf(u'-'); at >= 0; at = t.indexOf(u'-', at + 1)) {
+        const qsizetype j = skipPatternSpace(t, at + 1);
+        if (j >= n || !isAsciiDigit(t[j]))
+            continue;
+        for (qsizetype k = j + 1; k < n; ++k) {
+            if (!isPatternSpace(t[k - 1]) || !isAsciiDigit(t[k]))
+                continue;
+            qsizetype e = k;
+            while (e < n && isAsciiDigit(t[e]))
+                ++e;
+            if (e + 1 < n && t[e] == u'/' && isAsciiDigit(t[e + 1]))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The text folded to lower case is `word` (ASCII lower case): what the
+// caseless `^WORD$` matches (the long s and the Kelvin sign fold too).
+bool isWordCi(const QString& t, std::u16string_view word)
+{
+    if (std::size_t(t.size()) != word.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (scan_detail::asciiFold(t[qsizetype(i)].unicode()) != word[i])
+            return false;
+    return true;
+}
+
+// What the caseless `^AR\d+$` matches.
+bool isArGrade(const QString& t)
+{
+    if (t.size() < 3 || scan_detail::asciiFold(t[0].unicode()) != u'a' || scan_detail::asciiFold(t[1].unicode()) != u'r')
+        return false;
+    return std::all_of(t.cbegin() + 2, t.cend(), isAsciiDigit);
+}
+
+// What `(\d+['′])(\d+(?:\.\d+)?#)` needs: a digit, a foot mark, a digit.
+bool hasFootMarkBetweenDigits(const QString& t)
+{
+    for (qsizetype i = 1; i + 1 < t.size(); ++i)
+        if ((t[i] == u'\'' || t[i] == u'′') && isAsciiDigit(t[i - 1]) && isAsciiDigit(t[i + 1]))
+            return true;
+    return false;
+}
+
+// What the caseless `\d[A-Z]+\d` needs: a digit, a run of letters (any
+// character beyond ASCII may be one to the caseless class), then a digit.
+bool hasLettersBetweenDigits(const QString& t)
+{
+    auto letter = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u >= 0x80;
+    };
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i + 2 < n; ++i) {
+        if (!isAsciiDigit(t[i]) || !letter(t[i + 1]))
+            continue;
+        qsizetype j = i + 1;
+        while (j < n && letter(t[j]))
+            ++j;
+        if (j < n && isAsciiDigit(t[j]))
+            return true;
+        i = j - 1;
+    }
+    return false;
+}
+
 // What `\d\s+(\d+)\s+(\d+\/\d+)` needs: a digit, blanks of the \s class,
 // digits, blanks again, digits, a slash and a digit.
 bool hasNumberThenSpacedFraction(const QString& t)
@@ -690,11 +811,11 @@ void Cascade::repairPasses()
                     wFacts.rebind(w, u" ");
             }
         }
-        // Both patterns need two digits right before a slash.
+        // Both patterns need two digits right before a slash and one after it.
         bool slashes = false;
         if (facts().may(u"/"))
-            for (qsizetype i = 2; i < w.size() && !slashes; ++i)
-                slashes = cw[i] == u'/' && isAsciiDigit(cw[i - 1]) && isAsciiDigit(cw[i - 2]);
+            for (qsizetype i = 2; i + 1 < w.size() && !slashes; ++i)
+                slashes = cw[i] == u'/' && isAsciiDigit(cw[i - 1]) && isAsciiDigit(cw[i - 2]) && isAsciiDigit(cw[i + 1]);
         if (slashes) {
             edit(replaceAll(w, wholeRunIntoFraction, [](const SteelMatch& m) -> std::optional<QString> {
                 const QStringView f = m.capturedView(2);
@@ -720,7 +841,8 @@ void Cascade::repairPasses()
                 return std::nullopt;
             }), u" X");
         }
-        if (facts().may(u"/") && facts().mayCi(u"L") && (startsWithLetterL(w) || angleWord(w))) {
+        if (facts().may(u"/") && facts().mayCi(u"L") && (startsWithLetterL(w) || angleWord(w))
+            && hasDoubleMixedShape(w)) {
             edit(replaceAll(w, doubleMixed, [](const SteelMatch& m) -> std::optional<QString> {
                 const int whole = m.capturedView(1).toInt();
                 const int n1 = m.capturedView(2).toInt();
@@ -818,7 +940,6 @@ void Cascade::singlePassRepairs()
     CI(tripleX, uR"~(\bx\s+x\s+x\b)~");
     CS(spacedFraction, uR"~((\d+)\s+\/\s+(\d+))~");
     CI(doubleX, uR"~(\bX\s+X\b)~");
-    CS(loneThreeDigits, uR"~(\b([1-9]\d{2})\b(?=\s|$))~");
     // The weight of a designation such as W33X118 is pounds per foot, not a wall.
     CS(weightBefore, uR"~(\b(?:W|M|S|HP|WT|MT|ST|C|MC)\s*\d+(?:\.\d+)?\s*X\s*$)~");
     CI(rect, uR"~(RECT)~");
@@ -839,9 +960,9 @@ void Cascade::singlePassRepairs()
         edit(replaceAll(w, wb, QStringLiteral("W8")), u"W8");
     if (facts().may(u","))
         edit(replaceAll(w, decimalComma, [](const auto& m) { return m.captured(1) + u'.' + m.captured(2) + u'#'; }), u".#");
-    if (facts().may(u"#"))
+    if (facts().may(u"#") && hasFootMarkBetweenDigits(w))
         edit(replaceAll(w, feetIntoWeight, [](const auto& m) { return m.captured(1) + u' ' + m.captured(2); }), u" ");
-    if (facts().may(u"B") && (facts().may(u"\"") || (facts().may(u"″") && has(w, u'″'))))
+    if (facts().may(u"B") && (facts().may(u"\"") || (facts().may(u"″") && has(w, u'″'))) && hasBThenInchMark(w))
         edit(replaceAll(w, bInch, QStringLiteral("8\"")), u"8\"");
     if (facts().may(u"/") && (facts().may(u"'") || (facts().may(u"′") && has(w, u'′'))) && hasFractionBeforeFootMark(w))
         edit(replaceAll(w, fractionFootMark, [](const auto& m) { return m.captured(1) + u'"'; }), u"\"");
@@ -857,7 +978,7 @@ void Cascade::singlePassRepairs()
     }), u" X");
     if (facts().may(u"/") && (hasPair(w, [](QChar c) { return c == u'/'; }, isSteelSpace) || w.endsWith(u'/')))
         edit(replaceAll(w, trailingSlash, [](const auto& m) { return m.captured(1); }), u"");
-    if (facts().may(u"375") && has(w, u"375"))
+    if (facts().may(u"375") && hasSpacedThreeSevenFive(w))
         edit(replaceAll(w, threeSevenFive, QStringLiteral("0.375")), u"0.375");
     if (facts().may(u"0.375") && has(w, u"0.375"))
         edit(replaceAll(w, doubledXBeforeWall, [](const auto& m) { return m.captured(1) + m.captured(2); }), u"");
@@ -871,18 +992,43 @@ void Cascade::singlePassRepairs()
         edit(replaceAll(w, spacedFraction, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); }), u"/");
     if (facts().mayCi(u"X") && hasPairAcrossBlanks(w, isX, isX))
         edit(replaceAll(w, doubleX, QStringLiteral("X")), u"X");
-    {
+    // Every match of `\b([1-9]\d{2})\b(?=\s|$)`, left to right, read by plain
+    // code: a lone 100 to 119 is a wall written without its "0.", unless a
+    // grade letter, a "0." or a weight stands before the first place its
+    // digits occur.
+    if (facts().digit() && hasLoneThreeDigits(w)
+        && scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(w.constData()), w.size())) {
         const QString before = w;
-        if (facts().digit() && hasLoneThreeDigits(w)) {
-            edit(replaceAll(w, loneThreeDigits, [&](const SteelMatch& m) {
-                const QString n = m.captured(1);
-                const QString prefix = before.left(before.indexOf(n));
-                if (endsWithGradeLetter(prefix) || endsWithZeroPoint(prefix)
-                    || weightBefore.match(prefix).hasMatch())
-                    return n;
-                const int v = n.toInt();
-                return (v >= 100 && v <= 119) ? QStringLiteral("0.") + n : n;
-            }), u"0.");
+        const QChar* d = before.constData();
+        const qsizetype n = before.size();
+        QString out;
+        qsizetype copied = 0;
+        bool changed = false;
+        for (qsizetype i = 0; i < n;) {
+            if (!isAsciiDigit(d[i])) {
+                ++i;
+                continue;
+            }
+            qsizetype e = i;
+            while (e < n && isAsciiDigit(d[e]))
+                ++e;
+            const bool lone = e - i == 3 && d[i] != u'0' && (i == 0 || !isAsciiWord(d[i - 1]))
+                && (e == n || isPatternSpace(d[e]));
+            if (lone && d[i] == u'1' && d[i + 1] <= u'1') {
+                const QStringView digits = QStringView(before).mid(i, 3);
+                const QString prefix = before.left(before.indexOf(digits));
+                if (!endsWithGradeLetter(prefix) && !endsWithZeroPoint(prefix) && !weightBefore.match(prefix).hasMatch()) {
+                    out += QStringView(before).mid(copied, i - copied);
+                    out += u"0.";
+                    copied = i;
+                    changed = true;
+                }
+            }
+            i = e;
+        }
+        if (changed) {
+            out += QStringView(before).mid(copied);
+            edit(std::move(out), u"0.");
         }
     }
     if (facts().may(u"RECTUBING") && has(w, u"RECT") && has(w, u"TUBING")) {
@@ -921,7 +1067,6 @@ void Cascade::removeNoise()
 // Stage 4: the shape.
 void Cascade::readShape()
 {
-    CI(letterShape, uR"~(\b(HP|W|S|M|L)(\d+))~");
     CI(stainless, uR"~(S\/S\d{3})~");
     CI(sBeamNumber, uR"~(S-BEAM.*S\d+)~");
     CI(sBeam, uR"~(S-BEAM)~");
@@ -929,11 +1074,8 @@ void Cascade::readShape()
     CI(wideFlange, uR"~((?:WF|WIDE\s*FLANGE)\s*W?-?BEAM)~");
     CI(wideFlangeWords, uR"~((?:WIDE|IDE)\s*FLANGE\s*W?-?BEAM)~");
     CI(squareTubeShape, uR"~(^(SQ\s*TUBING|SQ\s*TUBE|SQ\.|SQUARE\s*TUBE|SQUARE)$)~");
-    CI(squareBarShape, uR"~(^(SQUARE BAR|SQUARE)$)~");
     CI(rectangular, uR"~(^(RECTANGULAR|HSS\s*REC)$)~");
     CI(sheet, uR"~(^(SHEETING|SHEET)$)~");
-    CI(pl, uR"~(^PL$)~");
-    CI(cp, uR"~(^CP$)~");
     CI(sleeve, uR"~(^SLEEVE$)~");
     CI(mechTubing, uR"~(MECH\s*TUBING)~");
     CI(round, uR"~(RD|ROUND)~");
@@ -950,9 +1092,9 @@ void Cascade::readShape()
     CI(cXNumber, uR"~(\bC\s+X\s+\d+(?:\.\d+)?)~");
 
     if (const auto m = facts().digit() && (facts().beyondAscii() || facts().mayAnyCi(u"PWSML")) && hasLetterBeforeDigit(w, u"PWSML")
-            ? letterShape.match(w) : SteelMatch();
+            ? scanLetterShape(w) : ScanMatch();
         m.hasMatch()) {
-        const QString letter = m.captured(1);
+        const QString letter = m.captured(w, 1);
         const bool stainlessS = equalsCi(letter, u"S")
             && ((hasCi(w, u"S/S") && stainless.match(w).hasMatch())
                 || (hasCi(w, u"S-BEAM") && sBeamNumber.match(w).hasMatch()));
@@ -983,7 +1125,7 @@ void Cascade::readShape()
     if (shape) {
         const bool sq = startsWithCi(*shape, u"SQ");
         squareTube = sq && squareTubeShape.match(*shape).hasMatch();
-        squareBar = sq && squareBarShape.match(*shape).hasMatch();
+        squareBar = sq && (isWordCi(*shape, u"square bar") || isWordCi(*shape, u"square"));
         if (squareTube)
             shape = QStringLiteral("HSS");
     }
@@ -993,8 +1135,13 @@ void Cascade::readShape()
             shape = QStringLiteral("HSS REC");
         if (startsWithCi(*shape, u"SHEET") && sheet.match(*shape).hasMatch())
             shape = QStringLiteral("SHEET");
-        if (shape->size() == 2 && (pl.match(*shape).hasMatch() || cp.match(*shape).hasMatch()))
-            shape = QStringLiteral("PLATE");
+        // ^PL$ and ^CP$ (caseless; no other character folds to these letters).
+        if (shape->size() == 2) {
+            const char16_t a = scan_detail::asciiFold(shape->at(0).unicode());
+            const char16_t b = scan_detail::asciiFold(shape->at(1).unicode());
+            if ((a == u'p' && b == u'l') || (a == u'c' && b == u'p'))
+                shape = QStringLiteral("PLATE");
+        }
         if (startsWithCi(*shape, u"SLEEVE") && sleeve.match(*shape).hasMatch()) {
             if (mechTubing.match(w).hasMatch())
                 shape = round.match(w).hasMatch() ? QStringLiteral("MECH TUBING (ROUND)") : QStringLiteral("MECH TUBING");
@@ -1004,7 +1151,7 @@ void Cascade::readShape()
     }
     if (is(u"SHEET") && tread.match(w).hasMatch())
         shape = QStringLiteral("TS");
-    else if (!shape && treadSheet.match(w).hasMatch())
+    else if (!shape && hasCi(w, u"TREAD") && treadSheet.match(w).hasMatch())
         shape = QStringLiteral("TS");
     if (is(u"L"))
         shape = QStringLiteral("ANGLE");
@@ -1062,7 +1209,6 @@ void Cascade::readGrade()
     CI(aluminumAlloyTest, uR"~(^ALUMINUM\s+\d{4}(?:-[A-Z0-9]+)?$)~");
     CI(aluminumAlloy, uR"~(^ALUMINUM\s+(\d{4}(?:-[A-Z0-9]+)?)$)~");
     CI(alloyTemper, uR"~(^\d{4}-[A-Z0-9]+$)~");
-    CI(arGrade, uR"~(^AR\d+$)~");
     CI(squareWord, uR"~(\b(SQ\.?|SQUARE)\b)~");
 
     // ^A-?\d{2,4} (caseless), by a scan.
@@ -1141,7 +1287,7 @@ void Cascade::readGrade()
             take(*rawGrade);
         }
     }
-    if (!shape && grade && arGrade.match(*grade).hasMatch())
+    if (!shape && grade && isArGrade(*grade))
         shape = QStringLiteral("PLATE");
     if (grade && startsWithCi(*grade, u"A500")) {
         if (hasCi(raw, u"SQ") && squareWord.match(raw).hasMatch())
@@ -1363,7 +1509,8 @@ void Cascade::readLength()
             lengthSettled = true;
     }
     const bool fractionAfterNumber = facts().may(u"/") && hasNumberThenFraction(w);
-    if (!lengthSettled && facts().may(u"-") && fractionAfterNumber && hasDigitsAround(w, u'-'))
+    if (!lengthSettled && facts().may(u"-") && fractionAfterNumber && hasDigitsAround(w, u'-')
+        && hasDashThenSpacedFraction(w))
         if (const auto m = feetInchFraction.match(w); m.hasMatch()) {
             length = realLength(num(m.capturedView(1)) * 12 + value(m.capturedView(2)).value_or(0)
                                 + value(m.capturedView(3)).value_or(0));
@@ -1388,7 +1535,7 @@ void Cascade::readLength()
             || (f.mayCi(u"LONG") && hasCi(w, u"LONG"));
         const auto m = candidate ? scanLength(w) : ScanMatch();
         if (m.hasMatch()) {
-            const auto inches = convertToInches(removeBlanks(m.captured(w)));
+            const auto inches = tokenToInches(m.view(w));
             length = inches ? std::optional<SteelLength>(SteelLength(*inches)) : std::nullopt;
             take(m.view(w));
         } else {
@@ -1484,7 +1631,8 @@ std::optional<ParsedSteel> Cascade::longForms()
         if (const auto m = tsShort.match(raw); m.hasMatch())
             return result(tsShape(m), tsDims(m), length, tsGrade(group(m, 4)));
     }
-    if (shapeIs(u"CHANNEL"))
+    // The channel form needs a foot mark and a dash.
+    if (shapeIs(u"CHANNEL") && (has(raw, u'\'') || has(raw, u'′')) && has(raw, u'-'))
         if (const auto m = channelForm.match(raw); m.hasMatch())
             return longForm(m);
     return std::nullopt;
@@ -1505,7 +1653,6 @@ std::optional<ParsedSteel> Cascade::secondPart()
     CI(schWord, uR"~(SCH\.?\s*)~");
     CS(gradeLetter, uR"~(^(A\d+)([A-Z])$)~");
     CI(scheduleBeforePipe, uR"~((?:(\d+(?:\s+\d+\/\d+)?|\d+-\d+\/\d+|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*)?SCH\.?\s*(\d+)\s*PIPE\s*[×X]\s*(\d+(?:\.\d+)?))~");
-    CS(inchMarks, uR"~([″"])~");
     CI(sizeBySchedule, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*\d+\s*SCH\.?\s*(\d+))~");
     CI(schedule, uR"~(SCH\.?\s*(\d+))~");
     CI(standard, uR"~(\bSTD(?:\.(\d+(?:\.\d+)?))?(?:WL)?\b)~");
@@ -1535,7 +1682,6 @@ std::optional<ParsedSteel> Cascade::secondPart()
     CI(inchMarkAfterNumber, uR"~(\d+\s*[″"]|\d+\s*IN)~");
     CS(flatRemainder, uR"~(\b(\d+(?:\s+\d+\/\d+)?|\d+(?:\.\d+)?)\b(?!\s*\/))~");
     CS(numberXNumber, uR"~((\d+(?:\s+\d+\/\d+)?)\s*[xX]\s*(\d+(?:\s+\d+\/\d+)?))~");
-    CI(arGrade, uR"~(^AR\d+$)~");
     CI(feetInDims, uR"~((\d+(?:\.\d+)?)\s*(?:FT|FEET|['′]))~");
     CS(inchWord, uR"~((IN|INCH))~");
     CI(words, uR"~(\b(WF|WIDE|FLANGE|BEAM|CHANNEL|STRUC|STRUCTURAL)\b)~");
@@ -1586,7 +1732,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
             take(m.capturedView(0));
         }
     // 3. Channel with a letter prefix.
-    if (shapeIs(u"CHANNEL", u"C") && !dims)
+    // It needs two X (either case): one after the letters, one after the number.
+    if (shapeIs(u"CHANNEL", u"C") && !dims && w.count(u'X', Qt::CaseInsensitive) >= 2)
         if (const auto m = channelLetters.match(w); m.hasMatch()) {
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
             if (!grade)
@@ -1660,7 +1807,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = scheduleBeforePipe.match(raw); m.hasMatch()) {
             shape = QStringLiteral("PIPE SCH ") + m.captured(2);
             if (const auto g = group(m, 1))
-                dims = trimmed(replaceAll(*g, inchMarks, QString()));
+                dims = trimmed(withoutInchMarks(*g));
             else
                 dims.reset();
             if (const auto l = plain(m.capturedView(3)))
@@ -1749,10 +1896,17 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 17. MC channel.
     if (shapeIs(u"MC", u"MC CHANNEL") || (shapeIs(u"CHANNEL") && has(raw, u"MC"))
         || (rawMc && mcChannelWords.match(raw).hasMatch())) {
-        QString copy = replaceAll(raw, mcB, QStringLiteral("MC8"));
-        copy = replaceAll(copy, mcSInch, QStringLiteral("MC5\""));
-        copy = replaceAll(copy, mcS, QStringLiteral("MC5"));
+        QString copy = hasCi(raw, u"MCB") ? replaceAll(raw, mcB, QStringLiteral("MC8")) : raw;
+        if (hasCi(copy, u"MCS")) {
+            copy = replaceAll(copy, mcSInch, QStringLiteral("MC5\""));
+            copy = replaceAll(copy, mcS, QStringLiteral("MC5"));
+        }
+        // The first two need a weight mark, the last the word CHANNEL.
+        const bool weightMark = has(copy, u'#');
+        const bool channelWord = hasCi(copy, u"CHANNEL");
         for (const auto* re : {&mcFirst, &mcAfterChannel, &mcNumbersFirst}) {
+            if (re == &mcNumbersFirst ? !channelWord : !weightMark)
+                continue;
             const auto m = re->match(copy);
             if (!m.hasMatch())
                 continue;
@@ -1785,7 +1939,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             length = realLength(*candidate);
         if (!dims)
             if (const auto m = roundWord.match(w); m.hasMatch())
-                dims = trimmed(replaceAll(m.captured(1), inchMarks, QString()));
+                dims = trimmed(withoutInchMarks(m.captured(1)));
     }
     // 19. Plate, flat and bar with a length part.
     if (shapeIs(u"PLATE", u"FLAT BAR", u"FLAT", u"BAR") && dims && !(shapeIs(u"FLAT BAR", u"FLAT") && flatDims)) {
@@ -1797,8 +1951,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
             const QStringList pieces = splitBlanks(trimmed(parts[0]), Qt::SkipEmptyParts);
             const QString thickness = pieces.mid(0, pieces.size() - 1).join(u' ');
             const QString width = pieces.isEmpty() ? QString() : pieces.last();
-            if (pieces.size() >= 2 && value(replaceAll(thickness, inchMarks, QString()))
-                && value(replaceAll(width, inchMarks, QString()))
+            if (pieces.size() >= 2 && value(withoutInchMarks(thickness))
+                && value(withoutInchMarks(width))
                 && (thickness.contains(u'"') || thickness.contains(u'″') || !width.contains(u'/')))
                 parts = QStringList{thickness, width, parts[1]};
         }
@@ -1812,7 +1966,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
             dims = parts[0] + u'X' + parts[1];
             // A plate's third part may carry an inch mark ("120\"").
-            const QString third = shapeIs(u"PLATE") ? trimmed(replaceAll(parts[2], inchMarks, QString())) : parts[2];
+            const QString third = shapeIs(u"PLATE") ? trimmed(withoutInchMarks(parts[2])) : parts[2];
             if (const auto v = value(third); v && *v != 0) {
                 if (shapeIs(u"PLATE")) {
                     length = realLength(*v);
@@ -1836,7 +1990,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (w.contains(spaced))
                 scratch = removeFirstLiteral(scratch, spaced);
             for (const auto& part : parts) {
-                const QString p = replaceAll(trimmed(part), inchMarks, QString());
+                const QString p = withoutInchMarks(trimmed(part));
                 if (p.isEmpty() || !scratch.contains(p))
                     continue;
                 scratch = removeFirstWord(scratch, p);
@@ -1854,7 +2008,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     }
     // 20. Abrasion-resistant plate.
-    if (shapeIs(u"PLATE") && grade && arGrade.match(*grade).hasMatch() && dims && !plateLength) {
+    if (shapeIs(u"PLATE") && grade && isArGrade(*grade) && dims && !plateLength) {
         const QString d = *dims;
         const XViews parts = splitXViews(d);
         if (parts.size() == 2) {
@@ -1904,7 +2058,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (!hasX && !mixed) {
             if (blanks)
                 d = replaceAll(d, spacedNumbers, joinGroups);
-            d = replaceAll(d, letterJoined, joinGroups);
+            if (hasLettersBetweenDigits(d))
+                d = replaceAll(d, letterJoined, joinGroups);
         }
         if (!mixed && hasBlank(d)) {
             if (shapeIs(u"HSS REC")) {
@@ -2042,7 +2197,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
         } else if (!dims) {
             if (const auto m = squareSize.match(w); m.hasMatch()) {
-                const QString size = trimmed(replaceAll(group(m, 1) ? *group(m, 1) : QStringLiteral("1"), inchMarks, QString()));
+                const QString size = trimmed(withoutInchMarks(group(m, 1) ? *group(m, 1) : QStringLiteral("1")));
                 dims = size + u'X' + size;
             }
         } else {

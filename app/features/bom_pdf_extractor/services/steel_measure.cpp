@@ -189,12 +189,12 @@ std::optional<double> mixedFractionValue(QStringView input)
     return divide(n, d);
 }
 
-std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& input)
+namespace {
+
+// The length forms read from a token with no blanks, in upper case.
+std::optional<SteelLengthNumber> inchesOfCleanToken(QStringView t)
 {
-    if (!input || input->isEmpty())
-        return std::nullopt;
-    const QString upper = toUpper(removeBlanks(*input));
-    const QStringView t(upper);
+    const QStringView upper = t;
     // Every form is an anchored pattern, read here by hand (each is named
     // beside its reading); `restIs` ends a reading at `c` with one of the
     // given texts or, with `orNone`, nothing.
@@ -212,8 +212,8 @@ std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& i
     const std::initializer_list<QStringView> inchEnds{u"IN", u"INCH", u"″", u"\""};
 
     // Each form needs a character the token may lack; those are checked first.
-    const bool dashed = has(upper, u'-');
-    const bool feet = has(upper, u'F') || has(upper, u'\'') || has(upper, u'′');
+    const bool dashed = upper.contains(u'-');
+    const bool feet = upper.contains(u'F') || upper.contains(u'\'') || upper.contains(u'′');
     if (dashed) {
         // ^(\d{3})-0[″"]?$
         {
@@ -287,13 +287,38 @@ std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& i
         }
     }
     // ^(\d+(?:\.\d+)?)LONG$
-    if (has(upper, u"LONG")) {
+    if (upper.contains(u"LONG")) {
         Cursor c{t};
         const QStringView number = c.number();
         if (!number.isEmpty() && restIs(c, {u"LONG"}, false))
             return SteelLengthNumber::real(digitsOf(number) * 12);
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<SteelLengthNumber> convertToInches(const std::optional<QString>& input)
+{
+    if (!input || input->isEmpty())
+        return std::nullopt;
+    return inchesOfCleanToken(toUpper(removeBlanks(*input)));
+}
+
+std::optional<SteelLengthNumber> tokenToInches(QStringView token)
+{
+    if (token.isEmpty())
+        return std::nullopt;
+    // Printable ASCII with no lower-case letter has no blank to remove and
+    // nothing to upper-case: it is read as it is, with no copy.
+    const bool clean = std::all_of(token.cbegin(), token.cend(), [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return c > 0x20 && c < 0x7F && !(c >= u'a' && c <= u'z');
+    });
+    if (clean)
+        return inchesOfCleanToken(token);
+    const QString upper = toUpper(removeBlanks(token.toString()));
+    return upper.isEmpty() ? std::nullopt : inchesOfCleanToken(upper);
 }
 
 QString convertGauge(const QString& text)
@@ -403,6 +428,12 @@ const QRegularExpression& shapeRe()
 const steel::SteelRegex& steel_detail::shapePattern()
 {
     static const steel::SteelRegex re(kShapePattern, steel::Case::Insensitive);
+    return re;
+}
+
+const steel::SteelRegex& steel_detail::letterShapePattern()
+{
+    static const steel::SteelRegex re(uR"~(\b(HP|W|S|M|L)(\d+))~", steel::Case::Insensitive);
     return re;
 }
 

@@ -181,16 +181,6 @@ bool startsWithDigitAfterBlanks(const QString& t)
     return false;
 }
 
-namespace {
-
-bool isAsciiWord(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
-}
-
-} // namespace
-
 bool hasWordCi(const QString& t, QStringView word)
 {
     const qsizetype n = word.size();
@@ -689,9 +679,10 @@ MatchScratch& scratch()
 
 constexpr qsizetype kReadAgainBelow = 256;
 
-// matchableFrom with the thread's scratch at hand (one thread-local look-up
-// a match).
-bool matchableWith(MatchScratch& s, const QString& subject, qsizetype offset)
+// matchableFrom with the thread's scratch from `scratchOf`, asked only for a
+// long text (one thread-local look-up a match at most).
+template <typename ScratchOf>
+bool matchableWith(ScratchOf&& scratchOf, const QString& subject, qsizetype offset)
 {
     if (offset < 0 || offset > subject.size())
         return false;
@@ -702,6 +693,7 @@ bool matchableWith(MatchScratch& s, const QString& subject, qsizetype offset)
     // A short text is read again: that costs less than holding it.
     if (subject.size() <= kReadAgainBelow)
         return scan_detail::isValidUtf16(data, subject.size());
+    MatchScratch& s = scratchOf();
     if (subject.constData() == s.lastValid.constData() && subject.size() == s.lastValid.size())
         return true;
     if (!scan_detail::isValidUtf16(data, subject.size()))
@@ -715,7 +707,7 @@ bool matchableWith(MatchScratch& s, const QString& subject, qsizetype offset)
 
 bool matchableFrom(const QString& subject, qsizetype offset)
 {
-    return matchableWith(scratch(), subject, offset);
+    return matchableWith(scratch, subject, offset);
 }
 
 namespace {
@@ -763,7 +755,7 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
     // A text that is not valid UTF-16, or a start inside a surrogate pair,
     // matches nothing. The text is checked here once, not by every PCRE2
     // call: the parser runs many patterns over the same text.
-    if (!matchableWith(s, subject, offset))
+    if (!matchableWith([&s]() -> MatchScratch& { return s; }, subject, offset))
         return m;
     constexpr uint32_t kChecked = PCRE2_NO_UTF_CHECK;
     const auto text = reinterpret_cast<PCRE2_SPTR>(subject.constData());

@@ -591,6 +591,12 @@ bool hasDigitRun(const QString& t, int count);
 // One of `letters` (either case) directly followed by an ASCII digit.
 bool hasLetterBeforeDigit(const QString& t, QStringView letters);
 inline bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+// A word character of the ASCII `\b`: letter, digit or underscore.
+inline bool isAsciiWord(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
+}
 inline bool isInchMark(QChar c) { return c == u'"' || c == u'″'; }
 
 // The shared white-space class of the patterns, for code that splits or trims.

@@ -469,6 +469,17 @@ qsizetype shapeAt(const Text& t, qsizetype i)
     return -1;
 }
 
+// `\b(HP|W|S|M|L)(\d+)` at i: the end of the letters, or -1.
+qsizetype letterShapeAt(const Text& t, qsizetype i)
+{
+    if (!t.boundary(i))
+        return -1;
+    if (t.letter(i, u'H'))
+        return t.letter(i + 1, u'P') && t.digit(i + 2) ? i + 2 : -1;
+    const bool letter = t.letter(i, u'W') || t.letter(i, u'S') || t.letter(i, u'M') || t.letter(i, u'L');
+    return letter && t.digit(i + 1) ? i + 1 : -1;
+}
+
 // The first start from `offset` at which `at` matches.
 template <typename At>
 ScanMatch leftmost(const QString& subject, qsizetype offset, At at)
@@ -502,6 +513,24 @@ ScanMatch scanDims(const QString& subject, qsizetype offset)
     for (qsizetype i = offset; i < t.n; ++i)
         if (const ScanMatch m = dimsFrom(t, i); m.hasMatch())
             return m;
+    return {};
+}
+
+ScanMatch scanLetterShape(const QString& subject, qsizetype offset)
+{
+    if (!matchableFrom(subject, offset))
+        return {};
+    const Text t = textOf(subject);
+    for (qsizetype i = offset; i < t.n; ++i) {
+        const qsizetype letters = letterShapeAt(t, i);
+        if (letters < 0)
+            continue;
+        ScanMatch m;
+        m.starts[0] = m.starts[1] = i;
+        m.ends[1] = m.starts[2] = letters;
+        m.ends[0] = m.ends[2] = t.digits(letters);
+        return m;
+    }
     return {};
 }
 

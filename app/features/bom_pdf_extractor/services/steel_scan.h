@@ -46,5 +46,7 @@ ScanMatch scanLength(const QString& subject, qsizetype offset = 0);
 ScanMatch scanDims(const QString& subject, qsizetype offset = 0);
 // kShapePattern, caseless (group 1 is the shape word).
 ScanMatch scanShape(const QString& subject, qsizetype offset = 0);
+// `\b(HP|W|S|M|L)(\d+)`, caseless (group 1 the letters, group 2 the digits).
+ScanMatch scanLetterShape(const QString& subject, qsizetype offset = 0);
 
 } // namespace ferrolyn::steel

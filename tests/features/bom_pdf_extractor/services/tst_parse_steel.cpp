@@ -143,6 +143,40 @@ private Q_SLOTS:
             << expect("SPRING BOARD SHIM", "1/2 X 4", "6.0", "AR400/AR500");
         QTest::addRow("pocket shim with three sizes then the grade")
             << "1/2\" X 4\" X 6\" AR400 POCKET SHIM" << expect("POCKET SHIM", "1/2 X 4", "6.0", "AR400");
+        QTest::addRow("part number of a dash and digits taken out, a weight mark kept")
+            << "#-12 PL 1/2 X 4" << expect("PLATE", "1/2 X 4", "null", "null");
+        QTest::addRow("a bare decimal after an X gets its zero")
+            << "PL X.25 X 4" << expect("PLATE", "0.25 X 4", "null", "null");
+        QTest::addRow("a 375 set apart from its 3 read as 0.375")
+            << "ANGLE 375  3 X 2" << expect("ANGLE", "0.375 X 2 X 2", "null", "null");
+        QTest::addRow("channel long form with a prime mark")
+            << "CHANNEL C 8 X 11.5 20′-6" << expect("CHANNEL", "8 X 11.5", "246.0", "null");
+        QTest::addRow("wide flange depth read as We, spaced and in lower case")
+            << "WIDE FLANGE W-BEAM 20' w  E x 15" << expect("WIDE FLANGE W-BEAM", "6 X 15", "240", "null");
+        QTest::addRow("beam W with no inch mark is read by the cascade")
+            << "BEAM W8 X 10# X 20" << expect("W", "8.0 X 10.0", "240.0", "null");
+        QTest::addRow("MC channel with a weight mark after the size")
+            << "MC6 X 12# X 20'" << expect("MC CHANNEL", "6 X 12", "240.0", "null");
+        QTest::addRow("MC channel numbers before the words")
+            << "6 12 20' MC CHANNEL" << expect("MC CHANNEL", "6 X 12", "240.0", "null");
+        QTest::addRow("tread sheet in lower case with two blanks")
+            << "tread  sheet 1/8" << expect("TS", "1/8", "null", "null");
+        QTest::addRow("feet, a spaced dash, decimal inches and a fraction")
+            << "ANGLE 2X2X1/4 20 -6.5 1/4" << expect("ANGLE", "2 X 2 X 1/4", "246.75", "null");
+        QTest::addRow("a lone 100 to 119 is a wall without its zero, each place it stands")
+            << "TUBE 110 2 X 2 X 110" << expect("TUBE", "0.110 X 2 X 2 X 0.110", "null", "null");
+        QTest::addRow("a lone 100 to 119 after a grade letter stays a number")
+            << "HSS 4X4 A-120" << expect("HSS SQ", "4 X 4", "null", "A120");
+        QTest::addRow("a lone 100 to 119 after a weight stays a number")
+            << "HSS 4X4 12# 110" << expect("HSS SQ", "4 X 4", "1.32", "null");
+        QTest::addRow("pocket shim with its grade before it, in lower case and spaced")
+            << "1/2\" X 4\" X 6\" ar400  pocket   shim" << expect("POCKET SHIM", "1/2 X 4", "6.0", "AR400");
+        QTest::addRow("pocket shim grade run into the words is not that form")
+            << "1/2\" X 4\" X 6\" AR400POCKET SHIM" << expect("UNKNOWN", "1/2 X 4", "6.0", "null");
+        QTest::addRow("pocket shim words run into the grade are not that form")
+            << "1/2\" X 4\" POCKET SHIMAR400" << expect("null", "1/2 X 4", "null", "null");
+        QTest::addRow("pocket shim, the grade after the second pair of words")
+            << "POCKET SHIM 1/2\" X 4\" AR400 POCKET SHIM AR500" << expect("POCKET SHIM", "1/2 X 4", "null", "AR500");
         QTest::addRow("wide flange with the depth read as We")
             << "WIDE FLANGE W-BEAM 20' We X 15#" << expect("WIDE FLANGE W-BEAM", "6 X 15", "240", "null");
         QTest::addRow("beam W with the inch-marked number taken as feet")
@@ -157,6 +191,18 @@ private Q_SLOTS:
             << "RECTANGULAR A500 6X4X1/4X20" << expect("HSS REC", "6 X 4 X 1/4", "240", "A500");
         QTest::addRow("run-together rectangular, a fourth part below 10 is no length")
             << "RECTANGULAR A500 6X4X1/4X8" << expect("HSS REC", "6 X 4 X 1/4", "null", "A500");
+        QTest::addRow("run-together rectangular, a leading capital and a decimal run into a fraction")
+            << "RECTANGULAR A500 B6X4X.2503/16" << expect("HSS REC", "6 X 4 X 0.250", "null", "A500");
+        QTest::addRow("run-together rectangular, M61 read as sixteenths")
+            << "RECTANGULAR A500 6X4X3M61X20" << expect("HSS REC", "6 X 4 X 3/16", "240", "A500");
+        QTest::addRow("run-together rectangular, an M between digits read as a slash")
+            << "RECTANGULAR A500 6X4X1M4" << expect("HSS REC", "6 X 4 X 1/4", "null", "A500");
+        QTest::addRow("run-together rectangular, a third part of 12 is a half")
+            << "RECTANGULAR A500 6X4X12X20" << expect("HSS REC", "6 X 4 X 1/2", "240", "A500");
+        QTest::addRow("run-together rectangular, four digits are no thousandths")
+            << "RECTANGULAR A500 6X4X2500" << expect("HSS REC", "6 X 4", "30000", "A500");
+        QTest::addRow("run-together rectangular with times signs")
+            << "RECTANGULAR A500 6×4×1/4×20" << expect("HSS REC", "6 X 4 X 1/4", "240", "A500");
         QTest::addRow("rectangular size by three digits, then the wall")
             << "RECTANGULAR A500 6X250 1/4 WALL" << expect("HSS REC", "6 X 1/4", "null", "A500");
         QTest::addRow("square tube wall corrected from the weight in brackets")

@@ -108,6 +108,9 @@ private Q_SLOTS:
         QTest::addRow("an inch word with more letters") << "6INCHES" << kNone;
         QTest::addRow("a sentinel word is no length") << "SRL" << kNone;
         QTest::addRow("a bare number is no length") << "20" << kNone;
+        QTest::addRow("a no-break space before the feet word") << QString::fromUtf16(u"20\u00A0FT") << "240.0";
+        QTest::addRow("only blanks") << "  " << kNone;
+        QTest::addRow("a long s is no feet word") << QString::fromUtf16(u"20\u017FT") << kNone;
     }
     void convertToInches()
     {
@@ -115,6 +118,9 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const auto l = ferrolyn::convertToInches(input);
         QCOMPARE(l ? l->text() : kNone, expected);
+        // The view form reads the token in place and gives the same.
+        const auto v = ferrolyn::tokenToInches(input);
+        QCOMPARE(v ? v->text() : kNone, expected);
     }
 
     void convertGauge_data()

@@ -24,6 +24,8 @@ Scanner scannerNamed(const QString& name)
         return {scanLength, steel_detail::lengthPattern};
     if (name == u"dims")
         return {scanDims, steel_detail::dimsPattern};
+    if (name == u"letter shape")
+        return {scanLetterShape, steel_detail::letterShapePattern};
     return {scanShape, steel_detail::shapePattern};
 }
 
@@ -153,6 +155,16 @@ private Q_SLOTS:
                 << offset << kAnySpan << kAnySpan;
         row("shape: dotless i is no I", "shape", u"P\u0131PE 4"_qs, 0, -1, -1);
         row("shape: no shape", "shape", u"12 X 4"_qs, 0, -1, -1);
+        // Shape letter run into its number.
+        row("letter shape: W and all its digits", "letter shape", u"W8X31"_qs, 0, 0, 2);
+        row("letter shape: HP in lower case", "letter shape", u"hp12X53"_qs, 0, 0, 4);
+        row("letter shape: HP needs a digit after the P", "letter shape", u"HPX 4 L3"_qs, 0, 6, 8);
+        row("letter shape: inside a word", "letter shape", u"AW8 2L4 _M5"_qs, 0, -1, -1);
+        row("letter shape: after a dash", "letter shape", u"X-S10"_qs, 0, 2, 5);
+        row("letter shape: long s at the start has no boundary", "letter shape", u"\u017F4"_qs, 0, -1, -1);
+        row("letter shape: long s after a letter", "letter shape", u"X\u017F4"_qs, 0, 1, 3);
+        row("letter shape: from an offset", "letter shape", u"W8 L3"_qs, 1, 3, 5);
+        row("letter shape: lone surrogate", "letter shape", u"W8"_qs + QChar(0xDC00), 0, -1, -1);
     }
     void agreesWithPattern()
     {
