@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <utility>
 
 namespace ferrolyn {
@@ -213,6 +214,8 @@ public:
     {
         std::vector<ParsedDescription> rest = parseEachDescription(m_pending);
         m_pending = {};
+        if (m_batches.empty())
+            return rest;
         // A batch the pool has not started yet runs here when it is waited
         // for: those go first, so that this thread parses rather than waits
         // while any is left.
@@ -243,37 +246,38 @@ private:
 };
 
 // Ids of distinct texts, by views that outlive the table (the catalogue's
-// own storage): open addressing over one array, each slot holding the hash,
-// so that a lookup reads one slot and compares text only on a full match.
+// own storage): open addressing over an array of entry numbers, each entry
+// holding its hash, so that a lookup compares text only on a full match.
 class TextIds {
 public:
-    TextIds() : m_slots(64) {}
+    TextIds() : m_slots(64, -1) {}
 
     // The id of `text`, -1 when it has none.
     int find(std::string_view text) const
     {
         const std::uint64_t h = hashOf(text);
         for (std::size_t i = h & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
-            const Slot& slot = m_slots[i];
-            if (slot.id < 0)
+            const int at = m_slots[i];
+            if (at < 0)
                 return -1;
-            if (slot.hash == h && slot.size == text.size()
-                && (slot.data == text.data() || std::string_view(slot.data, slot.size) == text))
-                return slot.id;
+            const Entry& entry = m_entries[std::size_t(at)];
+            if (entry.hash == h && entry.size == text.size()
+                && (entry.data == text.data() || std::string_view(entry.data, entry.size) == text))
+                return entry.id;
         }
     }
 
     // Gives `text` (which has no id yet) the id `id`.
     void insert(std::string_view text, int id)
     {
-        if (2 * (m_count + 1) > m_slots.size())
+        if (2 * (m_entries.size() + 1) > m_slots.size())
             grow();
-        place({hashOf(text), text.data(), text.size(), id});
-        ++m_count;
+        m_entries.push_back({hashOf(text), text.data(), text.size(), id});
+        place(m_entries.size() - 1);
     }
 
 private:
-    struct Slot {
+    struct Entry {
         std::uint64_t hash = 0;
         const char* data = nullptr;
         std::size_t size = 0;
@@ -303,25 +307,23 @@ private:
         return h ^ (h >> 29);
     }
 
-    void place(const Slot& entry)
+    void place(std::size_t entry)
     {
-        std::size_t i = entry.hash & (m_slots.size() - 1);
-        while (m_slots[i].id >= 0)
+        std::size_t i = m_entries[entry].hash & (m_slots.size() - 1);
+        while (m_slots[i] >= 0)
             i = (i + 1) & (m_slots.size() - 1);
-        m_slots[i] = entry;
+        m_slots[i] = int(entry);
     }
 
     void grow()
     {
-        std::vector<Slot> old(m_slots.size() * 2);
-        old.swap(m_slots);
-        for (const Slot& slot : old)
-            if (slot.id >= 0)
-                place(slot);
+        m_slots.assign(m_slots.size() * 2, -1);
+        for (std::size_t e = 0; e < m_entries.size(); ++e)
+            place(e);
     }
 
-    std::vector<Slot> m_slots;
-    std::size_t m_count = 0;
+    std::vector<int> m_slots;
+    std::vector<Entry> m_entries;
 };
 
 bool describes(const Json& description)
@@ -390,6 +392,17 @@ QStringList sortedKeyFields(const std::vector<std::string>& names)
 
 // --- Loading -----------------------------------------------------------------
 
+namespace {
+
+// The one empty catalogue every matcher starts from before it is given rows.
+const std::shared_ptr<const ProductRows>& noRows()
+{
+    static const auto none = std::make_shared<const ProductRows>();
+    return none;
+}
+
+} // namespace
+
 // What the filters read of the catalogue, built once at init and shared by
 // the matcher's copies and views; never changed afterwards.
 struct ProductSearcher::Loaded {
@@ -398,16 +411,15 @@ struct ProductSearcher::Loaded {
         std::vector<double> numbers;
         QStringList lowerParts;
     };
-    // A distinct description with what the smart filters read of it.
+    // What the smart filters read of a distinct description.
     struct Parsed {
-        ParsedDescription description;
         int dims = -1; // index into parsedDims when the dims are text
         std::optional<QString> gradeLower;
         std::optional<LengthSide> length; // none when null
     };
     enum RowFlag : unsigned char { ownDimSubset = 1, ownLengthApprox = 2, safeProduct = 4, hasIncrement = 8 };
 
-    std::shared_ptr<const ProductRows> rows = std::make_shared<const ProductRows>();
+    std::shared_ptr<const ProductRows> rows = noRows();
     QStringList keyFields;
     // The order the key columns are read in, as indices into keyFields: over
     // every row, and as a matcher loaded with only the rows that are not safe
@@ -417,6 +429,8 @@ struct ProductSearcher::Loaded {
     QStringList keyFieldsWithoutSafe;
     std::vector<int> keyOrderWithoutSafe;
 
+    // The distinct descriptions, and what the filters read of each.
+    std::vector<ParsedDescription> descriptions;
     std::vector<Parsed> parsed;
     std::vector<std::vector<double>> parsedDims;
     // Distinct lower-cased key texts in one buffer, each ended by a U+0000,
@@ -424,7 +438,14 @@ struct ProductSearcher::Loaded {
     // rows holding each.
     QString keyTextsJoined;
     std::vector<qsizetype> keyTextStarts;
-    std::vector<std::vector<int>> keyIndex;
+    // The rows holding each text, in catalogue order: text i's rows are
+    // keyRows[keyRowsStart[i]] up to keyRows[keyRowsStart[i + 1]].
+    std::vector<int> keyRows;
+    std::vector<std::uint32_t> keyRowsStart;
+    std::span<const int> rowsOfKeyText(std::size_t i) const
+    {
+        return std::span<const int>(keyRows).subspan(keyRowsStart[i], keyRowsStart[i + 1] - keyRowsStart[i]);
+    }
     QStringView keyText(std::size_t i) const
     {
         return QStringView(keyTextsJoined).mid(keyTextStarts[i], (i + 1 < keyTextStarts.size()
@@ -437,7 +458,23 @@ struct ProductSearcher::Loaded {
     // Per row.
     std::vector<int> parsedOfRow;     // index into parsed, -1 for a null "parsedSteel"
     std::vector<int> parsedDimsOfRow; // index into parsedDims, -1 without parsed dims
-    std::vector<int> keyDimsOfRow;    // row * keyFields.size() + key: index into keyDims, -1 when absent or null
+    // Each row's key texts that are not null, in column order, rows one
+    // after the other; a row's run ends at keyCellsEnd[row].
+    struct KeyCell {
+        int column = 0; // index into keyFields
+        int dims = 0;   // index into keyDims
+    };
+    std::vector<KeyCell> keyCells;
+    std::vector<std::uint32_t> keyCellsEnd;
+    std::span<const KeyCell> keyCellsOf(std::size_t row) const
+    {
+        const std::uint32_t begin = row > 0 ? keyCellsEnd[row - 1] : 0;
+        return std::span<const KeyCell>(keyCells).subspan(begin, keyCellsEnd[row] - begin);
+    }
+    // Each column's place in keyOrderWithoutSafe, -1 when it is not there;
+    // and whether those places rise with the columns.
+    std::vector<int> placeWithoutSafe;
+    bool withoutSafeInColumnOrder = true;
     std::vector<unsigned char> flags;
     std::vector<double> incrementInches;
 
@@ -489,6 +526,11 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         int index = -1;
     };
     std::vector<KeyText> keyTexts;
+    // Per distinct lower-cased text: the last row listed under it and how
+    // many rows are.
+    std::vector<int> lastRowOfText;
+    std::vector<std::uint32_t> rowsOfText;
+    std::vector<int> lowerOfDims; // by index into keyDims: its lower-cased text
     // Text values by their UTF-8, viewed in the catalogue's storage.
     TextIds keyTextOfString;
     QHash<QString, int> keyTextOf;                        // every value, by its text
@@ -510,13 +552,15 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             const QString lower = text.toLower();
             auto at = indexOf.constFind(lower);
             if (at == indexOf.constEnd()) {
-                at = indexOf.insert(lower, int(d.keyIndex.size()));
-                d.keyIndex.emplace_back();
+                at = indexOf.insert(lower, int(lastRowOfText.size()));
+                lastRowOfText.push_back(-1);
+                rowsOfText.push_back(0);
                 d.keyTextStarts.push_back(d.keyTextsJoined.size());
                 d.keyTextsJoined += lower;
                 d.keyTextsJoined += QChar(0);
             }
             k.index = *at;
+            lowerOfDims.push_back(k.index);
             slot = keyTextOf.insert(text, int(keyTexts.size()));
             keyTexts.push_back(k);
         }
@@ -531,10 +575,8 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     int notText = -1; // the one result of every description that is not text
     QHash<QString, int> parsedDimsOf;
     QHash<QString, QString> gradeLowerOf;
-    auto addParsed = [&](ParsedDescription description) {
+    auto addParsed = [&](const ParsedDescription& pd) {
         Loaded::Parsed p;
-        p.description = std::move(description);
-        const ParsedDescription& pd = p.description;
         if (pd.dims) {
             auto slot = parsedDimsOf.constFind(*pd.dims);
             if (slot == parsedDimsOf.constEnd()) {
@@ -638,15 +680,19 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     };
 
     // Each row's key texts as (key id, index into keyDims), rows one after
-    // the other.
-    struct KeyCell {
-        int key;
-        int dims;
-    };
-    std::vector<KeyCell> keyCells;
-    keyCells.reserve(rowCount * 8);
+    // the other; the key ids become columns once the order is known. The
+    // room reserved is what every cell would take, only the used part is
+    // touched.
+    std::size_t cellCount = 0;
+    for (const CatalogueRow& row : list)
+        cellCount += row.size();
+    std::vector<Loaded::KeyCell> keyCells;
+    keyCells.reserve(cellCount);
     std::vector<std::uint32_t> keyCellsEnd(rowCount, 0);
+    // Whether every row gives its keys in the order of their ids, each once.
+    bool keysInIdOrder = true;
     std::vector<int> rowKeys; // the row's key ids, null values included
+    std::size_t inAllCount = 0, inNotSafeCount = 0;
     for (std::size_t r = 0; r < rowCount; ++r) {
         const CatalogueRow& row = list[r];
         unsigned char flags = 0;
@@ -656,6 +702,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         if (layout.size() < cells)
             layout.resize(cells);
         Place* const places = layout.data();
+        int lastKey = -1;
         for (std::size_t i = 0; i < cells; ++i) {
             const int role = roleAt(places[i], row.keyAt(i));
             if (role == other)
@@ -680,11 +727,14 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 }
                 const KeyText& k = keyTexts[std::size_t(id)];
                 keyCells.push_back({role, k.dims});
-                // A row is listed once per distinct lower-cased text: rows
-                // come in order, so a list that ends with this row has it.
-                std::vector<int>& listed = d.keyIndex[std::size_t(k.index)];
-                if (listed.empty() || listed.back() != int(r))
-                    listed.push_back(int(r));
+                keysInIdOrder = keysInIdOrder && role > lastKey;
+                lastKey = role;
+                // A row is listed once per distinct lower-cased text.
+                int& lastRow = lastRowOfText[std::size_t(k.index)];
+                if (lastRow != int(r)) {
+                    lastRow = int(r);
+                    ++rowsOfText[std::size_t(k.index)];
+                }
             } else if (role == describedBy) {
                 const auto text = row.stringAt(i);
                 int p = remembered(lastDescription, text);
@@ -721,14 +771,19 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                     d.incrementInches[r] = parseDouble(jsonToText(inc)).value_or(0) * 12;
             }
         }
-        for (const int key : rowKeys) {
-            if (!inAll[std::size_t(key)]) {
-                inAll[std::size_t(key)] = 1;
-                all.push_back(keyNames[std::size_t(key)]);
-            }
-            if (!safe && !inNotSafe[std::size_t(key)]) {
-                inNotSafe[std::size_t(key)] = 1;
-                notSafe.push_back(keyNames[std::size_t(key)]);
+        // Once every key seen is in both lists, a row adds nothing to them.
+        if (inAllCount < keyNames.size() || inNotSafeCount < keyNames.size()) {
+            for (const int key : rowKeys) {
+                if (!inAll[std::size_t(key)]) {
+                    inAll[std::size_t(key)] = 1;
+                    ++inAllCount;
+                    all.push_back(keyNames[std::size_t(key)]);
+                }
+                if (!safe && !inNotSafe[std::size_t(key)]) {
+                    inNotSafe[std::size_t(key)] = 1;
+                    ++inNotSafeCount;
+                    notSafe.push_back(keyNames[std::size_t(key)]);
+                }
             }
         }
         d.flags[r] = flags | (safe ? Loaded::safeProduct : 0);
@@ -747,17 +802,73 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     for (std::size_t k = 0; k < keyNames.size(); ++k)
         if (readable[k])
             columnOfKey[k] = int(d.keyFields.indexOf(fromStd(keyNames[k])));
-    d.keyDimsOfRow.assign(rowCount * keyCount, -1);
-    std::size_t cell = 0;
-    for (std::size_t r = 0; r < rowCount; ++r)
-        for (; cell < keyCellsEnd[r]; ++cell)
-            d.keyDimsOfRow[r * keyCount + std::size_t(columnOfKey[std::size_t(keyCells[cell].key)])] =
-                keyCells[cell].dims;
+    d.placeWithoutSafe.assign(keyCount, -1);
+    for (std::size_t i = 0; i < d.keyOrderWithoutSafe.size(); ++i) {
+        d.placeWithoutSafe[std::size_t(d.keyOrderWithoutSafe[i])] = int(i);
+        if (i > 0 && d.keyOrderWithoutSafe[i] < d.keyOrderWithoutSafe[i - 1])
+            d.withoutSafeInColumnOrder = false;
+    }
+    // The rows of each text, in catalogue order, each once.
+    d.keyRowsStart.resize(rowsOfText.size() + 1);
+    d.keyRowsStart[0] = 0;
+    for (std::size_t t = 0; t < rowsOfText.size(); ++t)
+        d.keyRowsStart[t + 1] = d.keyRowsStart[t] + rowsOfText[t];
+    d.keyRows.resize(d.keyRowsStart.back());
+    {
+        std::vector<std::uint32_t> next(d.keyRowsStart.begin(), d.keyRowsStart.end() - 1);
+        std::fill(lastRowOfText.begin(), lastRowOfText.end(), -1);
+        std::size_t c = 0;
+        for (std::size_t r = 0; r < rowCount; ++r) {
+            for (; c < keyCellsEnd[r]; ++c) {
+                const auto t = std::size_t(lowerOfDims[std::size_t(keyCells[c].dims)]);
+                if (lastRowOfText[t] != int(r)) {
+                    lastRowOfText[t] = int(r);
+                    d.keyRows[next[t]++] = int(r);
+                }
+            }
+        }
+    }
 
-    std::vector<ParsedDescription> parsedDescriptions = parses.take();
-    d.parsed.reserve(parsedDescriptions.size());
-    for (ParsedDescription& description : parsedDescriptions)
-        addParsed(std::move(description));
+    // Each row's cells in column order; of a column given twice the last
+    // value stands. Catalogues mostly give their keys in one order, which
+    // the columns keep: then a cell only takes its column.
+    bool columnsInIdOrder = true;
+    for (std::size_t k = 1; k < keyNames.size(); ++k)
+        columnsInIdOrder = columnsInIdOrder && columnOfKey[k] > columnOfKey[k - 1];
+    if (keysInIdOrder && columnsInIdOrder) {
+        for (Loaded::KeyCell& cell : keyCells)
+            cell.column = columnOfKey[std::size_t(cell.column)];
+    } else {
+        std::size_t kept = 0, begin = 0;
+        for (std::size_t r = 0; r < rowCount; ++r) {
+            const std::size_t end = keyCellsEnd[r];
+            const std::size_t first = kept;
+            for (std::size_t c = begin; c < end; ++c) {
+                const Loaded::KeyCell cell{columnOfKey[std::size_t(keyCells[c].column)], keyCells[c].dims};
+                std::size_t at = kept;
+                while (at > first && keyCells[at - 1].column > cell.column)
+                    --at;
+                if (at > first && keyCells[at - 1].column == cell.column) {
+                    keyCells[at - 1] = cell;
+                    continue;
+                }
+                std::move_backward(keyCells.begin() + std::ptrdiff_t(at), keyCells.begin() + std::ptrdiff_t(kept),
+                                   keyCells.begin() + std::ptrdiff_t(kept + 1));
+                keyCells[at] = cell;
+                ++kept;
+            }
+            begin = end;
+            keyCellsEnd[r] = std::uint32_t(kept);
+        }
+        keyCells.resize(kept);
+    }
+    d.keyCells = std::move(keyCells);
+    d.keyCellsEnd = std::move(keyCellsEnd);
+
+    d.descriptions = parses.take();
+    d.parsed.reserve(d.descriptions.size());
+    for (const ParsedDescription& description : d.descriptions)
+        addParsed(description);
     for (std::size_t r = 0; r < rowCount; ++r)
         if (const int p = d.parsedOfRow[r]; p >= 0)
             d.parsedDimsOfRow[r] = d.parsed[std::size_t(p)].dims;
@@ -787,7 +898,7 @@ bool ProductSearcher::startsFrom(std::size_t row) const
 Json ProductSearcher::parsedSteel(std::size_t row) const
 {
     const int p = loaded().parsedOfRow.at(row);
-    return p < 0 ? Json(nullptr) : loaded().parsed[std::size_t(p)].description.toJson();
+    return p < 0 ? Json(nullptr) : loaded().descriptions[std::size_t(p)].toJson();
 }
 
 Json ProductSearcher::product(std::size_t row) const
@@ -998,15 +1109,15 @@ std::vector<int> ProductSearcher::searchContains(const ProductRows& rows, const 
     return out;
 }
 
-std::vector<const std::vector<int>*> ProductSearcher::keyListsHolding(const QString& word) const
+std::vector<std::span<const int>> ProductSearcher::keyListsHolding(const QString& word) const
 {
     const Loaded& d = loaded();
     const QString needle = word.toLower();
-    std::vector<const std::vector<int>*> lists;
+    std::vector<std::span<const int>> lists;
     if (needle.isEmpty() || needle.contains(QChar(0))) {
-        for (std::size_t i = 0; i < d.keyIndex.size(); ++i)
+        for (std::size_t i = 0; i < d.keyTextStarts.size(); ++i)
             if (d.keyText(i).contains(needle))
-                lists.push_back(&d.keyIndex[i]);
+                lists.push_back(d.rowsOfKeyText(i));
     } else {
         // A hit cannot cross the U+0000 ending a text: it names the text it
         // starts in, and the search goes on from the next text.
@@ -1014,7 +1125,7 @@ std::vector<const std::vector<int>*> ProductSearcher::keyListsHolding(const QStr
         const auto& starts = d.keyTextStarts;
         for (qsizetype at = joined.indexOf(needle); at >= 0;) {
             const auto text = std::size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-            lists.push_back(&d.keyIndex[text]);
+            lists.push_back(d.rowsOfKeyText(text));
             if (text + 1 >= starts.size())
                 break;
             at = joined.indexOf(needle, starts[text + 1]);
@@ -1026,11 +1137,11 @@ std::vector<const std::vector<int>*> ProductSearcher::keyListsHolding(const QStr
 namespace product_searcher_detail {
 
 // One bit per catalogue row, set for the rows of `lists`.
-std::vector<std::uint64_t> rowBits(const std::vector<const std::vector<int>*>& lists, std::size_t rowCount)
+std::vector<std::uint64_t> rowBits(const std::vector<std::span<const int>>& lists, std::size_t rowCount)
 {
     std::vector<std::uint64_t> bits((rowCount + 63) / 64, 0);
-    for (const auto* rows : lists)
-        for (int r : *rows)
+    for (const auto rows : lists)
+        for (int r : rows)
             bits[std::size_t(r) >> 6] |= std::uint64_t(1) << (std::size_t(r) & 63);
     return bits;
 }
@@ -1048,7 +1159,7 @@ std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
     const auto lists = keyListsHolding(word);
     std::vector<int> out;
     if (lists.size() == 1) {
-        out = *lists.front();
+        out.assign(lists.front().begin(), lists.front().end());
     } else if (lists.size() > 1) {
         // The rows of several texts, each once and in catalogue order.
         const auto bits = product_searcher_detail::rowBits(lists, d.flags.size());
@@ -1072,7 +1183,7 @@ ProductSearcher::Candidates ProductSearcher::allRows() const
     return all;
 }
 
-ProductSearcher::Candidates ProductSearcher::fromRows(const std::vector<int>& rows) const
+ProductSearcher::Candidates ProductSearcher::fromRows(std::span<const int> rows) const
 {
     const Loaded& d = loaded();
     Candidates out;
@@ -1093,7 +1204,7 @@ ProductSearcher::Candidates ProductSearcher::containing(const Candidates& rows, 
         return out;
     if (lists.size() == 1) {
         // Both lists are in catalogue order: a merge.
-        const std::vector<int>& hits = *lists.front();
+        const std::span<const int> hits = lists.front();
         auto h = hits.begin();
         for (const auto& c : rows) {
             while (h != hits.end() && *h < c.row)
@@ -1118,7 +1229,7 @@ ProductSearcher::Candidates ProductSearcher::holdingEvery(const QStringList& wor
     // several words, are marked in one bitset that each further word narrows.
     const Loaded& d = loaded();
     std::vector<std::uint64_t> bits;
-    const std::vector<int>* only = nullptr;
+    std::optional<std::span<const int>> only;
     for (const QString& word : words) {
         const auto lists = keyListsHolding(word);
         if (lists.empty())
@@ -1266,23 +1377,31 @@ ProductSearcher::Candidates ProductSearcher::searchDimensionString(const Candida
         }
         return {slot > 0, slot == 2};
     };
-    // The first key column, in this matcher's order, whose text matches.
-    const std::vector<int>& order = m_withoutSafe ? d.keyOrderWithoutSafe : d.keyOrder;
-    const std::size_t keyCount = std::size_t(d.keyFields.size());
+    // The first key column, in this matcher's order, whose text matches. The
+    // view reads the columns it knows, in their column order when its order
+    // keeps it, else picks the first match by its own order.
+    const bool byPlace = m_withoutSafe && !d.withoutSafeInColumnOrder;
     Candidates out;
     for (const auto& c : rows) {
-        for (int column : order) {
-            const int k = d.keyDimsOfRow[std::size_t(c.row) * keyCount + std::size_t(column)];
-            if (k < 0)
+        int bestPlace = std::numeric_limits<int>::max();
+        DimensionMatch best;
+        for (const Loaded::KeyCell& cell : d.keyCellsOf(std::size_t(c.row))) {
+            const int place = m_withoutSafe ? d.placeWithoutSafe[std::size_t(cell.column)] : 0;
+            if (place < 0 || (byPlace && place >= bestPlace))
                 continue;
-            const auto m = matchKey(k);
+            const auto m = matchKey(cell.dims);
             if (!m.matches)
                 continue;
-            Candidate copy = c;
-            copy.dimSubset = copy.dimSubset || m.subset;
-            out.push_back(copy);
-            break;
+            best = m;
+            bestPlace = place;
+            if (!byPlace)
+                break;
         }
+        if (!best.matches)
+            continue;
+        Candidate copy = c;
+        copy.dimSubset = copy.dimSubset || best.subset;
+        out.push_back(copy);
     }
     return out;
 }
