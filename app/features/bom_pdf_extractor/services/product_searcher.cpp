@@ -198,6 +198,13 @@ std::vector<ParsedDescription> parseEachDescription(const std::vector<Descriptio
 // added. With a pool of one thread everything is parsed at the end, here.
 class DescriptionParses {
 public:
+    // `most` bounds how many descriptions come: with one thread they wait
+    // in one list, given that room at once (only the used part is touched).
+    explicit DescriptionParses(std::size_t most)
+    {
+        m_pending.reserve(m_parallel ? kBatch : most);
+    }
+
     // Returns the description's place in the results.
     int add(DescriptionText description)
     {
@@ -266,6 +273,9 @@ public:
                 return entry.id;
         }
     }
+
+    // Room for `count` texts without moving the entries.
+    void reserve(std::size_t count) { m_entries.reserve(count); }
 
     // Gives `text` (which has no id yet) the id `id`.
     void insert(std::string_view text, int id)
@@ -458,23 +468,19 @@ struct ProductSearcher::Loaded {
     // Per row.
     std::vector<int> parsedOfRow;     // index into parsed, -1 for a null "parsedSteel"
     std::vector<int> parsedDimsOfRow; // index into parsedDims, -1 without parsed dims
-    // Each row's key texts that are not null, in column order, rows one
-    // after the other; a row's run ends at keyCellsEnd[row].
-    struct KeyCell {
-        int column = 0; // index into keyFields
-        int dims = 0;   // index into keyDims
-    };
-    std::vector<KeyCell> keyCells;
+    // Each row's key texts that are not null (indices into keyDims), in
+    // column order, rows one after the other; a row's cells end at
+    // keyCellsEnd[row]. When the view without safe products reads the
+    // columns in another order, each cell's place in that order (-1 for a
+    // column it does not read) is kept too.
+    std::vector<int> keyCellDims;
+    std::vector<int> keyCellPlaces;
     std::vector<std::uint32_t> keyCellsEnd;
-    std::span<const KeyCell> keyCellsOf(std::size_t row) const
-    {
-        const std::uint32_t begin = row > 0 ? keyCellsEnd[row - 1] : 0;
-        return std::span<const KeyCell>(keyCells).subspan(begin, keyCellsEnd[row] - begin);
-    }
-    // Each column's place in keyOrderWithoutSafe, -1 when it is not there;
-    // and whether those places rise with the columns.
-    std::vector<int> placeWithoutSafe;
     bool withoutSafeInColumnOrder = true;
+    std::pair<std::size_t, std::size_t> keyCellsOf(std::size_t row) const
+    {
+        return {row > 0 ? keyCellsEnd[row - 1] : 0, keyCellsEnd[row]};
+    }
     std::vector<unsigned char> flags;
     std::vector<double> incrementInches;
 
@@ -572,6 +578,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     // Catalogues repeat the same description on many rows (one per length or
     // finish): each distinct text is parsed once.
     TextIds parsedOf; // by the text in the catalogue
+    parsedOf.reserve(rowCount);
     int notText = -1; // the one result of every description that is not text
     QHash<QString, int> parsedDimsOf;
     QHash<QString, QString> gradeLowerOf;
@@ -581,7 +588,11 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             auto slot = parsedDimsOf.constFind(*pd.dims);
             if (slot == parsedDimsOf.constEnd()) {
                 slot = parsedDimsOf.insert(*pd.dims, int(d.parsedDims.size()));
-                d.parsedDims.push_back(parseDimensionsToNumbers(*pd.dims));
+                // Dims often read as a key text does: its numbers are known.
+                const auto key = keyTextOf.constFind(*pd.dims);
+                d.parsedDims.push_back(key != keyTextOf.constEnd()
+                                           ? d.keyDims[std::size_t(keyTexts[std::size_t(*key)].dims)].numbers
+                                           : parseDimensionsToNumbers(*pd.dims));
             }
             p.dims = *slot;
         }
@@ -598,7 +609,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     };
     // The distinct descriptions in first-seen order; their results are
     // added in this order once the rows are read.
-    DescriptionParses parses;
+    DescriptionParses parses(rowCount);
     auto parsedFor = [&](DescriptionText text) {
         if (!text) {
             if (notText < 0)
@@ -679,15 +690,15 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         return last.text.data() == text->data() || last.text == *text ? last.id : -1;
     };
 
-    // Each row's key texts as (key id, index into keyDims), rows one after
-    // the other; the key ids become columns once the order is known. The
+    // Each row's key texts as indices into keyDims, rows one after the
+    // other, in the row's own order until the column order is known. The
     // room reserved is what every cell would take, only the used part is
     // touched.
     std::size_t cellCount = 0;
     for (const CatalogueRow& row : list)
         cellCount += row.size();
-    std::vector<Loaded::KeyCell> keyCells;
-    keyCells.reserve(cellCount);
+    std::vector<int> keyCellDims;
+    keyCellDims.reserve(cellCount);
     std::vector<std::uint32_t> keyCellsEnd(rowCount, 0);
     // Whether every row gives its keys in the order of their ids, each once.
     bool keysInIdOrder = true;
@@ -726,7 +737,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                         last = {*text, id};
                 }
                 const KeyText& k = keyTexts[std::size_t(id)];
-                keyCells.push_back({role, k.dims});
+                keyCellDims.push_back(k.dims);
                 keysInIdOrder = keysInIdOrder && role > lastKey;
                 lastKey = role;
                 // A row is listed once per distinct lower-cased text.
@@ -787,7 +798,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             }
         }
         d.flags[r] = flags | (safe ? Loaded::safeProduct : 0);
-        keyCellsEnd[r] = std::uint32_t(keyCells.size());
+        keyCellsEnd[r] = std::uint32_t(keyCellDims.size());
     }
 
     // The key columns in their final order, and each row's texts in place.
@@ -802,9 +813,9 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     for (std::size_t k = 0; k < keyNames.size(); ++k)
         if (readable[k])
             columnOfKey[k] = int(d.keyFields.indexOf(fromStd(keyNames[k])));
-    d.placeWithoutSafe.assign(keyCount, -1);
+    std::vector<int> placeWithoutSafe(keyCount, -1);
     for (std::size_t i = 0; i < d.keyOrderWithoutSafe.size(); ++i) {
-        d.placeWithoutSafe[std::size_t(d.keyOrderWithoutSafe[i])] = int(i);
+        placeWithoutSafe[std::size_t(d.keyOrderWithoutSafe[i])] = int(i);
         if (i > 0 && d.keyOrderWithoutSafe[i] < d.keyOrderWithoutSafe[i - 1])
             d.withoutSafeInColumnOrder = false;
     }
@@ -820,7 +831,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         std::size_t c = 0;
         for (std::size_t r = 0; r < rowCount; ++r) {
             for (; c < keyCellsEnd[r]; ++c) {
-                const auto t = std::size_t(lowerOfDims[std::size_t(keyCells[c].dims)]);
+                const auto t = std::size_t(lowerOfDims[std::size_t(keyCellDims[c])]);
                 if (lastRowOfText[t] != int(r)) {
                     lastRowOfText[t] = int(r);
                     d.keyRows[next[t]++] = int(r);
@@ -831,38 +842,48 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
 
     // Each row's cells in column order; of a column given twice the last
     // value stands. Catalogues mostly give their keys in one order, which
-    // the columns keep: then a cell only takes its column.
-    bool columnsInIdOrder = true;
-    for (std::size_t k = 1; k < keyNames.size(); ++k)
-        columnsInIdOrder = columnsInIdOrder && columnOfKey[k] > columnOfKey[k - 1];
-    if (keysInIdOrder && columnsInIdOrder) {
-        for (Loaded::KeyCell& cell : keyCells)
-            cell.column = columnOfKey[std::size_t(cell.column)];
-    } else {
+    // the columns keep: then the cells are in place as read. Otherwise each
+    // cell's key is read again and the rows' cells are put in order.
+    bool columnsAreIds = keyNames.size() == keyCount;
+    for (std::size_t k = 0; k < keyNames.size() && columnsAreIds; ++k)
+        columnsAreIds = columnOfKey[k] == int(k);
+    if (!keysInIdOrder || !columnsAreIds || !d.withoutSafeInColumnOrder) {
+        std::vector<int> keyOfCell;
+        keyOfCell.reserve(keyCellDims.size());
+        std::vector<Place> again;
+        for (const CatalogueRow& row : list) {
+            if (again.size() < row.size())
+                again.resize(row.size());
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const int role = roleAt(again[i], row.keyAt(i));
+                if (role >= 0 && readable[std::size_t(role)] && !row.isNullAt(i))
+                    keyOfCell.push_back(role);
+            }
+        }
+        if (!d.withoutSafeInColumnOrder)
+            d.keyCellPlaces.reserve(keyCellDims.size());
+        std::vector<std::pair<int, int>> cells; // (column, dims) of one row
         std::size_t kept = 0, begin = 0;
         for (std::size_t r = 0; r < rowCount; ++r) {
             const std::size_t end = keyCellsEnd[r];
-            const std::size_t first = kept;
-            for (std::size_t c = begin; c < end; ++c) {
-                const Loaded::KeyCell cell{columnOfKey[std::size_t(keyCells[c].column)], keyCells[c].dims};
-                std::size_t at = kept;
-                while (at > first && keyCells[at - 1].column > cell.column)
-                    --at;
-                if (at > first && keyCells[at - 1].column == cell.column) {
-                    keyCells[at - 1] = cell;
+            cells.clear();
+            for (std::size_t c = begin; c < end; ++c)
+                cells.emplace_back(columnOfKey[std::size_t(keyOfCell[c])], keyCellDims[c]);
+            std::stable_sort(cells.begin(), cells.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (i + 1 < cells.size() && cells[i + 1].first == cells[i].first)
                     continue;
-                }
-                std::move_backward(keyCells.begin() + std::ptrdiff_t(at), keyCells.begin() + std::ptrdiff_t(kept),
-                                   keyCells.begin() + std::ptrdiff_t(kept + 1));
-                keyCells[at] = cell;
-                ++kept;
+                keyCellDims[kept++] = cells[i].second;
+                if (!d.withoutSafeInColumnOrder)
+                    d.keyCellPlaces.push_back(placeWithoutSafe[std::size_t(cells[i].first)]);
             }
             begin = end;
             keyCellsEnd[r] = std::uint32_t(kept);
         }
-        keyCells.resize(kept);
+        keyCellDims.resize(kept);
     }
-    d.keyCells = std::move(keyCells);
+    d.keyCellDims = std::move(keyCellDims);
     d.keyCellsEnd = std::move(keyCellsEnd);
 
     d.descriptions = parses.take();
@@ -1377,19 +1398,22 @@ ProductSearcher::Candidates ProductSearcher::searchDimensionString(const Candida
         }
         return {slot > 0, slot == 2};
     };
-    // The first key column, in this matcher's order, whose text matches. The
-    // view reads the columns it knows, in their column order when its order
-    // keeps it, else picks the first match by its own order.
+    // The first key column, in this matcher's order, whose text matches: the
+    // cells are in column order, which the view's order mostly keeps; when
+    // it does not, the view picks the match first in its own order. (The
+    // view starts only from rows that are not safe products, whose every
+    // column it reads.)
     const bool byPlace = m_withoutSafe && !d.withoutSafeInColumnOrder;
     Candidates out;
     for (const auto& c : rows) {
         int bestPlace = std::numeric_limits<int>::max();
         DimensionMatch best;
-        for (const Loaded::KeyCell& cell : d.keyCellsOf(std::size_t(c.row))) {
-            const int place = m_withoutSafe ? d.placeWithoutSafe[std::size_t(cell.column)] : 0;
+        const auto [first, end] = d.keyCellsOf(std::size_t(c.row));
+        for (std::size_t cell = first; cell < end; ++cell) {
+            const int place = byPlace ? d.keyCellPlaces[cell] : 0;
             if (place < 0 || (byPlace && place >= bestPlace))
                 continue;
-            const auto m = matchKey(cell.dims);
+            const auto m = matchKey(d.keyCellDims[cell]);
             if (!m.matches)
                 continue;
             best = m;
