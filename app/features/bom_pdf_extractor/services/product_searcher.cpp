@@ -3,7 +3,6 @@
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/steel_regex.h"
 
-#include <QHash>
 #include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -336,6 +335,29 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// Ids of distinct texts the table keeps itself: a moved QString keeps its
+// characters where they are, so the views of them stay valid.
+class OwnTextIds {
+public:
+    // The id of `text`, -1 when it has none.
+    int find(const QString& text) const { return m_ids.find(bytesOf(text)); }
+    // Gives `text` (which has no id yet) the id `id`.
+    void insert(QString text, int id)
+    {
+        m_texts.push_back(std::move(text));
+        m_ids.insert(bytesOf(m_texts.back()), id);
+    }
+
+private:
+    static std::string_view bytesOf(const QString& text)
+    {
+        return {reinterpret_cast<const char*>(text.constData()), std::size_t(text.size()) * sizeof(QChar)};
+    }
+
+    TextIds m_ids;
+    std::vector<QString> m_texts;
+};
+
 bool describes(const Json& description)
 {
     return !description.is_null()
@@ -380,11 +402,18 @@ QStringList sortedKeyFields(const std::vector<std::string>& names)
     // Each name's number is read once, not at every comparison.
     std::vector<std::pair<qint64, QString>> numbered;
     numbered.reserve(names.size());
+    // Distinct names can give one text (bytes that are not UTF-8): a few are
+    // compared with each other, many go through a set.
+    constexpr std::size_t kFew = 32;
     QSet<QString> seen;
     for (const auto& key : names) {
         QString name = fromStd(key);
-        if (!seen.contains(name)) {
-            seen.insert(name);
+        const bool known = names.size() <= kFew
+            ? std::any_of(numbered.begin(), numbered.end(), [&name](const auto& e) { return e.second == name; })
+            : seen.contains(name);
+        if (!known) {
+            if (names.size() > kFew)
+                seen.insert(name);
             const qint64 number = parseInt(QStringView(name).mid(3)).value_or(0);
             numbered.emplace_back(number, std::move(name));
         }
@@ -399,6 +428,12 @@ QStringList sortedKeyFields(const std::vector<std::string>& names)
 }
 
 } // namespace
+
+namespace product_searcher_detail {
+// The numbers parseDimensionsToNumbers reads, from the text already split
+// at its X's.
+std::vector<double> numbersOfParts(const QStringList& parts);
+} // namespace product_searcher_detail
 
 // --- Loading -----------------------------------------------------------------
 
@@ -539,40 +574,44 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     std::vector<int> lowerOfDims; // by index into keyDims: its lower-cased text
     // Text values by their UTF-8, viewed in the catalogue's storage.
     TextIds keyTextOfString;
-    QHash<QString, int> keyTextOf;                        // every value, by its text
-    QHash<QString, int> indexOf;
+    OwnTextIds keyTextOf; // every value, by its text
+    OwnTextIds indexOf;   // the lower-cased texts
     // `stored` is the value's text in the catalogue when it is a string.
     auto keyTextFor = [&](const Json& value, std::optional<std::string_view> stored) -> const KeyText& {
         if (stored)
             if (const int known = keyTextOfString.find(*stored); known >= 0)
                 return keyTexts[std::size_t(known)];
         const QString text = jsonToText(value);
-        auto slot = keyTextOf.constFind(text);
-        if (slot == keyTextOf.constEnd()) {
+        int slot = keyTextOf.find(text);
+        if (slot < 0) {
             KeyText k;
             k.dims = int(d.keyDims.size());
+            // One split gives both the numbers and the parts.
             QStringList parts = splitAtSpacedX(text, Case::Insensitive);
+            std::vector<double> numbers = product_searcher_detail::numbersOfParts(parts);
             for (auto& part : parts)
                 part = trim(part).toLower();
-            d.keyDims.push_back({parseDimensionsToNumbers(text), parts});
+            d.keyDims.push_back({std::move(numbers), std::move(parts)});
             const QString lower = text.toLower();
-            auto at = indexOf.constFind(lower);
-            if (at == indexOf.constEnd()) {
-                at = indexOf.insert(lower, int(lastRowOfText.size()));
+            int at = indexOf.find(lower);
+            if (at < 0) {
+                at = int(lastRowOfText.size());
+                indexOf.insert(lower, at);
                 lastRowOfText.push_back(-1);
                 rowsOfText.push_back(0);
                 d.keyTextStarts.push_back(d.keyTextsJoined.size());
                 d.keyTextsJoined += lower;
                 d.keyTextsJoined += QChar(0);
             }
-            k.index = *at;
+            k.index = at;
             lowerOfDims.push_back(k.index);
-            slot = keyTextOf.insert(text, int(keyTexts.size()));
+            slot = int(keyTexts.size());
+            keyTextOf.insert(text, slot);
             keyTexts.push_back(k);
         }
         if (stored)
-            keyTextOfString.insert(*stored, *slot);
-        return keyTexts[std::size_t(*slot)];
+            keyTextOfString.insert(*stored, slot);
+        return keyTexts[std::size_t(slot)];
     };
 
     // Catalogues repeat the same description on many rows (one per length or
@@ -580,27 +619,31 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     TextIds parsedOf; // by the text in the catalogue
     parsedOf.reserve(rowCount);
     int notText = -1; // the one result of every description that is not text
-    QHash<QString, int> parsedDimsOf;
-    QHash<QString, QString> gradeLowerOf;
+    OwnTextIds parsedDimsOf;
+    OwnTextIds gradeOf;              // index into gradeLowers
+    std::vector<QString> gradeLowers;
     auto addParsed = [&](const ParsedDescription& pd) {
         Loaded::Parsed p;
         if (pd.dims) {
-            auto slot = parsedDimsOf.constFind(*pd.dims);
-            if (slot == parsedDimsOf.constEnd()) {
-                slot = parsedDimsOf.insert(*pd.dims, int(d.parsedDims.size()));
+            int slot = parsedDimsOf.find(*pd.dims);
+            if (slot < 0) {
+                slot = int(d.parsedDims.size());
+                parsedDimsOf.insert(*pd.dims, slot);
                 // Dims often read as a key text does: its numbers are known.
-                const auto key = keyTextOf.constFind(*pd.dims);
-                d.parsedDims.push_back(key != keyTextOf.constEnd()
-                                           ? d.keyDims[std::size_t(keyTexts[std::size_t(*key)].dims)].numbers
-                                           : parseDimensionsToNumbers(*pd.dims));
+                const int key = keyTextOf.find(*pd.dims);
+                d.parsedDims.push_back(key >= 0 ? d.keyDims[std::size_t(keyTexts[std::size_t(key)].dims)].numbers
+                                                : parseDimensionsToNumbers(*pd.dims));
             }
-            p.dims = *slot;
+            p.dims = slot;
         }
         if (pd.grade) {
-            auto lower = gradeLowerOf.constFind(*pd.grade);
-            if (lower == gradeLowerOf.constEnd())
-                lower = gradeLowerOf.insert(*pd.grade, pd.grade->toLower());
-            p.gradeLower = *lower;
+            int lower = gradeOf.find(*pd.grade);
+            if (lower < 0) {
+                lower = int(gradeLowers.size());
+                gradeOf.insert(*pd.grade, lower);
+                gradeLowers.push_back(pd.grade->toLower());
+            }
+            p.gradeLower = gradeLowers[std::size_t(lower)];
         }
         if (!pd.length.is_null())
             p.length = lengthSide(pd.length);
@@ -947,6 +990,9 @@ std::optional<QString> ProductSearcher::preprocessDimensions(const std::optional
 
 std::optional<double> ProductSearcher::fractionToDecimal(const QString& part)
 {
+    // Without a '/' only the plain number can read.
+    if (!part.contains(u'/'))
+        return parseDouble(part);
     if (part.contains(u'-') && part.contains(u'/')) {
         const QStringList pieces = part.split(u'-');
         if (pieces.size() == 2) {
@@ -983,8 +1029,15 @@ std::optional<double> ProductSearcher::fractionToDecimal(const QString& part)
 
 std::vector<double> ProductSearcher::parseDimensionsToNumbers(const QString& dims)
 {
+    return product_searcher_detail::numbersOfParts(splitAtSpacedX(dims, Case::Insensitive));
+}
+
+namespace product_searcher_detail {
+
+std::vector<double> numbersOfParts(const QStringList& parts)
+{
     std::vector<double> values;
-    for (const QString& raw : splitAtSpacedX(dims, Case::Insensitive)) {
+    for (const QString& raw : parts) {
         QString part = trim(raw);
         if (part.isEmpty())
             continue;
@@ -996,11 +1049,13 @@ std::vector<double> ProductSearcher::parseDimensionsToNumbers(const QString& dim
             part = part.mid(letters);
         if (part.isEmpty())
             continue;
-        if (const auto v = fractionToDecimal(part); v && !std::isnan(*v) && *v > 0)
+        if (const auto v = ProductSearcher::fractionToDecimal(part); v && !std::isnan(*v) && *v > 0)
             values.push_back(*v);
     }
     return values;
 }
+
+} // namespace product_searcher_detail
 
 ProductSearcher::CountedQuery ProductSearcher::countQuery(const std::vector<double>& query)
 {
