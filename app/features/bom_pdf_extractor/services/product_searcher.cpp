@@ -3,7 +3,6 @@
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/steel_regex.h"
 
-#include <QHash>
 #include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -17,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <utility>
 
 namespace ferrolyn {
@@ -197,6 +197,13 @@ std::vector<ParsedDescription> parseEachDescription(const std::vector<Descriptio
 // added. With a pool of one thread everything is parsed at the end, here.
 class DescriptionParses {
 public:
+    // `most` bounds how many descriptions come: with one thread they wait
+    // in one list, given that room at once (only the used part is touched).
+    explicit DescriptionParses(std::size_t most)
+    {
+        m_pending.reserve(m_parallel ? kBatch : most);
+    }
+
     // Returns the description's place in the results.
     int add(DescriptionText description)
     {
@@ -213,6 +220,8 @@ public:
     {
         std::vector<ParsedDescription> rest = parseEachDescription(m_pending);
         m_pending = {};
+        if (m_batches.empty())
+            return rest;
         // A batch the pool has not started yet runs here when it is waited
         // for: those go first, so that this thread parses rather than waits
         // while any is left.
@@ -243,37 +252,41 @@ private:
 };
 
 // Ids of distinct texts, by views that outlive the table (the catalogue's
-// own storage): open addressing over one array, each slot holding the hash,
-// so that a lookup reads one slot and compares text only on a full match.
+// own storage): open addressing over an array of entry numbers, each entry
+// holding its hash, so that a lookup compares text only on a full match.
 class TextIds {
 public:
-    TextIds() : m_slots(64) {}
+    TextIds() : m_slots(64, -1) {}
 
     // The id of `text`, -1 when it has none.
     int find(std::string_view text) const
     {
         const std::uint64_t h = hashOf(text);
         for (std::size_t i = h & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
-            const Slot& slot = m_slots[i];
-            if (slot.id < 0)
+            const int at = m_slots[i];
+            if (at < 0)
                 return -1;
-            if (slot.hash == h && slot.size == text.size()
-                && (slot.data == text.data() || std::string_view(slot.data, slot.size) == text))
-                return slot.id;
+            const Entry& entry = m_entries[std::size_t(at)];
+            if (entry.hash == h && entry.size == text.size()
+                && (entry.data == text.data() || std::string_view(entry.data, entry.size) == text))
+                return entry.id;
         }
     }
+
+    // Room for `count` texts without moving the entries.
+    void reserve(std::size_t count) { m_entries.reserve(count); }
 
     // Gives `text` (which has no id yet) the id `id`.
     void insert(std::string_view text, int id)
     {
-        if (2 * (m_count + 1) > m_slots.size())
+        if (2 * (m_entries.size() + 1) > m_slots.size())
             grow();
-        place({hashOf(text), text.data(), text.size(), id});
-        ++m_count;
+        m_entries.push_back({hashOf(text), text.data(), text.size(), id});
+        place(m_entries.size() - 1);
     }
 
 private:
-    struct Slot {
+    struct Entry {
         std::uint64_t hash = 0;
         const char* data = nullptr;
         std::size_t size = 0;
@@ -303,25 +316,46 @@ private:
         return h ^ (h >> 29);
     }
 
-    void place(const Slot& entry)
+    void place(std::size_t entry)
     {
-        std::size_t i = entry.hash & (m_slots.size() - 1);
-        while (m_slots[i].id >= 0)
+        std::size_t i = m_entries[entry].hash & (m_slots.size() - 1);
+        while (m_slots[i] >= 0)
             i = (i + 1) & (m_slots.size() - 1);
-        m_slots[i] = entry;
+        m_slots[i] = int(entry);
     }
 
     void grow()
     {
-        std::vector<Slot> old(m_slots.size() * 2);
-        old.swap(m_slots);
-        for (const Slot& slot : old)
-            if (slot.id >= 0)
-                place(slot);
+        m_slots.assign(m_slots.size() * 2, -1);
+        for (std::size_t e = 0; e < m_entries.size(); ++e)
+            place(e);
     }
 
-    std::vector<Slot> m_slots;
-    std::size_t m_count = 0;
+    std::vector<int> m_slots;
+    std::vector<Entry> m_entries;
+};
+
+// Ids of distinct texts the table keeps itself: a moved QString keeps its
+// characters where they are, so the views of them stay valid.
+class OwnTextIds {
+public:
+    // The id of `text`, -1 when it has none.
+    int find(const QString& text) const { return m_ids.find(bytesOf(text)); }
+    // Gives `text` (which has no id yet) the id `id`.
+    void insert(QString text, int id)
+    {
+        m_texts.push_back(std::move(text));
+        m_ids.insert(bytesOf(m_texts.back()), id);
+    }
+
+private:
+    static std::string_view bytesOf(const QString& text)
+    {
+        return {reinterpret_cast<const char*>(text.constData()), std::size_t(text.size()) * sizeof(QChar)};
+    }
+
+    TextIds m_ids;
+    std::vector<QString> m_texts;
 };
 
 bool describes(const Json& description)
@@ -368,11 +402,18 @@ QStringList sortedKeyFields(const std::vector<std::string>& names)
     // Each name's number is read once, not at every comparison.
     std::vector<std::pair<qint64, QString>> numbered;
     numbered.reserve(names.size());
+    // Distinct names can give one text (bytes that are not UTF-8): a few are
+    // compared with each other, many go through a set.
+    constexpr std::size_t kFew = 32;
     QSet<QString> seen;
     for (const auto& key : names) {
         QString name = fromStd(key);
-        if (!seen.contains(name)) {
-            seen.insert(name);
+        const bool known = names.size() <= kFew
+            ? std::any_of(numbered.begin(), numbered.end(), [&name](const auto& e) { return e.second == name; })
+            : seen.contains(name);
+        if (!known) {
+            if (names.size() > kFew)
+                seen.insert(name);
             const qint64 number = parseInt(QStringView(name).mid(3)).value_or(0);
             numbered.emplace_back(number, std::move(name));
         }
@@ -388,7 +429,24 @@ QStringList sortedKeyFields(const std::vector<std::string>& names)
 
 } // namespace
 
+namespace product_searcher_detail {
+// The numbers parseDimensionsToNumbers reads, from the text already split
+// at its X's.
+std::vector<double> numbersOfParts(const QStringList& parts);
+} // namespace product_searcher_detail
+
 // --- Loading -----------------------------------------------------------------
+
+namespace {
+
+// The one empty catalogue every matcher starts from before it is given rows.
+const std::shared_ptr<const ProductRows>& noRows()
+{
+    static const auto none = std::make_shared<const ProductRows>();
+    return none;
+}
+
+} // namespace
 
 // What the filters read of the catalogue, built once at init and shared by
 // the matcher's copies and views; never changed afterwards.
@@ -398,16 +456,15 @@ struct ProductSearcher::Loaded {
         std::vector<double> numbers;
         QStringList lowerParts;
     };
-    // A distinct description with what the smart filters read of it.
+    // What the smart filters read of a distinct description.
     struct Parsed {
-        ParsedDescription description;
         int dims = -1; // index into parsedDims when the dims are text
         std::optional<QString> gradeLower;
         std::optional<LengthSide> length; // none when null
     };
     enum RowFlag : unsigned char { ownDimSubset = 1, ownLengthApprox = 2, safeProduct = 4, hasIncrement = 8 };
 
-    std::shared_ptr<const ProductRows> rows = std::make_shared<const ProductRows>();
+    std::shared_ptr<const ProductRows> rows = noRows();
     QStringList keyFields;
     // The order the key columns are read in, as indices into keyFields: over
     // every row, and as a matcher loaded with only the rows that are not safe
@@ -417,6 +474,8 @@ struct ProductSearcher::Loaded {
     QStringList keyFieldsWithoutSafe;
     std::vector<int> keyOrderWithoutSafe;
 
+    // The distinct descriptions, and what the filters read of each.
+    std::vector<ParsedDescription> descriptions;
     std::vector<Parsed> parsed;
     std::vector<std::vector<double>> parsedDims;
     // Distinct lower-cased key texts in one buffer, each ended by a U+0000,
@@ -424,7 +483,14 @@ struct ProductSearcher::Loaded {
     // rows holding each.
     QString keyTextsJoined;
     std::vector<qsizetype> keyTextStarts;
-    std::vector<std::vector<int>> keyIndex;
+    // The rows holding each text, in catalogue order: text i's rows are
+    // keyRows[keyRowsStart[i]] up to keyRows[keyRowsStart[i + 1]].
+    std::vector<int> keyRows;
+    std::vector<std::uint32_t> keyRowsStart;
+    std::span<const int> rowsOfKeyText(std::size_t i) const
+    {
+        return std::span<const int>(keyRows).subspan(keyRowsStart[i], keyRowsStart[i + 1] - keyRowsStart[i]);
+    }
     QStringView keyText(std::size_t i) const
     {
         return QStringView(keyTextsJoined).mid(keyTextStarts[i], (i + 1 < keyTextStarts.size()
@@ -437,7 +503,19 @@ struct ProductSearcher::Loaded {
     // Per row.
     std::vector<int> parsedOfRow;     // index into parsed, -1 for a null "parsedSteel"
     std::vector<int> parsedDimsOfRow; // index into parsedDims, -1 without parsed dims
-    std::vector<int> keyDimsOfRow;    // row * keyFields.size() + key: index into keyDims, -1 when absent or null
+    // Each row's key texts that are not null (indices into keyDims), in
+    // column order, rows one after the other; a row's cells end at
+    // keyCellsEnd[row]. When the view without safe products reads the
+    // columns in another order, each cell's place in that order (-1 for a
+    // column it does not read) is kept too.
+    std::vector<int> keyCellDims;
+    std::vector<int> keyCellPlaces;
+    std::vector<std::uint32_t> keyCellsEnd;
+    bool withoutSafeInColumnOrder = true;
+    std::pair<std::size_t, std::size_t> keyCellsOf(std::size_t row) const
+    {
+        return {row > 0 ? keyCellsEnd[row - 1] : 0, keyCellsEnd[row]};
+    }
     std::vector<unsigned char> flags;
     std::vector<double> incrementInches;
 
@@ -489,65 +567,83 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         int index = -1;
     };
     std::vector<KeyText> keyTexts;
+    // Per distinct lower-cased text: the last row listed under it and how
+    // many rows are.
+    std::vector<int> lastRowOfText;
+    std::vector<std::uint32_t> rowsOfText;
+    std::vector<int> lowerOfDims; // by index into keyDims: its lower-cased text
     // Text values by their UTF-8, viewed in the catalogue's storage.
     TextIds keyTextOfString;
-    QHash<QString, int> keyTextOf;                        // every value, by its text
-    QHash<QString, int> indexOf;
+    OwnTextIds keyTextOf; // every value, by its text
+    OwnTextIds indexOf;   // the lower-cased texts
     // `stored` is the value's text in the catalogue when it is a string.
     auto keyTextFor = [&](const Json& value, std::optional<std::string_view> stored) -> const KeyText& {
         if (stored)
             if (const int known = keyTextOfString.find(*stored); known >= 0)
                 return keyTexts[std::size_t(known)];
         const QString text = jsonToText(value);
-        auto slot = keyTextOf.constFind(text);
-        if (slot == keyTextOf.constEnd()) {
+        int slot = keyTextOf.find(text);
+        if (slot < 0) {
             KeyText k;
             k.dims = int(d.keyDims.size());
+            // One split gives both the numbers and the parts.
             QStringList parts = splitAtSpacedX(text, Case::Insensitive);
+            std::vector<double> numbers = product_searcher_detail::numbersOfParts(parts);
             for (auto& part : parts)
                 part = trim(part).toLower();
-            d.keyDims.push_back({parseDimensionsToNumbers(text), parts});
+            d.keyDims.push_back({std::move(numbers), std::move(parts)});
             const QString lower = text.toLower();
-            auto at = indexOf.constFind(lower);
-            if (at == indexOf.constEnd()) {
-                at = indexOf.insert(lower, int(d.keyIndex.size()));
-                d.keyIndex.emplace_back();
+            int at = indexOf.find(lower);
+            if (at < 0) {
+                at = int(lastRowOfText.size());
+                indexOf.insert(lower, at);
+                lastRowOfText.push_back(-1);
+                rowsOfText.push_back(0);
                 d.keyTextStarts.push_back(d.keyTextsJoined.size());
                 d.keyTextsJoined += lower;
                 d.keyTextsJoined += QChar(0);
             }
-            k.index = *at;
-            slot = keyTextOf.insert(text, int(keyTexts.size()));
+            k.index = at;
+            lowerOfDims.push_back(k.index);
+            slot = int(keyTexts.size());
+            keyTextOf.insert(text, slot);
             keyTexts.push_back(k);
         }
         if (stored)
-            keyTextOfString.insert(*stored, *slot);
-        return keyTexts[std::size_t(*slot)];
+            keyTextOfString.insert(*stored, slot);
+        return keyTexts[std::size_t(slot)];
     };
 
     // Catalogues repeat the same description on many rows (one per length or
     // finish): each distinct text is parsed once.
     TextIds parsedOf; // by the text in the catalogue
+    parsedOf.reserve(rowCount);
     int notText = -1; // the one result of every description that is not text
-    QHash<QString, int> parsedDimsOf;
-    QHash<QString, QString> gradeLowerOf;
-    auto addParsed = [&](ParsedDescription description) {
+    OwnTextIds parsedDimsOf;
+    OwnTextIds gradeOf;              // index into gradeLowers
+    std::vector<QString> gradeLowers;
+    auto addParsed = [&](const ParsedDescription& pd) {
         Loaded::Parsed p;
-        p.description = std::move(description);
-        const ParsedDescription& pd = p.description;
         if (pd.dims) {
-            auto slot = parsedDimsOf.constFind(*pd.dims);
-            if (slot == parsedDimsOf.constEnd()) {
-                slot = parsedDimsOf.insert(*pd.dims, int(d.parsedDims.size()));
-                d.parsedDims.push_back(parseDimensionsToNumbers(*pd.dims));
+            int slot = parsedDimsOf.find(*pd.dims);
+            if (slot < 0) {
+                slot = int(d.parsedDims.size());
+                parsedDimsOf.insert(*pd.dims, slot);
+                // Dims often read as a key text does: its numbers are known.
+                const int key = keyTextOf.find(*pd.dims);
+                d.parsedDims.push_back(key >= 0 ? d.keyDims[std::size_t(keyTexts[std::size_t(key)].dims)].numbers
+                                                : parseDimensionsToNumbers(*pd.dims));
             }
-            p.dims = *slot;
+            p.dims = slot;
         }
         if (pd.grade) {
-            auto lower = gradeLowerOf.constFind(*pd.grade);
-            if (lower == gradeLowerOf.constEnd())
-                lower = gradeLowerOf.insert(*pd.grade, pd.grade->toLower());
-            p.gradeLower = *lower;
+            int lower = gradeOf.find(*pd.grade);
+            if (lower < 0) {
+                lower = int(gradeLowers.size());
+                gradeOf.insert(*pd.grade, lower);
+                gradeLowers.push_back(pd.grade->toLower());
+            }
+            p.gradeLower = gradeLowers[std::size_t(lower)];
         }
         if (!pd.length.is_null())
             p.length = lengthSide(pd.length);
@@ -556,7 +652,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     };
     // The distinct descriptions in first-seen order; their results are
     // added in this order once the rows are read.
-    DescriptionParses parses;
+    DescriptionParses parses(rowCount);
     auto parsedFor = [&](DescriptionText text) {
         if (!text) {
             if (notText < 0)
@@ -637,16 +733,20 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         return last.text.data() == text->data() || last.text == *text ? last.id : -1;
     };
 
-    // Each row's key texts as (key id, index into keyDims), rows one after
-    // the other.
-    struct KeyCell {
-        int key;
-        int dims;
-    };
-    std::vector<KeyCell> keyCells;
-    keyCells.reserve(rowCount * 8);
+    // Each row's key texts as indices into keyDims, rows one after the
+    // other, in the row's own order until the column order is known. The
+    // room reserved is what every cell would take, only the used part is
+    // touched.
+    std::size_t cellCount = 0;
+    for (const CatalogueRow& row : list)
+        cellCount += row.size();
+    std::vector<int> keyCellDims;
+    keyCellDims.reserve(cellCount);
     std::vector<std::uint32_t> keyCellsEnd(rowCount, 0);
+    // Whether every row gives its keys in the order of their ids, each once.
+    bool keysInIdOrder = true;
     std::vector<int> rowKeys; // the row's key ids, null values included
+    std::size_t inAllCount = 0, inNotSafeCount = 0;
     for (std::size_t r = 0; r < rowCount; ++r) {
         const CatalogueRow& row = list[r];
         unsigned char flags = 0;
@@ -656,6 +756,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         if (layout.size() < cells)
             layout.resize(cells);
         Place* const places = layout.data();
+        int lastKey = -1;
         for (std::size_t i = 0; i < cells; ++i) {
             const int role = roleAt(places[i], row.keyAt(i));
             if (role == other)
@@ -679,12 +780,15 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                         last = {*text, id};
                 }
                 const KeyText& k = keyTexts[std::size_t(id)];
-                keyCells.push_back({role, k.dims});
-                // A row is listed once per distinct lower-cased text: rows
-                // come in order, so a list that ends with this row has it.
-                std::vector<int>& listed = d.keyIndex[std::size_t(k.index)];
-                if (listed.empty() || listed.back() != int(r))
-                    listed.push_back(int(r));
+                keyCellDims.push_back(k.dims);
+                keysInIdOrder = keysInIdOrder && role > lastKey;
+                lastKey = role;
+                // A row is listed once per distinct lower-cased text.
+                int& lastRow = lastRowOfText[std::size_t(k.index)];
+                if (lastRow != int(r)) {
+                    lastRow = int(r);
+                    ++rowsOfText[std::size_t(k.index)];
+                }
             } else if (role == describedBy) {
                 const auto text = row.stringAt(i);
                 int p = remembered(lastDescription, text);
@@ -721,18 +825,23 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                     d.incrementInches[r] = parseDouble(jsonToText(inc)).value_or(0) * 12;
             }
         }
-        for (const int key : rowKeys) {
-            if (!inAll[std::size_t(key)]) {
-                inAll[std::size_t(key)] = 1;
-                all.push_back(keyNames[std::size_t(key)]);
-            }
-            if (!safe && !inNotSafe[std::size_t(key)]) {
-                inNotSafe[std::size_t(key)] = 1;
-                notSafe.push_back(keyNames[std::size_t(key)]);
+        // Once every key seen is in both lists, a row adds nothing to them.
+        if (inAllCount < keyNames.size() || inNotSafeCount < keyNames.size()) {
+            for (const int key : rowKeys) {
+                if (!inAll[std::size_t(key)]) {
+                    inAll[std::size_t(key)] = 1;
+                    ++inAllCount;
+                    all.push_back(keyNames[std::size_t(key)]);
+                }
+                if (!safe && !inNotSafe[std::size_t(key)]) {
+                    inNotSafe[std::size_t(key)] = 1;
+                    ++inNotSafeCount;
+                    notSafe.push_back(keyNames[std::size_t(key)]);
+                }
             }
         }
         d.flags[r] = flags | (safe ? Loaded::safeProduct : 0);
-        keyCellsEnd[r] = std::uint32_t(keyCells.size());
+        keyCellsEnd[r] = std::uint32_t(keyCellDims.size());
     }
 
     // The key columns in their final order, and each row's texts in place.
@@ -747,17 +856,83 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     for (std::size_t k = 0; k < keyNames.size(); ++k)
         if (readable[k])
             columnOfKey[k] = int(d.keyFields.indexOf(fromStd(keyNames[k])));
-    d.keyDimsOfRow.assign(rowCount * keyCount, -1);
-    std::size_t cell = 0;
-    for (std::size_t r = 0; r < rowCount; ++r)
-        for (; cell < keyCellsEnd[r]; ++cell)
-            d.keyDimsOfRow[r * keyCount + std::size_t(columnOfKey[std::size_t(keyCells[cell].key)])] =
-                keyCells[cell].dims;
+    std::vector<int> placeWithoutSafe(keyCount, -1);
+    for (std::size_t i = 0; i < d.keyOrderWithoutSafe.size(); ++i) {
+        placeWithoutSafe[std::size_t(d.keyOrderWithoutSafe[i])] = int(i);
+        if (i > 0 && d.keyOrderWithoutSafe[i] < d.keyOrderWithoutSafe[i - 1])
+            d.withoutSafeInColumnOrder = false;
+    }
+    // The rows of each text, in catalogue order, each once.
+    d.keyRowsStart.resize(rowsOfText.size() + 1);
+    d.keyRowsStart[0] = 0;
+    for (std::size_t t = 0; t < rowsOfText.size(); ++t)
+        d.keyRowsStart[t + 1] = d.keyRowsStart[t] + rowsOfText[t];
+    d.keyRows.resize(d.keyRowsStart.back());
+    {
+        std::vector<std::uint32_t> next(d.keyRowsStart.begin(), d.keyRowsStart.end() - 1);
+        std::fill(lastRowOfText.begin(), lastRowOfText.end(), -1);
+        std::size_t c = 0;
+        for (std::size_t r = 0; r < rowCount; ++r) {
+            for (; c < keyCellsEnd[r]; ++c) {
+                const auto t = std::size_t(lowerOfDims[std::size_t(keyCellDims[c])]);
+                if (lastRowOfText[t] != int(r)) {
+                    lastRowOfText[t] = int(r);
+                    d.keyRows[next[t]++] = int(r);
+                }
+            }
+        }
+    }
 
-    std::vector<ParsedDescription> parsedDescriptions = parses.take();
-    d.parsed.reserve(parsedDescriptions.size());
-    for (ParsedDescription& description : parsedDescriptions)
-        addParsed(std::move(description));
+    // Each row's cells in column order; of a column given twice the last
+    // value stands. Catalogues mostly give their keys in one order, which
+    // the columns keep: then the cells are in place as read. Otherwise each
+    // cell's key is read again and the rows' cells are put in order.
+    bool columnsAreIds = keyNames.size() == keyCount;
+    for (std::size_t k = 0; k < keyNames.size() && columnsAreIds; ++k)
+        columnsAreIds = columnOfKey[k] == int(k);
+    if (!keysInIdOrder || !columnsAreIds || !d.withoutSafeInColumnOrder) {
+        std::vector<int> keyOfCell;
+        keyOfCell.reserve(keyCellDims.size());
+        std::vector<Place> again;
+        for (const CatalogueRow& row : list) {
+            if (again.size() < row.size())
+                again.resize(row.size());
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const int role = roleAt(again[i], row.keyAt(i));
+                if (role >= 0 && readable[std::size_t(role)] && !row.isNullAt(i))
+                    keyOfCell.push_back(role);
+            }
+        }
+        if (!d.withoutSafeInColumnOrder)
+            d.keyCellPlaces.reserve(keyCellDims.size());
+        std::vector<std::pair<int, int>> cells; // (column, dims) of one row
+        std::size_t kept = 0, begin = 0;
+        for (std::size_t r = 0; r < rowCount; ++r) {
+            const std::size_t end = keyCellsEnd[r];
+            cells.clear();
+            for (std::size_t c = begin; c < end; ++c)
+                cells.emplace_back(columnOfKey[std::size_t(keyOfCell[c])], keyCellDims[c]);
+            std::stable_sort(cells.begin(), cells.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (i + 1 < cells.size() && cells[i + 1].first == cells[i].first)
+                    continue;
+                keyCellDims[kept++] = cells[i].second;
+                if (!d.withoutSafeInColumnOrder)
+                    d.keyCellPlaces.push_back(placeWithoutSafe[std::size_t(cells[i].first)]);
+            }
+            begin = end;
+            keyCellsEnd[r] = std::uint32_t(kept);
+        }
+        keyCellDims.resize(kept);
+    }
+    d.keyCellDims = std::move(keyCellDims);
+    d.keyCellsEnd = std::move(keyCellsEnd);
+
+    d.descriptions = parses.take();
+    d.parsed.reserve(d.descriptions.size());
+    for (const ParsedDescription& description : d.descriptions)
+        addParsed(description);
     for (std::size_t r = 0; r < rowCount; ++r)
         if (const int p = d.parsedOfRow[r]; p >= 0)
             d.parsedDimsOfRow[r] = d.parsed[std::size_t(p)].dims;
@@ -787,7 +962,7 @@ bool ProductSearcher::startsFrom(std::size_t row) const
 Json ProductSearcher::parsedSteel(std::size_t row) const
 {
     const int p = loaded().parsedOfRow.at(row);
-    return p < 0 ? Json(nullptr) : loaded().parsed[std::size_t(p)].description.toJson();
+    return p < 0 ? Json(nullptr) : loaded().descriptions[std::size_t(p)].toJson();
 }
 
 Json ProductSearcher::product(std::size_t row) const
@@ -815,6 +990,9 @@ std::optional<QString> ProductSearcher::preprocessDimensions(const std::optional
 
 std::optional<double> ProductSearcher::fractionToDecimal(const QString& part)
 {
+    // Without a '/' only the plain number can read.
+    if (!part.contains(u'/'))
+        return parseDouble(part);
     if (part.contains(u'-') && part.contains(u'/')) {
         const QStringList pieces = part.split(u'-');
         if (pieces.size() == 2) {
@@ -851,8 +1029,15 @@ std::optional<double> ProductSearcher::fractionToDecimal(const QString& part)
 
 std::vector<double> ProductSearcher::parseDimensionsToNumbers(const QString& dims)
 {
+    return product_searcher_detail::numbersOfParts(splitAtSpacedX(dims, Case::Insensitive));
+}
+
+namespace product_searcher_detail {
+
+std::vector<double> numbersOfParts(const QStringList& parts)
+{
     std::vector<double> values;
-    for (const QString& raw : splitAtSpacedX(dims, Case::Insensitive)) {
+    for (const QString& raw : parts) {
         QString part = trim(raw);
         if (part.isEmpty())
             continue;
@@ -864,11 +1049,13 @@ std::vector<double> ProductSearcher::parseDimensionsToNumbers(const QString& dim
             part = part.mid(letters);
         if (part.isEmpty())
             continue;
-        if (const auto v = fractionToDecimal(part); v && !std::isnan(*v) && *v > 0)
+        if (const auto v = ProductSearcher::fractionToDecimal(part); v && !std::isnan(*v) && *v > 0)
             values.push_back(*v);
     }
     return values;
 }
+
+} // namespace product_searcher_detail
 
 ProductSearcher::CountedQuery ProductSearcher::countQuery(const std::vector<double>& query)
 {
@@ -998,15 +1185,15 @@ std::vector<int> ProductSearcher::searchContains(const ProductRows& rows, const 
     return out;
 }
 
-std::vector<const std::vector<int>*> ProductSearcher::keyListsHolding(const QString& word) const
+std::vector<std::span<const int>> ProductSearcher::keyListsHolding(const QString& word) const
 {
     const Loaded& d = loaded();
     const QString needle = word.toLower();
-    std::vector<const std::vector<int>*> lists;
+    std::vector<std::span<const int>> lists;
     if (needle.isEmpty() || needle.contains(QChar(0))) {
-        for (std::size_t i = 0; i < d.keyIndex.size(); ++i)
+        for (std::size_t i = 0; i < d.keyTextStarts.size(); ++i)
             if (d.keyText(i).contains(needle))
-                lists.push_back(&d.keyIndex[i]);
+                lists.push_back(d.rowsOfKeyText(i));
     } else {
         // A hit cannot cross the U+0000 ending a text: it names the text it
         // starts in, and the search goes on from the next text.
@@ -1014,7 +1201,7 @@ std::vector<const std::vector<int>*> ProductSearcher::keyListsHolding(const QStr
         const auto& starts = d.keyTextStarts;
         for (qsizetype at = joined.indexOf(needle); at >= 0;) {
             const auto text = std::size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-            lists.push_back(&d.keyIndex[text]);
+            lists.push_back(d.rowsOfKeyText(text));
             if (text + 1 >= starts.size())
                 break;
             at = joined.indexOf(needle, starts[text + 1]);
@@ -1026,11 +1213,11 @@ std::vector<const std::vector<int>*> ProductSearcher::keyListsHolding(const QStr
 namespace product_searcher_detail {
 
 // One bit per catalogue row, set for the rows of `lists`.
-std::vector<std::uint64_t> rowBits(const std::vector<const std::vector<int>*>& lists, std::size_t rowCount)
+std::vector<std::uint64_t> rowBits(const std::vector<std::span<const int>>& lists, std::size_t rowCount)
 {
     std::vector<std::uint64_t> bits((rowCount + 63) / 64, 0);
-    for (const auto* rows : lists)
-        for (int r : *rows)
+    for (const auto rows : lists)
+        for (int r : rows)
             bits[std::size_t(r) >> 6] |= std::uint64_t(1) << (std::size_t(r) & 63);
     return bits;
 }
@@ -1048,7 +1235,7 @@ std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
     const auto lists = keyListsHolding(word);
     std::vector<int> out;
     if (lists.size() == 1) {
-        out = *lists.front();
+        out.assign(lists.front().begin(), lists.front().end());
     } else if (lists.size() > 1) {
         // The rows of several texts, each once and in catalogue order.
         const auto bits = product_searcher_detail::rowBits(lists, d.flags.size());
@@ -1072,7 +1259,7 @@ ProductSearcher::Candidates ProductSearcher::allRows() const
     return all;
 }
 
-ProductSearcher::Candidates ProductSearcher::fromRows(const std::vector<int>& rows) const
+ProductSearcher::Candidates ProductSearcher::fromRows(std::span<const int> rows) const
 {
     const Loaded& d = loaded();
     Candidates out;
@@ -1093,7 +1280,7 @@ ProductSearcher::Candidates ProductSearcher::containing(const Candidates& rows, 
         return out;
     if (lists.size() == 1) {
         // Both lists are in catalogue order: a merge.
-        const std::vector<int>& hits = *lists.front();
+        const std::span<const int> hits = lists.front();
         auto h = hits.begin();
         for (const auto& c : rows) {
             while (h != hits.end() && *h < c.row)
@@ -1118,7 +1305,7 @@ ProductSearcher::Candidates ProductSearcher::holdingEvery(const QStringList& wor
     // several words, are marked in one bitset that each further word narrows.
     const Loaded& d = loaded();
     std::vector<std::uint64_t> bits;
-    const std::vector<int>* only = nullptr;
+    std::optional<std::span<const int>> only;
     for (const QString& word : words) {
         const auto lists = keyListsHolding(word);
         if (lists.empty())
@@ -1266,23 +1453,34 @@ ProductSearcher::Candidates ProductSearcher::searchDimensionString(const Candida
         }
         return {slot > 0, slot == 2};
     };
-    // The first key column, in this matcher's order, whose text matches.
-    const std::vector<int>& order = m_withoutSafe ? d.keyOrderWithoutSafe : d.keyOrder;
-    const std::size_t keyCount = std::size_t(d.keyFields.size());
+    // The first key column, in this matcher's order, whose text matches: the
+    // cells are in column order, which the view's order mostly keeps; when
+    // it does not, the view picks the match first in its own order. (The
+    // view starts only from rows that are not safe products, whose every
+    // column it reads.)
+    const bool byPlace = m_withoutSafe && !d.withoutSafeInColumnOrder;
     Candidates out;
     for (const auto& c : rows) {
-        for (int column : order) {
-            const int k = d.keyDimsOfRow[std::size_t(c.row) * keyCount + std::size_t(column)];
-            if (k < 0)
+        int bestPlace = std::numeric_limits<int>::max();
+        DimensionMatch best;
+        const auto [first, end] = d.keyCellsOf(std::size_t(c.row));
+        for (std::size_t cell = first; cell < end; ++cell) {
+            const int place = byPlace ? d.keyCellPlaces[cell] : 0;
+            if (place < 0 || (byPlace && place >= bestPlace))
                 continue;
-            const auto m = matchKey(k);
+            const auto m = matchKey(d.keyCellDims[cell]);
             if (!m.matches)
                 continue;
-            Candidate copy = c;
-            copy.dimSubset = copy.dimSubset || m.subset;
-            out.push_back(copy);
-            break;
+            best = m;
+            bestPlace = place;
+            if (!byPlace)
+                break;
         }
+        if (!best.matches)
+            continue;
+        Candidate copy = c;
+        copy.dimSubset = copy.dimSubset || best.subset;
+        out.push_back(copy);
     }
     return out;
 }

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace ferrolyn {
@@ -94,9 +95,9 @@ private:
     using Candidates = std::vector<Candidate>;
 
     // The row lists of the distinct key texts holding `word`, ignoring case.
-    std::vector<const std::vector<int>*> keyListsHolding(const QString& word) const;
+    std::vector<std::span<const int>> keyListsHolding(const QString& word) const;
     Candidates allRows() const;
-    Candidates fromRows(const std::vector<int>& rows) const;
+    Candidates fromRows(std::span<const int> rows) const;
     Candidates containing(const Candidates& rows, const QString& word) const;
     // The rows this matcher starts from whose key texts hold every one of
     // `words` (not empty), in catalogue order.

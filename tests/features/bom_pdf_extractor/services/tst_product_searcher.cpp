@@ -487,6 +487,32 @@ private Q_SLOTS:
         QCOMPARE(s.keyFields(), (QStringList{"KeyA", "Key1", "Key2", "Key10"}));
     }
 
+    void keyNamesGivingOneTextAreListedOnce_data()
+    {
+        QTest::addColumn<int>("others");
+        QTest::addRow("a few names") << 2;
+        QTest::addRow("many names") << 40;
+    }
+    void keyNamesGivingOneTextAreListedOnce()
+    {
+        // Two names that are not UTF-8 read as the same text.
+        QFETCH(int, others);
+        Json first = Json::object();
+        first[std::string("Key7\xff", 5)] = "a";
+        Json second = Json::object();
+        second[std::string("Key7\xfe", 5)] = "b";
+        QStringList expected{QStringLiteral("Key7") + QChar(0xFFFD)};
+        for (int k = 0; k < others; ++k) {
+            second["Key" + std::to_string(100 + k)] = "c";
+            expected << QStringLiteral("Key%1").arg(100 + k);
+        }
+        const std::vector<Json> rows{first, second};
+        QCOMPARE(ProductSearcher::detectKeyFields(ProductRows(rows)), expected);
+        ProductSearcher s;
+        s.init(rows);
+        QCOMPARE(s.keyFields(), expected);
+    }
+
     void searchesDoNotMarkTheCatalogue()
     {
         ProductSearcher s;
