@@ -181,7 +181,7 @@ struct XlsxReader::Impl {
 // sheet of hundreds of thousands of rows never sits in memory whole.
 class XlsxReader::Impl::PartRead {
 public:
-    static constexpr qint64 kWholePartBytes = 8LL * 1024 * 1024;
+    static constexpr qint64 kWholePartBytes = 1024 * 1024;
 
     // Throws on a missing part, one that cannot be opened or one past the budget.
     PartRead(Impl& impl, const QString& path, QString what)

@@ -236,12 +236,12 @@ private Q_SLOTS:
     }
 
     // The budget holds parts that end exactly at it and refuses one byte more,
-    // whether a part is read whole or streamed (a sheet past 8 MB).
+    // whether a part is read whole or streamed (a sheet past 1 MB).
     void budgetEndsExactlyAtTheLastByte_data()
     {
         QTest::addColumn<int>("rows");
         QTest::newRow("small parts") << 3;
-        QTest::newRow("a sheet streamed") << 70000;
+        QTest::newRow("a sheet streamed") << 12000;
     }
 
     void budgetEndsExactlyAtTheLastByte()
@@ -257,7 +257,7 @@ private Q_SLOTS:
         XlsxReader whole(bytes);
         QCOMPARE(readAll(whole, "Data").size(), size_t(rows));
         const qint64 total = whole.unzippedBytesRead();
-        QVERIFY(rows < 1000 || total > 8LL * 1024 * 1024);
+        QVERIFY(rows < 1000 || total > 1024 * 1024);
 
         XlsxReader exact(bytes, XlsxLimits{1 << 30, total});
         const auto read = readAll(exact, "Data");
