@@ -9,8 +9,9 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
-
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ferrolyn {
 
@@ -141,12 +142,18 @@ QString xlsxColumnName(int column)
 }
 
 struct XlsxReader::Impl {
+    struct EntryRef {
+        qsizetype index = -1;  // in the zip's entry list
+        qint64 size = 0;       // declared inflated size
+    };
+
     XlsxLimits limits;
     std::unique_ptr<QIODevice> source;
     std::unique_ptr<ZipReader> zip;
-    QHash<QString, qint64> entrySizes;   // lower-case path -> declared inflated size
-    // One XML reader for every part: setting one up costs more than a small part.
+    QHash<QString, EntryRef> entries;    // lower-case path -> the first entry of that name
+    // One XML reader and one buffer for every part: setting them up costs more than a small part.
     QXmlStreamReader xml;
+    QByteArray part;
     QStringList sheetOrder;
     QHash<QString, QString> sheetPaths;  // tab name -> entry path
     QString sharedStringsPath = QStringLiteral("xl/sharedStrings.xml");
@@ -155,12 +162,104 @@ struct XlsxReader::Impl {
     qint64 unzipped = 0;
 
     void openArchive();
-    bool hasEntry(const QString& path) const { return entrySizes.contains(path.toLower()); }
+    bool hasEntry(const QString& path) const { return entries.contains(path.toLower()); }
+    XlsxError tooLarge() const
+    {
+        return XlsxError(XlsxError::Kind::UnzippedTooLarge,
+                         QStringLiteral("The workbook unpacks to more than %1 MB, the most that can be read.")
+                             .arg(megabytes(limits.maxUnzippedBytes)));
+    }
 
-    // Streams one entry through `walk`; throws on broken XML or past the budget.
-    void readPart(const QString& path, const QString& what, const std::function<void(QXmlStreamReader&)>& walk);
+    class PartRead;
     void resolveSheets();
     void loadSharedStrings();
+};
+
+// One part open in the reader's XML reader for as long as it lives. A part
+// of up to kWholePartBytes is inflated whole into the reader's buffer and
+// parsed from memory; a larger one streams through the budget device, so a
+// sheet of hundreds of thousands of rows never sits in memory whole.
+class XlsxReader::Impl::PartRead {
+public:
+    static constexpr qint64 kWholePartBytes = 1024 * 1024;
+
+    // Throws on a missing part, one that cannot be opened or one past the budget.
+    PartRead(Impl& impl, const QString& path, QString what)
+        : m(impl)
+        , m_what(std::move(what))
+    {
+        m.xml.clear();
+        const auto found = m.entries.constFind(path.toLower());
+        if (found == m.entries.cend())
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(what));
+        // The declared size can lie, so it only lets a plain oversize fail early; the count decides.
+        if (m.unzipped + found->size > m.limits.maxUnzippedBytes)
+            throw m.tooLarge();
+        const qint64 room = std::max<qint64>(0, m.limits.maxUnzippedBytes - m.unzipped);
+        if (found->size <= kWholePartBytes && readWhole(found->index, room))
+            return;
+        bool missing = false;
+        QIODevice* entry = m.zip->openEntry(path, Qt::CaseInsensitive, &missing);
+        if (missing)
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(what));
+        if (!entry)
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(what));
+        m_device.emplace(entry, m.unzipped, m.limits.maxUnzippedBytes);
+        m.xml.setDevice(&*m_device);
+    }
+
+    PartRead(const PartRead&) = delete;
+    PartRead& operator=(const PartRead&) = delete;
+
+    // The reader lets go of the part however the walk ends.
+    ~PartRead()
+    {
+        m.xml.clear();
+        m.part.resize(0);
+    }
+
+    QXmlStreamReader& xml() { return m.xml; }
+
+    // After the walk: throws for broken XML, a part cut short or one past the budget.
+    void finish()
+    {
+        QXmlStreamReader& xml = m.xml;
+        if (m_device && m_device->overrun())
+            throw m.tooLarge();
+        if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 is damaged: %2 (line %3).")
+                                                             .arg(m_what, xml.errorString())
+                                                             .arg(xml.lineNumber()));
+        if (xml.hasError() || (m_device && m.zip->entryFailed()))
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 ends early.").arg(m_what));
+    }
+
+private:
+    // False when the part turns out larger than a whole read takes.
+    bool readWhole(qsizetype index, qint64 room)
+    {
+        const qint64 limit = std::min(room, kWholePartBytes);
+        switch (m.zip->readEntry(index, m.part, limit)) {
+        case ZipReader::ReadStatus::Ok:
+            break;
+        case ZipReader::ReadStatus::TooLarge:
+            if (limit == room)
+                throw m.tooLarge();
+            return false;
+        case ZipReader::ReadStatus::CannotOpen:
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(m_what));
+        case ZipReader::ReadStatus::Failed:
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 ends early.").arg(m_what));
+        }
+        m.unzipped += m.part.size();
+        // The reader sees the buffer without owning it; it is cleared before the buffer changes.
+        m.xml.addData(QByteArray::fromRawData(m.part.constData(), m.part.size()));
+        return true;
+    }
+
+    Impl& m;
+    const QString m_what;
+    std::optional<BudgetDevice> m_device;
 };
 
 void XlsxReader::Impl::openArchive()
@@ -175,48 +274,18 @@ void XlsxReader::Impl::openArchive()
     }
     if (!zip)
         throw notAWorkbook();
-    for (const ZipReader::Entry& info : zip->entries()) {
-        if (!info.name.endsWith(u'/'))
-            entrySizes.insert(info.name.toLower(), info.uncompressedSize);
+    const QList<ZipReader::Entry>& list = zip->entries();
+    entries.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].name.endsWith(u'/'))
+            continue;
+        const QString key = list[i].name.toLower();
+        if (!entries.contains(key))
+            entries.insert(key, EntryRef{i, list[i].uncompressedSize});
     }
     if (!hasEntry(QStringLiteral("xl/workbook.xml")))
         throw notAWorkbook();
     resolveSheets();
-}
-
-void XlsxReader::Impl::readPart(const QString& path, const QString& what,
-                                const std::function<void(QXmlStreamReader&)>& walk)
-{
-    const auto tooLarge = [this] {
-        return XlsxError(XlsxError::Kind::UnzippedTooLarge,
-                         QStringLiteral("The workbook unpacks to more than %1 MB, the most that can be read.")
-                             .arg(megabytes(limits.maxUnzippedBytes)));
-    };
-    // The declared size can lie, so it only lets a plain oversize fail early; the count decides.
-    if (unzipped + entrySizes.value(path.toLower()) > limits.maxUnzippedBytes)
-        throw tooLarge();
-    bool missing = false;
-    QIODevice* entry = zip->openEntry(path, Qt::CaseInsensitive, &missing);
-    if (missing)
-        throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(what));
-    if (!entry)
-        throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(what));
-    BudgetDevice device(entry, unzipped, limits.maxUnzippedBytes);
-    // The reader lets go of the device however the walk ends.
-    struct Release {
-        QXmlStreamReader& xml;
-        ~Release() { xml.setDevice(nullptr); }
-    } release{xml};
-    xml.setDevice(&device);
-    walk(xml);
-    if (device.overrun())
-        throw tooLarge();
-    if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
-        throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 is damaged: %2 (line %3).")
-                                                         .arg(what, xml.errorString())
-                                                         .arg(xml.lineNumber()));
-    if (xml.hasError() || zip->entryFailed())
-        throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 ends early.").arg(what));
 }
 
 void XlsxReader::Impl::resolveSheets()
@@ -225,20 +294,21 @@ void XlsxReader::Impl::resolveSheets()
     QString sharedTarget;
     const QString relsPath = QStringLiteral("xl/_rels/workbook.xml.rels");
     if (hasEntry(relsPath)) {
-        readPart(relsPath, QStringLiteral("relationships"), [&](QXmlStreamReader& xml) {
-            while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
-                if (!xml.isStartElement() || xml.name() != u"Relationship")
-                    continue;
-                const QXmlStreamAttributes attrs = xml.attributes();
-                const QString id = attrs.value(QLatin1String("Id")).toString();
-                const QString target = attrs.value(QLatin1String("Target")).toString();
-                if (id.isEmpty() || target.isEmpty())
-                    continue;
-                targets.insert(id, target);
-                if (attrs.value(QLatin1String("Type")).endsWith(u"/sharedStrings"))
-                    sharedTarget = target;
-            }
-        });
+        PartRead part(*this, relsPath, QStringLiteral("relationships"));
+        QXmlStreamReader& xml = part.xml();
+        while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+            if (!xml.isStartElement() || xml.name() != u"Relationship")
+                continue;
+            const QXmlStreamAttributes attrs = xml.attributes();
+            const QString id = attrs.value(QLatin1String("Id")).toString();
+            const QString target = attrs.value(QLatin1String("Target")).toString();
+            if (id.isEmpty() || target.isEmpty())
+                continue;
+            targets.insert(id, target);
+            if (attrs.value(QLatin1String("Type")).endsWith(u"/sharedStrings"))
+                sharedTarget = target;
+        }
+        part.finish();
     }
     const auto entryPath = [](const QString& target) {
         if (target.startsWith(u'/'))
@@ -250,25 +320,26 @@ void XlsxReader::Impl::resolveSheets()
     if (!sharedTarget.isEmpty())
         sharedStringsPath = entryPath(sharedTarget);
 
-    readPart(QStringLiteral("xl/workbook.xml"), QStringLiteral("workbook"), [&](QXmlStreamReader& xml) {
-        while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
-            if (!xml.isStartElement() || xml.name() != u"sheet")
-                continue;
-            QString name;
-            QString rid;
-            for (const QXmlStreamAttribute& attr : xml.attributes()) {
-                if (attr.name() == u"name" && attr.namespaceUri().isEmpty())
-                    name = attr.value().toString();
-                else if (attr.name() == u"id" && !attr.namespaceUri().isEmpty())
-                    rid = attr.value().toString();
-            }
-            const auto target = targets.constFind(rid);
-            if (name.isEmpty() || target == targets.cend() || sheetPaths.contains(name))
-                continue;
-            sheetOrder.append(name);
-            sheetPaths.insert(name, entryPath(*target));
+    PartRead part(*this, QStringLiteral("xl/workbook.xml"), QStringLiteral("workbook"));
+    QXmlStreamReader& xml = part.xml();
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+        if (!xml.isStartElement() || xml.name() != u"sheet")
+            continue;
+        QString name;
+        QString rid;
+        for (const QXmlStreamAttribute& attr : xml.attributes()) {
+            if (attr.name() == u"name" && attr.namespaceUri().isEmpty())
+                name = attr.value().toString();
+            else if (attr.name() == u"id" && !attr.namespaceUri().isEmpty())
+                rid = attr.value().toString();
         }
-    });
+        const auto target = targets.constFind(rid);
+        if (name.isEmpty() || target == targets.cend() || sheetPaths.contains(name))
+            continue;
+        sheetOrder.append(name);
+        sheetPaths.insert(name, entryPath(*target));
+    }
+    part.finish();
 }
 
 void XlsxReader::Impl::loadSharedStrings()
@@ -278,30 +349,31 @@ void XlsxReader::Impl::loadSharedStrings()
     sharedStringsLoaded = true;
     if (!hasEntry(sharedStringsPath))
         return;
-    readPart(sharedStringsPath, QStringLiteral("shared strings"), [&](QXmlStreamReader& xml) {
-        QString current;
-        bool inItem = false;
-        int phoneticDepth = 0; // pronunciation runs are not part of the text
-        while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
-            if (xml.isStartElement()) {
-                if (xml.name() == u"si") {
-                    inItem = true;
-                    current.clear();
-                } else if (xml.name() == u"rPh") {
-                    ++phoneticDepth;
-                } else if (inItem && phoneticDepth == 0 && xml.name() == u"t") {
-                    current += xml.readElementText();
-                }
-            } else if (xml.isEndElement()) {
-                if (xml.name() == u"si") {
-                    sharedStrings.push_back(current);
-                    inItem = false;
-                } else if (xml.name() == u"rPh") {
-                    --phoneticDepth;
-                }
+    PartRead part(*this, sharedStringsPath, QStringLiteral("shared strings"));
+    QXmlStreamReader& xml = part.xml();
+    QString current;
+    bool inItem = false;
+    int phoneticDepth = 0; // pronunciation runs are not part of the text
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+        if (xml.isStartElement()) {
+            if (xml.name() == u"si") {
+                inItem = true;
+                current.clear();
+            } else if (xml.name() == u"rPh") {
+                ++phoneticDepth;
+            } else if (inItem && phoneticDepth == 0 && xml.name() == u"t") {
+                current += xml.readElementText();
+            }
+        } else if (xml.isEndElement()) {
+            if (xml.name() == u"si") {
+                sharedStrings.push_back(current);
+                inItem = false;
+            } else if (xml.name() == u"rPh") {
+                --phoneticDepth;
             }
         }
-    });
+    }
+    part.finish();
 }
 
 XlsxReader::XlsxReader(std::unique_ptr<Impl> impl)
@@ -366,115 +438,124 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
     m->loadSharedStrings();
     const std::vector<QString>& shared = m->sharedStrings;
 
-    m->readPart(m->sheetPaths.value(name), QStringLiteral("sheet \"%1\"").arg(name), [&](QXmlStreamReader& xml) {
-        XlsxRow row;
-        bool inRow = false;
-        bool inCell = false;
-        bool inInline = false;
-        int phoneticDepth = 0;
-        XlsxCell cell;
-        QString type;
-        QString value;
-        bool hasValue = false;
-        int previousColumn = -1;
+    Impl::PartRead part(*m, m->sheetPaths.value(name), QStringLiteral("sheet \"%1\"").arg(name));
+    QXmlStreamReader& xml = part.xml();
+    XlsxRow row;
+    bool inRow = false;
+    bool inCell = false;
+    bool inInline = false;
+    int phoneticDepth = 0;
+    XlsxCell cell;
+    // The cell's "t" attribute.
+    enum class Type { Number, Shared, Inline, String, Boolean, Error, Other } type = Type::Number;
+    QString value;
+    bool hasValue = false;
+    int previousColumn = -1;
 
-        const auto finishCell = [&] {
-            const QString trimmed = value.trimmed();
-            cell.text.clear();
-            bool keep = true;
-            if (type == u"inlineStr") {
+    const auto finishCell = [&] {
+        const QString trimmed = value.trimmed();
+        cell.text.clear();
+        bool keep = true;
+        if (type == Type::Inline) {
+            cell.kind = XlsxCell::Kind::Text;
+            cell.text = value;
+            keep = !value.isEmpty();
+        } else if (cell.hasFormula && !hasValue) {
+            cell.kind = XlsxCell::Kind::UncachedFormula;
+        } else if (!hasValue) {
+            keep = false; // a styled blank
+        } else if (type == Type::Shared) {
+            bool ok = false;
+            const qlonglong index = trimmed.toLongLong(&ok);
+            keep = ok && index >= 0 && index < static_cast<qlonglong>(shared.size());
+            if (keep) {
                 cell.kind = XlsxCell::Kind::Text;
-                cell.text = value;
-                keep = !value.isEmpty();
-            } else if (cell.hasFormula && !hasValue) {
-                cell.kind = XlsxCell::Kind::UncachedFormula;
-            } else if (!hasValue) {
-                keep = false; // a styled blank
-            } else if (type == u"s") {
-                bool ok = false;
-                const qlonglong index = trimmed.toLongLong(&ok);
-                keep = ok && index >= 0 && index < static_cast<qlonglong>(shared.size());
-                if (keep) {
-                    cell.kind = XlsxCell::Kind::Text;
-                    cell.text = shared[static_cast<size_t>(index)];
-                }
-            } else if (type == u"str" || type == u"d") {
-                cell.kind = XlsxCell::Kind::Text;
-                cell.text = value;
-                keep = !value.isEmpty();
-            } else if (type == u"b") {
-                cell.kind = XlsxCell::Kind::Boolean;
-                cell.boolean = trimmed == u"1" || trimmed.compare(u"true", Qt::CaseInsensitive) == 0;
-                cell.text = cell.boolean ? QStringLiteral("1") : QStringLiteral("0");
-            } else if (type == u"e") {
-                cell.kind = XlsxCell::Kind::Error;
-                cell.text = trimmed;
-            } else if (trimmed.isEmpty()) {
-                keep = false;
-            } else {
-                bool ok = false;
-                cell.number = trimmed.toDouble(&ok);
-                cell.kind = ok && std::isfinite(cell.number) ? XlsxCell::Kind::Number : XlsxCell::Kind::Text;
-                cell.text = trimmed;
+                cell.text = shared[static_cast<size_t>(index)];
             }
-            if (keep)
-                row.cells.push_back(cell);
-        };
+        } else if (type == Type::String) {
+            cell.kind = XlsxCell::Kind::Text;
+            cell.text = value;
+            keep = !value.isEmpty();
+        } else if (type == Type::Boolean) {
+            cell.kind = XlsxCell::Kind::Boolean;
+            cell.boolean = trimmed == u"1" || trimmed.compare(u"true", Qt::CaseInsensitive) == 0;
+            cell.text = cell.boolean ? QStringLiteral("1") : QStringLiteral("0");
+        } else if (type == Type::Error) {
+            cell.kind = XlsxCell::Kind::Error;
+            cell.text = trimmed;
+        } else if (trimmed.isEmpty()) {
+            keep = false;
+        } else {
+            bool ok = false;
+            cell.number = trimmed.toDouble(&ok);
+            cell.kind = ok && std::isfinite(cell.number) ? XlsxCell::Kind::Number : XlsxCell::Kind::Text;
+            cell.text = trimmed;
+        }
+        if (keep)
+            row.cells.push_back(std::move(cell));
+    };
 
-        while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
-            if (xml.isStartElement()) {
-                const QStringView tag = xml.name();
-                if (tag == u"row") {
-                    inRow = true;
-                    row.cells.clear();
-                    bool ok = false;
-                    const int number = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-                    row.number = ok && number > 0 ? number : row.number + 1;
-                    previousColumn = -1;
-                } else if (tag == u"c" && inRow) {
-                    inCell = true;
-                    const QXmlStreamAttributes attrs = xml.attributes();
-                    const QStringView ref = attrs.value(QLatin1String("r"));
-                    cell = XlsxCell();
-                    cell.hasReference = !ref.isEmpty();
-                    cell.column = cell.hasReference ? xlsxColumnIndex(ref) : previousColumn + 1;
-                    if (cell.column < 0)
-                        cell.column = previousColumn + 1;
-                    previousColumn = cell.column;
-                    type = attrs.value(QLatin1String("t")).toString();
-                    value.clear();
-                    hasValue = false;
-                } else if (inCell && tag == u"v") {
-                    value = xml.readElementText();
-                    hasValue = true;
-                } else if (inCell && tag == u"f") {
-                    cell.hasFormula = true;
-                    cell.formula = xml.readElementText();
-                } else if (inCell && tag == u"is") {
-                    inInline = true;
-                } else if (inInline && tag == u"rPh") {
-                    ++phoneticDepth;
-                } else if (inInline && phoneticDepth == 0 && tag == u"t") {
-                    value += xml.readElementText();
-                    hasValue = true;
-                }
-            } else if (xml.isEndElement()) {
-                const QStringView tag = xml.name();
-                if (tag == u"c" && inCell) {
-                    finishCell();
-                    inCell = false;
-                    inInline = false;
-                    phoneticDepth = 0;
-                } else if (tag == u"rPh") {
-                    --phoneticDepth;
-                } else if (tag == u"row" && inRow) {
-                    inRow = false;
-                    if (!onRow(row))
-                        return;
-                }
+    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
+        if (xml.isStartElement()) {
+            const QStringView tag = xml.name();
+            if (tag == u"row") {
+                inRow = true;
+                row.cells.clear();
+                bool ok = false;
+                const int number = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+                row.number = ok && number > 0 ? number : row.number + 1;
+                previousColumn = -1;
+            } else if (tag == u"c" && inRow) {
+                inCell = true;
+                const QXmlStreamAttributes attrs = xml.attributes();
+                const QStringView ref = attrs.value(QLatin1String("r"));
+                cell = XlsxCell();
+                cell.hasReference = !ref.isEmpty();
+                cell.column = cell.hasReference ? xlsxColumnIndex(ref) : previousColumn + 1;
+                if (cell.column < 0)
+                    cell.column = previousColumn + 1;
+                previousColumn = cell.column;
+                const QStringView t = attrs.value(QLatin1String("t"));
+                type = t.isEmpty() || t == u"n" ? Type::Number
+                     : t == u"s"                ? Type::Shared
+                     : t == u"inlineStr"        ? Type::Inline
+                     : t == u"str" || t == u"d" ? Type::String
+                     : t == u"b"                ? Type::Boolean
+                     : t == u"e"                ? Type::Error
+                                                : Type::Other;
+                value.clear();
+                hasValue = false;
+            } else if (inCell && tag == u"v") {
+                value = xml.readElementText();
+                hasValue = true;
+            } else if (inCell && tag == u"f") {
+                cell.hasFormula = true;
+                cell.formula = xml.readElementText();
+            } else if (inCell && tag == u"is") {
+                inInline = true;
+            } else if (inInline && tag == u"rPh") {
+                ++phoneticDepth;
+            } else if (inInline && phoneticDepth == 0 && tag == u"t") {
+                value += xml.readElementText();
+                hasValue = true;
+            }
+        } else if (xml.isEndElement()) {
+            const QStringView tag = xml.name();
+            if (tag == u"c" && inCell) {
+                finishCell();
+                inCell = false;
+                inInline = false;
+                phoneticDepth = 0;
+            } else if (tag == u"rPh") {
+                --phoneticDepth;
+            } else if (tag == u"row" && inRow) {
+                inRow = false;
+                if (!onRow(row))
+                    break;
             }
         }
-    });
+    }
+    part.finish();
 }
 
 } // namespace ferrolyn

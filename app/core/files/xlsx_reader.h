@@ -2,9 +2,10 @@
 
 // Streaming reader of .xlsx workbooks.
 //
-// A sheet is read row by row from the zip entry through an XML event reader:
-// no part is inflated into memory whole and no document tree is built, so a
-// sheet of hundreds of thousands of rows costs only the current row. The file
+// A sheet is read row by row through an XML event reader and no document tree
+// is built. A part of up to 1 MB is inflated whole into one buffer the reader
+// keeps for every part; a larger one streams from the zip entry, so a sheet of
+// hundreds of thousands of rows costs only the current row. The file
 // size and the total inflated size of the parts read are capped, so a zip bomb
 // ends with a clear error instead of exhausting memory.
 //

@@ -34,6 +34,16 @@ public:
     virtual QIODevice* openEntry(const QString& name, Qt::CaseSensitivity cs, bool* missing) = 0;
     // After the last open entry was read: whether the archive reported an error.
     virtual bool entryFailed() const = 0;
+
+    enum class ReadStatus {
+        Ok,
+        CannotOpen,
+        TooLarge,   // more than `limit` bytes inflate; `into` holds the first `limit`
+        Failed,     // the data does not inflate or fails its checksum
+    };
+    // Entry `index` of entries() inflated whole into `into`, whose storage is
+    // reused. Closes the device of the last openEntry.
+    virtual ReadStatus readEntry(qsizetype index, QByteArray& into, qint64 limit) = 0;
 };
 
 class ZipWriter {

@@ -7,7 +7,9 @@
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
+#include <unzip.h>
 
+#include <algorithm>
 #include <type_traits>
 
 namespace ferrolyn {
@@ -22,12 +24,21 @@ public:
     {
         if (!m_zip.open(QuaZip::mdUnzip))
             return false;
-        const QList<QuaZipFileInfo64> infos = m_zip.getFileInfoList64();
-        if (m_zip.getZipError() != 0)
-            return false;
-        for (const QuaZipFileInfo64& info : infos)
-            m_entries.append({info.name, static_cast<qint64>(info.uncompressedSize)});
-        return true;
+        // Names and sizes only, with each entry's place for reading it again:
+        // a full file info also converts dates and copies extra fields.
+        unzFile unz = m_zip.getUnzFile();
+        for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
+            unz_file_info64 info;
+            unz64_file_pos position;
+            const QString name = m_zip.getCurrentFileName();
+            if (m_zip.getZipError() != UNZ_OK
+                || unzGetCurrentFileInfo64(unz, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
+                || unzGetFilePos64(unz, &position) != UNZ_OK)
+                return false;
+            m_entries.append({name, static_cast<qint64>(info.uncompressed_size)});
+            m_positions.append(position);
+        }
+        return m_zip.getZipError() == UNZ_OK;
     }
 
     const QList<Entry>& entries() const override { return m_entries; }
@@ -52,9 +63,52 @@ public:
 
     bool entryFailed() const override { return !m_entry || m_entry->getZipError() != 0; }
 
+    ReadStatus readEntry(qsizetype index, QByteArray& into, qint64 limit) override
+    {
+        m_entry.reset();
+        into.resize(0);
+        if (index < 0 || index >= m_positions.size())
+            return ReadStatus::CannotOpen;
+        unzFile unz = m_zip.getUnzFile();
+        const unz64_file_pos position = m_positions[index];
+        if (!unz || unzGoToFilePos64(unz, &position) != UNZ_OK || unzOpenCurrentFile(unz) != UNZ_OK)
+            return ReadStatus::CannotOpen;
+        // Room for the declared size and one byte more, which tells an entry
+        // that ends at the limit from one that goes on; the declared size can
+        // lie, so it only sets the first allocation.
+        const qint64 declared = std::clamp<qint64>(m_entries[index].uncompressedSize, 0, std::min<qint64>(limit, 1 << 20));
+        qsizetype used = 0;
+        into.resize(qsizetype(declared + 1));
+        ReadStatus status = ReadStatus::Ok;
+        for (;;) {
+            if (used == into.size()) {
+                if (used > limit) {
+                    status = ReadStatus::TooLarge;
+                    break;
+                }
+                into.resize(qsizetype(std::min<qint64>(limit + 1, qint64(used) * 2)));
+            }
+            const qsizetype room = std::min<qsizetype>(into.size() - used, 1 << 30);
+            const int got = unzReadCurrentFile(unz, into.data() + used, unsigned(room));
+            if (got < 0) {
+                status = ReadStatus::Failed;
+                break;
+            }
+            if (got == 0)
+                break;
+            used += got;
+        }
+        // The checksum is checked when the whole entry was read.
+        if (unzCloseCurrentFile(unz) != UNZ_OK && status == ReadStatus::Ok)
+            status = ReadStatus::Failed;
+        into.resize(std::min<qsizetype>(used, qsizetype(limit)));
+        return status;
+    }
+
 private:
     QuaZip m_zip;
     QList<Entry> m_entries;
+    QList<unz64_file_pos> m_positions;
     std::unique_ptr<QuaZipFile> m_entry;
 };
 

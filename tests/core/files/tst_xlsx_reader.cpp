@@ -235,6 +235,41 @@ private Q_SLOTS:
         QCOMPARE(rows[1].cells[1].displayText(), QString("12"));
     }
 
+    // The budget holds parts that end exactly at it and refuses one byte more,
+    // whether a part is read whole or streamed (a sheet past 1 MB).
+    void budgetEndsExactlyAtTheLastByte_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("small parts") << 3;
+        QTest::newRow("a sheet streamed") << 12000;
+    }
+
+    void budgetEndsExactlyAtTheLastByte()
+    {
+        QFETCH(int, rows);
+        XlsxFixture fixture;
+        QString xml;
+        for (int r = 1; r <= rows; ++r)
+            appendXlsxPlainRow(xml, r, {QStringLiteral("item-%1-with-some-padding-text").arg(r), QString::number(r)});
+        fixture.sheets = {{"Data", xml}};
+        const QByteArray bytes = buildXlsx(fixture);
+
+        XlsxReader whole(bytes);
+        QCOMPARE(readAll(whole, "Data").size(), size_t(rows));
+        const qint64 total = whole.unzippedBytesRead();
+        QVERIFY(rows < 1000 || total > 1024 * 1024);
+
+        XlsxReader exact(bytes, XlsxLimits{1 << 30, total});
+        const auto read = readAll(exact, "Data");
+        QCOMPARE(read.size(), size_t(rows));
+        QCOMPARE(read.back().number, rows);
+        QCOMPARE(read.back().cells[1].displayText(), QString::number(rows));
+        QCOMPARE(exact.unzippedBytesRead(), total);
+
+        XlsxReader short_(bytes, XlsxLimits{1 << 30, total - 1});
+        QCOMPARE(errorKindOf([&] { readAll(short_, "Data"); }), XlsxError::Kind::UnzippedTooLarge);
+    }
+
     // One failed part leaves the reader whole: the next part reads from its start.
     void sheetsReadAfterAFailedOne()
     {
