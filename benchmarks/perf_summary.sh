@@ -25,16 +25,6 @@ done
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# Library files leave the page cache first, so that idle RSS does not count
-# pages that an earlier copy or link left resident.
-python3 - "$build"/bundle/data/*.so <<'EOF'
-import os, sys
-for path in sys.argv[1:]:
-    fd = os.open(path, os.O_RDONLY)
-    os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
-    os.close(fd)
-EOF
-
 run_bench() { # name cpus filter result
     taskset -c "$2" "$bench/$1" --benchmark_filter="$3" --benchmark_repetitions=3 \
         --benchmark_report_aggregates_only=true --benchmark_out="$4" --benchmark_out_format=json >/dev/null 2>&1

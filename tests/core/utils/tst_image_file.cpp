@@ -63,9 +63,6 @@ private slots:
     // First: any image read before it would load the plugins it looks for.
     void aPngReadByNameLoadsNoPlugin()
     {
-#ifndef Q_OS_LINUX
-        QSKIP("reads /proc/self/maps");
-#endif
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("logo.png"));
         QFile file(path);
@@ -77,12 +74,11 @@ private slots:
         QCOMPARE(imageFileSize(path), QSize(7, 3));
         QCOMPARE(readImageFile(path).size(), QSize(7, 3));
         const QStringList byName = loadedImagePlugins();
-        // The same file left to detection: where that loads no plugin either,
-        // the check above shows nothing.
-        QCOMPARE(QImageReader(path).size(), QSize(7, 3));
-        if (loadedImagePlugins().isEmpty())
-            QSKIP("format detection loads no image plugin here");
         QVERIFY2(byName.isEmpty(), qPrintable(byName.join(QLatin1Char(' '))));
+        // The same file left to detection loads the plugins it asks, so the
+        // check above can fail where a read by name detects too.
+        QCOMPARE(QImageReader(path).size(), QSize(7, 3));
+        QVERIFY(!loadedImagePlugins().isEmpty());
     }
 
     void readsWhateverTheName_data()

@@ -24,6 +24,7 @@
 #include "ui/desktop/line_items/line_cancel_checkbox.h"
 #include "ui/desktop/line_items/lines_table.h"
 #include "features/purchase_order/header/delivery_state.h"
+#include "support/dialog_answers.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "support/async_test.h"
 #include "support/widget_clicks.h"
@@ -58,19 +59,6 @@ using namespace ferrolyn::test;
 
 namespace {
 
-// The app dialog answered as the test says; every message is kept.
-class ScriptedDialogs : public AppDialogHost {
-public:
-    QStringList messages;
-    bool answer = true;
-    bool hasContext() const override { return true; }
-    QCoro::Task<std::optional<bool>> showAppDialog(AppDialogRequest request) override
-    {
-        messages << request.message;
-        co_return answer;
-    }
-    void restartApp() override {}
-};
 
 Json productRow(int id)
 {
@@ -239,7 +227,7 @@ struct ActionsRig {
     OrderBackend data;
     OmStateRig state;
     AppWindowTree tree;
-    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::shared_ptr<AgreeingDialogs> dialogs = std::make_shared<AgreeingDialogs>();
     OrderManagementScreen* screen = nullptr;
 
     ActionsRig(Shape shape, const QString& role, int width = 1366) : data{shape}, state(data.handler()), tree(width, 860)
