@@ -3,6 +3,7 @@
 #include <gumbo.h>
 
 #include <QByteArray>
+#include <QSet>
 #include <QStringList>
 
 namespace ferrolyn {
@@ -409,19 +410,28 @@ bool matchesCompound(const HtmlNode& node, const Compound& compound)
     return true;
 }
 
-bool matchesFrom(const HtmlNode& node, const Complex& complex, qsizetype index, const HtmlNode* scope)
+// An element that matched a compound but whose ancestors could not match the
+// rest is kept, so it is never tried again for that compound: without this,
+// descendant combinators retry every choice of ancestors, which grows
+// exponentially with the nesting depth. Ordinary documents never fill it.
+using FailedMatches = QSet<std::pair<const HtmlNode*, qsizetype>>;
+
+bool matchesFrom(const HtmlNode& node, const Complex& complex, qsizetype index, const HtmlNode* scope, FailedMatches& failed)
 {
     if (!matchesCompound(node, complex[size_t(index)]))
         return false;
     if (index == 0)
         return true;
+    if (!failed.isEmpty() && failed.contains({&node, index}))
+        return false;
     const QChar combinator = complex[size_t(index)].combinator;
     for (const HtmlNode* up = node.parent; up && up != scope; up = up->parent) {
-        if (up->isElement() && matchesFrom(*up, complex, index - 1, scope))
+        if (up->isElement() && matchesFrom(*up, complex, index - 1, scope, failed))
             return true;
         if (combinator == u'>')
-            return false;
+            break;
     }
+    failed.insert({&node, index});
     return false;
 }
 
@@ -429,10 +439,13 @@ std::vector<HtmlNode*> selectBelow(const HtmlNode& scope, const std::vector<Comp
 {
     std::vector<HtmlNode*> all;
     collectElements(scope, all);
+    const HtmlNode* limit = scope.kind == HtmlNode::Kind::Document ? nullptr : &scope;
+    std::vector<FailedMatches> failed(list.size());
     std::vector<HtmlNode*> out;
     for (HtmlNode* node : all) {
-        for (const Complex& complex : list) {
-            if (matchesFrom(*node, complex, qsizetype(complex.size()) - 1, scope.kind == HtmlNode::Kind::Document ? nullptr : &scope)) {
+        for (size_t c = 0; c < list.size(); ++c) {
+            const Complex& complex = list[c];
+            if (matchesFrom(*node, complex, qsizetype(complex.size()) - 1, limit, failed[c])) {
                 out.push_back(node);
                 break;
             }

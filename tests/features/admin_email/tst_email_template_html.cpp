@@ -284,6 +284,33 @@ private Q_SLOTS:
         QVERIFY(tree.select(once) == tree.select(selector));
     }
 
+    // Deep nesting: every element is decided once per compound, and the
+    // child combinator still binds to the parent alone.
+    void deepSelectors_data()
+    {
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<int>("count");
+        QString noMatch = QStringLiteral("x");
+        for (int i = 0; i < 12; ++i)
+            noMatch += QStringLiteral(" div");
+        QTest::newRow("leftmost never matches") << noMatch + QStringLiteral(" span") << 0;
+        QTest::newRow("descendants") << "div div" << 299;
+        QTest::newRow("child then descendant") << "section > div div" << 299;
+        QTest::newRow("child of the top only") << "section > div > div" << 1;
+        QTest::newRow("child chain at the bottom") << "section div > div > span" << 1;
+        QTest::newRow("child chain too long") << "section > div > span" << 0;
+        QTest::newRow("list") << "p, section > div span, b" << 1;
+    }
+    void deepSelectors()
+    {
+        QFETCH(QString, selector);
+        QFETCH(int, count);
+        const HtmlTree tree = HtmlTree::parse(QStringLiteral("<section>") + QStringLiteral("<div>").repeated(300)
+                                              + QStringLiteral("<span>s</span>") + QStringLiteral("</div>").repeated(300)
+                                              + QStringLiteral("</section>"));
+        QCOMPARE(int(tree.select(selector).size()), count);
+    }
+
     void inliner()
     {
         const QString plain = QStringLiteral("<p style=\"color: red\">x</p>");
