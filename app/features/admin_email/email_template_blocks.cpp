@@ -215,6 +215,26 @@ bool isAsciiLetter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+// White space as an HTML reader sees it inside tags (no vertical tab).
+bool isHtmlSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
+}
+
+// Where the end tag of the raw-text element `name` starts at or after
+// `from`: "</name" then white space, '/' or '>', in any case; -1 if none.
+qsizetype rawTextEnd(QStringView html, const QString& name, qsizetype from)
+{
+    const QString opening = QStringLiteral("</") + name;
+    for (qsizetype at = html.indexOf(opening, from, Qt::CaseInsensitive); at >= 0;
+         at = html.indexOf(opening, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype after = at + opening.size();
+        if (after < html.size() && (isHtmlSpace(html[after]) || html[after] == u'/' || html[after] == u'>'))
+            return at;
+    }
+    return -1;
+}
+
 // Index just past the '>' that ends the start tag opening at `at` (quoted
 // attribute values may hold '>'), or -1 when the tag never ends.
 qsizetype endOfStartTag(QStringView html, qsizetype at)
@@ -230,13 +250,13 @@ qsizetype endOfStartTag(QStringView html, qsizetype at)
         } else if (c == u'>') {
             return i + 1;
         } else if (inName) {
-            inName = !(c.isSpace() || c == u'/');
+            inName = !(isHtmlSpace(c) || c == u'/');
         } else if (c == u'=') {
             beforeValue = true;
         } else if (beforeValue && (c == u'"' || c == u'\'')) {
             quote = c;
             beforeValue = false;
-        } else if (!c.isSpace()) {
+        } else if (!isHtmlSpace(c)) {
             beforeValue = false;
         }
     }
@@ -247,7 +267,7 @@ qsizetype endOfStartTag(QStringView html, qsizetype at)
 QString startTagName(QStringView html, qsizetype at)
 {
     qsizetype end = at + 1;
-    while (end < html.size() && !html[end].isSpace() && html[end] != u'/' && html[end] != u'>')
+    while (end < html.size() && !isHtmlSpace(html[end]) && html[end] != u'/' && html[end] != u'>')
         ++end;
     return html.mid(at + 1, end - at - 1).toString().toLower();
 }
@@ -287,7 +307,7 @@ bool isWholeEmailDocument(const QString& html)
         }
         if (text.mid(at, 5) == u"<html") {
             const qsizetype after = at + 5;
-            if (after == text.size() || text[after] == u'>' || text[after] == u'/' || text[after].isSpace())
+            if (after == text.size() || text[after] == u'>' || text[after] == u'/' || d::isHtmlSpace(text[after]))
                 return true;
         }
         const QString name = d::startTagName(text, at);
@@ -296,7 +316,7 @@ bool isWholeEmailDocument(const QString& html)
             return false;
         at = end;
         if (rawText.contains(name)) {
-            const qsizetype close = text.indexOf(QString(QStringLiteral("</") + name), at, Qt::CaseInsensitive);
+            const qsizetype close = d::rawTextEnd(text, name, at);
             if (close < 0)
                 return false;
             at = close;

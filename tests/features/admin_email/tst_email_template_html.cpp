@@ -139,12 +139,17 @@ private Q_SLOTS:
             QVERIFY(wrapped.contains(part.content));
         }
         for (const char* content : {"<html>x</html>", "<html lang=\"en\">x</html>", "<html\n>x</html>", "<!DOCTYPE html><p>x</p>",
-                                    "<!-- c --><html>x</html>", "<p title=\"a>b\">x</p><html>"})
+                                    "<!-- c --><html>x</html>", "<p title=\"a>b\">x</p><html>",
+                                    // A vertical tab belongs to the tag name; a blank after a raw-text end tag closes it.
+                                    "<style\v><html>", "<script></script\t><html>", "<script></SCRIPT/><html>"})
             QVERIFY2(isWholeEmailDocument(QString::fromUtf8(content)), content);
         // The letters "<html>" where a reader sees no html tag: inside another
         // tag's name or a quoted value, a comment, or a style or script.
         for (const char* content : {"<body><he<html>x</he<html></body>", "<p title=\"a>b<html x\">y</p>",
-                                    "<!-- <html> -->", "<style>p{}<html></style>", "<SCRIPT>'<html>'</script>", "<p", "<!-- <html>"})
+                                    "<!-- <html> -->", "<style>p{}<html></style>", "<SCRIPT>'<html>'</script>", "<p", "<!-- <html>",
+                                    // "</scriptd" and "</title-x" end nothing.
+                                    "<body><script></scriptd><html></script></body>", "<title>a</title-x<html></title>",
+                                    "<script>x</script"})
             QVERIFY2(!isWholeEmailDocument(QString::fromUtf8(content)), content);
         const QString two = generateEmailTemplateHtml({button, whole}, {}, {}, {}, false, {}, QStringLiteral("Name"));
         QVERIFY(two.startsWith(QLatin1String("<!DOCTYPE")));
