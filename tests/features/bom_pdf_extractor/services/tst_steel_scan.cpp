@@ -153,6 +153,17 @@ private Q_SLOTS:
                 << u"shape"_qs
                 << u"X ANGLE,BEAM CHANNEL DOM WELDED TUBING EXPANDED METAL FLAT HP 2L MC PIPE ROUND BAR \u017FT TS W8"_qs
                 << offset << kAnySpan << kAnySpan;
+        // Words sharing a first letter: the earlier one wins, a failed one
+        // gives way to the next with that letter.
+        row("shape: SQUARE BAR before SQUARE", "shape", u"square  bar 1"_qs, 0, 0, 11);
+        row("shape: SQUARE when BAR is a longer word", "shape", u"SQUARE BARS 1"_qs, 0, 0, 6);
+        row("shape: SHEETING before SHEET", "shape", u"SHEETING 4"_qs, 0, 0, 8);
+        row("shape: MECH TUBING before MC and M", "shape", u"MECH TUBING 2"_qs, 0, 0, 11);
+        row("shape: M after MT fails", "shape", u"MTX M 4"_qs, 0, 4, 5);
+        row("shape: TUBING after TUBE and TS", "shape", u"TUBING, 2"_qs, 0, 0, 6);
+        row("shape: 2L needs its L", "shape", u"2X L 4"_qs, 0, 3, 4);
+        row("shape: long s after a letter starts an S word", "shape", u"X\u017FHEET 4"_qs, 0, 1, 6);
+        row("shape: no word starts with the letter", "shape", u"QUIK ZINC 4"_qs, 0, -1, -1);
         row("shape: dotless i is no I", "shape", u"P\u0131PE 4"_qs, 0, -1, -1);
         row("shape: no shape", "shape", u"12 X 4"_qs, 0, -1, -1);
         // Shape letter run into its number.
