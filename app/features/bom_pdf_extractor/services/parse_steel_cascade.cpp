@@ -660,6 +660,16 @@ bool isHssName(const QString& t, bool blankOptional = false)
     return t.size() == 3 || ((i > 3 || blankOptional) && (rest == u"REC" || rest == u"SQ"));
 }
 
+// How many X or x the text holds.
+qsizetype countXCi(const QString& t)
+{
+    const auto* data = reinterpret_cast<const char16_t*>(t.constData());
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        count += (data[i] | 0x20) == u'x';
+    return count;
+}
+
 bool sameValue(const OptNum& a, const OptNum& b)
 {
     return a && b && *a == *b;
@@ -1342,7 +1352,8 @@ void Cascade::squareTubeDims()
         take(m.capturedView(0));
     };
     // The patterns below need an X or a gauge where they say so.
-    if (squareTube && !squareDims && facts().mayCi(u"X"))
+    // The wall-first form holds three X's.
+    if (squareTube && !squareDims && facts().mayCi(u"X") && countXCi(w) >= 3)
         if (const auto m = wallFirst.match(w); m.hasMatch()) {
             const auto a = value(m.capturedView(2));
             if (a && sameValue(a, value(m.capturedView(3)))) {
@@ -1733,7 +1744,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     // 3. Channel with a letter prefix.
     // It needs two X (either case): one after the letters, one after the number.
-    if (shapeIs(u"CHANNEL", u"C") && !dims && w.count(u'X', Qt::CaseInsensitive) >= 2)
+    if (shapeIs(u"CHANNEL", u"C") && !dims && countXCi(w) >= 2)
         if (const auto m = channelLetters.match(w); m.hasMatch()) {
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
             if (!grade)
@@ -2475,17 +2486,17 @@ ParsedSteel Cascade::run(const QString& cleaned, const CharFacts* cleanedFacts)
     readShape();
     readGrade();
     if (auto r = angleDoubledX())
-        return *r;
+        return std::move(*r);
     squareTubeDims();
     rectangularWall();
     plate();
     flatBar();
     readLength();
     if (auto r = wShapes())
-        return *r;
+        return std::move(*r);
     if (auto r = longForms())
-        return *r;
-    return *secondPart();
+        return std::move(*r);
+    return std::move(*secondPart());
 }
 
 } // namespace
