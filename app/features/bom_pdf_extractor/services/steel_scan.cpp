@@ -181,6 +181,9 @@ qsizetype gradeAt(const Text& t, qsizetype i)
     const char16_t up = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
     if (up != u'S' && up != u'A' && up != u'T' && up != u'M' && !(c >= u'0' && c <= u'9') && c != 0x017F)
         return -1;
+    // Those that start with a digit start with three digits at least.
+    if (c >= u'0' && c <= u'9' && !(t.digit(i + 1) && t.digit(i + 2)))
+        return -1;
     qsizetype e = -1;
     if (t.letter(i, u'S')) {
         // STAINLESS\s+STEEL

@@ -81,6 +81,12 @@ private Q_SLOTS:
         row("grade: AR number joined to a letter", "grade", u"AR400F"_qs, 0, -1, -1);
         row("grade: alloy steel number", "grade", u"ROUND 4140 2\""_qs, 0, 6, 10);
         row("grade: alloy-temper form", "grade", u"6061-T6 FLAT"_qs, 0, 0, 7);
+        // A number grade starts with three digits: shorter runs and the
+        // last two digits of a run start none.
+        row("grade: stainless number at the end of the text", "grade", u"4 X 40 430"_qs, 0, 7, 10);
+        row("grade: alloy number after short runs", "grade", u"1 10 8620"_qs, 0, 5, 9);
+        row("grade: two digits and an offset near the end", "grade", u"12 3041"_qs, 5, -1, -1);
+        row("grade: alloy number run on into a digit", "grade", u"41405 304"_qs, 0, 6, 9);
         row("grade: seamless word", "grade", u"PIPE SEAMLESS SCH 80"_qs, 0, 5, 13);
         row("grade: GR tail needs a blank, comma or end", "grade", u"A36 GR 50/X"_qs, 0, 0, 3);
         row("grade: GR tail with commas", "grade", u"A572, GR,50, PLATE"_qs, 0, 0, 11);
