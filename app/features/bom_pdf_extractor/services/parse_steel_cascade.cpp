@@ -851,8 +851,8 @@ void Cascade::repairPasses()
                 return std::nullopt;
             }), u" X");
         }
-        if (facts().may(u"/") && facts().mayCi(u"L") && (startsWithLetterL(w) || angleWord(w))
-            && hasDoubleMixedShape(w)) {
+        if (facts().may(u"/") && facts().mayCi(u"L") && hasDoubleMixedShape(w)
+            && (startsWithLetterL(w) || angleWord(w))) {
             edit(replaceAll(w, doubleMixed, [](const SteelMatch& m) -> std::optional<QString> {
                 const int whole = m.capturedView(1).toInt();
                 const int n1 = m.capturedView(2).toInt();
@@ -887,7 +887,9 @@ void Cascade::repairPasses()
             edit(std::move(spaced), u" ");
             passChanged = changed;
         }
-        if (facts().may(u"\"") && facts().mayCi(u"L") && angleWord(w))
+        // Two inch sizes: an inch mark, blanks, then a digit.
+        if (facts().may(u"\"") && facts().mayCi(u"L")
+            && hasPairAcrossBlanks(w, [](QChar c) { return c == u'"'; }, isAsciiDigit) && angleWord(w))
             edit(replaceAll(w, twoInchSizes, [](const auto& m) {
                 return m.captured(1) + QStringLiteral("\" X ") + m.captured(2) + u'"';
             }), u" X");
@@ -1000,7 +1002,9 @@ void Cascade::singlePassRepairs()
         edit(replaceAll(w, tripleX, QStringLiteral("X")), u"X");
     if (facts().may(u"/") && hasPair(w, isSteelSpace, [](QChar c) { return c == u'/'; }))
         edit(replaceAll(w, spacedFraction, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); }), u"/");
-    if (facts().mayCi(u"X") && hasPairAcrossBlanks(w, isX, isX))
+    // The fraction step above takes out only blanks between a digit and a
+    // slash, so it makes no X-blanks-X pair where there was none.
+    if (twoX && hasPairAcrossBlanks(w, isX, isX))
         edit(replaceAll(w, doubleX, QStringLiteral("X")), u"X");
     // Every match of `\b([1-9]\d{2})\b(?=\s|$)`, left to right, read by plain
     // code: a lone 100 to 119 is a wall written without its "0.", unless a
@@ -1713,7 +1717,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     CS(startsWithDigit, uR"~(^\d)~");
     CI(squareSize, uR"~(X\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)?\s*["″]?\s*(?:SQUARE|SQ\.))~");
 
-    auto x = [](const QString& a, const QString& b) { return a + QStringLiteral(" X ") + b; };
+    auto x = [](QStringView a, QStringView b) { return joinXViews({a, b}); };
     auto hasInchAfter = [&](const QString& number) {
         return raw.contains(number + u'"') || raw.contains(number + u'″');
     };
@@ -1724,10 +1728,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = sBeamLengthFirst.match(w); m.hasMatch()) {
             if (const auto l = plain(m.capturedView(1)))
                 length = realLength(*l * 12);
-            dims = x(m.captured(2), m.captured(3));
+            dims = x(m.capturedView(2), m.capturedView(3));
             take(m.capturedView(0));
         } else if (const auto m2 = sBeamSize.match(w); m2.hasMatch()) {
-            dims = x(m2.captured(1), m2.captured(2));
+            dims = x(m2.capturedView(1), m2.capturedView(2));
             take(m2.capturedView(0));
             if (const auto n = loneNumber.match(w); n.hasMatch() && !length)
                 if (const auto v = plain(n.captured(1)); v && *v >= 5)
@@ -1754,7 +1758,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (shapeIs(u"C", u"CHANNEL") && !dims) {
         const QString copy = QString(w).replace(QStringLiteral("B#"), QStringLiteral("8#"));
         if (const auto m = plainChannel.match(copy); m.hasMatch()) {
-            dims = x(m.captured(1), m.captured(2));
+            dims = x(m.capturedView(1), m.capturedView(2));
             w = copy;
         }
     }
@@ -1925,7 +1929,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (const auto g3 = group(m, 3))
                 if (const auto v = plain(*g3))
                     l = realLength(*v * 12);
-            return result(QStringLiteral("MC CHANNEL"), x(m.captured(1), m.captured(2)), l, grade);
+            return result(QStringLiteral("MC CHANNEL"), x(m.capturedView(1), m.capturedView(2)), l, grade);
         }
         shape = QStringLiteral("CHANNEL");
     }
