@@ -542,9 +542,13 @@ ScanMatch scanDims(const QString& subject, qsizetype offset)
     if (!matchableFrom(subject, offset))
         return {};
     const Text t = textOf(subject);
-    for (qsizetype i = offset; i < t.n; ++i)
+    for (qsizetype i = offset; i < t.n; ++i) {
+        // A size starts with a digit or a fraction sign.
+        if (!t.digit(i) && !isVulgarFraction(t.s[i]))
+            continue;
         if (const ScanMatch m = dimsFrom(t, i); m.hasMatch())
             return m;
+    }
     return {};
 }
 
