@@ -959,7 +959,9 @@ void Cascade::singlePassRepairs()
     CI(mc, uR"~(MC)~");
     CI(channel, uR"~(CHANNEL)~");
 
-    w = convertUnicodeFractions(w);
+    // The fraction signs lie beyond ASCII.
+    if (facts().beyondAscii())
+        w = convertUnicodeFractions(w);
     if (facts().digit() && hasOrdinalSuffix(w))
         edit(replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); }), u"");
     if (facts().digit() && facts().mayCi(u"S") && hasPair(w, isAsciiDigit, [](QChar c) { return c == u'S' || c == u's'; }))
@@ -1009,8 +1011,8 @@ void Cascade::singlePassRepairs()
     // Every match of `\b([1-9]\d{2})\b(?=\s|$)`, left to right, read by plain
     // code: a lone 100 to 119 is a wall written without its "0.", unless a
     // grade letter, a "0." or a weight stands before the first place its
-    // digits occur.
-    if (facts().digit() && hasLoneThreeDigits(w)
+    // digits occur. Only a run that starts with 1 is changed.
+    if (facts().may(u"1") && hasLoneThreeDigits(w)
         && scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(w.constData()), w.size())) {
         const QString before = w;
         const QChar* d = before.constData();
@@ -1064,14 +1066,16 @@ void Cascade::removeNoise()
     CI(leadingPartNumber, uR"~(^\s*[#]?[A-Z0-9]+-[A-Z0-9]+-[A-Z0-9-]+\s+(?=\b(?:HSS|SQ|SQUARE|ROUND|SHEETING|SHEET|TS|2L|WT|ST|MT|MC|ANGLE|FLAT|HP|W|S|M|L|BEAM|CHANNEL|PLATE|PL|CP|PIPE|BAR)\b))~");
     CS(leadingNumber, uR"~(^\s*\d+\s+(?=\b(?:HSS|SQ|SQUARE|ROUND|SHEETING|SHEET|TS|2L|WT|ST|MT|MC|ANGLE|FLAT|HP|W|S|M|L|BEAM|CHANNEL|PLATE|PL|CP|PIPE|BAR)\b))~");
 
+    // The character checks go by the facts first (read again only when a
+    // step above changed the text).
     w = trim(w);
-    if (has(w, u')'))
+    if (facts().may(u")") && has(w, u')'))
         w = replaceAll(w, numberBracket, [](const auto& m) { return m.captured(1) + u' '; });
-    if (has(w, u'('))
+    if (facts().may(u"(") && has(w, u'('))
         w = replaceAll(w, bracketedNumber, QStringLiteral(" "));
     if (startsWithDigitAfterBlanks(w))
         w = replaceFirst(w, leadingCode, QString());
-    if (has(w, u'-') && startsLikePartNumber(w))
+    if (facts().may(u"-") && has(w, u'-') && startsLikePartNumber(w))
         w = replaceFirst(w, leadingPartNumber, QString());
     if (startsWithDigitAfterBlanks(w))
         w = replaceFirst(w, leadingNumber, QString());
