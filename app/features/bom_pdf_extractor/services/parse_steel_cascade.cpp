@@ -2481,8 +2481,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
 
 ParsedSteel Cascade::run(const QString& cleaned, const CharFacts* cleanedFacts)
 {
-    w = timesAsX(cleaned);
-    if (cleanedFacts && cleanedFacts->isOf(cleaned)) {
+    // × lies beyond ASCII.
+    const bool known = cleanedFacts && cleanedFacts->isOf(cleaned);
+    w = known && !cleanedFacts->beyondAscii() ? cleaned : timesAsX(cleaned);
+    if (known) {
         // The same text, or the text with its × written X.
         wFacts = *cleanedFacts;
         if (!wFacts.isOf(w))
