@@ -526,7 +526,7 @@ ParsedSteel parseSteel(const QString& description)
         facts.rebind(cleaned, u"");
     }
     if (auto special = specialForm(description, cleaned, facts))
-        return *special;
+        return std::move(*special);
     return steel_detail::parseSteelContinued(description, cleaned, &facts);
 }
 

@@ -47,10 +47,11 @@ const QRegularExpression& shapeRe();
 // --- Result corrections --------------------------------------------------
 
 // "0" and "Not found" dims, and "Not found" shape or grade, become none.
-ParsedSteel cleanupResult(const ParsedSteel& result);
+// Both corrections take the result by value: a moved-in one is not copied.
+ParsedSteel cleanupResult(ParsedSteel result);
 // A length that is 12 times a stock length in feet was read in the wrong
 // unit: 2880 becomes 240.0.
-ParsedSteel applyStandardLengthCorrection(const ParsedSteel& result);
+ParsedSteel applyStandardLengthCorrection(ParsedSteel result);
 // "(6X6X .35)" -> 0.35.
 std::optional<double> extractWeightPerFoot(const QString& description);
 // The standard wall whose weight figure is nearest (within 0.1) for a known size.

@@ -660,6 +660,16 @@ bool isHssName(const QString& t, bool blankOptional = false)
     return t.size() == 3 || ((i > 3 || blankOptional) && (rest == u"REC" || rest == u"SQ"));
 }
 
+// How many X or x the text holds.
+qsizetype countXCi(const QString& t)
+{
+    const auto* data = reinterpret_cast<const char16_t*>(t.constData());
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < t.size(); ++i)
+        count += (data[i] | 0x20) == u'x';
+    return count;
+}
+
 bool sameValue(const OptNum& a, const OptNum& b)
 {
     return a && b && *a == *b;
@@ -841,8 +851,8 @@ void Cascade::repairPasses()
                 return std::nullopt;
             }), u" X");
         }
-        if (facts().may(u"/") && facts().mayCi(u"L") && (startsWithLetterL(w) || angleWord(w))
-            && hasDoubleMixedShape(w)) {
+        if (facts().may(u"/") && facts().mayCi(u"L") && hasDoubleMixedShape(w)
+            && (startsWithLetterL(w) || angleWord(w))) {
             edit(replaceAll(w, doubleMixed, [](const SteelMatch& m) -> std::optional<QString> {
                 const int whole = m.capturedView(1).toInt();
                 const int n1 = m.capturedView(2).toInt();
@@ -877,7 +887,9 @@ void Cascade::repairPasses()
             edit(std::move(spaced), u" ");
             passChanged = changed;
         }
-        if (facts().may(u"\"") && facts().mayCi(u"L") && angleWord(w))
+        // Two inch sizes: an inch mark, blanks, then a digit.
+        if (facts().may(u"\"") && facts().mayCi(u"L")
+            && hasPairAcrossBlanks(w, [](QChar c) { return c == u'"'; }, isAsciiDigit) && angleWord(w))
             edit(replaceAll(w, twoInchSizes, [](const auto& m) {
                 return m.captured(1) + QStringLiteral("\" X ") + m.captured(2) + u'"';
             }), u" X");
@@ -947,7 +959,9 @@ void Cascade::singlePassRepairs()
     CI(mc, uR"~(MC)~");
     CI(channel, uR"~(CHANNEL)~");
 
-    w = convertUnicodeFractions(w);
+    // The fraction signs lie beyond ASCII.
+    if (facts().beyondAscii())
+        w = convertUnicodeFractions(w);
     if (facts().digit() && hasOrdinalSuffix(w))
         edit(replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); }), u"");
     if (facts().digit() && facts().mayCi(u"S") && hasPair(w, isAsciiDigit, [](QChar c) { return c == u'S' || c == u's'; }))
@@ -990,13 +1004,15 @@ void Cascade::singlePassRepairs()
         edit(replaceAll(w, tripleX, QStringLiteral("X")), u"X");
     if (facts().may(u"/") && hasPair(w, isSteelSpace, [](QChar c) { return c == u'/'; }))
         edit(replaceAll(w, spacedFraction, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); }), u"/");
-    if (facts().mayCi(u"X") && hasPairAcrossBlanks(w, isX, isX))
+    // The fraction step above takes out only blanks between a digit and a
+    // slash, so it makes no X-blanks-X pair where there was none.
+    if (twoX && hasPairAcrossBlanks(w, isX, isX))
         edit(replaceAll(w, doubleX, QStringLiteral("X")), u"X");
     // Every match of `\b([1-9]\d{2})\b(?=\s|$)`, left to right, read by plain
     // code: a lone 100 to 119 is a wall written without its "0.", unless a
     // grade letter, a "0." or a weight stands before the first place its
-    // digits occur.
-    if (facts().digit() && hasLoneThreeDigits(w)
+    // digits occur. Only a run that starts with 1 is changed.
+    if (facts().may(u"1") && hasLoneThreeDigits(w)
         && scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(w.constData()), w.size())) {
         const QString before = w;
         const QChar* d = before.constData();
@@ -1050,14 +1066,16 @@ void Cascade::removeNoise()
     CI(leadingPartNumber, uR"~(^\s*[#]?[A-Z0-9]+-[A-Z0-9]+-[A-Z0-9-]+\s+(?=\b(?:HSS|SQ|SQUARE|ROUND|SHEETING|SHEET|TS|2L|WT|ST|MT|MC|ANGLE|FLAT|HP|W|S|M|L|BEAM|CHANNEL|PLATE|PL|CP|PIPE|BAR)\b))~");
     CS(leadingNumber, uR"~(^\s*\d+\s+(?=\b(?:HSS|SQ|SQUARE|ROUND|SHEETING|SHEET|TS|2L|WT|ST|MT|MC|ANGLE|FLAT|HP|W|S|M|L|BEAM|CHANNEL|PLATE|PL|CP|PIPE|BAR)\b))~");
 
+    // The character checks go by the facts first (read again only when a
+    // step above changed the text).
     w = trim(w);
-    if (has(w, u')'))
+    if (facts().may(u")") && has(w, u')'))
         w = replaceAll(w, numberBracket, [](const auto& m) { return m.captured(1) + u' '; });
-    if (has(w, u'('))
+    if (facts().may(u"(") && has(w, u'('))
         w = replaceAll(w, bracketedNumber, QStringLiteral(" "));
     if (startsWithDigitAfterBlanks(w))
         w = replaceFirst(w, leadingCode, QString());
-    if (has(w, u'-') && startsLikePartNumber(w))
+    if (facts().may(u"-") && has(w, u'-') && startsLikePartNumber(w))
         w = replaceFirst(w, leadingPartNumber, QString());
     if (startsWithDigitAfterBlanks(w))
         w = replaceFirst(w, leadingNumber, QString());
@@ -1342,7 +1360,8 @@ void Cascade::squareTubeDims()
         take(m.capturedView(0));
     };
     // The patterns below need an X or a gauge where they say so.
-    if (squareTube && !squareDims && facts().mayCi(u"X"))
+    // The wall-first form holds three X's.
+    if (squareTube && !squareDims && facts().mayCi(u"X") && countXCi(w) >= 3)
         if (const auto m = wallFirst.match(w); m.hasMatch()) {
             const auto a = value(m.capturedView(2));
             if (a && sameValue(a, value(m.capturedView(3)))) {
@@ -1702,7 +1721,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     CS(startsWithDigit, uR"~(^\d)~");
     CI(squareSize, uR"~(X\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)?\s*["″]?\s*(?:SQUARE|SQ\.))~");
 
-    auto x = [](const QString& a, const QString& b) { return a + QStringLiteral(" X ") + b; };
+    auto x = [](QStringView a, QStringView b) { return joinXViews({a, b}); };
     auto hasInchAfter = [&](const QString& number) {
         return raw.contains(number + u'"') || raw.contains(number + u'″');
     };
@@ -1713,10 +1732,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = sBeamLengthFirst.match(w); m.hasMatch()) {
             if (const auto l = plain(m.capturedView(1)))
                 length = realLength(*l * 12);
-            dims = x(m.captured(2), m.captured(3));
+            dims = x(m.capturedView(2), m.capturedView(3));
             take(m.capturedView(0));
         } else if (const auto m2 = sBeamSize.match(w); m2.hasMatch()) {
-            dims = x(m2.captured(1), m2.captured(2));
+            dims = x(m2.capturedView(1), m2.capturedView(2));
             take(m2.capturedView(0));
             if (const auto n = loneNumber.match(w); n.hasMatch() && !length)
                 if (const auto v = plain(n.captured(1)); v && *v >= 5)
@@ -1733,7 +1752,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     // 3. Channel with a letter prefix.
     // It needs two X (either case): one after the letters, one after the number.
-    if (shapeIs(u"CHANNEL", u"C") && !dims && w.count(u'X', Qt::CaseInsensitive) >= 2)
+    if (shapeIs(u"CHANNEL", u"C") && !dims && countXCi(w) >= 2)
         if (const auto m = channelLetters.match(w); m.hasMatch()) {
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
             if (!grade)
@@ -1743,7 +1762,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (shapeIs(u"C", u"CHANNEL") && !dims) {
         const QString copy = QString(w).replace(QStringLiteral("B#"), QStringLiteral("8#"));
         if (const auto m = plainChannel.match(copy); m.hasMatch()) {
-            dims = x(m.captured(1), m.captured(2));
+            dims = x(m.capturedView(1), m.capturedView(2));
             w = copy;
         }
     }
@@ -1914,7 +1933,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (const auto g3 = group(m, 3))
                 if (const auto v = plain(*g3))
                     l = realLength(*v * 12);
-            return result(QStringLiteral("MC CHANNEL"), x(m.captured(1), m.captured(2)), l, grade);
+            return result(QStringLiteral("MC CHANNEL"), x(m.capturedView(1), m.capturedView(2)), l, grade);
         }
         shape = QStringLiteral("CHANNEL");
     }
@@ -2462,8 +2481,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
 
 ParsedSteel Cascade::run(const QString& cleaned, const CharFacts* cleanedFacts)
 {
-    w = timesAsX(cleaned);
-    if (cleanedFacts && cleanedFacts->isOf(cleaned)) {
+    // × lies beyond ASCII.
+    const bool known = cleanedFacts && cleanedFacts->isOf(cleaned);
+    w = known && !cleanedFacts->beyondAscii() ? cleaned : timesAsX(cleaned);
+    if (known) {
         // The same text, or the text with its × written X.
         wFacts = *cleanedFacts;
         if (!wFacts.isOf(w))
@@ -2475,17 +2496,17 @@ ParsedSteel Cascade::run(const QString& cleaned, const CharFacts* cleanedFacts)
     readShape();
     readGrade();
     if (auto r = angleDoubledX())
-        return *r;
+        return std::move(*r);
     squareTubeDims();
     rectangularWall();
     plate();
     flatBar();
     readLength();
     if (auto r = wShapes())
-        return *r;
+        return std::move(*r);
     if (auto r = longForms())
-        return *r;
-    return *secondPart();
+        return std::move(*r);
+    return std::move(*secondPart());
 }
 
 } // namespace

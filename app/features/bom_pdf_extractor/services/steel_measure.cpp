@@ -439,28 +439,29 @@ const steel::SteelRegex& steel_detail::letterShapePattern()
 
 // --- Result corrections ----------------------------------------------------
 
-ParsedSteel cleanupResult(const ParsedSteel& result)
+ParsedSteel cleanupResult(ParsedSteel result)
 {
     static const QString notFound = QStringLiteral("Not found");
-    ParsedSteel out = result;
-    if (out.dims && (*out.dims == u"0" || *out.dims == notFound))
-        out.dims.reset();
-    if (out.shape && *out.shape == notFound)
-        out.shape.reset();
-    if (out.grade && *out.grade == notFound)
-        out.grade.reset();
-    return out;
+    if (result.dims && (*result.dims == u"0" || *result.dims == notFound))
+        result.dims.reset();
+    if (result.shape && *result.shape == notFound)
+        result.shape.reset();
+    if (result.grade && *result.grade == notFound)
+        result.grade.reset();
+    return result;
 }
 
-ParsedSteel applyStandardLengthCorrection(const ParsedSteel& result)
+ParsedSteel applyStandardLengthCorrection(ParsedSteel result)
 {
     if (!result.length || !result.length->isNumber())
         return result;
     const double value = result.length->number().value;
     const double truncated = std::trunc(value);
     for (int standard : kStandardLengths)
-        if (truncated == standard)
-            return result.copyWith(SteelLength(SteelLengthNumber::real(value / 12)));
+        if (truncated == standard) {
+            result.length = SteelLength(SteelLengthNumber::real(value / 12));
+            return result;
+        }
     return result;
 }
 

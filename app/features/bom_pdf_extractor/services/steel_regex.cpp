@@ -3,6 +3,7 @@
 #include "core/utils/number_text.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QHash>
 
@@ -21,24 +22,40 @@ constexpr auto kExtraSpaces = u"\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\
 
 } // namespace
 
+namespace {
+
+// The bit of each ASCII character in the low or high word; entry 128 (for
+// every other character) has none.
+struct CharBits {
+    std::uint64_t low;
+    std::uint64_t high;
+};
+constexpr auto kCharBits = [] {
+    std::array<CharBits, 129> bits{};
+    for (unsigned c = 0; c < 128; ++c)
+        (c < 64 ? bits[c].low : bits[c].high) = std::uint64_t(1) << (c & 63);
+    return bits;
+}();
+
+} // namespace
+
 void CharFacts::read(const QString& t)
 {
-    // Without branches on the character: text has no pattern to predict.
+    // A table look-up a character, with no branch on it: text has no
+    // pattern to predict.
     std::uint64_t low = 0;
     std::uint64_t high = 0;
-    bool other = false;
+    char16_t any = 0;
     for (const QChar ch : t) {
         const char16_t c = ch.unicode();
-        const bool ascii = c < 128;
-        const std::uint64_t bit = std::uint64_t(ascii) << (c & 63);
-        const std::uint64_t upperHalf = std::uint64_t(0) - std::uint64_t((c >> 6) & 1);
-        low |= bit & ~upperHalf;
-        high |= bit & upperHalf;
-        other |= !ascii;
+        const CharBits& bits = kCharBits[c < 128 ? c : 128];
+        low |= bits.low;
+        high |= bits.high;
+        any |= c;
     }
     m_low = low;
     m_high = high;
-    m_other = other;
+    m_other = any >= 128;
     m_held = t.data_ptr().isMutable();
     m_text = m_held ? t : QString();
 }
@@ -278,6 +295,15 @@ bool hasDigitRun(const QString& t, int count)
 
 bool hasLetterBeforeDigit(const QString& t, QStringView letters)
 {
+    // The capital letters as bits; any other character is looked up.
+    std::uint32_t mask = 0;
+    bool others = false;
+    for (const QChar l : letters) {
+        if (l >= u'A' && l <= u'Z')
+            mask |= std::uint32_t(1) << (l.unicode() - u'A');
+        else
+            others = true;
+    }
     const QChar* data = t.constData();
     for (qsizetype i = 0, n = t.size(); i + 1 < n; ++i) {
         if (!isAsciiDigit(data[i + 1]))
@@ -291,9 +317,8 @@ bool hasLetterBeforeDigit(const QString& t, QStringView letters)
             // ASCII upper case.
             c = data[i].toUpper().unicode();
         }
-        for (const QChar l : letters)
-            if (l.unicode() == c)
-                return true;
+        if (c >= u'A' && c <= u'Z' ? (mask >> (c - u'A')) & 1 : others && letters.contains(QChar(c)))
+            return true;
     }
     return false;
 }

@@ -2,6 +2,8 @@
 
 #include "features/bom_pdf_extractor/services/steel_regex.h"
 
+#include <cstdint>
+
 namespace ferrolyn::steel {
 
 namespace {
@@ -178,6 +180,9 @@ qsizetype gradeAt(const Text& t, qsizetype i)
     // Every alternative starts with S, A, T, M or a digit.
     const char16_t up = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
     if (up != u'S' && up != u'A' && up != u'T' && up != u'M' && !(c >= u'0' && c <= u'9') && c != 0x017F)
+        return -1;
+    // Those that start with a digit start with three digits at least.
+    if (c >= u'0' && c <= u'9' && !(t.digit(i + 1) && t.digit(i + 2)))
         return -1;
     qsizetype e = -1;
     if (t.letter(i, u'S')) {
@@ -440,29 +445,56 @@ constexpr const char16_t* kShapeWords[] = {
     u"TUBING", u"BAR", u"SQUARE",
 };
 
-constexpr unsigned firstLetters()
+// The shape words by first letter (A to Z, then 2), each list in pattern
+// order: only words with the letter at i can match there, so trying those in
+// their order gives the pattern's first alternative.
+struct ShapeBuckets {
+    static constexpr int kMax = 12;
+    std::uint8_t count[27] = {};
+    std::uint8_t words[27][kMax] = {};
+};
+
+constexpr ShapeBuckets shapeBuckets()
 {
-    unsigned bits = 0;
-    for (const char16_t* word : kShapeWords)
-        if (word[0] >= u'A' && word[0] <= u'Z')
-            bits |= 1u << (word[0] - u'A');
-    return bits;
+    ShapeBuckets b;
+    std::uint8_t index = 0;
+    for (const char16_t* word : kShapeWords) {
+        const int bucket = word[0] == u'2' ? 26 : word[0] - u'A';
+        b.words[bucket][b.count[bucket]++] = index++;
+    }
+    return b;
 }
-constexpr unsigned kShapeFirstLetters = firstLetters();
+constexpr ShapeBuckets kShapeBuckets = shapeBuckets();
+static_assert([] {
+    for (const char16_t* word : kShapeWords)
+        if (!((word[0] >= u'A' && word[0] <= u'Z') || word[0] == u'2'))
+            return false;
+    for (const auto count : kShapeBuckets.count)
+        if (count > ShapeBuckets::kMax)
+            return false;
+    return true;
+}());
 
 qsizetype shapeAt(const Text& t, qsizetype i)
 {
-    // The first letters of the shape words, 2 (of 2L) and the long s.
+    // Lower case and the long s read as their capital letters.
     const char16_t c = t.s[i];
-    const char16_t up = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-    if (!(up >= u'A' && up <= u'Z' && (kShapeFirstLetters & (1u << (up - u'A')))) && c != u'2' && c != 0x017F)
+    int bucket;
+    if (c >= u'A' && c <= u'Z')
+        bucket = c - u'A';
+    else if (c >= u'a' && c <= u'z')
+        bucket = c - u'a';
+    else if (c == 0x017F)
+        bucket = u'S' - u'A';
+    else if (c == u'2')
+        bucket = 26;
+    else
         return -1;
-    if (!t.boundary(i))
+    const int count = kShapeBuckets.count[bucket];
+    if (count == 0 || !t.boundary(i))
         return -1;
-    for (const char16_t* word : kShapeWords) {
-        if (word[0] >= u'A' ? !t.letter(i, word[0]) : t.s[i] != word[0])
-            continue;
-        const qsizetype e = t.words(i, word);
+    for (int k = 0; k < count; ++k) {
+        const qsizetype e = t.words(i, kShapeWords[kShapeBuckets.words[bucket][k]]);
         if (e >= 0 && (e == t.n || t.space(e) || t.digit(e) || t.is(e, u',')))
             return e;
     }
@@ -510,9 +542,13 @@ ScanMatch scanDims(const QString& subject, qsizetype offset)
     if (!matchableFrom(subject, offset))
         return {};
     const Text t = textOf(subject);
-    for (qsizetype i = offset; i < t.n; ++i)
+    for (qsizetype i = offset; i < t.n; ++i) {
+        // A size starts with a digit or a fraction sign.
+        if (!t.digit(i) && !isVulgarFraction(t.s[i]))
+            continue;
         if (const ScanMatch m = dimsFrom(t, i); m.hasMatch())
             return m;
+    }
     return {};
 }
 

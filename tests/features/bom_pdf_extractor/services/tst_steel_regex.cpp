@@ -136,6 +136,22 @@ private Q_SLOTS:
         QVERIFY(facts.of(borrowed).may(u"R"));
     }
 
+    // Each ASCII character is told apart from every other (both 64-character
+    // halves, their edges and the first character beyond ASCII).
+    void charFactsHoldEachAsciiCharacterAlone()
+    {
+        for (char16_t c : {u'\0', u'\x01', u'?', u'@', u'A', u'\x7F', u'\x80', u'\xFFFF'}) {
+            CharFacts facts;
+            const QString text = QStringLiteral("%1%1").arg(QChar(c));
+            for (char16_t d = 0; d < 128; ++d) {
+                const std::u16string_view one(&d, 1);
+                QCOMPARE(facts.of(text).may(CharMask(one)), d == c);
+            }
+            QCOMPARE(facts.of(text).beyondAscii(), c >= 128);
+            QCOMPARE(facts.of(text).digit(), false);
+        }
+    }
+
     // Beyond ASCII only the long s and the Kelvin sign count as letters, as
     // they do for the caseless checks; any such text may hold any character
     // beyond ASCII.

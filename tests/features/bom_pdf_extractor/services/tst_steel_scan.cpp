@@ -81,6 +81,12 @@ private Q_SLOTS:
         row("grade: AR number joined to a letter", "grade", u"AR400F"_qs, 0, -1, -1);
         row("grade: alloy steel number", "grade", u"ROUND 4140 2\""_qs, 0, 6, 10);
         row("grade: alloy-temper form", "grade", u"6061-T6 FLAT"_qs, 0, 0, 7);
+        // A number grade starts with three digits: shorter runs and the
+        // last two digits of a run start none.
+        row("grade: stainless number at the end of the text", "grade", u"4 X 40 430"_qs, 0, 7, 10);
+        row("grade: alloy number after short runs", "grade", u"1 10 8620"_qs, 0, 5, 9);
+        row("grade: two digits and an offset near the end", "grade", u"12 3041"_qs, 5, -1, -1);
+        row("grade: alloy number run on into a digit", "grade", u"41405 304"_qs, 0, 6, 9);
         row("grade: seamless word", "grade", u"PIPE SEAMLESS SCH 80"_qs, 0, 5, 13);
         row("grade: GR tail needs a blank, comma or end", "grade", u"A36 GR 50/X"_qs, 0, 0, 3);
         row("grade: GR tail with commas", "grade", u"A572, GR,50, PLATE"_qs, 0, 0, 11);
@@ -153,6 +159,17 @@ private Q_SLOTS:
                 << u"shape"_qs
                 << u"X ANGLE,BEAM CHANNEL DOM WELDED TUBING EXPANDED METAL FLAT HP 2L MC PIPE ROUND BAR \u017FT TS W8"_qs
                 << offset << kAnySpan << kAnySpan;
+        // Words sharing a first letter: the earlier one wins, a failed one
+        // gives way to the next with that letter.
+        row("shape: SQUARE BAR before SQUARE", "shape", u"square  bar 1"_qs, 0, 0, 11);
+        row("shape: SQUARE when BAR is a longer word", "shape", u"SQUARE BARS 1"_qs, 0, 0, 6);
+        row("shape: SHEETING before SHEET", "shape", u"SHEETING 4"_qs, 0, 0, 8);
+        row("shape: MECH TUBING before MC and M", "shape", u"MECH TUBING 2"_qs, 0, 0, 11);
+        row("shape: M after MT fails", "shape", u"MTX M 4"_qs, 0, 4, 5);
+        row("shape: TUBING after TUBE and TS", "shape", u"TUBING, 2"_qs, 0, 0, 6);
+        row("shape: 2L needs its L", "shape", u"2X L 4"_qs, 0, 3, 4);
+        row("shape: long s after a letter starts an S word", "shape", u"X\u017FHEET 4"_qs, 0, 1, 6);
+        row("shape: no word starts with the letter", "shape", u"QUIK ZINC 4"_qs, 0, -1, -1);
         row("shape: dotless i is no I", "shape", u"P\u0131PE 4"_qs, 0, -1, -1);
         row("shape: no shape", "shape", u"12 X 4"_qs, 0, -1, -1);
         // Shape letter run into its number.
