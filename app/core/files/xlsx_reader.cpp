@@ -1,5 +1,6 @@
 #include "core/files/xlsx_reader.h"
 
+#include "core/files/xlsx_reader_scanner.h"
 #include "core/files/zip_archive.h"
 
 #include <QBuffer>
@@ -9,7 +10,13 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstring>
 #include <cmath>
 #include <optional>
 
@@ -68,6 +75,629 @@ private:
 bool isLetter(QChar c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// QXmlStreamReader's text and attribute iteration over the same calls as the scanner's.
+class StreamXml {
+public:
+    explicit StreamXml(QXmlStreamReader& xml) : m_xml(xml) {}
+
+    bool next() { return m_xml.readNext() != QXmlStreamReader::Invalid && !m_xml.atEnd(); }
+    bool isStartElement() const { return m_xml.isStartElement(); }
+    bool isEndElement() const { return m_xml.isEndElement(); }
+    QStringView name() const { return m_xml.name(); }
+    QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
+    QString readElementText() { return m_xml.readElementText(); }
+
+private:
+    QXmlStreamReader& m_xml;
+};
+
+constexpr QLatin1StringView kXmlNamespace("http://www.w3.org/XML/1998/namespace");
+constexpr QLatin1StringView kXmlnsNamespace("http://www.w3.org/2000/xmlns/");
+
+// Single bytes looked up once instead of compared in turn.
+enum ByteClass : quint8 {
+    kSpace = 1,
+    kNameStart = 2,
+};
+
+constexpr std::array<quint8, 256> byteClasses()
+{
+    std::array<quint8, 256> classes{};
+    for (int b = 0; b < 256; ++b) {
+        quint8 c = 0;
+        if (b == ' ' || b == '\t' || b == '\n' || b == '\r')
+            c |= kSpace;
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_')
+            c |= kNameStart;
+        classes[size_t(b)] = c;
+    }
+    return classes;
+}
+
+constexpr std::array<quint8, 256> kByteClasses = byteClasses();
+
+bool isSpace(char c)
+{
+    return kByteClasses[uchar(c)] & kSpace;
+}
+
+bool isNameStart(char c)
+{
+    return kByteClasses[uchar(c)] & kNameStart;
+}
+
+// Runs of bytes that are copied as they are, found eight bytes at a time.
+enum class Run {
+    Name,   // letters and digits
+    Text,   // printable ASCII but '<', '&' and '>'
+    Value,  // printable ASCII but '<', '&' and the quotes
+};
+
+constexpr quint64 kOnes = 0x0101010101010101ULL;
+constexpr quint64 kHighBits = 0x8080808080808080ULL;
+
+// The high bit of each byte of `low7` (bytes below 0x80) from `lo` to `hi`; no byte carries into the next.
+constexpr quint64 bytesInRange(quint64 low7, unsigned lo, unsigned hi)
+{
+    return (low7 + kOnes * (0x80 - lo)) & ~(low7 + kOnes * (0x7F - hi)) & kHighBits;
+}
+
+// The high bit of each byte of `word` that ends a run.
+template <Run run>
+constexpr quint64 runStops(quint64 word)
+{
+    const quint64 low7 = word & ~kHighBits;
+    if constexpr (run == Run::Name) {
+        const quint64 kept = (bytesInRange(low7 | (kOnes * 0x20), 'a', 'z') | bytesInRange(low7, '0', '9')) & ~word;
+        return ~kept & kHighBits;
+    } else {
+        quint64 stops = (word & kHighBits) | bytesInRange(low7, 0, 0x1F) | bytesInRange(low7, '<', '<') | bytesInRange(low7, '&', '&');
+        if constexpr (run == Run::Text)
+            stops |= bytesInRange(low7, '>', '>');
+        else
+            stops |= bytesInRange(low7, '"', '"') | bytesInRange(low7, '\'', '\'');
+        return stops;
+    }
+}
+
+// Where the run from `p` ends: at the first byte that is not copied as it is, or at `end`.
+template <Run run>
+const char* runEnd(const char* p, const char* end)
+{
+    for (;;) {
+        const qsizetype left = end - p;
+        quint64 word = 0; // bytes past the end read as zero, which ends a run
+        if (left >= 8)
+            word = qFromUnaligned<quint64>(p);
+        else
+            std::memcpy(&word, p, size_t(left));
+        const quint64 stops = runStops<run>(qFromLittleEndian(word));
+        if (stops != 0)
+            return std::min(p + std::countr_zero(stops) / 8, end);
+        p += 8;
+    }
+}
+
+bool isXmlChar(char32_t u)
+{
+    return u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD)
+        || (u >= 0x10000 && u <= 0x10FFFF);
+}
+
+void appendCodePoint(QString& out, char32_t u)
+{
+    if (u < 0x10000) {
+        out.append(QChar(char16_t(u)));
+    } else {
+        out.append(QChar(QChar::highSurrogate(u)));
+        out.append(QChar(QChar::lowSurrogate(u)));
+    }
+}
+
+bool XmlScanner::scan(QByteArrayView bytes)
+{
+    m_tokens.clear();
+    m_attributes.clear();
+    m_declarations.clear();
+    m_open.clear();
+    m_chars.resize(0);
+    m_at = 0;
+    m_started = false;
+    m_keepText = false;
+    if (bytes.size() > INT_MAX / 2)
+        return false; // offsets are ints
+    m_chars.reserve(bytes.size() + kXmlNamespace.size());
+    m_chars.append(kXmlNamespace); // at 0: the "xml" prefix's namespace
+    m_p = bytes.data();
+    m_end = m_p + bytes.size();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        m_p += 3;
+    if (m_end - m_p > 5 && QByteArrayView(m_p, 5) == "<?xml" && isSpace(m_p[5]) && !declaration())
+        return false;
+    skipSpace();
+    if (m_p == m_end || *m_p != '<')
+        return false;
+    while (m_p < m_end) {
+        if (*m_p != '<') {
+            if (!text())
+                return false;
+            continue;
+        }
+        if (m_p + 1 == m_end)
+            return false;
+        const char c = m_p[1];
+        if (c == '!' || c == '?')
+            return false;
+        if (!(c == '/' ? !m_open.empty() && endTag() : startTag()))
+            return false;
+        if (m_open.empty()) {
+            // Only white space after the root element.
+            skipSpace();
+            return m_p == m_end;
+        }
+    }
+    return false; // ends inside an element
+}
+
+bool XmlScanner::declaration()
+{
+    m_p += 5;
+    const auto pseudoAttribute = [&](QByteArrayView name, QByteArrayView& value) {
+        if (m_end - m_p < name.size() || QByteArrayView(m_p, name.size()) != name)
+            return false;
+        m_p += name.size();
+        skipSpace();
+        if (m_p == m_end || *m_p != '=')
+            return false;
+        ++m_p;
+        skipSpace();
+        if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
+            return false;
+        const char quote = *m_p++;
+        const char* from = m_p;
+        while (m_p < m_end && *m_p != quote)
+            ++m_p;
+        if (m_p == m_end)
+            return false;
+        value = QByteArrayView(from, m_p - from);
+        ++m_p;
+        return true;
+    };
+    QByteArrayView value;
+    if (!skipSpace() || !pseudoAttribute("version", value) || value != "1.0")
+        return false;
+    bool spaced = skipSpace();
+    if (spaced && m_p < m_end && *m_p == 'e') {
+        if (!pseudoAttribute("encoding", value) || QLatin1StringView(value).compare(QLatin1StringView("UTF-8"), Qt::CaseInsensitive) != 0)
+            return false;
+        spaced = skipSpace();
+    }
+    if (spaced && m_p < m_end && *m_p == 's') {
+        if (!pseudoAttribute("standalone", value) || (value != "yes" && value != "no"))
+            return false;
+        skipSpace();
+    }
+    if (m_end - m_p < 2 || m_p[0] != '?' || m_p[1] != '>')
+        return false;
+    m_p += 2;
+    return true;
+}
+
+// What a name's prefix is to the namespaces.
+enum class Prefix { None, Xml, Xmlns, Other };
+
+Prefix prefixKind(QByteArrayView qualified, int colon)
+{
+    if (colon == 0)
+        return Prefix::None;
+    if (colon == 3 && std::memcmp(qualified.data(), "xml", 3) == 0)
+        return Prefix::Xml;
+    if (colon == 5 && std::memcmp(qualified.data(), "xmlns", 5) == 0)
+        return Prefix::Xmlns;
+    return Prefix::Other;
+}
+
+bool XmlScanner::startTag()
+{
+    ++m_p;
+    QByteArrayView qualified;
+    int colon = 0;
+    if (!name(qualified, colon))
+        return false;
+    // A text element's text is read whole: QXmlStreamReader fails on a child inside it.
+    if (m_keepText)
+        return false;
+    const Prefix prefix = prefixKind(qualified, colon);
+    if (prefix == Prefix::Xml || prefix == Prefix::Xmlns)
+        return false;
+    const QByteArrayView local = colon > 0 ? qualified.sliced(colon + 1) : qualified;
+    const int depth = int(m_open.size()) + 1;
+    Token token;
+    token.textElement = local.size() == 1 && (local[0] == 'v' || local[0] == 'f' || local[0] == 't');
+    token.nameAt = int(m_chars.size());
+    token.nameLength = int(local.size());
+    appendName(local);
+    token.attributeFirst = int(m_attributes.size());
+
+    const size_t ownDeclarations = m_declarations.size();
+    bool defaultDeclared = false;
+    bool selfClosing = false;
+    m_tagPrefixes.clear(); // resolved once every declaration of the tag is read
+    for (;;) {
+        const bool spaced = skipSpace();
+        if (m_p == m_end)
+            return false;
+        if (*m_p == '>') {
+            ++m_p;
+            break;
+        }
+        if (*m_p == '/') {
+            if (m_p + 1 == m_end || m_p[1] != '>')
+                return false;
+            m_p += 2;
+            selfClosing = true;
+            break;
+        }
+        QByteArrayView attributeName;
+        int attributeColon = 0;
+        if (!spaced || !name(attributeName, attributeColon))
+            return false;
+        skipSpace();
+        if (m_p == m_end || *m_p != '=')
+            return false;
+        ++m_p;
+        skipSpace();
+        AttributeSpan span;
+        span.qualifiedAt = int(m_chars.size());
+        span.qualifiedLength = int(attributeName.size());
+        appendName(attributeName);
+        span.valueAt = int(m_chars.size());
+        if (!attributeValue())
+            return false;
+        span.valueLength = int(m_chars.size()) - span.valueAt;
+        const Prefix attributePrefix = prefixKind(attributeName, attributeColon);
+        if (attributePrefix == Prefix::None && attributeName.size() == 5 && std::memcmp(attributeName.data(), "xmlns", 5) == 0) {
+            const QStringView value = view(span.valueAt, span.valueLength);
+            if (defaultDeclared || value == kXmlNamespace || value == kXmlnsNamespace)
+                return false;
+            defaultDeclared = true;
+            continue;
+        }
+        if (attributePrefix == Prefix::Xmlns) {
+            const QByteArrayView declaredPrefix = attributeName.sliced(attributeColon + 1);
+            const QStringView value = view(span.valueAt, span.valueLength);
+            if (prefixKind(declaredPrefix, int(declaredPrefix.size())) != Prefix::Other || value.isEmpty()
+                || value == kXmlNamespace || value == kXmlnsNamespace)
+                return false;
+            for (size_t i = ownDeclarations; i < m_declarations.size(); ++i) {
+                if (m_declarations[i].prefix == declaredPrefix)
+                    return false;
+            }
+            m_declarations.push_back({declaredPrefix, span.valueAt, span.valueLength, depth});
+            continue;
+        }
+        if (attributePrefix == Prefix::Xml) {
+            span.prefixLength = attributeColon + 1;
+            span.namespaceLength = int(kXmlNamespace.size()); // at 0
+        } else if (attributePrefix == Prefix::Other) {
+            span.prefixLength = attributeColon + 1;
+            m_tagPrefixes.push_back({m_attributes.size(), attributeName.first(attributeColon)});
+        }
+        m_attributes.push_back(span);
+    }
+
+    if (prefix == Prefix::Other && !declared(qualified.first(colon)))
+        return false;
+    for (const auto& [index, attributePrefix] : m_tagPrefixes) {
+        const Declaration* found = declared(attributePrefix);
+        if (!found)
+            return false;
+        m_attributes[index].namespaceAt = found->uriAt;
+        m_attributes[index].namespaceLength = found->uriLength;
+    }
+    const int count = int(m_attributes.size()) - token.attributeFirst;
+    for (int i = 1; i < count; ++i) {
+        const AttributeSpan& span = m_attributes[size_t(token.attributeFirst + i)];
+        // Two attributes of one local name are refused, whatever their prefixes.
+        const QStringView local = view(span.qualifiedAt + span.prefixLength, span.qualifiedLength - span.prefixLength);
+        for (int j = 0; j < i; ++j) {
+            const AttributeSpan& other = m_attributes[size_t(token.attributeFirst + j)];
+            if (view(other.qualifiedAt + other.prefixLength, other.qualifiedLength - other.prefixLength) == local)
+                return false;
+        }
+    }
+    token.attributeCount = count;
+    token.textAt = int(m_chars.size());
+    m_open.push_back({qualified, int(m_tokens.size())});
+    m_tokens.push_back(token);
+    m_keepText = token.textElement;
+    if (selfClosing)
+        close();
+    return true;
+}
+
+bool XmlScanner::endTag()
+{
+    m_p += 2;
+    QByteArrayView qualified;
+    int colon = 0;
+    if (!name(qualified, colon))
+        return false;
+    skipSpace();
+    if (m_p == m_end || *m_p != '>' || qualified != m_open.back().qualifiedName)
+        return false;
+    ++m_p;
+    close();
+    return true;
+}
+
+void XmlScanner::close()
+{
+    const int depth = int(m_open.size());
+    Token& start = m_tokens[size_t(m_open.back().token)];
+    m_open.pop_back();
+    if (start.textElement)
+        start.textLength = int(m_chars.size()) - start.textAt;
+    Token end;
+    end.start = false;
+    end.nameAt = start.nameAt;
+    end.nameLength = start.nameLength;
+    m_tokens.push_back(end);
+    while (!m_declarations.empty() && m_declarations.back().depth == depth)
+        m_declarations.pop_back();
+    m_keepText = false; // a text element holds no element, so its parent is none
+}
+
+bool XmlScanner::text()
+{
+    while (m_p < m_end && *m_p != '<') {
+        const char* run = runEnd<Run::Text>(m_p, m_end);
+        if (run != m_p) {
+            if (m_keepText)
+                m_chars.append(QLatin1StringView(m_p, run - m_p));
+            m_p = run;
+            continue;
+        }
+        const char c = *m_p;
+        if (c == '&') {
+            if (!reference(m_keepText))
+                return false;
+        } else if (c == '\r') {
+            // A line end is one "\n", as QXmlStreamReader reads it.
+            ++m_p;
+            if (m_p < m_end && *m_p == '\n')
+                ++m_p;
+            if (m_keepText)
+                m_chars.append(u'\n');
+        } else if (c == '>' && m_p[-1] == ']' && m_p[-2] == ']') {
+            return false; // "]]>" may not stand in text; the tag before leaves two bytes behind
+        } else if (!character(m_keepText)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool XmlScanner::attributeValue()
+{
+    if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
+        return false;
+    const char quote = *m_p++;
+    while (m_p < m_end && *m_p != quote) {
+        const char* run = runEnd<Run::Value>(m_p, m_end);
+        if (run != m_p) {
+            m_chars.append(QLatin1StringView(m_p, run - m_p));
+            m_p = run;
+            continue;
+        }
+        const char c = *m_p;
+        if (c == '<')
+            return false;
+        if (c == '&') {
+            if (!reference(true))
+                return false;
+        } else if (c == '\t' || c == '\n' || c == '\r') {
+            // White space in a value reads as one space each; a "\r\n" is one line end.
+            ++m_p;
+            if (c == '\r' && m_p < m_end && *m_p == '\n')
+                ++m_p;
+            m_chars.append(u' ');
+        } else if (!character(true)) {
+            return false;
+        }
+    }
+    if (m_p == m_end)
+        return false;
+    ++m_p;
+    return true;
+}
+
+bool XmlScanner::reference(bool keep)
+{
+    ++m_p;
+    if (m_p < m_end && *m_p == '#') {
+        ++m_p;
+        const bool hex = m_p < m_end && *m_p == 'x';
+        if (hex)
+            ++m_p;
+        char32_t value = 0;
+        int digits = 0;
+        for (; m_p < m_end && *m_p != ';'; ++m_p, ++digits) {
+            const char c = *m_p;
+            int digit = -1;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            if (digit < 0)
+                return false;
+            value = value * (hex ? 16 : 10) + char32_t(digit);
+            if (value > 0x10FFFF)
+                return false;
+        }
+        if (m_p == m_end || digits == 0 || !isXmlChar(value))
+            return false;
+        ++m_p;
+        if (keep)
+            appendCodePoint(m_chars, value);
+        return true;
+    }
+    static constexpr struct {
+        QByteArrayView name;
+        char16_t value;
+    } kNamed[] = {{"lt;", u'<'}, {"gt;", u'>'}, {"amp;", u'&'}, {"quot;", u'"'}, {"apos;", u'\''}};
+    for (const auto& named : kNamed) {
+        if (m_end - m_p >= named.name.size() && QByteArrayView(m_p, named.name.size()) == named.name) {
+            m_p += named.name.size();
+            if (keep)
+                m_chars.append(QChar(named.value));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool XmlScanner::character(bool keep)
+{
+    const auto b0 = uchar(*m_p);
+    if (b0 < 0x80) {
+        if (b0 < 0x20 && b0 != '\t' && b0 != '\n')
+            return false;
+        ++m_p;
+        if (keep)
+            m_chars.append(QChar(char16_t(b0)));
+        return true;
+    }
+    // Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+    int length = 0;
+    char32_t value = 0;
+    char32_t least = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+        value = b0 & 0x1F;
+        least = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        value = b0 & 0x0F;
+        least = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        value = b0 & 0x07;
+        least = 0x10000;
+    } else {
+        return false;
+    }
+    if (m_end - m_p < length)
+        return false;
+    for (int i = 1; i < length; ++i) {
+        const auto b = uchar(m_p[i]);
+        if ((b & 0xC0) != 0x80)
+            return false;
+        value = (value << 6) | (b & 0x3F);
+    }
+    if (value < least || (value >= 0xD800 && value <= 0xDFFF) || !isXmlChar(value))
+        return false;
+    m_p += length;
+    if (keep)
+        appendCodePoint(m_chars, value);
+    return true;
+}
+
+bool XmlScanner::name(QByteArrayView& out, int& colon)
+{
+    const char* from = m_p;
+    colon = 0;
+    const auto rest = [&] {
+        for (m_p = runEnd<Run::Name>(m_p + 1, m_end); m_p < m_end && (*m_p == '_' || *m_p == '.' || *m_p == '-');)
+            m_p = runEnd<Run::Name>(m_p + 1, m_end);
+    };
+    if (m_p == m_end || !isNameStart(*m_p))
+        return false;
+    rest();
+    if (m_p < m_end && *m_p == ':') {
+        colon = int(m_p - from);
+        ++m_p;
+        if (m_p == m_end || !isNameStart(*m_p))
+            return false;
+        rest();
+    }
+    out = QByteArrayView(from, m_p - from);
+    return true;
+}
+
+void XmlScanner::appendName(QByteArrayView name)
+{
+    m_chars.append(QLatin1StringView(name)); // names are ASCII
+}
+
+const XmlScanner::Declaration* XmlScanner::declared(QByteArrayView prefix) const
+{
+    for (auto it = m_declarations.crbegin(); it != m_declarations.crend(); ++it) {
+        if (it->prefix == prefix)
+            return &*it;
+    }
+    return nullptr;
+}
+
+bool XmlScanner::skipSpace()
+{
+    const char* from = m_p;
+    while (m_p < m_end && isSpace(*m_p))
+        ++m_p;
+    return m_p != from;
+}
+
+bool XmlScanner::next()
+{
+    if (!m_started) {
+        m_started = true;
+        m_at = 0;
+        return !m_tokens.empty();
+    }
+    return ++m_at < m_tokens.size();
+}
+
+XmlScanner::Attribute XmlScanner::attribute(int index) const
+{
+    const AttributeSpan& span = m_attributes[size_t(index)];
+    Attribute out;
+    out.m_qualifiedName = view(span.qualifiedAt, span.qualifiedLength);
+    out.m_name = out.m_qualifiedName.sliced(span.prefixLength);
+    out.m_namespaceUri = view(span.namespaceAt, span.namespaceLength);
+    out.m_value = view(span.valueAt, span.valueLength);
+    return out;
+}
+
+XmlScanner::Attributes XmlScanner::attributes() const
+{
+    const Token& token = m_tokens[m_at];
+    return Attributes(this, token.attributeFirst, token.attributeCount);
+}
+
+QStringView XmlScanner::Attributes::value(QLatin1StringView qualifiedName) const
+{
+    for (int i = m_first; i < m_first + m_count; ++i) {
+        const Attribute attribute = m_scanner->attribute(i);
+        if (attribute.qualifiedName() == qualifiedName)
+            return attribute.value();
+    }
+    return {};
+}
+
+QString XmlScanner::readElementText()
+{
+    const Token& token = m_tokens[m_at];
+    // Only a text element's text is kept; it holds no element, so its end comes next.
+    Q_ASSERT(token.start && token.textElement);
+    if (!token.start || !token.textElement)
+        return QString();
+    const QString text = view(token.textAt, token.textLength).toString();
+    ++m_at;
+    return text;
 }
 
 } // namespace xlsx_reader_detail
@@ -154,6 +784,9 @@ struct XlsxReader::Impl {
     // One XML reader and one buffer for every part: setting them up costs more than a small part.
     QXmlStreamReader xml;
     QByteArray part;
+    // Reads a whole part's text when it keeps to the scanner's subset; `xml` reads the rest.
+    XmlScanner scanner;
+    bool scannerEnabled = true;
     QStringList sheetOrder;
     QHash<QString, QString> sheetPaths;  // tab name -> entry path
     QString sharedStringsPath = QStringLiteral("xl/sharedStrings.xml");
@@ -218,9 +851,22 @@ public:
         m.part.resize(0);
     }
 
-    QXmlStreamReader& xml() { return m.xml; }
+    // Walks the part with `walk(xml)`, where `xml` is the scanner or
+    // QXmlStreamReader behind the same calls, then throws for broken XML, a
+    // part cut short or one past the budget.
+    template <class Walk>
+    void walk(Walk&& walk)
+    {
+        if (m_scanned) {
+            walk(m.scanner);
+            return;
+        }
+        StreamXml xml(m.xml);
+        walk(xml);
+        finish();
+    }
 
-    // After the walk: throws for broken XML, a part cut short or one past the budget.
+private:
     void finish()
     {
         QXmlStreamReader& xml = m.xml;
@@ -234,7 +880,6 @@ public:
             throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 ends early.").arg(m_what));
     }
 
-private:
     // False when the part turns out larger than a whole read takes.
     bool readWhole(qsizetype index, qint64 room)
     {
@@ -252,6 +897,10 @@ private:
             throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 ends early.").arg(m_what));
         }
         m.unzipped += m.part.size();
+        if (m.scannerEnabled && m.scanner.scan(m.part)) {
+            m_scanned = true;
+            return true;
+        }
         // The reader sees the buffer without owning it; it is cleared before the buffer changes.
         m.xml.addData(QByteArray::fromRawData(m.part.constData(), m.part.size()));
         return true;
@@ -260,6 +909,7 @@ private:
     Impl& m;
     const QString m_what;
     std::optional<BudgetDevice> m_device;
+    bool m_scanned = false;
 };
 
 void XlsxReader::Impl::openArchive()
@@ -295,20 +945,20 @@ void XlsxReader::Impl::resolveSheets()
     const QString relsPath = QStringLiteral("xl/_rels/workbook.xml.rels");
     if (hasEntry(relsPath)) {
         PartRead part(*this, relsPath, QStringLiteral("relationships"));
-        QXmlStreamReader& xml = part.xml();
-        while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
-            if (!xml.isStartElement() || xml.name() != u"Relationship")
-                continue;
-            const QXmlStreamAttributes attrs = xml.attributes();
-            const QString id = attrs.value(QLatin1String("Id")).toString();
-            const QString target = attrs.value(QLatin1String("Target")).toString();
-            if (id.isEmpty() || target.isEmpty())
-                continue;
-            targets.insert(id, target);
-            if (attrs.value(QLatin1String("Type")).endsWith(u"/sharedStrings"))
-                sharedTarget = target;
-        }
-        part.finish();
+        part.walk([&](auto& xml) {
+            while (xml.next()) {
+                if (!xml.isStartElement() || xml.name() != u"Relationship")
+                    continue;
+                const auto attrs = xml.attributes();
+                const QString id = attrs.value(QLatin1String("Id")).toString();
+                const QString target = attrs.value(QLatin1String("Target")).toString();
+                if (id.isEmpty() || target.isEmpty())
+                    continue;
+                targets.insert(id, target);
+                if (attrs.value(QLatin1String("Type")).endsWith(u"/sharedStrings"))
+                    sharedTarget = target;
+            }
+        });
     }
     const auto entryPath = [](const QString& target) {
         if (target.startsWith(u'/'))
@@ -321,25 +971,25 @@ void XlsxReader::Impl::resolveSheets()
         sharedStringsPath = entryPath(sharedTarget);
 
     PartRead part(*this, QStringLiteral("xl/workbook.xml"), QStringLiteral("workbook"));
-    QXmlStreamReader& xml = part.xml();
-    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
-        if (!xml.isStartElement() || xml.name() != u"sheet")
-            continue;
-        QString name;
-        QString rid;
-        for (const QXmlStreamAttribute& attr : xml.attributes()) {
-            if (attr.name() == u"name" && attr.namespaceUri().isEmpty())
-                name = attr.value().toString();
-            else if (attr.name() == u"id" && !attr.namespaceUri().isEmpty())
-                rid = attr.value().toString();
+    part.walk([&](auto& xml) {
+        while (xml.next()) {
+            if (!xml.isStartElement() || xml.name() != u"sheet")
+                continue;
+            QString name;
+            QString rid;
+            for (const auto& attr : xml.attributes()) {
+                if (attr.name() == u"name" && attr.namespaceUri().isEmpty())
+                    name = attr.value().toString();
+                else if (attr.name() == u"id" && !attr.namespaceUri().isEmpty())
+                    rid = attr.value().toString();
+            }
+            const auto target = targets.constFind(rid);
+            if (name.isEmpty() || target == targets.cend() || sheetPaths.contains(name))
+                continue;
+            sheetOrder.append(name);
+            sheetPaths.insert(name, entryPath(*target));
         }
-        const auto target = targets.constFind(rid);
-        if (name.isEmpty() || target == targets.cend() || sheetPaths.contains(name))
-            continue;
-        sheetOrder.append(name);
-        sheetPaths.insert(name, entryPath(*target));
-    }
-    part.finish();
+    });
 }
 
 void XlsxReader::Impl::loadSharedStrings()
@@ -350,30 +1000,30 @@ void XlsxReader::Impl::loadSharedStrings()
     if (!hasEntry(sharedStringsPath))
         return;
     PartRead part(*this, sharedStringsPath, QStringLiteral("shared strings"));
-    QXmlStreamReader& xml = part.xml();
-    QString current;
-    bool inItem = false;
-    int phoneticDepth = 0; // pronunciation runs are not part of the text
-    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
-        if (xml.isStartElement()) {
-            if (xml.name() == u"si") {
-                inItem = true;
-                current.clear();
-            } else if (xml.name() == u"rPh") {
-                ++phoneticDepth;
-            } else if (inItem && phoneticDepth == 0 && xml.name() == u"t") {
-                current += xml.readElementText();
-            }
-        } else if (xml.isEndElement()) {
-            if (xml.name() == u"si") {
-                sharedStrings.push_back(current);
-                inItem = false;
-            } else if (xml.name() == u"rPh") {
-                --phoneticDepth;
+    part.walk([&](auto& xml) {
+        QString current;
+        bool inItem = false;
+        int phoneticDepth = 0; // pronunciation runs are not part of the text
+        while (xml.next()) {
+            if (xml.isStartElement()) {
+                if (xml.name() == u"si") {
+                    inItem = true;
+                    current.clear();
+                } else if (xml.name() == u"rPh") {
+                    ++phoneticDepth;
+                } else if (inItem && phoneticDepth == 0 && xml.name() == u"t") {
+                    current += xml.readElementText();
+                }
+            } else if (xml.isEndElement()) {
+                if (xml.name() == u"si") {
+                    sharedStrings.push_back(current);
+                    inItem = false;
+                } else if (xml.name() == u"rPh") {
+                    --phoneticDepth;
+                }
             }
         }
-    }
-    part.finish();
+    });
 }
 
 XlsxReader::XlsxReader(std::unique_ptr<Impl> impl)
@@ -382,10 +1032,11 @@ XlsxReader::XlsxReader(std::unique_ptr<Impl> impl)
     m->openArchive();
 }
 
-XlsxReader::XlsxReader(QByteArray bytes, XlsxLimits limits)
+XlsxReader::XlsxReader(QByteArray bytes, XlsxLimits limits, XlsxXmlPath path)
 {
     auto impl = std::make_unique<Impl>();
     impl->limits = limits;
+    impl->scannerEnabled = path == XlsxXmlPath::Scanner;
     if (bytes.size() > limits.maxFileBytes)
         throw XlsxError(XlsxError::Kind::FileTooLarge, QStringLiteral("The workbook is larger than %1 MB, the most that can be read.")
                                                             .arg(megabytes(limits.maxFileBytes)));
@@ -439,7 +1090,6 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
     const std::vector<QString>& shared = m->sharedStrings;
 
     Impl::PartRead part(*m, m->sheetPaths.value(name), QStringLiteral("sheet \"%1\"").arg(name));
-    QXmlStreamReader& xml = part.xml();
     XlsxRow row;
     bool inRow = false;
     bool inCell = false;
@@ -495,67 +1145,68 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
             row.cells.push_back(std::move(cell));
     };
 
-    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
-        if (xml.isStartElement()) {
-            const QStringView tag = xml.name();
-            if (tag == u"row") {
-                inRow = true;
-                row.cells.clear();
-                bool ok = false;
-                const int number = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-                row.number = ok && number > 0 ? number : row.number + 1;
-                previousColumn = -1;
-            } else if (tag == u"c" && inRow) {
-                inCell = true;
-                const QXmlStreamAttributes attrs = xml.attributes();
-                const QStringView ref = attrs.value(QLatin1String("r"));
-                cell = XlsxCell();
-                cell.hasReference = !ref.isEmpty();
-                cell.column = cell.hasReference ? xlsxColumnIndex(ref) : previousColumn + 1;
-                if (cell.column < 0)
-                    cell.column = previousColumn + 1;
-                previousColumn = cell.column;
-                const QStringView t = attrs.value(QLatin1String("t"));
-                type = t.isEmpty() || t == u"n" ? Type::Number
-                     : t == u"s"                ? Type::Shared
-                     : t == u"inlineStr"        ? Type::Inline
-                     : t == u"str" || t == u"d" ? Type::String
-                     : t == u"b"                ? Type::Boolean
-                     : t == u"e"                ? Type::Error
-                                                : Type::Other;
-                value.clear();
-                hasValue = false;
-            } else if (inCell && tag == u"v") {
-                value = xml.readElementText();
-                hasValue = true;
-            } else if (inCell && tag == u"f") {
-                cell.hasFormula = true;
-                cell.formula = xml.readElementText();
-            } else if (inCell && tag == u"is") {
-                inInline = true;
-            } else if (inInline && tag == u"rPh") {
-                ++phoneticDepth;
-            } else if (inInline && phoneticDepth == 0 && tag == u"t") {
-                value += xml.readElementText();
-                hasValue = true;
-            }
-        } else if (xml.isEndElement()) {
-            const QStringView tag = xml.name();
-            if (tag == u"c" && inCell) {
-                finishCell();
-                inCell = false;
-                inInline = false;
-                phoneticDepth = 0;
-            } else if (tag == u"rPh") {
-                --phoneticDepth;
-            } else if (tag == u"row" && inRow) {
-                inRow = false;
-                if (!onRow(row))
-                    break;
+    part.walk([&](auto& xml) {
+        while (xml.next()) {
+            if (xml.isStartElement()) {
+                const QStringView tag = xml.name();
+                if (tag == u"row") {
+                    inRow = true;
+                    row.cells.clear();
+                    bool ok = false;
+                    const int number = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+                    row.number = ok && number > 0 ? number : row.number + 1;
+                    previousColumn = -1;
+                } else if (tag == u"c" && inRow) {
+                    inCell = true;
+                    const auto attrs = xml.attributes();
+                    const QStringView ref = attrs.value(QLatin1String("r"));
+                    cell = XlsxCell();
+                    cell.hasReference = !ref.isEmpty();
+                    cell.column = cell.hasReference ? xlsxColumnIndex(ref) : previousColumn + 1;
+                    if (cell.column < 0)
+                        cell.column = previousColumn + 1;
+                    previousColumn = cell.column;
+                    const QStringView t = attrs.value(QLatin1String("t"));
+                    type = t.isEmpty() || t == u"n" ? Type::Number
+                         : t == u"s"                ? Type::Shared
+                         : t == u"inlineStr"        ? Type::Inline
+                         : t == u"str" || t == u"d" ? Type::String
+                         : t == u"b"                ? Type::Boolean
+                         : t == u"e"                ? Type::Error
+                                                    : Type::Other;
+                    value.clear();
+                    hasValue = false;
+                } else if (inCell && tag == u"v") {
+                    value = xml.readElementText();
+                    hasValue = true;
+                } else if (inCell && tag == u"f") {
+                    cell.hasFormula = true;
+                    cell.formula = xml.readElementText();
+                } else if (inCell && tag == u"is") {
+                    inInline = true;
+                } else if (inInline && tag == u"rPh") {
+                    ++phoneticDepth;
+                } else if (inInline && phoneticDepth == 0 && tag == u"t") {
+                    value += xml.readElementText();
+                    hasValue = true;
+                }
+            } else if (xml.isEndElement()) {
+                const QStringView tag = xml.name();
+                if (tag == u"c" && inCell) {
+                    finishCell();
+                    inCell = false;
+                    inInline = false;
+                    phoneticDepth = 0;
+                } else if (tag == u"rPh") {
+                    --phoneticDepth;
+                } else if (tag == u"row" && inRow) {
+                    inRow = false;
+                    if (!onRow(row))
+                        break;
+                }
             }
         }
-    }
-    part.finish();
+    });
 }
 
 } // namespace ferrolyn
