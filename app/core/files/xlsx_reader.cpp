@@ -420,13 +420,15 @@ bool XmlScanner::startTag()
 
 bool XmlScanner::endTag()
 {
+    // The name must be the open element's, byte for byte.
+    const QByteArrayView open = m_open.back().qualifiedName;
     m_p += 2;
-    QByteArrayView qualified;
-    int colon = 0;
-    if (!name(qualified, colon))
+    if (m_end - m_p <= open.size() || std::memcmp(m_p, open.data(), size_t(open.size())) != 0)
         return false;
-    skipSpace();
-    if (m_p == m_end || *m_p != '>' || qualified != m_open.back().qualifiedName)
+    m_p += open.size();
+    if (*m_p != '>' && !skipSpace())
+        return false;
+    if (m_p == m_end || *m_p != '>')
         return false;
     ++m_p;
     close();
