@@ -285,6 +285,9 @@ bool XmlScanner::declaration()
     return true;
 }
 
+// Attributes on one tag and namespace declarations in scope the scanner takes.
+constexpr int kMaxNames = 64;
+
 // What a name's prefix is to the namespaces.
 enum class Prefix { None, Xml, Xmlns, Other };
 
@@ -342,7 +345,9 @@ bool XmlScanner::startTag()
         }
         QByteArrayView attributeName;
         int attributeColon = 0;
-        if (!spaced || !name(attributeName, attributeColon))
+        // Attributes and declarations are checked against each other in turn: a tag of very many goes to QXmlStreamReader.
+        if (!spaced || int(m_attributes.size()) - token.attributeFirst + int(m_declarations.size()) >= kMaxNames
+            || !name(attributeName, attributeColon))
             return false;
         skipSpace();
         if (m_p == m_end || *m_p != '=')

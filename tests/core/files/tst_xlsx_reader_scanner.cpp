@@ -206,6 +206,10 @@ private Q_SLOTS:
         QTest::newRow("name starting with a digit") << QByteArray("<1a/>");
         QTest::newRow("non-ASCII name") << QByteArray("<\xC3\xA9/>");
         QTest::newRow("element inside a value element") << QByteArray("<a><v><b/></v></a>");
+        QByteArray many = "<a";
+        for (int i = 0; i < 65; ++i)
+            many += " x" + QByteArray::number(i) + "=\"\"";
+        QTest::newRow("65 attributes on one tag") << many + "/>";
         QTest::newRow("element inside a prefixed text element") << QByteArray("<a xmlns:x=\"u\"><x:t><r/></x:t></a>");
     }
 
