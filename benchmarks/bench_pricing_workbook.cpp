@@ -1,7 +1,8 @@
 // The full-size pricing workbook (300,000 regional price rows and 42,000 ZIP
 // rows, written with libxlsxwriter) read into its upload plan: the time, the
 // peak memory of the read, and the longest stall of the UI thread while the
-// read runs in its worker.
+// read runs in its worker. A small one (2,000 and 500 rows), whose parts are
+// all read whole, shows what each part costs.
 
 #include "features/admin/pricing_workbook.h"
 #include "seed/pricing_workbook_seed.h"
@@ -24,6 +25,12 @@ const QByteArray& fullWorkbook()
     return bytes;
 }
 
+const QByteArray& smallWorkbook()
+{
+    static const QByteArray bytes = ferrolyn::devbackend::seededPricingWorkbook(2000, 500);
+    return bytes;
+}
+
 } // namespace bench_pricing_workbook_detail
 
 using namespace bench_pricing_workbook_detail;
@@ -42,6 +49,16 @@ static void BM_PricingWorkbookParse(benchmark::State& state)
     state.counters["file_MiB"] = bytes.size() / double(1 << 20);
     state.counters["chunks"] = double(chunks);
     state.counters["peak_rss_delta_MiB"] = (bench::procStatusKiB("VmHWM") - baseKiB) / 1024.0;
+}
+
+static void BM_SmallPricingWorkbookParse(benchmark::State& state)
+{
+    const QByteArray& bytes = smallWorkbook();
+    for (auto _ : state) {
+        const ferrolyn::PricingUploadPlan plan = ferrolyn::parsePricingWorkbookSync(bytes);
+        benchmark::DoNotOptimize(plan.chunks.data());
+    }
+    state.counters["file_KiB"] = bytes.size() / 1024.0;
 }
 
 // The read in its worker while the UI thread ticks every 5 ms: the longest gap between ticks.
@@ -73,6 +90,7 @@ static void BM_PricingWorkbookUiStall(benchmark::State& state)
 }
 
 BENCHMARK(BM_PricingWorkbookParse)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SmallPricingWorkbookParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PricingWorkbookUiStall)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)

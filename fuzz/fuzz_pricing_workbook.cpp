@@ -12,6 +12,7 @@
 #include "features/admin/pricing_workbook.h"
 #include "support/xlsx_fixture.h"
 
+#include <QMap>
 #include <QStringList>
 
 #include <algorithm>
@@ -240,10 +241,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Entries stored, not compressed: a compressor set up for each of the
     // workbook's parts took most of an input's time, and the address import
-    // target reads compressed workbooks.
-    test::XlsxFixture fixture;
-    fixture.stored = true;
-    fixture.sheets.reserve(qsizetype(sheets.size()));
+    // target reads compressed workbooks. The entries but the sheets are the
+    // same for every input and are written once.
+    static const QMap<QString, QByteArray> fixedParts = [] {
+        test::XlsxFixture fixture;
+        for (const d::Sheet& sheet : d::layouts())
+            fixture.sheets.push_back({QString::fromLatin1(sheet.name), QString()});
+        return test::xlsxParts(fixture);
+    }();
+    static const QStringList sheetPaths{QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/worksheets/sheet2.xml"),
+                                        QStringLiteral("xl/worksheets/sheet3.xml"), QStringLiteral("xl/worksheets/sheet4.xml")};
+    QMap<QString, QByteArray> parts = fixedParts;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         const d::Sheet& sheet = sheets[s];
         // The columns in another order: the reader binds them by their header.
@@ -264,12 +272,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QString xml = header->second;
         for (std::size_t r = 0; r < sheet.rows.size(); ++r)
             test::appendXlsxPlainRow(xml, int(r) + 2, turned(sheet.rows[r]));
-        fixture.sheets.push_back({QString::fromLatin1(sheet.name), xml});
+        parts[sheetPaths[qsizetype(s)]] = test::xlsxSheetPart(xml);
     }
 
     PricingUploadPlan plan;
     try {
-        plan = parsePricingWorkbookSync(test::buildXlsx(fixture));
+        plan = parsePricingWorkbookSync(test::xlsxStoredZip(parts));
     } catch (const PricingWorkbookParseException& e) {
         if (!multiplier || !e.message().contains(QLatin1String("breaking_bundle_multiplier")))
             std::abort();

@@ -1,19 +1,31 @@
-// The xlsx reader over any sheet and shared-string XML: the input is split at
-// its first zero byte into a sheet part and a shared-strings part, packed into
-// a workbook, and every row is read, without a crash, a hang or an exception
-// other than XlsxError.
+// The xlsx reader over any sheet, shared-string and workbook XML: the input is
+// split at its zero bytes into a sheet part, a shared-strings part and a
+// workbook part (a fixed one naming the sheet "S" when there is no third
+// piece), packed into a workbook, and every row is read, without a crash, a
+// hang or an exception other than XlsxError.
+//
+// Differential: each piece the scanner accepts reads under QXmlStreamReader
+// without an error and as the same elements, attributes and texts; and the
+// reader gives the same sheets, rows and error with the scanner as with
+// QXmlStreamReader alone.
 
 #include "core/files/xlsx_reader.h"
+#include "core/files/xlsx_reader_scanner.h"
 
 #include <QBuffer>
+#include <QXmlStreamReader>
 
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
+
+using ferrolyn::xlsx_reader_detail::XmlScanner;
 
 void addEntry(QuaZip& zip, const QString& name, const QByteArray& bytes)
 {
@@ -21,6 +33,84 @@ void addEntry(QuaZip& zip, const QString& name, const QByteArray& bytes)
     // Stored, not deflated: the fuzzer's bytes reach the XML reader as they are.
     if (entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, 0, 0))
         entry.write(bytes);
+}
+
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+// An accepted piece walks as QXmlStreamReader walks it, to its end without an error.
+void compareWithStreamReader(XmlScanner& scanner, const QByteArray& bytes)
+{
+    if (!scanner.scan(bytes))
+        return;
+    QXmlStreamReader xml(bytes);
+    while (scanner.next()) {
+        QXmlStreamReader::TokenType token;
+        do
+            token = xml.readNext();
+        while (token != QXmlStreamReader::StartElement && token != QXmlStreamReader::EndElement
+               && token != QXmlStreamReader::Invalid && token != QXmlStreamReader::EndDocument);
+        check(scanner.isStartElement() == xml.isStartElement() && scanner.isEndElement() == xml.isEndElement());
+        check(scanner.name() == xml.name());
+        if (!scanner.isStartElement())
+            continue;
+        const QXmlStreamAttributes expected = xml.attributes();
+        qsizetype i = 0;
+        for (const XmlScanner::Attribute attribute : scanner.attributes()) {
+            check(i < expected.size());
+            const QXmlStreamAttribute& other = expected[i++];
+            check(attribute.qualifiedName() == other.qualifiedName() && attribute.name() == other.name()
+                  && attribute.namespaceUri() == other.namespaceUri() && attribute.value() == other.value());
+            check(scanner.attributes().value(QLatin1String(attribute.qualifiedName().toLatin1())) == attribute.value());
+        }
+        check(i == expected.size());
+        if (scanner.name() == u"v" || scanner.name() == u"f" || scanner.name() == u"t")
+            check(scanner.readElementText() == xml.readElementText() && !xml.hasError());
+    }
+    while (!xml.atEnd() && xml.readNext() != QXmlStreamReader::Invalid) {
+        check(xml.tokenType() != QXmlStreamReader::StartElement && xml.tokenType() != QXmlStreamReader::EndElement);
+    }
+    check(!xml.hasError());
+}
+
+// Everything a read gives, in one comparable text.
+QString readAll(const QByteArray& packed, ferrolyn::XlsxXmlPath path)
+{
+    QString out;
+    try {
+        ferrolyn::XlsxReader reader(packed, ferrolyn::XlsxLimits{1 << 20, 1 << 20}, path);
+        out += reader.sheetNames().join(u'\x1f') + u'\n';
+        for (const QString& name : reader.sheetNames()) {
+            if (!reader.hasSheet(name))
+                continue;
+            reader.readSheet(name, [&](const ferrolyn::XlsxRow& row) {
+                out += QString::number(row.number) + u':';
+                for (const ferrolyn::XlsxCell& cell : row.cells) {
+                    std::uint64_t bits = 0;
+                    std::memcpy(&bits, &cell.number, sizeof bits);
+                    out += QStringLiteral("[%1 %2 %3 %4 %5 %6 %7 %8]")
+                               .arg(cell.column)
+                               .arg(cell.hasReference)
+                               .arg(int(cell.kind))
+                               .arg(cell.text)
+                               .arg(bits)
+                               .arg(cell.boolean)
+                               .arg(cell.hasFormula)
+                               .arg(cell.formula);
+                    (void)cell.displayText().size();
+                }
+                out += u'\n';
+                return true;
+            });
+        }
+        out += QString::number(reader.unzippedBytesRead());
+    } catch (const ferrolyn::XlsxError& e) {
+        out += QStringLiteral("error %1: %2").arg(int(e.kind())).arg(e.message());
+    }
+    return out;
 }
 
 } // namespace
@@ -31,8 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return -1;
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype split = input.indexOf('\0');
+    const qsizetype second = split < 0 ? -1 : input.indexOf('\0', split + 1);
     const QByteArray sheet = split < 0 ? input : input.left(split);
-    const QByteArray strings = split < 0 ? QByteArray() : input.mid(split + 1);
+    const QByteArray strings = split < 0 ? QByteArray() : input.mid(split + 1, second < 0 ? -1 : second - split - 1);
+    const QByteArray workbook = second < 0 ? QByteArray("<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                                        "relationships\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                                        "</sheets></workbook>")
+                                           : input.mid(second + 1);
+
+    static XmlScanner scanner;
+    compareWithStreamReader(scanner, sheet);
+    compareWithStreamReader(scanner, strings);
+    compareWithStreamReader(scanner, workbook);
 
     QByteArray packed;
     {
@@ -40,9 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QuaZip zip(&buffer);
         if (!zip.open(QuaZip::mdCreate))
             return 0;
-        addEntry(zip, "xl/workbook.xml",
-                 "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
-                 "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+        addEntry(zip, "xl/workbook.xml", workbook);
         addEntry(zip, "xl/_rels/workbook.xml.rels",
                  "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
         addEntry(zip, "xl/worksheets/sheet1.xml", sheet);
@@ -50,14 +148,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             addEntry(zip, "xl/sharedStrings.xml", strings);
         zip.close();
     }
-    try {
-        ferrolyn::XlsxReader reader(packed, ferrolyn::XlsxLimits{1 << 20, 1 << 20});
-        reader.readSheet("S", [](const ferrolyn::XlsxRow& row) {
-            for (const ferrolyn::XlsxCell& cell : row.cells)
-                (void)cell.displayText().size();
-            return true;
-        });
-    } catch (const ferrolyn::XlsxError&) {
-    }
+    check(readAll(packed, ferrolyn::XlsxXmlPath::Scanner) == readAll(packed, ferrolyn::XlsxXmlPath::StreamReader));
     return 0;
 }

@@ -50,16 +50,20 @@ void appendInline(QString& xml, QStringView ref, const QString& text, QStringVie
     xml += QLatin1String("</t></is></c>");
 }
 
+constexpr char kNamespaces[] = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                               "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+
 void putLe(QByteArray& out, quint32 value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out += char((value >> (8 * i)) & 0xff);
 }
 
-// The entries without compression, written directly: a local header and the
-// bytes for each, then the central directory. A zip writer set up for each
-// workbook cost more than the workbook itself where many are built.
-QByteArray storedZip(const QMap<QString, QByteArray>& parts)
+} // namespace xlsx_fixture_detail
+
+using namespace xlsx_fixture_detail;
+
+QByteArray xlsxStoredZip(const QMap<QString, QByteArray>& parts)
 {
     constexpr quint32 kDosDate = (1 << 5) | 1; // 1980-01-01, 00:00
     QByteArray out;
@@ -114,15 +118,18 @@ QByteArray storedZip(const QMap<QString, QByteArray>& parts)
     return out;
 }
 
-} // namespace xlsx_fixture_detail
+QByteArray xlsxSheetPart(const QString& sheetData)
+{
+    QByteArray sheet;
+    appendAll(sheet, {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet ", kNamespaces, "><sheetData>", sheetData.toUtf8(),
+                      "</sheetData></worksheet>"});
+    return sheet;
+}
 
-using namespace xlsx_fixture_detail;
-
-QByteArray buildXlsx(const XlsxFixture& fixture)
+QMap<QString, QByteArray> xlsxParts(const XlsxFixture& fixture)
 {
     QMap<QString, QByteArray> parts;
-    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    const QByteArray ns = QByteArray::fromRawData(kNamespaces, sizeof kNamespaces - 1);
     QByteArray workbook = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<workbook " + ns + "><sheets>";
     QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
@@ -133,10 +140,8 @@ QByteArray buildXlsx(const XlsxFixture& fixture)
                          "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
                          "Target=\"worksheets/sheet",
                          n, ".xml\"/>"});
-        QByteArray sheet;
-        appendAll(sheet, {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet ", ns, "><sheetData>",
-                          fixture.sheets[i].sheetData.toUtf8(), "</sheetData></worksheet>"});
-        parts.insert(QLatin1String("xl/worksheets/sheet") + QLatin1String(n) + QLatin1String(".xml"), sheet);
+        parts.insert(QLatin1String("xl/worksheets/sheet") + QLatin1String(n) + QLatin1String(".xml"),
+                     xlsxSheetPart(fixture.sheets[i].sheetData));
     }
     workbook += "</sheets></workbook>";
     rels += "</Relationships>";
@@ -156,8 +161,14 @@ QByteArray buildXlsx(const XlsxFixture& fixture)
         parts.insert(it.key(), it.value());
     for (const QString& path : fixture.omitParts)
         parts.remove(path);
+    return parts;
+}
+
+QByteArray buildXlsx(const XlsxFixture& fixture)
+{
+    const QMap<QString, QByteArray> parts = xlsxParts(fixture);
     if (fixture.stored)
-        return storedZip(parts);
+        return xlsxStoredZip(parts);
 
     QByteArray out;
     QBuffer buffer(&out);

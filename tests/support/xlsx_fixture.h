@@ -26,6 +26,14 @@ struct XlsxFixture {
 };
 
 QByteArray buildXlsx(const XlsxFixture& fixture);
+// The workbook's entries by path, as buildXlsx writes them.
+QMap<QString, QByteArray> xlsxParts(const XlsxFixture& fixture);
+// The worksheet entry around `sheetData`.
+QByteArray xlsxSheetPart(const QString& sheetData);
+// The entries without compression, written directly: a local header and the
+// bytes for each, then the central directory. A zip writer set up for each
+// workbook cost more than the workbook itself where many are built.
+QByteArray xlsxStoredZip(const QMap<QString, QByteArray>& parts);
 
 // Cell XML: a number, an inline string, a shared-string index, a boolean, an error,
 // a formula with or without its cached result.

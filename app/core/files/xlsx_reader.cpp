@@ -1,5 +1,6 @@
 #include "core/files/xlsx_reader.h"
 
+#include "core/files/xlsx_reader_scanner.h"
 #include "core/files/zip_archive.h"
 
 #include <QBuffer>
@@ -69,6 +70,22 @@ bool isLetter(QChar c)
 {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
+
+// QXmlStreamReader's text and attribute iteration over the same calls as the scanner's.
+class StreamXml {
+public:
+    explicit StreamXml(QXmlStreamReader& xml) : m_xml(xml) {}
+
+    bool next() { return m_xml.readNext() != QXmlStreamReader::Invalid && !m_xml.atEnd(); }
+    bool isStartElement() const { return m_xml.isStartElement(); }
+    bool isEndElement() const { return m_xml.isEndElement(); }
+    QStringView name() const { return m_xml.name(); }
+    QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
+    QString readElementText() { return m_xml.readElementText(); }
+
+private:
+    QXmlStreamReader& m_xml;
+};
 
 } // namespace xlsx_reader_detail
 
@@ -154,6 +171,9 @@ struct XlsxReader::Impl {
     // One XML reader and one buffer for every part: setting them up costs more than a small part.
     QXmlStreamReader xml;
     QByteArray part;
+    // Reads a whole part's text when it keeps to the scanner's subset; `xml` reads the rest.
+    XmlScanner scanner;
+    bool scannerEnabled = true;
     QStringList sheetOrder;
     QHash<QString, QString> sheetPaths;  // tab name -> entry path
     QString sharedStringsPath = QStringLiteral("xl/sharedStrings.xml");
@@ -218,9 +238,22 @@ public:
         m.part.resize(0);
     }
 
-    QXmlStreamReader& xml() { return m.xml; }
+    // Walks the part with `walk(xml)`, where `xml` is the scanner or
+    // QXmlStreamReader behind the same calls, then throws for broken XML, a
+    // part cut short or one past the budget.
+    template <class Walk>
+    void walk(Walk&& walk)
+    {
+        if (m_scanned) {
+            walk(m.scanner);
+            return;
+        }
+        StreamXml xml(m.xml);
+        walk(xml);
+        finish();
+    }
 
-    // After the walk: throws for broken XML, a part cut short or one past the budget.
+private:
     void finish()
     {
         QXmlStreamReader& xml = m.xml;
@@ -234,7 +267,6 @@ public:
             throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 ends early.").arg(m_what));
     }
 
-private:
     // False when the part turns out larger than a whole read takes.
     bool readWhole(qsizetype index, qint64 room)
     {
@@ -252,6 +284,10 @@ private:
             throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 ends early.").arg(m_what));
         }
         m.unzipped += m.part.size();
+        if (m.scannerEnabled && m.scanner.scan(m.part)) {
+            m_scanned = true;
+            return true;
+        }
         // The reader sees the buffer without owning it; it is cleared before the buffer changes.
         m.xml.addData(QByteArray::fromRawData(m.part.constData(), m.part.size()));
         return true;
@@ -260,6 +296,7 @@ private:
     Impl& m;
     const QString m_what;
     std::optional<BudgetDevice> m_device;
+    bool m_scanned = false;
 };
 
 void XlsxReader::Impl::openArchive()
@@ -295,20 +332,20 @@ void XlsxReader::Impl::resolveSheets()
     const QString relsPath = QStringLiteral("xl/_rels/workbook.xml.rels");
     if (hasEntry(relsPath)) {
         PartRead part(*this, relsPath, QStringLiteral("relationships"));
-        QXmlStreamReader& xml = part.xml();
-        while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
-            if (!xml.isStartElement() || xml.name() != u"Relationship")
-                continue;
-            const QXmlStreamAttributes attrs = xml.attributes();
-            const QString id = attrs.value(QLatin1String("Id")).toString();
-            const QString target = attrs.value(QLatin1String("Target")).toString();
-            if (id.isEmpty() || target.isEmpty())
-                continue;
-            targets.insert(id, target);
-            if (attrs.value(QLatin1String("Type")).endsWith(u"/sharedStrings"))
-                sharedTarget = target;
-        }
-        part.finish();
+        part.walk([&](auto& xml) {
+            while (xml.next()) {
+                if (!xml.isStartElement() || xml.name() != u"Relationship")
+                    continue;
+                const auto attrs = xml.attributes();
+                const QString id = attrs.value(QLatin1String("Id")).toString();
+                const QString target = attrs.value(QLatin1String("Target")).toString();
+                if (id.isEmpty() || target.isEmpty())
+                    continue;
+                targets.insert(id, target);
+                if (attrs.value(QLatin1String("Type")).endsWith(u"/sharedStrings"))
+                    sharedTarget = target;
+            }
+        });
     }
     const auto entryPath = [](const QString& target) {
         if (target.startsWith(u'/'))
@@ -321,25 +358,25 @@ void XlsxReader::Impl::resolveSheets()
         sharedStringsPath = entryPath(sharedTarget);
 
     PartRead part(*this, QStringLiteral("xl/workbook.xml"), QStringLiteral("workbook"));
-    QXmlStreamReader& xml = part.xml();
-    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
-        if (!xml.isStartElement() || xml.name() != u"sheet")
-            continue;
-        QString name;
-        QString rid;
-        for (const QXmlStreamAttribute& attr : xml.attributes()) {
-            if (attr.name() == u"name" && attr.namespaceUri().isEmpty())
-                name = attr.value().toString();
-            else if (attr.name() == u"id" && !attr.namespaceUri().isEmpty())
-                rid = attr.value().toString();
+    part.walk([&](auto& xml) {
+        while (xml.next()) {
+            if (!xml.isStartElement() || xml.name() != u"sheet")
+                continue;
+            QString name;
+            QString rid;
+            for (const auto& attr : xml.attributes()) {
+                if (attr.name() == u"name" && attr.namespaceUri().isEmpty())
+                    name = attr.value().toString();
+                else if (attr.name() == u"id" && !attr.namespaceUri().isEmpty())
+                    rid = attr.value().toString();
+            }
+            const auto target = targets.constFind(rid);
+            if (name.isEmpty() || target == targets.cend() || sheetPaths.contains(name))
+                continue;
+            sheetOrder.append(name);
+            sheetPaths.insert(name, entryPath(*target));
         }
-        const auto target = targets.constFind(rid);
-        if (name.isEmpty() || target == targets.cend() || sheetPaths.contains(name))
-            continue;
-        sheetOrder.append(name);
-        sheetPaths.insert(name, entryPath(*target));
-    }
-    part.finish();
+    });
 }
 
 void XlsxReader::Impl::loadSharedStrings()
@@ -350,30 +387,30 @@ void XlsxReader::Impl::loadSharedStrings()
     if (!hasEntry(sharedStringsPath))
         return;
     PartRead part(*this, sharedStringsPath, QStringLiteral("shared strings"));
-    QXmlStreamReader& xml = part.xml();
-    QString current;
-    bool inItem = false;
-    int phoneticDepth = 0; // pronunciation runs are not part of the text
-    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
-        if (xml.isStartElement()) {
-            if (xml.name() == u"si") {
-                inItem = true;
-                current.clear();
-            } else if (xml.name() == u"rPh") {
-                ++phoneticDepth;
-            } else if (inItem && phoneticDepth == 0 && xml.name() == u"t") {
-                current += xml.readElementText();
-            }
-        } else if (xml.isEndElement()) {
-            if (xml.name() == u"si") {
-                sharedStrings.push_back(current);
-                inItem = false;
-            } else if (xml.name() == u"rPh") {
-                --phoneticDepth;
+    part.walk([&](auto& xml) {
+        QString current;
+        bool inItem = false;
+        int phoneticDepth = 0; // pronunciation runs are not part of the text
+        while (xml.next()) {
+            if (xml.isStartElement()) {
+                if (xml.name() == u"si") {
+                    inItem = true;
+                    current.clear();
+                } else if (xml.name() == u"rPh") {
+                    ++phoneticDepth;
+                } else if (inItem && phoneticDepth == 0 && xml.name() == u"t") {
+                    current += xml.readElementText();
+                }
+            } else if (xml.isEndElement()) {
+                if (xml.name() == u"si") {
+                    sharedStrings.push_back(current);
+                    inItem = false;
+                } else if (xml.name() == u"rPh") {
+                    --phoneticDepth;
+                }
             }
         }
-    }
-    part.finish();
+    });
 }
 
 XlsxReader::XlsxReader(std::unique_ptr<Impl> impl)
@@ -382,10 +419,11 @@ XlsxReader::XlsxReader(std::unique_ptr<Impl> impl)
     m->openArchive();
 }
 
-XlsxReader::XlsxReader(QByteArray bytes, XlsxLimits limits)
+XlsxReader::XlsxReader(QByteArray bytes, XlsxLimits limits, XlsxXmlPath path)
 {
     auto impl = std::make_unique<Impl>();
     impl->limits = limits;
+    impl->scannerEnabled = path == XlsxXmlPath::Scanner;
     if (bytes.size() > limits.maxFileBytes)
         throw XlsxError(XlsxError::Kind::FileTooLarge, QStringLiteral("The workbook is larger than %1 MB, the most that can be read.")
                                                             .arg(megabytes(limits.maxFileBytes)));
@@ -439,7 +477,6 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
     const std::vector<QString>& shared = m->sharedStrings;
 
     Impl::PartRead part(*m, m->sheetPaths.value(name), QStringLiteral("sheet \"%1\"").arg(name));
-    QXmlStreamReader& xml = part.xml();
     XlsxRow row;
     bool inRow = false;
     bool inCell = false;
@@ -495,67 +532,68 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
             row.cells.push_back(std::move(cell));
     };
 
-    while (xml.readNext() != QXmlStreamReader::Invalid && !xml.atEnd()) {
-        if (xml.isStartElement()) {
-            const QStringView tag = xml.name();
-            if (tag == u"row") {
-                inRow = true;
-                row.cells.clear();
-                bool ok = false;
-                const int number = xml.attributes().value(QLatin1String("r")).toInt(&ok);
-                row.number = ok && number > 0 ? number : row.number + 1;
-                previousColumn = -1;
-            } else if (tag == u"c" && inRow) {
-                inCell = true;
-                const QXmlStreamAttributes attrs = xml.attributes();
-                const QStringView ref = attrs.value(QLatin1String("r"));
-                cell = XlsxCell();
-                cell.hasReference = !ref.isEmpty();
-                cell.column = cell.hasReference ? xlsxColumnIndex(ref) : previousColumn + 1;
-                if (cell.column < 0)
-                    cell.column = previousColumn + 1;
-                previousColumn = cell.column;
-                const QStringView t = attrs.value(QLatin1String("t"));
-                type = t.isEmpty() || t == u"n" ? Type::Number
-                     : t == u"s"                ? Type::Shared
-                     : t == u"inlineStr"        ? Type::Inline
-                     : t == u"str" || t == u"d" ? Type::String
-                     : t == u"b"                ? Type::Boolean
-                     : t == u"e"                ? Type::Error
-                                                : Type::Other;
-                value.clear();
-                hasValue = false;
-            } else if (inCell && tag == u"v") {
-                value = xml.readElementText();
-                hasValue = true;
-            } else if (inCell && tag == u"f") {
-                cell.hasFormula = true;
-                cell.formula = xml.readElementText();
-            } else if (inCell && tag == u"is") {
-                inInline = true;
-            } else if (inInline && tag == u"rPh") {
-                ++phoneticDepth;
-            } else if (inInline && phoneticDepth == 0 && tag == u"t") {
-                value += xml.readElementText();
-                hasValue = true;
-            }
-        } else if (xml.isEndElement()) {
-            const QStringView tag = xml.name();
-            if (tag == u"c" && inCell) {
-                finishCell();
-                inCell = false;
-                inInline = false;
-                phoneticDepth = 0;
-            } else if (tag == u"rPh") {
-                --phoneticDepth;
-            } else if (tag == u"row" && inRow) {
-                inRow = false;
-                if (!onRow(row))
-                    break;
+    part.walk([&](auto& xml) {
+        while (xml.next()) {
+            if (xml.isStartElement()) {
+                const QStringView tag = xml.name();
+                if (tag == u"row") {
+                    inRow = true;
+                    row.cells.clear();
+                    bool ok = false;
+                    const int number = xml.attributes().value(QLatin1String("r")).toInt(&ok);
+                    row.number = ok && number > 0 ? number : row.number + 1;
+                    previousColumn = -1;
+                } else if (tag == u"c" && inRow) {
+                    inCell = true;
+                    const auto attrs = xml.attributes();
+                    const QStringView ref = attrs.value(QLatin1String("r"));
+                    cell = XlsxCell();
+                    cell.hasReference = !ref.isEmpty();
+                    cell.column = cell.hasReference ? xlsxColumnIndex(ref) : previousColumn + 1;
+                    if (cell.column < 0)
+                        cell.column = previousColumn + 1;
+                    previousColumn = cell.column;
+                    const QStringView t = attrs.value(QLatin1String("t"));
+                    type = t.isEmpty() || t == u"n" ? Type::Number
+                         : t == u"s"                ? Type::Shared
+                         : t == u"inlineStr"        ? Type::Inline
+                         : t == u"str" || t == u"d" ? Type::String
+                         : t == u"b"                ? Type::Boolean
+                         : t == u"e"                ? Type::Error
+                                                    : Type::Other;
+                    value.clear();
+                    hasValue = false;
+                } else if (inCell && tag == u"v") {
+                    value = xml.readElementText();
+                    hasValue = true;
+                } else if (inCell && tag == u"f") {
+                    cell.hasFormula = true;
+                    cell.formula = xml.readElementText();
+                } else if (inCell && tag == u"is") {
+                    inInline = true;
+                } else if (inInline && tag == u"rPh") {
+                    ++phoneticDepth;
+                } else if (inInline && phoneticDepth == 0 && tag == u"t") {
+                    value += xml.readElementText();
+                    hasValue = true;
+                }
+            } else if (xml.isEndElement()) {
+                const QStringView tag = xml.name();
+                if (tag == u"c" && inCell) {
+                    finishCell();
+                    inCell = false;
+                    inInline = false;
+                    phoneticDepth = 0;
+                } else if (tag == u"rPh") {
+                    --phoneticDepth;
+                } else if (tag == u"row" && inRow) {
+                    inRow = false;
+                    if (!onRow(row))
+                        break;
+                }
             }
         }
-    }
-    part.finish();
+    });
 }
 
 } // namespace ferrolyn

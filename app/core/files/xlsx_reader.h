@@ -4,8 +4,10 @@
 //
 // A sheet is read row by row through an XML event reader and no document tree
 // is built. A part of up to 1 MB is inflated whole into one buffer the reader
-// keeps for every part; a larger one streams from the zip entry, so a sheet of
-// hundreds of thousands of rows costs only the current row. The file
+// keeps for every part and read by a scanner of the plain XML that workbooks
+// hold, or by QXmlStreamReader when it holds more; a larger one streams from
+// the zip entry through QXmlStreamReader, so a sheet of hundreds of thousands
+// of rows costs only the current row. The file
 // size and the total inflated size of the parts read are capped, so a zip bomb
 // ends with a clear error instead of exhausting memory.
 //
@@ -86,10 +88,14 @@ int xlsxColumnIndex(QStringView reference);
 // 0 -> "A", 26 -> "AA".
 QString xlsxColumnName(int column);
 
+// How whole parts are read: by the scanner where they keep to its subset, or
+// all by QXmlStreamReader. The rows and errors are the same; tests compare them.
+enum class XlsxXmlPath { Scanner, StreamReader };
+
 class XlsxReader {
 public:
     // Throws XlsxError (NotAWorkbook, FileTooLarge) when the bytes cannot be a workbook.
-    explicit XlsxReader(QByteArray bytes, XlsxLimits limits = {});
+    explicit XlsxReader(QByteArray bytes, XlsxLimits limits = {}, XlsxXmlPath path = XlsxXmlPath::Scanner);
     // Reads straight from the file; throws XlsxError also when it cannot be opened.
     static XlsxReader fromFile(const QString& path, XlsxLimits limits = {});
 

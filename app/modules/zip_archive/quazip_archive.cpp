@@ -3,6 +3,7 @@
 
 #include "core/files/zip_archive.h"
 
+#include <quacrc32.h>
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
@@ -69,6 +70,9 @@ public:
         into.resize(0);
         if (index < 0 || index >= m_positions.size())
             return ReadStatus::CannotOpen;
+        if (readStored(index, into, limit))
+            return ReadStatus::Ok;
+        into.resize(0);
         unzFile unz = m_zip.getUnzFile();
         const unz64_file_pos position = m_positions[index];
         if (!unz || unzGoToFilePos64(unz, &position) != UNZ_OK || unzOpenCurrentFile(unz) != UNZ_OK)
@@ -106,6 +110,45 @@ public:
     }
 
 private:
+    static quint32 le(const char* p, int bytes)
+    {
+        quint32 value = 0;
+        for (int i = bytes; i-- > 0;)
+            value = (value << 8) | uchar(p[i]);
+        return value;
+    }
+
+    // A stored entry read straight from the archive's bytes: the zip library
+    // sets up a read buffer and a stream for each entry, which cost more than
+    // a small part. False for anything but a plain stored entry whose headers
+    // agree and whose checksum holds; the library then reads it as before.
+    bool readStored(qsizetype index, QByteArray& into, qint64 limit)
+    {
+        QIODevice* device = m_zip.getIoDevice();
+        const qint64 record = qint64(m_positions[index].pos_in_zip_directory);
+        char central[46];
+        if (!device || !device->seek(record) || device->read(central, 46) != 46 || le(central, 4) != 0x02014b50)
+            return false;
+        const quint32 flags = le(central + 8, 2);
+        const quint32 crc = le(central + 16, 4);
+        const quint32 size = le(central + 20, 4);
+        // Stored, not encrypted, no zip64 sizes, within the limit.
+        if (le(central + 10, 2) != 0 || (flags & 1) || size != le(central + 24, 4) || size == 0xFFFFFFFFu || qint64(size) > limit)
+            return false;
+        const qint64 local = le(central + 42, 4);
+        char header[30];
+        if (!device->seek(local) || device->read(header, 30) != 30 || le(header, 4) != 0x04034b50 || le(header + 8, 2) != 0
+            || le(header + 26, 2) != le(central + 28, 2))
+            return false;
+        // Without a data descriptor the local header repeats the checksum and sizes.
+        if (!(le(header + 6, 2) & 8) && (le(header + 14, 4) != crc || le(header + 18, 4) != size || le(header + 22, 4) != size))
+            return false;
+        into.resize(qsizetype(size));
+        if (!device->seek(local + 30 + le(header + 26, 2) + le(header + 28, 2)) || device->read(into.data(), size) != qint64(size))
+            return false;
+        return QuaCrc32().calculate(into) == crc;
+    }
+
     QuaZip m_zip;
     QList<Entry> m_entries;
     QList<unz64_file_pos> m_positions;

@@ -333,6 +333,10 @@ private Q_SLOTS:
         stored.stored = true;
         QTest::newRow("sheet data that does not inflate")
             << withEntryMarkedDeflated(buildXlsx(stored), "xl/worksheets/sheet1.xml") << XlsxLimits{} << "Data" << K::Malformed;
+        // A stored value changed after its checksum was written: still good XML, but not the entry's bytes.
+        QByteArray changed = buildXlsx(stored);
+        changed.replace("<v>1</v>", "<v>2</v>");
+        QTest::newRow("stored sheet failing its checksum") << changed << XlsxLimits{} << "Data" << K::Malformed;
     }
 
     void failures()

@@ -1,0 +1,154 @@
+#pragma once
+
+// A one-pass reader for the small XML subset that workbook parts use:
+// elements with attributes, namespace prefixes, character data, the five
+// named entity references and numeric ones, self-closing tags and an XML
+// declaration naming UTF-8. A part is checked whole before anything of it is
+// read; `scan` refuses anything else (a DOCTYPE, CDATA, a comment or
+// processing instruction, markup QXmlStreamReader would reject, another
+// encoding), so the caller can read that part with QXmlStreamReader instead
+// and its results and errors stay QXmlStreamReader's.
+//
+// The walk mirrors the calls the xlsx reader makes on QXmlStreamReader and
+// gives the same names, attribute values and element texts. Elements named
+// "v", "f" or "t" (in any namespace) are the ones whose text is read; one that
+// holds a child element is refused, as QXmlStreamReader's readElementText
+// fails on it.
+
+#include <QByteArrayView>
+#include <QLatin1StringView>
+#include <QString>
+#include <QStringView>
+
+#include <utility>
+#include <vector>
+
+namespace ferrolyn::xlsx_reader_detail {
+
+class XmlScanner {
+public:
+    // Reads the whole part; false when it falls outside the subset. The
+    // walk then starts before the first element.
+    bool scan(QByteArrayView bytes);
+
+    // The next start or end element; false after the last.
+    bool next();
+    bool isStartElement() const { return m_tokens[m_at].start; }
+    bool isEndElement() const { return !m_tokens[m_at].start; }
+    // The local name, without its prefix.
+    QStringView name() const { return view(m_tokens[m_at].nameAt, m_tokens[m_at].nameLength); }
+
+    class Attribute {
+    public:
+        QStringView name() const { return m_name; }
+        QStringView qualifiedName() const { return m_qualifiedName; }
+        QStringView namespaceUri() const { return m_namespaceUri; }
+        QStringView value() const { return m_value; }
+
+    private:
+        friend class XmlScanner;
+        QStringView m_name;
+        QStringView m_qualifiedName;
+        QStringView m_namespaceUri;
+        QStringView m_value;
+    };
+
+    // The current start element's attributes, namespace declarations left out.
+    class Attributes {
+    public:
+        class Iterator {
+        public:
+            Attribute operator*() const { return m_scanner->attribute(m_index); }
+            Iterator& operator++()
+            {
+                ++m_index;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return m_index != other.m_index; }
+
+        private:
+            friend class Attributes;
+            Iterator(const XmlScanner* scanner, int index) : m_scanner(scanner), m_index(index) {}
+            const XmlScanner* m_scanner;
+            int m_index;
+        };
+
+        Iterator begin() const { return Iterator(m_scanner, m_first); }
+        Iterator end() const { return Iterator(m_scanner, m_first + m_count); }
+        // The value of the attribute of that qualified name; empty when there is none.
+        QStringView value(QLatin1StringView qualifiedName) const;
+
+    private:
+        friend class XmlScanner;
+        Attributes(const XmlScanner* scanner, int first, int count) : m_scanner(scanner), m_first(first), m_count(count) {}
+        const XmlScanner* m_scanner;
+        int m_first;
+        int m_count;
+    };
+
+    Attributes attributes() const;
+    // On a start element: its text, and the walk moves to its end element.
+    QString readElementText();
+
+private:
+    struct Token {
+        bool start = true;
+        bool textElement = false;  // "v", "f" or "t": its text is kept
+        int nameAt = 0;
+        int nameLength = 0;
+        int attributeFirst = 0;
+        int attributeCount = 0;
+        int textAt = 0;
+        int textLength = 0;
+    };
+    struct AttributeSpan {
+        int qualifiedAt = 0;
+        int qualifiedLength = 0;
+        int prefixLength = 0;   // 0 when unprefixed, else the prefix and its colon
+        int namespaceAt = 0;
+        int namespaceLength = 0;
+        int valueAt = 0;
+        int valueLength = 0;
+    };
+    struct Declaration {
+        QByteArrayView prefix;
+        int uriAt = 0;
+        int uriLength = 0;
+        int depth = 0;
+    };
+    struct Open {
+        QByteArrayView qualifiedName;
+        int token = 0;
+    };
+
+    QStringView view(int at, int length) const { return QStringView(m_chars.constData() + at, length); }
+    Attribute attribute(int index) const;
+
+    bool declaration();
+    bool startTag();
+    bool endTag();
+    bool text();
+    bool attributeValue();
+    bool reference(bool keep);
+    bool character(bool keep);
+    bool name(QByteArrayView& out, int& prefixLength);
+    void appendName(QByteArrayView name);
+    const Declaration* declared(QByteArrayView prefix) const;
+    bool skipSpace();
+    void close();
+
+    const char* m_p = nullptr;
+    const char* m_end = nullptr;
+    bool m_keepText = false;
+    // Every name, value and kept text, as UTF-16; reserved to the part's size, so views stay put.
+    QString m_chars;
+    std::vector<Token> m_tokens;
+    std::vector<AttributeSpan> m_attributes;
+    std::vector<Declaration> m_declarations;
+    std::vector<Open> m_open;
+    std::vector<std::pair<std::size_t, QByteArrayView>> m_tagPrefixes; // attribute index, prefix
+    std::size_t m_at = 0;
+    bool m_started = false;
+};
+
+} // namespace ferrolyn::xlsx_reader_detail
