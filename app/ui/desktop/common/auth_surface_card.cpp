@@ -13,7 +13,10 @@
 
 namespace ferrolyn {
 
-QImage authGlowImage(const QSizeF& size, double sigma)
+namespace {
+
+// The oval of `authGlowImage` before the blur.
+QImage glowOval(const QSizeF& size, double sigma)
 {
     const int margin = int(std::ceil(3 * sigma));
     QImage img((size + QSizeF(2 * margin, 2 * margin)).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -40,6 +43,14 @@ QImage authGlowImage(const QSizeF& size, double sigma)
         sweep.setColorAt(0.97, t);
         p.fillRect(oval, sweep);
     }
+    return img;
+}
+
+} // namespace
+
+QImage authGlowImage(const QSizeF& size, double sigma)
+{
+    QImage img = glowOval(size, sigma);
     gaussianBlur(img, sigma);
     return img;
 }
@@ -60,7 +71,10 @@ void paintAuthGlowEllipse(QPainter& painter, const QRectF& box, double sigma, do
 
 AuthGlowPart authGlowPartFrom(const QRectF& box, double sigma, QPointF from)
 {
-    const QImage full = authGlowImage(box.size(), sigma);
+    // The card keeps the part: the cache of painted blurs would hold the whole
+    // image and its pixels besides.
+    QImage full = glowOval(box.size(), sigma);
+    gaussianBlurUncached(full, sigma);
     const int margin = int(std::ceil(3 * sigma));
     const QPointF at = box.topLeft() - QPointF(margin, margin);
     // Whole pixels only, so the part lands on the same device pixels as the whole image.
