@@ -198,6 +198,12 @@ void gaussianBlur(QImage& image, double sigma, BlurEdges edges)
     blurCache().add(key, source, image);
 }
 
+void gaussianBlurUncached(QImage& image, double sigma, BlurEdges edges)
+{
+    if (readyToBlur(image, sigma))
+        blurInPlace(image, sigma, edges);
+}
+
 QImage grabBlurred(QWidget* source, const QRect& rect, double sigma)
 {
     if (!source)

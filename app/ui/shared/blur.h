@@ -19,6 +19,9 @@ enum class BlurEdges {
 // Blurs `image` in place with the given sigma (pixels). A sigma of 0 or less
 // leaves the image unchanged. The image is converted to premultiplied ARGB32.
 void gaussianBlur(QImage& image, double sigma, BlurEdges edges = BlurEdges::Transparent);
+// The same blur, past the cache of painted blurs (which keeps both the pixels
+// and the result): for a painter that keeps the result, or a part of it, itself.
+void gaussianBlurUncached(QImage& image, double sigma, BlurEdges edges = BlurEdges::Transparent);
 
 // What `source` shows in `rect` (its own coordinates; null = all of it),
 // blurred with `sigma` in logical pixels and edges clamped: the backdrop of a

@@ -192,7 +192,11 @@ private slots:
         QFETCH(double, sigma);
         QFETCH(int, edges);
         const QImage source = noise(size.width(), size.height(), unsigned(size.width() * 31 + size.height()));
-        QCOMPARE(blurred(source, sigma, BlurEdges(edges)), referenceBlur(source, sigma, BlurEdges(edges)));
+        const QImage reference = referenceBlur(source, sigma, BlurEdges(edges));
+        QCOMPARE(blurred(source, sigma, BlurEdges(edges)), reference);
+        QImage uncached = source.copy();
+        gaussianBlurUncached(uncached, sigma, BlurEdges(edges));
+        QCOMPARE(uncached, reference);
     }
 
     // Blurs of the same pixels may share a result; whatever came before, each

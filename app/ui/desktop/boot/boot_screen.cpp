@@ -90,6 +90,26 @@ BootScreen::BootScreen(ProviderContainer& container, QWidget* parent)
     loading->addStretch(1);
     m_pages->addWidget(m_loadingPage);
 
+    auto follow = [this](NotifierBase& notifier) {
+        connect(&notifier, &NotifierBase::changed, this, &BootScreen::refresh, Qt::UniqueConnection);
+    };
+    m_boot = container.watch(bootProvider, [follow](BootNotifier& n) { follow(n); });
+    m_env = container.watch(appEnvProvider, [follow](ValueNotifier<AppEnv>& n) { follow(n); });
+    m_status = container.watch(appStatusProvider, [follow](AppStatusNotifier& n) { follow(n); });
+    m_maintenance = container.watch(maintenanceVisibleProvider, [follow](ValueNotifier<bool>& n) { follow(n); });
+    m_unreachable = container.watch(bootUnreachableProvider, [follow](BootUnreachableNotifier& n) { follow(n); });
+
+    m_scale = new ScaleBinding(this, [this] { applyScale(); });
+    applyScale();
+    refresh();
+}
+
+// The failure and maintenance pages are built the first time they show:
+// most starts never show them.
+QWidget* BootScreen::errorPage()
+{
+    if (m_errorPage)
+        return m_errorPage;
     m_errorPage = new QWidget(m_pages);
     auto* errorOuter = new QVBoxLayout(m_errorPage);
     errorOuter->addStretch(1);
@@ -106,7 +126,18 @@ BootScreen::BootScreen(ProviderContainer& container, QWidget* parent)
     errorOuter->addWidget(m_errorBlock, 0, Qt::AlignHCenter);
     errorOuter->addStretch(1);
     m_pages->addWidget(m_errorPage);
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_boot)
+            launchDetached(QStringLiteral("boot retry"), m_boot->retryBoot());
+    });
+    applyErrorScale();
+    return m_errorPage;
+}
 
+QWidget* BootScreen::maintenancePage()
+{
+    if (m_maintenancePage)
+        return m_maintenancePage;
     m_maintenancePage = new QWidget(m_pages);
     auto* maintenance = new QVBoxLayout(m_maintenancePage);
     maintenance->addStretch(1);
@@ -121,28 +152,12 @@ BootScreen::BootScreen(ProviderContainer& container, QWidget* parent)
     maintenance->addWidget(m_checkAgain, 0, Qt::AlignHCenter);
     maintenance->addStretch(1);
     m_pages->addWidget(m_maintenancePage);
-
-    auto follow = [this](NotifierBase& notifier) {
-        connect(&notifier, &NotifierBase::changed, this, &BootScreen::refresh, Qt::UniqueConnection);
-    };
-    m_boot = container.watch(bootProvider, [follow](BootNotifier& n) { follow(n); });
-    m_env = container.watch(appEnvProvider, [follow](ValueNotifier<AppEnv>& n) { follow(n); });
-    m_status = container.watch(appStatusProvider, [follow](AppStatusNotifier& n) { follow(n); });
-    m_maintenance = container.watch(maintenanceVisibleProvider, [follow](ValueNotifier<bool>& n) { follow(n); });
-    m_unreachable = container.watch(bootUnreachableProvider, [follow](BootUnreachableNotifier& n) { follow(n); });
-
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (m_boot)
-            launchDetached(QStringLiteral("boot retry"), m_boot->retryBoot());
-    });
     connect(m_checkAgain, &QPushButton::clicked, this, [this] {
         if (m_status)
             launchDetached(QStringLiteral("maintenance check"), m_status->recheck(true));
     });
-
-    m_scale = new ScaleBinding(this, [this] { applyScale(); });
-    applyScale();
-    refresh();
+    applyMaintenanceScale();
+    return m_maintenancePage;
 }
 
 void BootScreen::applyScale()
@@ -150,12 +165,28 @@ void BootScreen::applyScale()
     const AppTheme& theme = AppTheme::current();
     m_header->setFixedHeight(int(std::lround(m_header->headerHeight())));
     m_loadingText->setFont(m_scale->font(theme.text(TextRole::BodyMedium)));
+    applyErrorScale();
+    applyMaintenanceScale();
+}
+
+void BootScreen::applyErrorScale()
+{
+    if (!m_errorPage)
+        return;
+    const AppTheme& theme = AppTheme::current();
     m_errorText->setFont(m_scale->font(theme.text(TextRole::BodyMedium)));
     m_errorBlock->setFixedWidth(m_scale->px(kErrorBlockWidth));
     fitErrorText();
     m_errorBlock->layout()->setSpacing(m_scale->px(16));
     m_retry->setFont(m_scale->font(theme.text(TextRole::LabelLarge)));
     m_retry->setMinimumSize(m_scale->px(120), m_scale->px(40));
+}
+
+void BootScreen::applyMaintenanceScale()
+{
+    if (!m_maintenancePage)
+        return;
+    const AppTheme& theme = AppTheme::current();
     m_maintenanceTitle->setFont(m_scale->font(theme.text(TextRole::TitleLarge)));
     m_maintenanceMessage->setFont(m_scale->font(theme.text(TextRole::BodyMedium)));
     m_maintenanceMessage->setMaximumWidth(m_scale->px(kErrorBlockWidth));
@@ -165,9 +196,9 @@ void BootScreen::applyScale()
 
 QString BootScreen::currentPage() const
 {
-    if (m_pages->currentWidget() == m_errorPage)
+    if (m_errorPage && m_pages->currentWidget() == m_errorPage)
         return QStringLiteral("error");
-    if (m_pages->currentWidget() == m_maintenancePage)
+    if (m_maintenancePage && m_pages->currentWidget() == m_maintenancePage)
         return QStringLiteral("maintenance");
     return QStringLiteral("loading");
 }
@@ -182,6 +213,7 @@ void BootScreen::refresh()
     m_header->setInputs(std::move(header));
 
     if (m_maintenance->state()) {
+        maintenancePage();
         const AppStatus& status = m_status->state().status;
         m_maintenanceTitle->setText(status.title.value_or(QStringLiteral("Under maintenance")));
         m_maintenanceMessage->setText(
@@ -193,6 +225,7 @@ void BootScreen::refresh()
 
     const BootState& boot = m_boot->state();
     if (boot.phase == BootPhase::loadingClientEnv && m_unreachable->state().flag) {
+        errorPage();
         m_errorText->setText(QStringLiteral("Cannot reach the server. Check your connection and try again."));
         fitErrorText();
         m_pages->setCurrentWidget(m_errorPage);
@@ -201,6 +234,7 @@ void BootScreen::refresh()
     switch (boot.phase) {
     case BootPhase::error:
         // The failure's technical text is in the log; the screen says it plainly.
+        errorPage();
         m_errorText->setText(kBootScreenFailedMessage);
         fitErrorText();
         m_pages->setCurrentWidget(m_errorPage);

@@ -39,6 +39,10 @@ private:
     void fitErrorText();
     void refresh();
     void applyScale();
+    void applyErrorScale();
+    void applyMaintenanceScale();
+    QWidget* errorPage();
+    QWidget* maintenancePage();
 
     ProviderSubscription<BootNotifier> m_boot;
     ProviderSubscription<ValueNotifier<AppEnv>> m_env;

@@ -323,10 +323,6 @@ AppHeader::AppHeader(QWidget* parent) : QWidget(parent), m_scale(new ScaleBindin
     m_logo = new HeaderLogo(this);
     m_badge = new EnvBadge(this);
     m_invite = new InviteButton(this);
-    m_searchBox = new GlobalSearchBox;
-    m_tapGroup = new SearchTapGroup(m_searchBox->field());
-    m_anchor = new GlobalSearchDropdownAnchor(m_searchBox, m_tapGroup, this);
-    m_category = new GlobalSearchCategoryButton(m_tapGroup, this);
     const auto pic = [](const char* name) { return QString::fromLatin1(name); };
     m_icons = {
         new HeaderIconButton(QStringLiteral("Notifications"), pic("notification-btn.svg"), pic("notification-btn-hover.svg"),
@@ -340,7 +336,6 @@ AppHeader::AppHeader(QWidget* parent) : QWidget(parent), m_scale(new ScaleBindin
         new HeaderIconButton(QStringLiteral("Minimize"), pic("minimize-btn.svg"), pic("minimize-btn-hover.svg"), QString(), this),
         new HeaderIconButton(QStringLiteral("Close"), pic("cross-btn.svg"), pic("cross-btn-hover.svg"), QString(), this),
     };
-    tagHoverTarget(m_anchor, "global-search");
     tagHoverTarget(m_invite, "invite-user");
     tagHoverTarget(iconButton(QStringLiteral("Notifications")), "notification");
     tagHoverTarget(iconButton(QStringLiteral("Video library")), "video-library");
@@ -349,6 +344,28 @@ AppHeader::AppHeader(QWidget* parent) : QWidget(parent), m_scale(new ScaleBindin
 }
 
 AppHeader::~AppHeader() = default;
+
+const AppHeader& AppHeader::searchParts() const
+{
+    if (m_searchBox)
+        return *this;
+    // Built on demand: the boot, login and other short headers never show them.
+    auto* self = const_cast<AppHeader*>(this);
+    self->m_searchBox = new GlobalSearchBox;
+    self->m_tapGroup = new SearchTapGroup(m_searchBox->field());
+    self->m_anchor = new GlobalSearchDropdownAnchor(m_searchBox, m_tapGroup, self);
+    self->m_category = new GlobalSearchCategoryButton(m_tapGroup, self);
+    self->m_anchor->hide();
+    self->m_category->hide();
+    // Where building them with the rest put them: above the invite button,
+    // below the icon buttons, and next after the invite button for Tab.
+    m_anchor->stackUnder(m_icons.front());
+    m_category->stackUnder(m_icons.front());
+    QWidget::setTabOrder(m_invite, m_searchBox->field());
+    self->tagHoverTarget(m_anchor, "global-search");
+    self->rebuildSearch(m_in.showControls);
+    return *this;
+}
 
 void AppHeader::tagHoverTarget(QWidget* widget, const char* elementId)
 {
@@ -431,6 +448,32 @@ void AppHeader::rebuild()
     invite->setVisible(full);
     invite->update();
 
+    if (m_searchBox)
+        rebuildSearch(full);
+    else if (full)
+        searchParts();
+
+    auto* notif = iconButton(QStringLiteral("Notifications"));
+    notif->setState(m_in.notificationsOpen, m_in.unreadNotificationCount, m_in.onNotificationsTap);
+    iconButton(QStringLiteral("Video library"))->setState(m_in.videoLibraryActive, 0, m_in.onVideoLibraryTap);
+    iconButton(QStringLiteral("Settings"))->setState(m_in.settingsActive, 0, m_in.onSettingsTap);
+    iconButton(QStringLiteral("Help"))->setState(m_help, 0, [this] {
+        m_help = !m_help;
+        const bool now = m_help;
+        rebuild();
+        if (auto toggled = m_in.onHelpToggled)
+            toggled(now);
+    });
+    iconButton(QStringLiteral("Minimize"))->setState(false, 0, m_in.onMinimize);
+    iconButton(QStringLiteral("Close"))->setState(false, 0, m_in.onClose);
+    for (const char* name : {"Notifications", "Settings", "Help"})
+        iconButton(QString::fromLatin1(name))->setVisible(full);
+    iconButton(QStringLiteral("Video library"))->setVisible(full && m_in.showVideoLibrary);
+    relayout();
+}
+
+void AppHeader::rebuildSearch(bool full)
+{
     // Text synchronisation: only rewrite the box when the state differs (the caret stays).
     if (m_searchBox->field()->text() != m_in.searchText)
         m_searchBox->field()->setText(m_in.searchText);
@@ -461,24 +504,6 @@ void AppHeader::rebuild()
     anchor.onClose = m_in.onCloseSearch ? m_in.onCloseSearch : [] {};
     m_anchor->setInputs(std::move(anchor));
     m_category->setInputs(m_in.selectedCategoryLabel, m_in.categoryLabels, m_in.onCategorySelected);
-
-    auto* notif = iconButton(QStringLiteral("Notifications"));
-    notif->setState(m_in.notificationsOpen, m_in.unreadNotificationCount, m_in.onNotificationsTap);
-    iconButton(QStringLiteral("Video library"))->setState(m_in.videoLibraryActive, 0, m_in.onVideoLibraryTap);
-    iconButton(QStringLiteral("Settings"))->setState(m_in.settingsActive, 0, m_in.onSettingsTap);
-    iconButton(QStringLiteral("Help"))->setState(m_help, 0, [this] {
-        m_help = !m_help;
-        const bool now = m_help;
-        rebuild();
-        if (auto toggled = m_in.onHelpToggled)
-            toggled(now);
-    });
-    iconButton(QStringLiteral("Minimize"))->setState(false, 0, m_in.onMinimize);
-    iconButton(QStringLiteral("Close"))->setState(false, 0, m_in.onClose);
-    for (const char* name : {"Notifications", "Settings", "Help"})
-        iconButton(QString::fromLatin1(name))->setVisible(full);
-    iconButton(QStringLiteral("Video library"))->setVisible(full && m_in.showVideoLibrary);
-    relayout();
 }
 
 QRect AppHeader::dragRegion() const
@@ -515,7 +540,8 @@ void AppHeader::relayout()
         m_badge->setGeometry(m_logo->geometry().right() + 1 + m_scale->px(10), centreY(bs.height()), bs.width(), bs.height());
     }
     if (!m_in.showControls) {
-        m_category->hide();
+        if (m_category)
+            m_category->hide();
         update();
         return;
     }

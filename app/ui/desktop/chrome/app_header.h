@@ -129,9 +129,11 @@ public:
     QRect dragRegion() const;
     std::optional<QString> badgeText() const;
 
-    GlobalSearchBox* searchBox() const { return m_searchBox; }
-    GlobalSearchDropdownAnchor* searchAnchor() const { return m_anchor; }
-    GlobalSearchCategoryButton* categoryButton() const { return m_category; }
+    // The search parts are built when the header first shows its full form
+    // (or one of these asks for them).
+    GlobalSearchBox* searchBox() const { return searchParts().m_searchBox; }
+    GlobalSearchDropdownAnchor* searchAnchor() const { return searchParts().m_anchor; }
+    GlobalSearchCategoryButton* categoryButton() const { return searchParts().m_category; }
     HeaderIconButton* iconButton(const QString& label) const;
     QWidget* inviteButton() const { return m_invite; }
     QWidget* logo() const { return m_logo; }
@@ -147,6 +149,8 @@ protected:
 
 private:
     void rebuild();
+    const AppHeader& searchParts() const;
+    void rebuildSearch(bool full);
     void tagHoverTarget(QWidget* widget, const char* elementId);
     void relayout();
 
@@ -159,10 +163,10 @@ private:
     QWidget* m_logo;
     QWidget* m_badge;
     QWidget* m_invite;
-    GlobalSearchBox* m_searchBox;
-    SearchTapGroup* m_tapGroup;
-    GlobalSearchDropdownAnchor* m_anchor;
-    GlobalSearchCategoryButton* m_category;
+    GlobalSearchBox* m_searchBox = nullptr;
+    SearchTapGroup* m_tapGroup = nullptr;
+    GlobalSearchDropdownAnchor* m_anchor = nullptr;
+    GlobalSearchCategoryButton* m_category = nullptr;
     std::vector<HeaderIconButton*> m_icons; // notifications, video, settings, help, minimise, close
     QHash<QObject*, QString> m_hoverIds;
     ScaleBinding* m_scale;

@@ -4,13 +4,19 @@
 #include "features/app_update/app_version_label.h"
 #include "ui/shared/blur.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 
 namespace ferrolyn {
 
-QImage authGlowImage(const QSizeF& size, double sigma)
+namespace {
+
+// The oval of `authGlowImage` before the blur.
+QImage glowOval(const QSizeF& size, double sigma)
 {
     const int margin = int(std::ceil(3 * sigma));
     QImage img((size + QSizeF(2 * margin, 2 * margin)).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -37,6 +43,14 @@ QImage authGlowImage(const QSizeF& size, double sigma)
         sweep.setColorAt(0.97, t);
         p.fillRect(oval, sweep);
     }
+    return img;
+}
+
+} // namespace
+
+QImage authGlowImage(const QSizeF& size, double sigma)
+{
+    QImage img = glowOval(size, sigma);
     gaussianBlur(img, sigma);
     return img;
 }
@@ -53,6 +67,22 @@ void drawAuthGlowImage(QPainter& painter, const QRectF& box, const QImage& glow,
 void paintAuthGlowEllipse(QPainter& painter, const QRectF& box, double sigma, double opacity)
 {
     drawAuthGlowImage(painter, box, authGlowImage(box.size(), sigma), sigma, opacity);
+}
+
+AuthGlowPart authGlowPartFrom(const QRectF& box, double sigma, QPointF from)
+{
+    // The card keeps the part: the cache of painted blurs would hold the whole
+    // image and its pixels besides.
+    QImage full = glowOval(box.size(), sigma);
+    gaussianBlurUncached(full, sigma);
+    const int margin = int(std::ceil(3 * sigma));
+    const QPointF at = box.topLeft() - QPointF(margin, margin);
+    // Whole pixels only, so the part lands on the same device pixels as the whole image.
+    const QPoint skip(std::clamp(int(std::floor(from.x() - at.x())), 0, full.width()),
+                      std::clamp(int(std::floor(from.y() - at.y())), 0, full.height()));
+    if (skip.isNull())
+        return {full, at};
+    return {full.copy(QRect(skip, QPoint(full.width() - 1, full.height() - 1))), at + QPointF(skip)};
 }
 
 AuthSurfaceCard::AuthSurfaceCard(QWidget* content, double width, std::optional<double> height, QWidget* parent)
@@ -108,14 +138,15 @@ void AuthSurfaceCard::paintEvent(QPaintEvent*)
     p.setClipPath(card);
     p.fillPath(card, QColor::fromRgba(0xFF191A20));
     // The blur is rendered once per scale: a caret blink or a spinner over
-    // the card repaints it many times a second.
+    // the card repaints it many times a second. Only the part inside the card
+    // is kept (about a fifth of the blurred image).
     const QRectF box(0, -200 * f, 200 * f, 200 * f);
     const double sigma = 50 * f;
-    if (m_glow.isNull() || m_glowSigma != sigma) {
-        m_glow = authGlowImage(box.size(), sigma);
+    if (m_glow.image.isNull() || m_glowSigma != sigma) {
+        m_glow = authGlowPartFrom(box, sigma, QPointF(0, 0));
         m_glowSigma = sigma;
     }
-    drawAuthGlowImage(p, box, m_glow, sigma, 1.0);
+    p.drawImage(m_glow.at, m_glow.image);
 }
 
 AppVersionLabel::AppVersionLabel(ProviderContainer& container, QWidget* parent) : QWidget(parent)

@@ -22,6 +22,15 @@ void drawAuthGlowImage(QPainter& painter, const QRectF& box, const QImage& glow,
 // Paints the glow oval into `box` at `opacity`, blurred with `sigma`.
 void paintAuthGlowEllipse(QPainter& painter, const QRectF& box, double sigma, double opacity);
 
+// The part of the blurred glow for `box` that lies right of and below `from`,
+// and where to draw it: drawn there it gives the same pixels as the whole
+// image does in that area.
+struct AuthGlowPart {
+    QImage image;
+    QPointF at;
+};
+AuthGlowPart authGlowPartFrom(const QRectF& box, double sigma, QPointF from);
+
 class AuthSurfaceCard : public QWidget {
     Q_OBJECT
 public:
@@ -42,7 +51,7 @@ private:
     double m_width;
     std::optional<double> m_height;
     ScaleBinding* m_scale;
-    QImage m_glow; // blurred at m_glowSigma
+    AuthGlowPart m_glow; // blurred at m_glowSigma
     double m_glowSigma = 0;
 };
 

@@ -159,7 +159,8 @@ private Q_SLOTS:
         QCOMPARE(ui.screen->currentPage(), QStringLiteral("maintenance"));
         QCOMPARE(ui.text("maintenanceTitle"), QStringLiteral("Planned upgrade"));
         QCOMPARE(ui.text("maintenanceMessage"), QStringLiteral("Back at noon."));
-        QVERIFY(!ui.find<QPushButton>("bootRetryButton")->isVisible());
+        auto* retry = ui.find<QPushButton>("bootRetryButton");
+        QVERIFY(!retry || !retry->isVisible());
         QVERIFY(ui.windowButtonsWork());
 
         rig.statusReply = Json{{"status", "ok"}};

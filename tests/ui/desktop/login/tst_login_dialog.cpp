@@ -17,8 +17,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 using namespace ferrolyn;
 using ferrolyn::test::LoopbackHttpServer;
@@ -350,6 +354,44 @@ private Q_SLOTS:
         other.show();
         QCOMPARE(UiScale::of(fresh), UiScale::of(card));
         QCOMPARE(fresh->grab().toImage(), rescaled);
+    }
+
+    // The card keeps only the part of its blurred glow inside it; drawn where
+    // the card draws it, that part gives the whole image's pixels, at whole and
+    // fractional scales alike.
+    void theCardsGlowPartMatchesTheWholeGlow_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSize>("card");
+        QTest::newRow("1x") << 1.0 << QSize(560, 563);
+        QTest::newRow("fractional") << 1.2437 << QSize(697, 700);
+        QTest::newRow("small, card narrower than the glow") << 0.61 << QSize(200, 120);
+    }
+    void theCardsGlowPartMatchesTheWholeGlow()
+    {
+        QFETCH(double, scale);
+        QFETCH(QSize, card);
+        const QRectF box(0, -200 * scale, 200 * scale, 200 * scale);
+        const double sigma = 50 * scale;
+        const auto paint = [&](const std::function<void(QPainter&)>& draw) {
+            QImage out(card, QImage::Format_ARGB32_Premultiplied);
+            out.fill(QColor(0x19, 0x1A, 0x20));
+            QPainter p(&out);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(out.rect()), 20 * scale, 20 * scale);
+            p.setClipPath(clip);
+            draw(p);
+            return out;
+        };
+        const QImage whole = authGlowImage(box.size(), sigma);
+        const AuthGlowPart part = authGlowPartFrom(box, sigma, QPointF(0, 0));
+        const QImage viaWhole = paint([&](QPainter& p) { drawAuthGlowImage(p, box, whole, sigma, 1.0); });
+        const QImage viaPart = paint([&](QPainter& p) { p.drawImage(part.at, part.image); });
+        QCOMPARE(viaPart, viaWhole);
+        QVERIFY(viaWhole != paint([](QPainter&) {})); // the glow shows at all
+        QVERIFY2(qint64(part.image.width()) * part.image.height() * 4 < qint64(whole.width()) * whole.height(),
+                 "the part is under a quarter of the whole");
     }
 
     void pageColourShowsAroundTheDialog()
