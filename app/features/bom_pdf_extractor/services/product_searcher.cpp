@@ -1056,18 +1056,20 @@ std::vector<double> numbersOfParts(const QStringList& parts)
 {
     std::vector<double> values;
     for (const QString& raw : parts) {
-        QString part = trim(raw);
+        // Read as views: only a part with a '/' is made a text of its own.
+        QStringView part = trimView(raw);
         if (part.isEmpty())
             continue;
         qsizetype letters = 0;
         while (letters < part.size() && part[letters].unicode() < 128 && part[letters].isLetter())
             ++letters;
         // (A text that is not valid UTF-16 matches no pattern.)
-        if (letters > 0 && QStringView(part).isValidUtf16())
+        if (letters > 0 && part.isValidUtf16())
             part = part.mid(letters);
         if (part.isEmpty())
             continue;
-        if (const auto v = ProductSearcher::fractionToDecimal(part); v && !std::isnan(*v) && *v > 0)
+        const auto v = part.contains(u'/') ? ProductSearcher::fractionToDecimal(part.toString()) : parseDouble(part);
+        if (v && !std::isnan(*v) && *v > 0)
             values.push_back(*v);
     }
     return values;
