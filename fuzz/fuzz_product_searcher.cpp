@@ -40,24 +40,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QStringList query = lines.takeLast().split(u'|');
     if (lines.size() > 8)
         return -1;
-    // Rows go straight into the matchers' own form: no list of Json copies.
-    auto rows = std::make_shared<ferrolyn::ProductRows>();
-    auto notSafe = std::make_shared<ferrolyn::ProductRows>();
+    // Rows go into the matchers' own form through one builder each; the
+    // rows without the safe ones are only made when there is a safe one.
+    std::vector<Json> all;
+    all.reserve(std::size_t(lines.size()));
     int id = 0;
     for (const auto& line : lines) {
         const QStringList parts = line.split(u'|');
-        Json row = Json::object();
-        row["Product_ID"] = ++id;
-        row["UI_Description"] = ferrolyn::toStd(QString(parts.first()).replace(u'~', u'\n'));
+        Json row(Json::value_t::object);
+        // Every name differs: members are appended without a lookup.
+        auto& members = row.get_ref<Json::object_t&>();
+        members.reserve(std::size_t(parts.size()) + 3);
+        members.emplace_back("Product_ID", ++id);
+        members.emplace_back("UI_Description", ferrolyn::toStd(QString(parts.first()).replace(u'~', u'\n')));
         for (qsizetype k = 1; k < parts.size(); ++k)
-            row[keyName(k)] = ferrolyn::toStd(parts[k]);
+            members.emplace_back(keyName(k), ferrolyn::toStd(parts[k]));
         if (id % 2 == 0)
-            row["order_increment_ft"] = ferrolyn::toStd(parts.last());
+            members.emplace_back("order_increment_ft", ferrolyn::toStd(parts.last()));
         if (id % 3 == 0)
-            row["is_safe_product_code"] = true;
-        else
-            notSafe->push_back(row);
-        rows->push_back(row);
+            members.emplace_back("is_safe_product_code", true);
+        all.push_back(std::move(row));
+    }
+    const auto rows = std::make_shared<const ferrolyn::ProductRows>(all);
+    std::shared_ptr<const ferrolyn::ProductRows> notSafe = rows;
+    if (all.size() >= 3) {
+        std::vector<Json> kept;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if ((i + 1) % 3 != 0)
+                kept.push_back(std::move(all[i]));
+        notSafe = std::make_shared<const ferrolyn::ProductRows>(kept);
     }
     auto field = [&](int i) -> std::optional<QString> {
         if (i >= query.size() || query[i].isEmpty())
@@ -79,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Without a safe row the other matcher would hold the same rows: the first one's answer stands for it.
     std::optional<ferrolyn::ProductSearcher> others;
-    if (notSafe->size() != rows->size()) {
+    if (notSafe != rows) {
         others.emplace();
         others->init(notSafe);
     }

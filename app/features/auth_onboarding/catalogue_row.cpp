@@ -20,16 +20,6 @@ namespace ferrolyn {
 
 namespace catalogue_detail {
 
-enum class Kind : std::uint8_t { null, boolean, integer, unsignedInteger, real, string, nested };
-
-// One member: its key, its kind and its value (the number itself, or the
-// arena offset and length of a text, or the place of a nested value).
-struct Cell {
-    std::uint32_t key = 0;
-    Kind kind = Kind::null;
-    std::uint64_t payload = 0;
-};
-
 // What the normaliser does with a key, worked out once per distinct key.
 struct KeyRule {
     bool neutralPricing = false;
@@ -197,8 +187,12 @@ public:
         for (std::uint32_t id = 0; id < m_st.keys.size(); ++id)
             markPlain(id);
         m_keyViews.assign(m_st.keys.begin(), m_st.keys.end());
-        m_qum = keyId("QUM_Dropdown_Options");
-        m_pum = keyId("PUM_Dropdown_Options");
+        m_viewsOf = m_st.keys.data();
+        // Only the normaliser reads the option columns.
+        if (m_normalise) {
+            m_qum = keyId("QUM_Dropdown_Options");
+            m_pum = keyId("PUM_Dropdown_Options");
+        }
     }
 
     // The key at this place in the last row when its text has nothing a
@@ -368,7 +362,13 @@ private:
     void noteKey(std::uint32_t id)
     {
         markPlain(id);
+        // A table that grew in place has moved no text.
+        if (m_st.keys.data() == m_viewsOf && m_keyViews.size() == id) {
+            m_keyViews.emplace_back(m_st.keys[id]);
+            return;
+        }
         m_keyViews.assign(m_st.keys.begin(), m_st.keys.end());
+        m_viewsOf = m_st.keys.data();
     }
 
     void markPlain(std::uint32_t id)
@@ -470,7 +470,8 @@ private:
     std::vector<std::uint32_t> m_pos; // per key: its live draft place + 1, or 0
     std::vector<std::uint32_t> m_ruled; // draft places of members read with a normaliser rule
     std::vector<char> m_plainKey;           // per key: printable ASCII without quote or backslash
-    std::vector<std::string_view> m_keyViews; // per key: its text, made again whenever a key is added
+    std::vector<std::string_view> m_keyViews; // per key: its text, made again whenever the key table moves
+    const std::string* m_viewsOf = nullptr;   // the key table the views were made of
     std::vector<std::uint32_t> m_read; // the keys of this row as read
     std::vector<std::uint32_t> m_shape; // those of the last row
 };
@@ -770,12 +771,10 @@ std::optional<std::string_view> CatalogueRow::string(std::string_view key) const
     return m_storage->textOf(cell.payload);
 }
 
-std::optional<double> CatalogueRow::number(std::string_view key) const
+namespace {
+
+std::optional<double> numberOf(const Cell& cell)
 {
-    const long i = indexOf(key);
-    if (i < 0)
-        return std::nullopt;
-    const Cell& cell = m_storage->cells[m_first + static_cast<std::uint32_t>(i)];
     switch (cell.kind) {
     case Kind::integer: return static_cast<double>(static_cast<std::int64_t>(cell.payload));
     case Kind::unsignedInteger: return static_cast<double>(cell.payload);
@@ -787,6 +786,18 @@ std::optional<double> CatalogueRow::number(std::string_view key) const
     default: return std::nullopt;
     }
 }
+
+} // namespace
+
+std::optional<double> CatalogueRow::number(std::string_view key) const
+{
+    const long i = indexOf(key);
+    if (i < 0)
+        return std::nullopt;
+    return numberOf(m_storage->cells[m_first + static_cast<std::uint32_t>(i)]);
+}
+
+std::optional<double> CatalogueCells::number(std::size_t i) const { return numberOf(m_cells[i]); }
 
 std::optional<bool> CatalogueRow::boolean(std::string_view key) const
 {
@@ -855,6 +866,11 @@ std::optional<std::string_view> CatalogueRow::stringAt(std::size_t i) const
     return m_storage->textOf(cell.payload);
 }
 
+CatalogueCells CatalogueRow::cells() const
+{
+    return CatalogueCells(m_storage->cells.data() + m_first, m_storage->arena.data(), m_count);
+}
+
 Json CatalogueRow::toJson() const
 {
     Json out(Json::value_t::object);
@@ -873,14 +889,27 @@ ProductRows::ProductRows() : m_storage(std::make_shared<Storage>()) {}
 
 ProductRows::ProductRows(std::initializer_list<Json> rows) : ProductRows()
 {
-    for (const Json& row : rows)
-        push_back(row);
+    append(rows.begin(), rows.end(), false);
 }
 
 ProductRows::ProductRows(const std::vector<Json>& rows) : ProductRows()
 {
-    for (const Json& row : rows)
-        push_back(row);
+    append(rows.data(), rows.data() + rows.size(), false);
+}
+
+void ProductRows::append(const Json* first, const Json* last, bool normalise)
+{
+    detach();
+    // One builder for every row: its set-up is once per call, not per row.
+    RowBuilder builder(*m_storage, normalise);
+    for (; first != last; ++first) {
+        if (!first->is_object())
+            continue;
+        for (const auto& [key, value] : first->items())
+            builder.member(builder.cellOf(builder.keyId(key), value));
+        const auto [begin, count] = builder.endRow();
+        m_rows.push_back(CatalogueRow(m_storage.get(), begin, count));
+    }
 }
 
 void ProductRows::detach()
@@ -894,14 +923,8 @@ void ProductRows::detach()
 
 void ProductRows::push_back(const Json& row)
 {
-    if (!row.is_object())
-        return;
-    detach();
-    RowBuilder builder(*m_storage, false);
-    for (const auto& [key, value] : row.items())
-        builder.member(builder.cellOf(builder.keyId(key), value));
-    const auto [first, count] = builder.endRow();
-    m_rows.push_back(CatalogueRow(m_storage.get(), first, count));
+    if (row.is_object())
+        append(&row, &row + 1, false);
 }
 
 std::vector<Json> ProductRows::toJson() const
@@ -912,6 +935,10 @@ std::vector<Json> ProductRows::toJson() const
         out.push_back(row.toJson());
     return out;
 }
+
+std::size_t ProductRows::keyCount() const { return m_storage->keys.size(); }
+
+std::string_view ProductRows::keyName(std::uint32_t id) const { return m_storage->keys[id]; }
 
 std::optional<ProductRows> ProductRows::read(const char* begin, const char* end, bool normalise)
 {
@@ -940,15 +967,7 @@ std::optional<ProductRows> ProductRows::read(const char* begin, const char* end,
 ProductRows ProductRows::fromJson(const std::vector<Json>& rows, bool normalise)
 {
     ProductRows out;
-    RowBuilder builder(*out.m_storage, normalise);
-    for (const Json& row : rows) {
-        if (!row.is_object())
-            continue;
-        for (const auto& [key, value] : row.items())
-            builder.member(builder.cellOf(builder.keyId(key), value));
-        const auto [first, count] = builder.endRow();
-        out.m_rows.push_back(CatalogueRow(out.m_storage.get(), first, count));
-    }
+    out.append(rows.data(), rows.data() + rows.size(), normalise);
     return out;
 }
 

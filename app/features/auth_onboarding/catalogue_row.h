@@ -22,7 +22,58 @@ namespace ferrolyn {
 
 namespace catalogue_detail {
 struct Storage;
-}
+
+enum class Kind : std::uint8_t { null, boolean, integer, unsignedInteger, real, string, nested };
+
+// One member: its key, its kind and its value (the number itself, or the
+// arena offset and length of a text, or the place of a nested value).
+struct Cell {
+    std::uint32_t key = 0;
+    Kind kind = Kind::null;
+    std::uint64_t payload = 0;
+};
+} // namespace catalogue_detail
+
+// A row's members in its own order, read in one walk without a call per
+// member: each member's key as its id in the catalogue's key table
+// (ProductRows::keyName) and its value. Valid while the catalogue lives and
+// no row is appended to it.
+class CatalogueCells {
+public:
+    using Kind = catalogue_detail::Kind;
+
+    std::size_t size() const { return m_count; }
+    std::uint32_t keyId(std::size_t i) const { return m_cells[i].key; }
+    Kind kind(std::size_t i) const { return m_cells[i].kind; }
+    bool isNull(std::size_t i) const { return m_cells[i].kind == Kind::null; }
+    // A string value as stored; none for other kinds.
+    std::optional<std::string_view> string(std::size_t i) const
+    {
+        const catalogue_detail::Cell& cell = m_cells[i];
+        if (cell.kind != Kind::string)
+            return std::nullopt;
+        return std::string_view(m_arena + (cell.payload >> 32), static_cast<std::size_t>(cell.payload & 0xffffffffu));
+    }
+    std::optional<bool> boolean(std::size_t i) const
+    {
+        if (m_cells[i].kind != Kind::boolean)
+            return std::nullopt;
+        return m_cells[i].payload != 0;
+    }
+    // Any of the three number kinds; none for other kinds.
+    std::optional<double> number(std::size_t i) const;
+
+private:
+    friend class CatalogueRow;
+    CatalogueCells(const catalogue_detail::Cell* cells, const char* arena, std::size_t count)
+        : m_cells(cells), m_arena(arena), m_count(count)
+    {
+    }
+
+    const catalogue_detail::Cell* m_cells = nullptr;
+    const char* m_arena = nullptr;
+    std::size_t m_count = 0;
+};
 
 // One catalogue row. A view into its catalogue: valid while that catalogue
 // (any copy of it) lives.
@@ -40,6 +91,8 @@ public:
     void appendTextAt(std::size_t i, std::string& out) const;
     // A string value as stored; none for other kinds.
     std::optional<std::string_view> stringAt(std::size_t i) const;
+    // Every member at once, for a walk over the whole row.
+    CatalogueCells cells() const;
 
     bool contains(std::string_view key) const { return indexOf(key) >= 0; }
     // Where the column stands in this row, for the *At reads.
@@ -107,6 +160,10 @@ public:
     // Every row as Json, in order.
     std::vector<Json> toJson() const;
 
+    // The key table the rows' cells name their keys by (CatalogueCells::keyId).
+    std::size_t keyCount() const;
+    std::string_view keyName(std::uint32_t id) const;
+
     // Reads a JSON list of rows straight into this form, normalising each
     // row when asked (as normalizeProductRow). Items that are not objects are
     // left out. None when the text is not a list of that kind or holds
@@ -125,6 +182,8 @@ private:
     }
     static Json toRowJson(const CatalogueRow& row) { return row.toJson(); }
     void detach();
+    // Adds the objects among [first, last), normalised when asked.
+    void append(const Json* first, const Json* last, bool normalise);
 
     std::shared_ptr<catalogue_detail::Storage> m_storage;
     std::vector<CatalogueRow> m_rows;

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void nestedNumbersKeepTheirKind_data();
     void nestedNumbersKeepTheirKind();
     void typedReadsOfOneColumn();
+    void cellWalkReadsWhatEachColumnHolds_data();
+    void cellWalkReadsWhatEachColumnHolds();
     void copiesShareRowsAndAppendingDoesNotChangeThem();
     void mappingFindsTheCompactRow();
 };
@@ -88,6 +90,19 @@ void TestCatalogueRow::readerRebuildsWhatTheParserGives_data()
         << QByteArray(R"([{"a":1,"b":2,"a":"three"},{"a":4}])");
     QTest::newRow("rows of changing shapes")
         << QByteArray(R"([{"a":1,"b":2},{"b":3,"a":4},{"a":5,"c":6,"b":7},{"c":8}])");
+    {
+        // Each row brings new keys, so the key table moves while the rows
+        // are read (the reader spells keys by its views of that table).
+        std::string many = "[";
+        for (int r = 0; r < 40; ++r) {
+            many += r ? ",{" : "{";
+            for (int k = 0; k <= r; ++k)
+                many += (k ? ",\"" : "\"") + std::string(k % 2 ? "a_rather_long_key_name_" : "k") + std::to_string(k)
+                    + "\":" + std::to_string(r * 100 + k);
+            many += "}";
+        }
+        QTest::newRow("a key table that grows row by row") << QByteArray::fromStdString(many + "]");
+    }
     QTest::newRow("white space everywhere") << QByteArray("\n[\t{ \"a\" :\r1 , \"b\" : [ 1 , 2 ] } ,\n{ } ]\n");
     QTest::newRow("normalised columns")
         << QByteArray(R"([{"Neutral_Pricing_EA":2,"Order_Increment_EA":1,"Order_Increment_FT":20,"Ft_Bdl":null,)"
@@ -102,8 +117,15 @@ void TestCatalogueRow::readerRebuildsWhatTheParserGives()
         const std::optional<ProductRows> rows = readText(text, normalise);
         QVERIFY2(rows.has_value(), normalise ? "normalised" : "raw");
         QCOMPARE(rowsText(*rows), expectedRows(text, normalise));
-        // The Json form of the rows goes through the same builder.
-        QCOMPARE(rowsText(ProductRows::fromJson(rows->toJson(), false)), rowsText(*rows));
+        // The Json form of the rows goes through the same builder, whether
+        // the rows come at once or one by one.
+        const std::vector<Json> json = rows->toJson();
+        QCOMPARE(rowsText(ProductRows::fromJson(json, false)), rowsText(*rows));
+        QCOMPARE(rowsText(ProductRows(json)), rowsText(*rows));
+        ProductRows oneByOne;
+        for (const Json& row : json)
+            oneByOne.push_back(row);
+        QCOMPARE(rowsText(oneByOne), rowsText(*rows));
     }
 }
 
@@ -184,6 +206,47 @@ void TestCatalogueRow::typedReadsOfOneColumn()
     for (const char* key : {"s", "i", "u", "f", "b", "n", "o"})
         QCOMPARE(row.text(key), jsonToText(row.value(key)));
     QCOMPARE(row.text("missing"), QString());
+}
+
+void TestCatalogueRow::cellWalkReadsWhatEachColumnHolds_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("normalise");
+    QTest::newRow("every kind") << QByteArray(R"([{"s":"HSS 4X4","i":-3,"u":18446744073709551615,"f":2.5,)"
+                                              R"("b":true,"c":false,"n":null,"o":{"k":[1]},"e":""}])")
+                                << false;
+    QTest::newRow("repeated texts and changing shapes")
+        << QByteArray(R"([{"a":"x","b":"y"},{"b":"y","a":"x","c":"x"},{"c":"y"},{},{"a":"xx","b":1}])") << false;
+    QTest::newRow("keys the normaliser adds and drops")
+        << QByteArray(R"([{"Order_Increment_EA":1,"Ft_Bdl":null,"QUM_Dropdown_Options":"FT, EA","x":"EA"},)"
+                      R"({"Neutral_Pricing_EA":2.5,"PUM_Dropdown_Options":"EA,LB"}])")
+        << true;
+}
+
+void TestCatalogueRow::cellWalkReadsWhatEachColumnHolds()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, normalise);
+    const std::optional<ProductRows> rows = readText(text, normalise);
+    QVERIFY(rows.has_value());
+    for (const CatalogueRow& row : *rows) {
+        const CatalogueCells cells = row.cells();
+        QCOMPARE(cells.size(), row.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            QVERIFY(cells.keyId(i) < rows->keyCount());
+            const std::string_view key = rows->keyName(cells.keyId(i));
+            QCOMPARE(key, row.keyAt(i));
+            QCOMPARE(cells.string(i), row.stringAt(i));
+            QCOMPARE(cells.string(i), row.string(key));
+            QCOMPARE(cells.number(i), row.number(key));
+            QCOMPARE(cells.boolean(i), row.boolean(key));
+            QCOMPARE(cells.isNull(i), row.isNullAt(i));
+            const Json value = row.valueAt(i);
+            QCOMPARE(cells.kind(i) == CatalogueCells::Kind::integer, value.is_number_integer() && !value.is_number_unsigned());
+            QCOMPARE(cells.kind(i) == CatalogueCells::Kind::unsignedInteger, value.is_number_unsigned());
+            QCOMPARE(cells.kind(i) == CatalogueCells::Kind::nested, value.is_structured());
+        }
+    }
 }
 
 void TestCatalogueRow::copiesShareRowsAndAppendingDoesNotChangeThem()

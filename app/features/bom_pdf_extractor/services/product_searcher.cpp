@@ -3,7 +3,7 @@
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/steel_regex.h"
 
-#include <QSet>
+#include <QHash>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -201,7 +201,7 @@ public:
     // in one list, given that room at once (only the used part is touched).
     explicit DescriptionParses(std::size_t most)
     {
-        m_pending.reserve(m_parallel ? kBatch : most);
+        m_pending.reserve(m_parallel ? std::min(kBatch, most) : most);
     }
 
     // Returns the description's place in the results.
@@ -395,36 +395,66 @@ std::vector<std::string> keyColumnsSeen(const ProductRows& rows)
     return out;
 }
 
-// Distinct names ordered by the number after "Key" (0 when none), ties in
-// first-seen order.
+// The distinct key columns of `seen` (ids into `names`, in first-seen order)
+// ordered by the number after "Key" (0 when none), ties in first-seen order.
+// Names that give one text (bytes that are not UTF-8) are one column.
+// `exact`, when given, tells by id whether a name comes back from its text;
+// `columnOf`, when given, gets each seen id's place in the result.
+QStringList sortedKeyFields(std::span<const int> seen, const std::vector<std::string>& names,
+                            const std::vector<char>* exactNames = nullptr, std::vector<int>* columnOf = nullptr)
+{
+    struct Entry {
+        qint64 number = 0;
+        QString name;
+        int id = -1;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(seen.size());
+    bool exact = true; // every name spells its text byte for byte
+    for (const int id : seen) {
+        QString name = fromStd(names[std::size_t(id)]);
+        exact = exact
+            && (exactNames ? (*exactNames)[std::size_t(id)] != 0 : toStd(name) == names[std::size_t(id)]);
+        entries.push_back({0, std::move(name), id});
+    }
+    // Distinct names that each come back from their text give distinct texts.
+    std::vector<std::pair<int, int>> sameText; // (id, the earlier id of its text)
+    if (!exact) {
+        QHash<QString, int> firstOf;
+        std::size_t kept = 0;
+        for (Entry& entry : entries) {
+            if (const auto it = firstOf.constFind(entry.name); it != firstOf.constEnd()) {
+                sameText.emplace_back(entry.id, it.value());
+                continue;
+            }
+            firstOf.insert(entry.name, entry.id);
+            entries[kept++] = std::move(entry);
+        }
+        entries.resize(kept);
+    }
+    for (Entry& entry : entries)
+        entry.number = parseInt(QStringView(entry.name).mid(3)).value_or(0);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.number < b.number; });
+    QStringList out;
+    out.reserve(qsizetype(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (columnOf)
+            (*columnOf)[std::size_t(entries[i].id)] = int(i);
+        out << std::move(entries[i].name);
+    }
+    if (columnOf)
+        for (const auto& [id, first] : sameText)
+            (*columnOf)[std::size_t(id)] = (*columnOf)[std::size_t(first)];
+    return out;
+}
+
 QStringList sortedKeyFields(const std::vector<std::string>& names)
 {
-    // Each name's number is read once, not at every comparison.
-    std::vector<std::pair<qint64, QString>> numbered;
-    numbered.reserve(names.size());
-    // Distinct names can give one text (bytes that are not UTF-8): a few are
-    // compared with each other, many go through a set.
-    constexpr std::size_t kFew = 32;
-    QSet<QString> seen;
-    for (const auto& key : names) {
-        QString name = fromStd(key);
-        const bool known = names.size() <= kFew
-            ? std::any_of(numbered.begin(), numbered.end(), [&name](const auto& e) { return e.second == name; })
-            : seen.contains(name);
-        if (!known) {
-            if (names.size() > kFew)
-                seen.insert(name);
-            const qint64 number = parseInt(QStringView(name).mid(3)).value_or(0);
-            numbered.emplace_back(number, std::move(name));
-        }
-    }
-    std::stable_sort(numbered.begin(), numbered.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    QStringList out;
-    out.reserve(qsizetype(numbered.size()));
-    for (auto& entry : numbered)
-        out << std::move(entry.second);
-    return out;
+    std::vector<int> ids(names.size());
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        ids[i] = int(i);
+    return sortedKeyFields(ids, names);
 }
 
 } // namespace
@@ -666,57 +696,6 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         return id;
     };
 
-    // One pass over the rows. Key columns (names starting with "Key") get
-    // ids in the order they are first seen; their final order is known only
-    // once every row is read, so each row's key texts are kept by those ids
-    // and placed afterwards.
-    enum Role : int { other = -1, describedBy = -2, dimSubset = -3, lengthApprox = -4, increment = -5, safeFlag = -6 };
-    std::vector<std::string> keyNames; // by id
-    TextIds keyIdOf; // by the name in the catalogue's key table
-    std::vector<char> readable, inAll, inNotSafe;
-    std::vector<std::string> all, notSafe; // key names in first-seen order: of every row, of rows not safe
-    auto roleOfName = [&](std::string_view key) -> int {
-        if (key.starts_with("Key")) {
-            if (const int known = keyIdOf.find(key); known >= 0)
-                return known;
-            const int id = int(keyNames.size());
-            keyNames.emplace_back(key);
-            keyIdOf.insert(key, id);
-            // A column is read under the name its text gives back: one that
-            // is not valid UTF-8 is listed but never read.
-            readable.push_back(toStd(fromStd(keyNames.back())) == keyNames.back() ? 1 : 0);
-            inAll.push_back(0);
-            inNotSafe.push_back(0);
-            return id;
-        }
-        if (key == "UI_Description")
-            return describedBy;
-        if (key == "dim_subset")
-            return dimSubset;
-        if (key == "length_match_approx")
-            return lengthApprox;
-        if (key == "order_increment_ft")
-            return increment;
-        if (key == "is_safe_product_code")
-            return safeFlag;
-        return other;
-    };
-    // Rows mostly share one member layout: the column at a place in the last
-    // row is tried first.
-    // (A name is known by where its text lives in the key table.)
-    struct Place {
-        const char* name = nullptr;
-        std::size_t size = 0;
-        int role = other;
-    };
-    std::vector<Place> layout;
-    auto roleAt = [&roleOfName](Place& place, std::string_view key) {
-        if (place.name == key.data() && place.size == key.size())
-            return place.role;
-        place = {key.data(), key.size(), roleOfName(key)};
-        return place.role;
-    };
-
     // Neighbouring rows often repeat a text in a column (one row per length
     // or finish): the last text read in each column, and what it gave, is
     // tried before the maps. Repeated texts mostly share their storage, so
@@ -731,6 +710,51 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         if (!text || last.id < 0 || last.text.size() != text->size())
             return -1;
         return last.text.data() == text->data() || last.text == *text ? last.id : -1;
+    };
+
+    // One pass over the rows. Key columns (names starting with "Key") get
+    // ids in the order they are first seen; their final order is known only
+    // once every row is read, so each row's key texts are kept by those ids
+    // and placed afterwards.
+    enum Role : int { other = -1, describedBy = -2, dimSubset = -3, lengthApprox = -4, increment = -5, safeFlag = -6 };
+    std::vector<std::string> keyNames; // by id
+    std::vector<char> readable, inAll, inNotSafe;
+    std::vector<int> all, notSafe; // key ids in first-seen order: of every row, of rows not safe
+    auto roleOfName = [&](std::string_view key) -> int {
+        // (Each name of the key table comes here once.)
+        if (key.starts_with("Key")) {
+            const int id = int(keyNames.size());
+            keyNames.emplace_back(key);
+            // A column is read under the name its text gives back: one that
+            // is not valid UTF-8 is listed but never read.
+            readable.push_back(toStd(fromStd(keyNames.back())) == keyNames.back() ? 1 : 0);
+            inAll.push_back(0);
+            inNotSafe.push_back(0);
+            lastOfKey.emplace_back();
+            return id;
+        }
+        if (key == "UI_Description")
+            return describedBy;
+        if (key == "dim_subset")
+            return dimSubset;
+        if (key == "length_match_approx")
+            return lengthApprox;
+        if (key == "order_increment_ft")
+            return increment;
+        if (key == "is_safe_product_code")
+            return safeFlag;
+        return other;
+    };
+    // Each key of the catalogue's key table (which every row's cells name)
+    // gets its role when a row first names it, so key columns get their ids
+    // in first-seen order.
+    constexpr int unknownRole = std::numeric_limits<int>::min();
+    std::vector<int> roleOfKey(list.keyCount(), unknownRole);
+    auto roleOf = [&](std::uint32_t key) {
+        int& role = roleOfKey[key];
+        if (role == unknownRole)
+            role = roleOfName(list.keyName(key));
+        return role;
     };
 
     // Each row's key texts as indices into keyDims, rows one after the
@@ -752,25 +776,23 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         unsigned char flags = 0;
         bool safe = false;
         rowKeys.clear();
-        const std::size_t cells = row.size();
-        if (layout.size() < cells)
-            layout.resize(cells);
-        Place* const places = layout.data();
+        const CatalogueCells cells = row.cells();
+        const std::size_t cellsInRow = cells.size();
         int lastKey = -1;
-        for (std::size_t i = 0; i < cells; ++i) {
-            const int role = roleAt(places[i], row.keyAt(i));
+        for (std::size_t i = 0; i < cellsInRow; ++i) {
+            const int role = roleOf(cells.keyId(i));
             if (role == other)
                 continue;
             if (role >= 0) {
-                rowKeys.push_back(role);
+                // Once every key seen is in both lists, a row adds nothing to them.
+                if (inAllCount < keyNames.size() || inNotSafeCount < keyNames.size())
+                    rowKeys.push_back(role);
                 if (!readable[std::size_t(role)])
                     continue;
                 // A text seen before is found by a view of the row's own text.
-                const auto text = row.stringAt(i);
-                if (!text && row.isNullAt(i))
+                const auto text = cells.string(i);
+                if (!text && cells.isNull(i))
                     continue;
-                if (std::size_t(role) >= lastOfKey.size())
-                    lastOfKey.resize(std::size_t(role) + 1);
                 LastText& last = lastOfKey[std::size_t(role)];
                 int id = remembered(last, text);
                 if (id < 0) {
@@ -790,7 +812,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                     ++rowsOfText[std::size_t(k.index)];
                 }
             } else if (role == describedBy) {
-                const auto text = row.stringAt(i);
+                const auto text = cells.string(i);
                 int p = remembered(lastDescription, text);
                 if (p < 0) {
                     const int known = text ? parsedOf.find(*text) : -1;
@@ -805,38 +827,33 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 if (p >= 0)
                     d.parsedOfRow[r] = p;
             } else if (role == safeFlag) {
-                const Json v = row.valueAt(i);
-                safe = v.is_boolean() && v.get<bool>();
+                safe = cells.boolean(i).value_or(false);
             } else if (role == dimSubset || role == lengthApprox) {
-                const Json value = row.valueAt(i);
-                if (value.is_boolean() && value.get<bool>())
+                if (cells.boolean(i).value_or(false))
                     flags |= role == dimSubset ? Loaded::ownDimSubset : Loaded::ownLengthApprox;
             } else if (role == increment) {
-                if (row.isNullAt(i))
+                if (cells.isNull(i))
                     continue;
-                const Json inc = row.valueAt(i);
                 flags |= Loaded::hasIncrement;
                 // A whole number reads the same as its text, without making one.
-                if (inc.is_number_integer())
-                    d.incrementInches[r] = (inc.is_number_unsigned() ? double(inc.get<std::uint64_t>())
-                                                                     : double(inc.get<std::int64_t>()))
-                        * 12;
+                const CatalogueCells::Kind kind = cells.kind(i);
+                if (kind == CatalogueCells::Kind::integer || kind == CatalogueCells::Kind::unsignedInteger)
+                    d.incrementInches[r] = *cells.number(i) * 12;
                 else
-                    d.incrementInches[r] = parseDouble(jsonToText(inc)).value_or(0) * 12;
+                    d.incrementInches[r] = parseDouble(jsonToText(row.valueAt(i))).value_or(0) * 12;
             }
         }
-        // Once every key seen is in both lists, a row adds nothing to them.
-        if (inAllCount < keyNames.size() || inNotSafeCount < keyNames.size()) {
+        if (!rowKeys.empty()) {
             for (const int key : rowKeys) {
                 if (!inAll[std::size_t(key)]) {
                     inAll[std::size_t(key)] = 1;
                     ++inAllCount;
-                    all.push_back(keyNames[std::size_t(key)]);
+                    all.push_back(key);
                 }
                 if (!safe && !inNotSafe[std::size_t(key)]) {
                     inNotSafe[std::size_t(key)] = 1;
                     ++inNotSafeCount;
-                    notSafe.push_back(keyNames[std::size_t(key)]);
+                    notSafe.push_back(key);
                 }
             }
         }
@@ -845,17 +862,20 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     }
 
     // The key columns in their final order, and each row's texts in place.
-    d.keyFields = sortedKeyFields(all);
-    d.keyFieldsWithoutSafe = sortedKeyFields(notSafe);
+    std::vector<int> columnOfKey(keyNames.size(), -1);
+    std::vector<int> columnWithoutSafe(keyNames.size(), -1);
+    d.keyFields = sortedKeyFields(all, keyNames, &readable, &columnOfKey);
+    d.keyFieldsWithoutSafe = sortedKeyFields(notSafe, keyNames, &readable, &columnWithoutSafe);
     for (qsizetype k = 0; k < d.keyFields.size(); ++k)
         d.keyOrder.push_back(int(k));
-    for (const QString& name : d.keyFieldsWithoutSafe)
-        d.keyOrderWithoutSafe.push_back(int(d.keyFields.indexOf(name)));
+    d.keyOrderWithoutSafe.resize(std::size_t(d.keyFieldsWithoutSafe.size()));
+    for (const int key : notSafe)
+        d.keyOrderWithoutSafe[std::size_t(columnWithoutSafe[std::size_t(key)])] = columnOfKey[std::size_t(key)];
     const std::size_t keyCount = std::size_t(d.keyFields.size());
-    std::vector<int> columnOfKey(keyNames.size(), -1);
+    // Only columns whose name reads back are read.
     for (std::size_t k = 0; k < keyNames.size(); ++k)
-        if (readable[k])
-            columnOfKey[k] = int(d.keyFields.indexOf(fromStd(keyNames[k])));
+        if (!readable[k])
+            columnOfKey[k] = -1;
     std::vector<int> placeWithoutSafe(keyCount, -1);
     for (std::size_t i = 0; i < d.keyOrderWithoutSafe.size(); ++i) {
         placeWithoutSafe[std::size_t(d.keyOrderWithoutSafe[i])] = int(i);
@@ -893,13 +913,11 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     if (!keysInIdOrder || !columnsAreIds || !d.withoutSafeInColumnOrder) {
         std::vector<int> keyOfCell;
         keyOfCell.reserve(keyCellDims.size());
-        std::vector<Place> again;
         for (const CatalogueRow& row : list) {
-            if (again.size() < row.size())
-                again.resize(row.size());
-            for (std::size_t i = 0; i < row.size(); ++i) {
-                const int role = roleAt(again[i], row.keyAt(i));
-                if (role >= 0 && readable[std::size_t(role)] && !row.isNullAt(i))
+            const CatalogueCells cells = row.cells();
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                const int role = roleOf(cells.keyId(i));
+                if (role >= 0 && readable[std::size_t(role)] && !cells.isNull(i))
                     keyOfCell.push_back(role);
             }
         }
@@ -1038,18 +1056,20 @@ std::vector<double> numbersOfParts(const QStringList& parts)
 {
     std::vector<double> values;
     for (const QString& raw : parts) {
-        QString part = trim(raw);
+        // Read as views: only a part with a '/' is made a text of its own.
+        QStringView part = trimView(raw);
         if (part.isEmpty())
             continue;
         qsizetype letters = 0;
         while (letters < part.size() && part[letters].unicode() < 128 && part[letters].isLetter())
             ++letters;
         // (A text that is not valid UTF-16 matches no pattern.)
-        if (letters > 0 && QStringView(part).isValidUtf16())
+        if (letters > 0 && part.isValidUtf16())
             part = part.mid(letters);
         if (part.isEmpty())
             continue;
-        if (const auto v = ProductSearcher::fractionToDecimal(part); v && !std::isnan(*v) && *v > 0)
+        const auto v = part.contains(u'/') ? ProductSearcher::fractionToDecimal(part.toString()) : parseDouble(part);
+        if (v && !std::isnan(*v) && *v > 0)
             values.push_back(*v);
     }
     return values;

@@ -513,6 +513,31 @@ private Q_SLOTS:
         QCOMPARE(s.keyFields(), expected);
     }
 
+    void aNameSpelledBothWaysIsOneColumnForTheViewToo()
+    {
+        // "Key7" with a byte that is not UTF-8, on a safe row, and "Key7"
+        // with U+FFFD spelled in UTF-8, which gives the same text.
+        Json safe = Json::object();
+        safe[std::string("Key7\xff", 5)] = "a";
+        safe["is_safe_product_code"] = true;
+        Json other = Json::object();
+        other[std::string("Key7\xef\xbf\xbd", 7)] = "4 X 4";
+        other["Key1"] = "FLAT";
+        const std::vector<Json> rows{safe, other};
+        ProductSearcher full;
+        full.init(rows);
+        ProductSearcher filtered;
+        filtered.init(std::vector<Json>{other});
+        // ("7" and U+FFFD is no number: the column sorts as 0.)
+        const QStringList expected{QStringLiteral("Key7") + QChar(0xFFFD), QStringLiteral("Key1")};
+        QCOMPARE(full.keyFields(), expected);
+        const ProductSearcher view = full.withoutSafeProducts();
+        QCOMPARE(view.keyFields(), filtered.keyFields());
+        const SearchCriteria criteria{QStringLiteral("FLAT"), std::nullopt, QStringLiteral("4 X 4"), std::nullopt};
+        QCOMPARE(resultText(view.search(criteria)), resultText(filtered.search(criteria)));
+        QCOMPARE(view.search(criteria).products.size(), 1);
+    }
+
     void searchesDoNotMarkTheCatalogue()
     {
         ProductSearcher s;
