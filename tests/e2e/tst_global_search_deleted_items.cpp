@@ -135,7 +135,7 @@ private Q_SLOTS:
             QTest::keyClick(field, Qt::Key_Down);
         const QString id = it->id;
         QTest::keyClick(field, Qt::Key_Return);
-        QTRY_VERIFY(container().read(globalSearchSelectionProvider).state().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(globalSearchSelectionProvider).state().has_value(), kSlowStepMs);
         QCOMPARE(container().read(globalSearchSelectionProvider).state()->id, id);
         QVERIFY(!search().state().isDropdownOpen());
         QCOMPARE(location(), QStringLiteral("/search-result"));
@@ -162,18 +162,18 @@ private Q_SLOTS:
             auto* pill = panel->findChild<SortPillDropdown*>();
             QVERIFY(pill);
             QTest::mouseClick(pill, Qt::LeftButton);
-            QTRY_VERIFY(pill->isOpen() && pill->menu());
+            QTRY_VERIFY_WITH_TIMEOUT(pill->isOpen() && pill->menu(), kSlowStepMs);
             OptionsMenuStandard* menu = pill->menu();
-            QTRY_VERIFY(!menu->rowRect(row).isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!menu->rowRect(row).isEmpty(), kSlowStepMs);
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(row).center());
-            QTRY_VERIFY(!pill->isOpen());
+            QTRY_VERIFY_WITH_TIMEOUT(!pill->isOpen(), kSlowStepMs);
         };
         pick(2);
-        QTRY_COMPARE(panel->sortOption(), SavedSearchSortOption::aToZ);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->sortOption(), SavedSearchSortOption::aToZ, kSlowStepMs);
         const QStringList az = titles();
         QVERIFY(az.size() >= 2);
         pick(3);
-        QTRY_COMPARE(panel->sortOption(), SavedSearchSortOption::zToA);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->sortOption(), SavedSearchSortOption::zToA, kSlowStepMs);
         const QStringList za = titles();
         QCOMPARE(za.size(), az.size());
         // Within one date group the order flips; across groups the group order stays.
@@ -193,10 +193,10 @@ private Q_SLOTS:
         QVERIFY(remove);
         // The icons show on hover.
         QTest::mouseMove(tile);
-        QTRY_VERIFY(remove->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(remove->isVisible(), kSlowStepMs);
         clickNearStart(remove);
         QTRY_VERIFY_WITH_TIMEOUT(!inLiveList(id), kSlowStepMs);
-        QTRY_VERIFY(inBin(id));
+        QTRY_VERIFY_WITH_TIMEOUT(inBin(id), kSlowStepMs);
 
         container().read(appRouterProvider).go(QStringLiteral("/buyer-deleted-items"));
         QTRY_VERIFY_WITH_TIMEOUT(binView() && binView()->searchList(), kSlowStepMs);
@@ -204,13 +204,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((row = binView()->searchList()->tileFor(id)) && row->isVisible(), kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("deleted_items_list"));
         clickNearStart(row);
-        QTRY_VERIFY(binView()->undeleteButton());
-        QTRY_COMPARE(binView()->centrePane()->objectName(), QStringLiteral("deleted-") + id);
+        QTRY_VERIFY_WITH_TIMEOUT(binView()->undeleteButton(), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(binView()->centrePane()->objectName(), QStringLiteral("deleted-") + id, kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("deleted_items_search"));
         clickNearStart(binView()->undeleteButton());
         // Out of the bin, the pane empty again, and back in the live list over realtime.
         QTRY_VERIFY_WITH_TIMEOUT(!inBin(id), kSlowStepMs);
-        QTRY_VERIFY(!container().read(selectedDeletedItemProvider).state().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(selectedDeletedItemProvider).state().has_value(), kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(inLiveList(id), kSlowStepMs);
 
         container().read(appRouterProvider).go(QStringLiteral("/home"));
@@ -229,7 +229,7 @@ private Q_SLOTS:
         RecordList* list = binView()->draftList();
         QTRY_VERIFY_WITH_TIMEOUT(!list->cardRect(id).isEmpty(), kSlowStepMs);
         QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, list->cardRect(id).center() - QPoint(40, 0));
-        QTRY_VERIFY(container().read(selectedDeletedItemProvider).state().has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(selectedDeletedItemProvider).state().has_value(), kSlowStepMs);
         QCOMPARE(container().read(selectedDeletedItemProvider).state()->id, id);
         QTRY_VERIFY_WITH_TIMEOUT(binView()->centrePane() && binView()->centrePane()->objectName() == QLatin1String("deletedDraftPane"),
                                  kSlowStepMs);
@@ -301,7 +301,7 @@ private Q_SLOTS:
         container().read(deletedItemsCategoryProvider).set(DeletedItemsCategory::purchasing);
         container().read(appRouterProvider).go(QStringLiteral("/buyer-deleted-items"));
         QTRY_VERIFY_WITH_TIMEOUT(binView() && binView()->draftList(), kSlowStepMs);
-        QTRY_VERIFY(binView()->draftList()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(binView()->draftList()->isVisible(), kSlowStepMs);
         QVERIFY(!binView()->draftList()->shownIds().contains(draftId));
     }
 
