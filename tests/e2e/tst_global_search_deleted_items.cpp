@@ -249,6 +249,8 @@ private Q_SLOTS:
             return std::any_of(drafts.cbegin(), drafts.cend(), [&](const PoDraftModel& d) { return d.id == id; });
         };
         QVERIFY(!live());
+        // The live list hears of it over its channel: wait until that has joined.
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(poDraftsProvider).realtimeStatus() == RealtimeConnStatus::connected, kSlowStepMs);
         QTest::mouseClick(binView()->draftUndeleteButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(live(), kSlowStepMs);
         const auto& quotes = container().read(deletedItemsProvider).state().quotes;
