@@ -47,9 +47,20 @@ QString tagNameOf(const GumboElement& element)
         return knownTagName(element.tag);
     if (element.tag != GUMBO_TAG_UNKNOWN)
         return QString::fromLatin1(gumbo_normalized_tagname(element.tag));
-    GumboStringPiece piece = element.original_tag;
-    gumbo_tag_from_original_text(&piece);
-    return utf8(piece.data, piece.length).toLower();
+    // The name runs to HTML white space, '/' or '>': a vertical tab, say,
+    // belongs to it, so the name is written back as it was read.
+    const GumboStringPiece piece = element.original_tag;
+    if (!piece.data || piece.length < 2 || piece.data[0] != '<') {
+        GumboStringPiece bare = piece;
+        gumbo_tag_from_original_text(&bare);
+        return utf8(bare.data, bare.length).toLower();
+    }
+    size_t begin = piece.data[1] == '/' ? 2 : 1;
+    size_t end = begin;
+    const auto ends = [](char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ' || c == '/' || c == '>'; };
+    while (end < piece.length && !ends(piece.data[end]))
+        ++end;
+    return utf8(piece.data + begin, end - begin).toLower();
 }
 
 // Deeper markup is dropped, so no walk below can exhaust the stack.

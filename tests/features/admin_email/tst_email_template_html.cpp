@@ -365,6 +365,8 @@ private Q_SLOTS:
                                     << QStringLiteral("<style>a > b { x: '&' }</style>");
         QTest::newRow("comment and unknown tag") << QStringLiteral("<!--c--><custom-tag data-x=\"1\">y</custom-tag>")
                                                  << QStringLiteral("<!--c--><html><head></head><body><custom-tag data-x=\"1\">y</custom-tag>");
+        // A vertical tab is part of a tag name, so this is no second html tag.
+        QTest::newRow("vertical tab in a tag name") << QStringLiteral("<p><HTML\v>x</p>") << QStringLiteral("<p><html\v>x</html\v></p>");
     }
 
     void treeWritten()
