@@ -2055,8 +2055,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
         const auto word = [&](CharMask letters, QStringView text) {
             return dFacts.of(d).mayCi(letters) && hasCi(d, text);
         };
-        if (word(u"WF", u"WF") || word(u"WIDE", u"WIDE") || word(u"FLANGE", u"FLANGE") || word(u"BEAM", u"BEAM")
-            || word(u"CHANEL", u"CHANNEL") || word(u"STRUC", u"STRUC"))
+        // Each word has a letter of this set; most dimension texts hold none.
+        if (dFacts.of(d).mayAnyCi(u"WIDEFLANGBMCHSTRU")
+            && (word(u"WF", u"WF") || word(u"WIDE", u"WIDE") || word(u"FLANGE", u"FLANGE") || word(u"BEAM", u"BEAM")
+                || word(u"CHANEL", u"CHANNEL") || word(u"STRUC", u"STRUC")))
             d = replaceAll(d, words, QStringLiteral(" "));
         auto endsWithX = [](const QString& t) {
             qsizetype e = t.size();
