@@ -1798,9 +1798,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 rawMc = rawMc || (data[i + 1] | 0x20) == u'c';
         }
     }
-    if (const auto m = rawErw ? pipeErw.match(raw) : SteelMatch(); m.hasMatch())
-        return result(QStringLiteral("PIPE ERW"), x(m.captured(1), addLeadingZero(m.captured(2))),
-                      SteelLength(SteelLengthSentinel{m.captured(3).toUpper()}), trimmed(m.captured(4)));
+    if (rawErw)
+        if (const auto m = pipeErw.match(raw); m.hasMatch())
+            return result(QStringLiteral("PIPE ERW"), x(m.captured(1), addLeadingZero(m.captured(2))),
+                          SteelLength(SteelLengthSentinel{m.captured(3).toUpper()}), trimmed(m.captured(4)));
     // 8. Pipe with schedule and feet-inches length.
     if (shapeIs(u"PIPE"))
         if (const auto m = pipeSchedule.match(raw); m.hasMatch()) {
