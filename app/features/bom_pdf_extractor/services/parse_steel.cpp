@@ -274,7 +274,7 @@ std::optional<QString> opt(const SteelMatch& m, int n)
 bool isThousandths(const QString& t)
 {
     const qsizetype from = t.startsWith(u'.') ? 1 : 0;
-    return t.size() - from == 3 && std::all_of(t.cbegin() + from, t.cend(), isAsciiDigit);
+    return t.size() - from == 3 && std::all_of(t.cbegin() + from, t.cend(), IsAsciiDigit{});
 }
 
 // What splitRe gives with `[X×]` (`re`): the parts between every X and ×,

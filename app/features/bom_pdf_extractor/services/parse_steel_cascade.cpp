@@ -286,7 +286,7 @@ bool isArGrade(const QString& t)
 {
     if (t.size() < 3 || scan_detail::asciiFold(t[0].unicode()) != u'a' || scan_detail::asciiFold(t[1].unicode()) != u'r')
         return false;
-    return std::all_of(t.cbegin() + 2, t.cend(), isAsciiDigit);
+    return std::all_of(t.cbegin() + 2, t.cend(), IsAsciiDigit{});
 }
 
 // What `(\d+['′])(\d+(?:\.\d+)?#)` needs: a digit, a foot mark, a digit.
@@ -868,7 +868,7 @@ void Cascade::repairPasses()
         // X(\d+(?:\s+\d+\/\d+)?) -> "X " and the number: a match holds no
         // other X, so this is a blank put after every X touching a digit
         // (as every pattern, none in a text that is not valid UTF-16).
-        if (facts().may(u"X") && hasPair(w, [](QChar c) { return c == u'X'; }, isAsciiDigit)
+        if (facts().may(u"X") && hasPair(w, [](QChar c) { return c == u'X'; }, IsAsciiDigit{})
             && QStringView(w).isValidUtf16()) {
             // Copied a run at a time, up to and including each such X.
             QString spaced;
@@ -889,7 +889,7 @@ void Cascade::repairPasses()
         }
         // Two inch sizes: an inch mark, blanks, then a digit.
         if (facts().may(u"\"") && facts().mayCi(u"L")
-            && hasPairAcrossBlanks(w, [](QChar c) { return c == u'"'; }, isAsciiDigit) && angleWord(w))
+            && hasPairAcrossBlanks(w, [](QChar c) { return c == u'"'; }, IsAsciiDigit{}) && angleWord(w))
             edit(replaceAll(w, twoInchSizes, [](const auto& m) {
                 return m.captured(1) + QStringLiteral("\" X ") + m.captured(2) + u'"';
             }), u" X");
@@ -915,7 +915,7 @@ void Cascade::repairPasses()
                 ++cut;
             const QStringView first = right.left(cut);
             auto shortNumber = [](QStringView t) {
-                return (t.size() == 1 || t.size() == 2) && std::all_of(t.begin(), t.end(), isAsciiDigit);
+                return (t.size() == 1 || t.size() == 2) && std::all_of(t.begin(), t.end(), IsAsciiDigit{});
             };
             if (shortNumber(last) && shortNumber(first))
                 return std::nullopt;
@@ -964,7 +964,7 @@ void Cascade::singlePassRepairs()
         w = convertUnicodeFractions(w);
     if (facts().digit() && hasOrdinalSuffix(w))
         edit(replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); }), u"");
-    if (facts().digit() && facts().mayCi(u"S") && hasPair(w, isAsciiDigit, [](QChar c) { return c == u'S' || c == u's'; }))
+    if (facts().digit() && facts().mayCi(u"S") && hasPair(w, IsAsciiDigit{}, [](QChar c) { return c == u'S' || c == u's'; }))
         edit(replaceAll(w, sForFive, [](const auto& m) { return m.captured(1) + u'5'; }), u"5");
     if (facts().may(u"/") && facts().mayCi(u"B") && hasCi(w, u"/B"))
         edit(replaceAll(w, slashB, [](const auto& m) { return m.captured(1) + QStringLiteral("/8"); }), u"/8");
@@ -1277,7 +1277,7 @@ void Cascade::readGrade()
                 if (hasCi(g, u"GR-"))
                     g = replaceAll(g, grHyphen, join);
                 // The joined form needs a digit right before the GR.
-                if (hasPair(g, isAsciiDigit, [](QChar c) { return c == u'G' || c == u'g'; }))
+                if (hasPair(g, IsAsciiDigit{}, [](QChar c) { return c == u'G' || c == u'g'; }))
                     g = replaceAll(g, grJoined, join);
             }
             if (hasCi(g, u"-GR")) {
@@ -1600,7 +1600,7 @@ std::optional<ParsedSteel> Cascade::wShapes()
             + realText(value(m.capturedView(3)).value_or(0));
         length = realLength(value(m.capturedView(1)).value_or(0) * 12);
         take(m.capturedView(0));
-    } else if (const auto m2 = hasPairAcrossBlanks(w, isAsciiDigit, [](QChar c) { return c == u'W'; })
+    } else if (const auto m2 = hasPairAcrossBlanks(w, IsAsciiDigit{}, [](QChar c) { return c == u'W'; })
                    ? feetThenW.match(w) : SteelMatch();
                m2.hasMatch()) {
         dims = realText(num(m2.capturedView(2))) + QStringLiteral(" X ") + realText(num(m2.capturedView(3)));
@@ -1798,9 +1798,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 rawMc = rawMc || (data[i + 1] | 0x20) == u'c';
         }
     }
-    if (const auto m = rawErw ? pipeErw.match(raw) : SteelMatch(); m.hasMatch())
-        return result(QStringLiteral("PIPE ERW"), x(m.captured(1), addLeadingZero(m.captured(2))),
-                      SteelLength(SteelLengthSentinel{m.captured(3).toUpper()}), trimmed(m.captured(4)));
+    if (rawErw)
+        if (const auto m = pipeErw.match(raw); m.hasMatch())
+            return result(QStringLiteral("PIPE ERW"), x(m.captured(1), addLeadingZero(m.captured(2))),
+                          SteelLength(SteelLengthSentinel{m.captured(3).toUpper()}), trimmed(m.captured(4)));
     // 8. Pipe with schedule and feet-inches length.
     if (shapeIs(u"PIPE"))
         if (const auto m = pipeSchedule.match(raw); m.hasMatch()) {
@@ -1903,7 +1904,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     // 15. Weight per foot.
     if (shapeIs(u"W", u"C", u"HP", u"S", u"M", u"ANGLE") && dims)
-        if (const auto m = hasPair(w, isAsciiDigit, [](QChar c) { return c == u'#'; }) ? weight.match(w) : SteelMatch();
+        if (const auto m = hasPair(w, IsAsciiDigit{}, [](QChar c) { return c == u'#'; }) ? weight.match(w) : SteelMatch();
             m.hasMatch() && !dims->contains(m.captured(1))) {
             dims = *dims + u' ' + m.captured(1);
             take(m.capturedView(0));
@@ -2055,8 +2056,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
         const auto word = [&](CharMask letters, QStringView text) {
             return dFacts.of(d).mayCi(letters) && hasCi(d, text);
         };
-        if (word(u"WF", u"WF") || word(u"WIDE", u"WIDE") || word(u"FLANGE", u"FLANGE") || word(u"BEAM", u"BEAM")
-            || word(u"CHANEL", u"CHANNEL") || word(u"STRUC", u"STRUC"))
+        // Each word has a letter of this set; most dimension texts hold none.
+        if (dFacts.of(d).mayAnyCi(u"WIDEFLANGBMCHSTRU")
+            && (word(u"WF", u"WF") || word(u"WIDE", u"WIDE") || word(u"FLANGE", u"FLANGE") || word(u"BEAM", u"BEAM")
+                || word(u"CHANEL", u"CHANNEL") || word(u"STRUC", u"STRUC")))
             d = replaceAll(d, words, QStringLiteral(" "));
         auto endsWithX = [](const QString& t) {
             qsizetype e = t.size();
@@ -2069,7 +2072,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (!shapeIs(u"ANGLE") && dFacts.of(d).mayCi(u"X") && footMarkOrF()) {
             d = replaceAll(d, trailingFeet, QString());
         }
-        const bool mixed = dFacts.of(d).may(u"/") && hasPairAcrossBlanks(d, isAsciiDigit, isAsciiDigit)
+        const bool mixed = dFacts.of(d).may(u"/") && hasPairAcrossBlanks(d, IsAsciiDigit{}, IsAsciiDigit{})
             && mixedNumber.match(d).hasMatch();
         const bool hasX = d.contains(u'X');
         auto joinGroups = [](const SteelMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
@@ -2085,7 +2088,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 d = replaceAll(d, spaceNotBeforeDigit, QString());
                 d = replaceAll(d, spaceBetweenDigits, QStringLiteral("X"));
             } else {
-                if (dFacts.of(d).digit() && hasPairAcrossBlanks(d, isAsciiDigit, isAsciiDigit))
+                if (dFacts.of(d).digit() && hasPairAcrossBlanks(d, IsAsciiDigit{}, IsAsciiDigit{}))
                     d = replaceAll(d, spacedParts, joinGroups);
                 d = removeBlanks(d);
             }

@@ -591,6 +591,11 @@ bool hasDigitRun(const QString& t, int count);
 // One of `letters` (either case) directly followed by an ASCII digit.
 bool hasLetterBeforeDigit(const QString& t, QStringView letters);
 inline bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+// The same as a function object, for scans that take the test as an
+// argument: called inline where a function pointer would be called through.
+struct IsAsciiDigit {
+    bool operator()(QChar c) const { return isAsciiDigit(c); }
+};
 // A word character of the ASCII `\b`: letter, digit or underscore.
 inline bool isAsciiWord(QChar c)
 {
