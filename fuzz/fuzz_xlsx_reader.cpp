@@ -7,12 +7,16 @@
 // Differential: each piece the scanner accepts reads under QXmlStreamReader
 // without an error and as the same elements, attributes and texts; and the
 // reader gives the same sheets, rows and error with the scanner as with
-// QXmlStreamReader alone.
+// QXmlStreamReader alone. The zip module's own listing of the entries gives
+// the same entries as the zip library's, for the packed workbook, the input
+// itself and the workbook with the sheet piece written over its directory.
 
 #include "core/files/xlsx_reader.h"
 #include "core/files/xlsx_reader_scanner.h"
+#include "core/files/zip_archive.h"
 
 #include <QBuffer>
+#include <QtEndian>
 #include <QXmlStreamReader>
 
 #include <quazip.h>
@@ -22,6 +26,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -74,6 +79,30 @@ void compareWithStreamReader(XmlScanner& scanner, const QByteArray& bytes)
         check(xml.tokenType() != QXmlStreamReader::StartElement && xml.tokenType() != QXmlStreamReader::EndElement);
     }
     check(!xml.hasError());
+}
+
+// The entries of `bytes` as the module lists them and as the zip library does.
+void compareListings(const QByteArray& bytes)
+{
+    using namespace ferrolyn;
+    const auto open = [&](const char* symbol, QBuffer& buffer) {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return std::unique_ptr<ZipReader>(reinterpret_cast<ZipReaderOpenFunction>(zipModuleEntry(kZipModule, symbol))(&buffer));
+    };
+    QBuffer ownBuffer, libraryBuffer;
+    const std::unique_ptr<ZipReader> own = open(kZipReaderSymbol, ownBuffer);
+    const std::unique_ptr<ZipReader> library = open(kZipLibraryListedReaderSymbol, libraryBuffer);
+    check(!own == !library);
+    if (!own)
+        return;
+    check(own->entries().size() == library->entries().size());
+    for (qsizetype i = 0; i < own->entries().size(); ++i) {
+        check(own->entries()[i].name == library->entries()[i].name
+              && own->entries()[i].uncompressedSize == library->entries()[i].uncompressedSize);
+        QByteArray a, b;
+        check(own->readEntry(i, a, 1 << 16) == library->readEntry(i, b, 1 << 16) && a == b);
+    }
 }
 
 // Everything a read gives, in one comparable text.
@@ -147,6 +176,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (split >= 0)
             addEntry(zip, "xl/sharedStrings.xml", strings);
         zip.close();
+    }
+    compareListings(packed);
+    compareListings(input);
+    // The sheet piece over the directory, which the end record places.
+    if (packed.size() >= 22) {
+        QByteArray broken = packed;
+        const qsizetype directory = qsizetype(qFromLittleEndian<quint32>(packed.constData() + packed.size() - 6));
+        if (directory < broken.size())
+            broken.replace(directory, std::min(sheet.size(), broken.size() - directory), sheet.first(std::min(sheet.size(), broken.size() - directory)));
+        compareListings(broken);
     }
     check(readAll(packed, ferrolyn::XlsxXmlPath::Scanner) == readAll(packed, ferrolyn::XlsxXmlPath::StreamReader));
     return 0;

@@ -2,6 +2,7 @@
 
 #ifdef FERROLYN_ZIP_LINKED
 extern "C" ferrolyn::ZipReader* ferrolyn_zip_open_reader(QIODevice* source);
+extern "C" ferrolyn::ZipReader* ferrolyn_zip_open_reader_library_listed(QIODevice* source);
 extern "C" ferrolyn::ZipWriter* ferrolyn_zip_open_writer(QIODevice* target);
 #else
 #include "core/platform/app_module.h"
@@ -14,6 +15,8 @@ QFunctionPointer zipModuleEntry(const char*, const char* symbol)
 {
     if (qstrcmp(symbol, kZipReaderSymbol) == 0)
         return reinterpret_cast<QFunctionPointer>(&ferrolyn_zip_open_reader);
+    if (qstrcmp(symbol, kZipLibraryListedReaderSymbol) == 0)
+        return reinterpret_cast<QFunctionPointer>(&ferrolyn_zip_open_reader_library_listed);
     if (qstrcmp(symbol, kZipWriterSymbol) == 0)
         return reinterpret_cast<QFunctionPointer>(&ferrolyn_zip_open_writer);
     throw ZipModuleError("The zip reader could not be loaded: no such entry");

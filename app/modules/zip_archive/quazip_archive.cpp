@@ -21,25 +21,17 @@ class QuaZipReader final : public ZipReader {
 public:
     explicit QuaZipReader(QIODevice* source) : m_zip(source) { m_zip.setUtf8Enabled(true); }
 
-    bool open()
+    // `ownListing`: the entries are read from the central directory's bytes
+    // when it is plain; otherwise, or when false, through the zip library.
+    bool open(bool ownListing)
     {
         if (!m_zip.open(QuaZip::mdUnzip))
             return false;
-        // Names and sizes only, with each entry's place for reading it again:
-        // a full file info also converts dates and copies extra fields.
-        unzFile unz = m_zip.getUnzFile();
-        for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
-            unz_file_info64 info;
-            unz64_file_pos position;
-            const QString name = m_zip.getCurrentFileName();
-            if (m_zip.getZipError() != UNZ_OK
-                || unzGetCurrentFileInfo64(unz, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
-                || unzGetFilePos64(unz, &position) != UNZ_OK)
-                return false;
-            m_entries.append({name, static_cast<qint64>(info.uncompressed_size)});
-            m_positions.append(position);
-        }
-        return m_zip.getZipError() == UNZ_OK;
+        if (ownListing && listPlain())
+            return true;
+        m_entries.clear();
+        m_positions.clear();
+        return listThroughLibrary();
     }
 
     const QList<Entry>& entries() const override { return m_entries; }
@@ -118,6 +110,91 @@ private:
         return value;
     }
 
+    // Names and sizes only, with each entry's place for reading it again:
+    // a full file info also converts dates and copies extra fields.
+    bool listThroughLibrary()
+    {
+        unzFile unz = m_zip.getUnzFile();
+        for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
+            unz_file_info64 info;
+            unz64_file_pos position;
+            const QString name = m_zip.getCurrentFileName();
+            if (m_zip.getZipError() != UNZ_OK
+                || unzGetCurrentFileInfo64(unz, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
+                || unzGetFilePos64(unz, &position) != UNZ_OK)
+                return false;
+            m_entries.append({name, static_cast<qint64>(info.uncompressed_size)});
+            m_positions.append(position);
+        }
+        return m_zip.getZipError() == UNZ_OK;
+    }
+
+    // The entries read from the central directory's bytes in one pass, which
+    // the library walks with several small reads and a name buffer an entry.
+    // Only for a plain directory where the library found it: one end record,
+    // last in the archive, no comment, nothing before the archive, no zip64
+    // locator or field, every record and its extra fields within the
+    // directory, short ASCII names. False for anything else.
+    bool listPlain()
+    {
+        QIODevice* device = m_zip.getIoDevice();
+        unzFile unz = m_zip.getUnzFile();
+        unz_global_info64 global;
+        unz64_file_pos first;
+        if (!device || !unz || unzGetGlobalInfo64(unz, &global) != UNZ_OK || unzGetFilePos64(unz, &first) != UNZ_OK
+            || first.num_of_file != 0 || global.number_entry == 0 || global.number_entry >= 0xFFFF)
+            return false;
+        const qint64 size = device->size();
+        const qint64 start = qint64(first.pos_in_zip_directory);
+        constexpr qint64 kTail = 22; // the end record
+        if (size < kTail || start < 0 || start > size - kTail)
+            return false;
+        // The directory and the part of the archive the library searches for
+        // an end record or a zip64 locator.
+        const qint64 from = std::min(start, std::max<qint64>(0, size - 0x10000 - kTail));
+        QByteArray bytes(qsizetype(size - from), Qt::Uninitialized);
+        if (!device->seek(from) || device->read(bytes.data(), bytes.size()) != bytes.size())
+            return false;
+        const qsizetype endAt = bytes.size() - kTail;
+        const char* end = bytes.constData() + endAt;
+        if (le(end, 4) != 0x06054b50 || le(end + 10, 2) != global.number_entry || le(end + 12, 4) != quint64(size - kTail - start)
+            || le(end + 16, 4) != quint64(start) || le(end + 20, 2) != 0)
+            return false;
+        if (bytes.lastIndexOf(QByteArrayView("PK\x05\x06", 4)) != endAt || bytes.contains(QByteArrayView("PK\x06\x07", 4)))
+            return false;
+        const QByteArrayView directory = QByteArrayView(bytes).sliced(start - from);
+        const qsizetype count = qsizetype(global.number_entry);
+        m_entries.reserve(count);
+        m_positions.reserve(count);
+        qsizetype at = 0;
+        const qsizetype limit = directory.size() - kTail;
+        for (qsizetype i = 0; i < count; ++i) {
+            const char* record = directory.data() + at;
+            if (limit - at < 46 || le(record, 4) != 0x02014b50)
+                return false;
+            const qsizetype nameLength = le(record + 28, 2);
+            const qsizetype extraLength = le(record + 30, 2);
+            const qsizetype recordLength = 46 + nameLength + extraLength + le(record + 32, 2);
+            if (recordLength > limit - at || nameLength == 0 || nameLength > 255 || le(record + 20, 4) == 0xFFFFFFFFu
+                || le(record + 24, 4) == 0xFFFFFFFFu || le(record + 42, 4) == 0xFFFFFFFFu || le(record + 34, 2) == 0xFFFF)
+                return false;
+            const char* name = record + 46;
+            if (!std::all_of(name, name + nameLength, [](char c) { return c > 0 && c < 0x7F; }))
+                return false;
+            // Extra fields tile their area exactly; none is a zip64 field.
+            for (qsizetype e = 0; e < extraLength;) {
+                const char* field = name + nameLength + e;
+                if (extraLength - e < 4 || le(field, 2) == 0x0001 || le(field + 2, 2) > quint32(extraLength - e - 4))
+                    return false;
+                e += 4 + qsizetype(le(field + 2, 2));
+            }
+            m_entries.append({QString::fromLatin1(name, nameLength), qint64(le(record + 24, 4))});
+            m_positions.append({quint64(start + at), quint64(i)});
+            at += recordLength;
+        }
+        return true;
+    }
+
     // A stored entry read straight from the archive's bytes: the zip library
     // sets up a read buffer and a stream for each entry, which cost more than
     // a small part. False for anything but a plain stored entry whose headers
@@ -194,7 +271,15 @@ extern "C" Q_DECL_EXPORT ferrolyn::ZipReader* ferrolyn_zip_open_reader(QIODevice
     if (!source)
         return nullptr;
     auto reader = std::make_unique<ferrolyn::QuaZipReader>(source);
-    return reader->open() ? reader.release() : nullptr;
+    return reader->open(true) ? reader.release() : nullptr;
+}
+
+extern "C" Q_DECL_EXPORT ferrolyn::ZipReader* ferrolyn_zip_open_reader_library_listed(QIODevice* source)
+{
+    if (!source)
+        return nullptr;
+    auto reader = std::make_unique<ferrolyn::QuaZipReader>(source);
+    return reader->open(false) ? reader.release() : nullptr;
 }
 
 extern "C" Q_DECL_EXPORT ferrolyn::ZipWriter* ferrolyn_zip_open_writer(QIODevice* target)
@@ -206,6 +291,8 @@ extern "C" Q_DECL_EXPORT ferrolyn::ZipWriter* ferrolyn_zip_open_writer(QIODevice
 }
 
 static_assert(std::is_same_v<decltype(&ferrolyn_zip_open_reader), ferrolyn::ZipReaderOpenFunction>,
+              "the exported entry must match the app's declaration");
+static_assert(std::is_same_v<decltype(&ferrolyn_zip_open_reader_library_listed), ferrolyn::ZipReaderOpenFunction>,
               "the exported entry must match the app's declaration");
 static_assert(std::is_same_v<decltype(&ferrolyn_zip_open_writer), ferrolyn::ZipWriterOpenFunction>,
               "the exported entry must match the app's declaration");

@@ -1,8 +1,11 @@
 #include "core/files/xlsx_reader.h"
+#include "core/files/zip_archive.h"
 
 #include "support/xlsx_fixture.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QTest>
 
 using namespace ferrolyn;
@@ -48,6 +51,30 @@ QByteArray withEntryMarkedDeflated(QByteArray zip, const QByteArray& path)
     mark(QByteArray("PK\x03\x04", 4), 30, 8);
     mark(QByteArray("PK\x01\x02", 4), 46, 10);
     return zip;
+}
+
+// The entries and their bytes as the zip reader `symbol` gives them; "none"
+// when it does not open the archive.
+QStringList listing(const QByteArray& zip, const char* symbol)
+{
+    QBuffer buffer;
+    buffer.setData(zip);
+    buffer.open(QIODevice::ReadOnly);
+    const auto open = reinterpret_cast<ZipReaderOpenFunction>(zipModuleEntry(kZipModule, symbol));
+    const std::unique_ptr<ZipReader> reader(open(&buffer));
+    if (!reader)
+        return {"none"};
+    QStringList out;
+    for (qsizetype i = 0; i < reader->entries().size(); ++i) {
+        QByteArray bytes;
+        const auto status = reader->readEntry(i, bytes, 1 << 20);
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(reader->entries()[i].name)
+                   .arg(reader->entries()[i].uncompressedSize)
+                   .arg(int(status))
+                   .arg(QString::fromLatin1(bytes.toHex()));
+    }
+    return out;
 }
 
 } // namespace tst_xlsx_reader_detail
@@ -301,6 +328,45 @@ private Q_SLOTS:
         const auto rows = readAll(reader, reader.sheetNames().first());
         QCOMPARE(rows.size(), size_t(2));
         QCOMPARE(rows[1].cells[0].displayText(), QString("a@b.test"));
+    }
+
+    // The module lists a plain directory itself and anything else through the
+    // zip library: either way the entries are the library's.
+    void zipListingIsTheLibrarys_data()
+    {
+        QTest::addColumn<QByteArray>("zip");
+        QTest::addColumn<int>("entries"); // -1: not readable
+
+        const QMap<QString, QByteArray> parts{{"a.xml", "<a/>"}, {"b/c.xml", "<c>1</c>"}};
+        const QByteArray plain = xlsxStoredZip(parts);
+        const qsizetype end = plain.size() - 22;
+        QTest::newRow("plain") << plain << 2;
+        QTest::newRow("bytes before the archive") << QByteArray("#!stub\n") + plain << 2;
+        QByteArray comment = plain;
+        qToLittleEndian<quint16>(7, comment.data() + end + 20);
+        QTest::newRow("archive comment") << comment + "comment" << 2;
+        QTest::newRow("name outside ASCII") << xlsxStoredZip({{QStringLiteral(u"x/m\u00e9dia.xml"), "<m/>"}}) << 1;
+        QTest::newRow("zip64 locator bytes in an entry") << xlsxStoredZip({{"a.bin", QByteArray("PK\x06\x07\0\0\0\0", 8)}}) << 1;
+        QByteArray tooMany = plain;
+        qToLittleEndian<quint16>(3, tooMany.data() + end + 8);
+        qToLittleEndian<quint16>(3, tooMany.data() + end + 10);
+        QTest::newRow("end record counts one entry too many") << tooMany << -1;
+        QByteArray shifted = plain;
+        qToLittleEndian<quint32>(qFromLittleEndian<quint32>(plain.constData() + end + 16) + 1, shifted.data() + end + 16);
+        QTest::newRow("directory placed one byte late") << shifted << -1;
+        QByteArray longName = plain;
+        const qsizetype record = qFromLittleEndian<quint32>(plain.constData() + end + 16);
+        qToLittleEndian<quint16>(400, longName.data() + record + 28);
+        QTest::newRow("name running past the directory") << longName << -1;
+    }
+
+    void zipListingIsTheLibrarys()
+    {
+        QFETCH(QByteArray, zip);
+        QFETCH(int, entries);
+        const QStringList own = listing(zip, kZipReaderSymbol);
+        QCOMPARE(own, listing(zip, kZipLibraryListedReaderSymbol));
+        QCOMPARE(own == QStringList{"none"} ? -1 : int(own.size()), entries);
     }
 
     void failures_data()
