@@ -341,7 +341,7 @@ private Q_SLOTS:
         const QByteArray plain = xlsxStoredZip(parts);
         const qsizetype end = plain.size() - 22;
         QTest::newRow("plain") << plain << 2;
-        QTest::newRow("bytes before the archive") << QByteArray("#!stub\n") + plain << 2;
+        QTest::newRow("bytes before the archive") << QByteArray("#!launcher\n") + plain << 2;
         QByteArray comment = plain;
         qToLittleEndian<quint16>(7, comment.data() + end + 20);
         QTest::newRow("archive comment") << comment + "comment" << 2;
