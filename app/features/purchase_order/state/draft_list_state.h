@@ -51,7 +51,8 @@ public:
 
     void setOpenDraftAccess(OpenDraftAccess access) { m_open = std::move(access); }
 
-    // Joins "user:" + tenant + ":" + userId.
+    // Joins "user:" + tenant + ":" + userId, and fetches the list again once
+    // the topic is first joined (the first load came before the join).
     void connectRealtime(qint64 userId);
     void clearRealtime();
     // The user topic's state; none before it is joined.
@@ -71,6 +72,7 @@ public:
 
 private:
     QCoro::Task<void> load();
+    void refreshAfterFirstJoin();
     void applyServerDraftRow(const PoDraftModel& row);
     void reselectIfOpen(const QString& id);
     std::optional<QString> selectedIn(PoMode mode) const;
@@ -80,6 +82,8 @@ private:
     QPointer<ProviderContainer> m_container;
     PurchaseOrderService& m_service;
     std::unique_ptr<RealtimeChannelManager> m_realtime;
+    ListenerHandle m_realtimeStatus;
+    bool m_joinedOnce = false;
     QSet<QString> m_suppressed;
     OpenDraftAccess m_open;
     Completer<void> m_loaded;

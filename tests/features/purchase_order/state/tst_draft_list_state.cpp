@@ -4,6 +4,9 @@
 #include "features/purchase_order/services/draft_service.h"
 #include "features/purchase_order/state/draft_list_load_failure.h"
 #include "features/purchase_order/state/draft_list_state.h"
+#include "core/config/runtime_client.h"
+#include "core/realtime/realtime_channel_manager.h"
+#include "features/auth_onboarding/catalogue_realtime_fixture.h"
 #include "support/async_test.h"
 #include "support/log_capture.h"
 #include "support/loopback_api_client.h"
@@ -308,6 +311,50 @@ private Q_SLOTS:
         QCOMPARE(rig.server.requests().size(), 1);
         QCOMPARE(rig.server.requests().front().path, QStringLiteral("/buyer/drafts/%1/lines").arg(id));
         QCOMPARE(rig.server.requests().front().query.queryItemValue(QStringLiteral("source")), source);
+    }
+
+    // A draft saved between the first load and the join reaches the list once
+    // the topic is joined; the fetch runs once, not on every status.
+    void firstJoinFetchesWhatTheLoadMissed()
+    {
+        test::RealtimeFixture rt;
+        DraftListRig rig;
+        ClientConfig client;
+        client.id = QStringLiteral("t1");
+        rig.container.read(clientConfigProvider).set(client);
+        PoDraftsNotifier& n = rig.list();
+        rig.quotes = Json::array({row("q1", "QUOTE"), row("q2", "QUOTE"), row("gap", "QUOTE")});
+        const auto listFetches = [&] {
+            int count = 0;
+            for (const RecordedRequest& r : rig.server.requests())
+                count += r.path.endsWith(QLatin1String("/pos")) ? 1 : 0;
+            return count;
+        };
+        const int before = listFetches();
+        n.connectRealtime(7);
+        QCOMPARE(entries(n), (QStringList{"q1/QUOTE", "q2/QUOTE", "p1/PO"}));
+        rt.clock.advance(1500);
+        QTRY_COMPARE(n.realtimeStatus(), std::optional(RealtimeConnStatus::connected));
+        QTRY_COMPARE(entries(n), (QStringList{"gap/QUOTE", "q1/QUOTE", "q2/QUOTE", "p1/PO"}));
+        QCOMPARE(listFetches(), before + 1);
+
+        // An event after the join applies without another fetch.
+        rt.server.broadcast(QStringLiteral("user:t1:7"), QStringLiteral("draft-deleted"),
+                            Json{{"id", Json::array({"gap"})}});
+        QTRY_COMPARE(entries(n), (QStringList{"q1/QUOTE", "q2/QUOTE", "p1/PO"}));
+        QTest::qWait(50);
+        QCOMPARE(listFetches(), before + 1);
+
+        // The next list finds the topic still joined for the same events (another
+        // subscriber holds it): no status comes, so it fetches at once.
+        RealtimeChannelManager other({QStringLiteral("updatedDraftOrderList"), QStringLiteral("draft-deleted")},
+                                     [](const QString&, const Json&) {}, QStringLiteral("Other"));
+        other.connect(QStringLiteral("user:t1:7"));
+        rig.container.invalidate(poDraftsProvider);
+        PoDraftsNotifier& next = rig.list();
+        rig.quotes = Json::array({row("q1", "QUOTE"), row("late", "QUOTE")});
+        next.connectRealtime(7);
+        QTRY_COMPARE(entries(next), (QStringList{"late/QUOTE", "q1/QUOTE", "p1/PO"}));
     }
 
     void clearEmptiesTheList()
