@@ -47,6 +47,32 @@ private Q_SLOTS:
         clearOrderManagementState(*rig.container);
         QTRY_VERIFY(!realtimeTopicIsOpen(topic));
     }
+
+    // An order placed after the first fetch but before the join is fetched
+    // once the topic is joined; later statuses fetch nothing more.
+    void theFirstJoinFetchesWhatTheLoadMissed()
+    {
+        RealtimeFixture rt;
+        Json orders = Json::array({Json{{"id", 1}, {"buyer_po_number", "P1"}}});
+        OmStateRig rig([&orders](const RecordedRequest&) { return TestReply::json(orders); });
+        ClientConfig client;
+        client.id = QStringLiteral("t1");
+        rig.container->read(clientConfigProvider.key()).set(client);
+        rig.login().logIn(42, QStringLiteral("BUYER"));
+        auto& store = rig.container->read(orderManagementRawOrdersProvider.key());
+        QVERIFY(omWaitFor([&] { return store.state().hasData(); }));
+        const int fetches = static_cast<int>(rig.server.requests().size());
+        orders.push_back(Json{{"id", 2}, {"buyer_po_number", "P2"}});
+
+        rt.clock.advance(1500);
+        QTRY_VERIFY(realtimeTopicIsOpen(QStringLiteral("user:t1:42")));
+        QTRY_COMPARE(store.rows()->size(), std::size_t(2));
+        QCOMPARE(static_cast<int>(rig.server.requests().size()), fetches + 1);
+        rt.server.broadcast(QStringLiteral("user:t1:42"), QStringLiteral("updateOrderManagementList"),
+                            Json{{"id", 3}, {"buyer_po_number", "P3"}});
+        QTRY_COMPARE(store.rows()->size(), std::size_t(3));
+        QCOMPARE(static_cast<int>(rig.server.requests().size()), fetches + 1);
+    }
 };
 
 FERROLYN_TEST_GUILESS_MAIN(TestOrderRowsRealtime)

@@ -354,12 +354,22 @@ void OrderManagementRawOrdersNotifier::connectRealtime(qint64 userId)
     qCInfo(lcOmRows).noquote() << "[OrderManagementRealtime] connecting to topic=" + topic + " for events=["
             + realtimeEvents().join(QStringLiteral(", ")) + "]";
     m_realtime->connect(topic);
+    // The join ends after the first fetch is sent: what changed before the
+    // join only comes with a re-fetch once the topic is joined.
+    m_joinedOnce = false;
+    m_realtimeStatus = m_realtime->listenStatus([this, alive](RealtimeConnStatus status) {
+        if (alive.expired() || status != RealtimeConnStatus::connected || m_joinedOnce)
+            return;
+        m_joinedOnce = true;
+        launchDetached(QStringLiteral("OrderManagementRealtime.afterJoin"), refreshQuietly());
+    });
 }
 
 void OrderManagementRawOrdersNotifier::disconnectRealtime()
 {
     if (!m_realtime)
         return;
+    m_realtimeStatus.reset();
     m_realtime->dispose();
     m_realtime.reset();
 }
