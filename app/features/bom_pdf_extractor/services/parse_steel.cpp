@@ -165,6 +165,26 @@ bool hasWeThenTimes(const QString& t)
     return false;
 }
 
+// What `FLAT\s+BAR\s+A` (caseless) needs: FLAT, blanks, BAR, blanks, an A.
+bool hasFlatBarThenA(const QString& t)
+{
+    const auto* data = reinterpret_cast<const char16_t*>(t.constData());
+    for (qsizetype at = scan_detail::findAsciiCiAt(data, t.size(), u"FLAT", 4); at >= 0;
+         at = scan_detail::findAsciiCiAt(data, t.size(), u"FLAT", 4, at + 1)) {
+        const qsizetype a = pastBlanks(t, wordEndCi(t, pastBlanks(t, at + 4), u"BAR"));
+        if (a >= 0 && a < t.size() && scan_detail::asciiFold(t[a].unicode()) == u'a')
+            return true;
+    }
+    return false;
+}
+
+// What `^ANGLE\s+\d{2}\s` (caseless) needs, the text known to start with ANGLE.
+bool hasAngleTwoDigits(const QString& t)
+{
+    const qsizetype i = pastBlanks(t, 5);
+    return i >= 0 && i + 2 < t.size() && isAsciiDigit(t[i]) && isAsciiDigit(t[i + 1]) && isPatternSpace(t[i + 2]);
+}
+
 SteelLength integerLength(qint64 v)
 {
     return SteelLength(SteelLengthNumber::integer(v));
@@ -254,7 +274,7 @@ QString steel_detail::cleanUpDescription(const QString& description, CharFacts& 
         t = replaceAll(t, bareDecimal, [](const auto& m) { return QStringLiteral("0.") + m.captured(1); });
         facts.rebind(t, u"0");
     }
-    if (!startsWithCi(t, u"ANGLE"))
+    if (!startsWithCi(t, u"ANGLE") || !hasAngleTwoDigits(t))
         return t;
     if (const auto m = angleGrade.match(t); m.hasMatch()) {
         t = QStringLiteral("ANGLE A-") + m.captured(1) + u' ' + m.captured(2);
@@ -401,17 +421,22 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
         if (const auto m = hssSquare.match(t); m.hasMatch())
             return make("HSS SQ", x3(m.capturedView(1), m.capturedView(2), m.capturedView(3)),
                         realLength(num(m.capturedView(4)) * 12 + mixed(m.capturedView(5))), opt(m, 6));
-    if (rect) {
+    // Of the rectangular forms, the four below need an inch mark and the
+    // numeric one a closing bracket.
+    const bool inchMark = facts.may(u"\"") || (facts.beyondAscii() && has(t, u'″'));
+    if (rect && inchMark)
         if (const auto m = rectLengthFirst.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.capturedView(2)))
                 return make("HSS REC", x3(m.capturedView(3), m.capturedView(4), m.capturedView(5)), integerLength(*inches),
                             normalizeA500GradeToken(m.captured(1), true));
+    if (rect && facts.may(u")"))
         if (const auto m = rectNumeric.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.capturedView(3)))
                 return make("HSS REC", x3(m.capturedView(3), m.capturedView(4), QStringLiteral("0.") + m.captured(5)),
                             integerLength(*inches),
                             m.captured(1) == u"A5008" ? QStringLiteral("A500-B")
                                                        : normalizeA500GradeToken(m.captured(1), false));
+    if (rect && inchMark) {
         if (const auto m = rectTwoSizes.match(t); m.hasMatch()) {
             const auto extra = group(m, 6) ? parseInt(*group(m, 6)) : std::optional<qint64>(0);
             const auto inches = extra && *extra >= 0 ? feetToInches(m.capturedView(5), *extra) : std::nullopt;
@@ -484,14 +509,14 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
                 return make("HSS SQ", x3(m.capturedView(2), m.capturedView(3), wall), integerLength(*inches), grade);
             }
         }
-    if (facts.may(u"SHET") && has(t, u"SHEET"))
+    if (facts.may(u"SHET") && facts.mayCi(u"GA") && has(t, u"SHEET") && hasCi(t, u"GA"))
         if (const auto m = gaugeSheet.match(t); m.hasMatch()) {
             const auto gauge = parseInt(m.captured(1));
             const auto thickness = gauge ? gaugeThickness(*gauge) : std::nullopt;
             const QString first = thickness ? *thickness : m.captured(1) + QStringLiteral(" GA");
             return make("SHEET", x2(first, m.capturedView(2)), realLength(num(m.capturedView(3))), std::nullopt);
         }
-    if (facts.may(u"FLAT") && has(t, u"FLAT"))
+    if (facts.may(u"FLATBR") && hasFlatBarThenA(t))
         if (const auto m = flatBarGrade.match(t); m.hasMatch())
             return make("FLAT BAR", x2(m.capturedView(2), m.capturedView(3)), realLength(mixed(m.capturedView(4)) * 12),
                         replaceAll(m.captured(1), gradeSeparator,

@@ -90,6 +90,9 @@ QString cleanUpDescription(const QString& description, steel::CharFacts& facts);
 QString repairedWorkingText(const QString& cleanedText, int stage);
 // Safety cap of the repeated repair pass (it always settles far earlier).
 inline constexpr int kRepairPassLimit = 64;
+// cleanupResult and applyStandardLengthCorrection on a result in place.
+void cleanUpResultInPlace(ParsedSteel& result);
+void correctStandardLengthInPlace(ParsedSteel& result);
 // Text form of a real number as the parser writes it into dims ("4.0").
 QString real(double v);
 

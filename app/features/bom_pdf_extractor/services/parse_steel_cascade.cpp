@@ -2478,8 +2478,15 @@ std::optional<ParsedSteel> Cascade::secondPart()
         const QStringView kept = trimView(joined);
         dims = kept.size() == joined.size() ? joined : kept.toString();
     }
-    return applyStandardLengthCorrection(
-        cleanupResult(result(std::move(shape), std::move(dims), std::move(length), std::move(grade))));
+    // Built in place: the result is not moved through the corrections.
+    std::optional<ParsedSteel> out(std::in_place);
+    out->shape = std::move(shape);
+    out->dims = std::move(dims);
+    out->length = std::move(length);
+    out->grade = std::move(grade);
+    cleanUpResultInPlace(*out);
+    correctStandardLengthInPlace(*out);
+    return out;
 }
 
 ParsedSteel Cascade::run(const QString& cleaned, const CharFacts* cleanedFacts)

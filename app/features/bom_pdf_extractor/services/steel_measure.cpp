@@ -439,29 +439,39 @@ const steel::SteelRegex& steel_detail::letterShapePattern()
 
 // --- Result corrections ----------------------------------------------------
 
-ParsedSteel cleanupResult(ParsedSteel result)
+void steel_detail::cleanUpResultInPlace(ParsedSteel& result)
 {
-    static const QString notFound = QStringLiteral("Not found");
-    if (result.dims && (*result.dims == u"0" || *result.dims == notFound))
+    auto notFound = [](const QString& t) { return t == u"Not found"; };
+    if (result.dims && (*result.dims == u"0" || notFound(*result.dims)))
         result.dims.reset();
-    if (result.shape && *result.shape == notFound)
+    if (result.shape && notFound(*result.shape))
         result.shape.reset();
-    if (result.grade && *result.grade == notFound)
+    if (result.grade && notFound(*result.grade))
         result.grade.reset();
-    return result;
 }
 
-ParsedSteel applyStandardLengthCorrection(ParsedSteel result)
+void steel_detail::correctStandardLengthInPlace(ParsedSteel& result)
 {
     if (!result.length || !result.length->isNumber())
-        return result;
+        return;
     const double value = result.length->number().value;
     const double truncated = std::trunc(value);
     for (int standard : kStandardLengths)
         if (truncated == standard) {
             result.length = SteelLength(SteelLengthNumber::real(value / 12));
-            return result;
+            return;
         }
+}
+
+ParsedSteel cleanupResult(ParsedSteel result)
+{
+    steel_detail::cleanUpResultInPlace(result);
+    return result;
+}
+
+ParsedSteel applyStandardLengthCorrection(ParsedSteel result)
+{
+    steel_detail::correctStandardLengthInPlace(result);
     return result;
 }
 
