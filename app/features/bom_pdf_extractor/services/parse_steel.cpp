@@ -552,7 +552,9 @@ ParsedSteel parseSteel(const QString& description)
     }
     if (auto special = specialForm(description, cleaned, facts))
         return std::move(*special);
-    return steel_detail::parseSteelContinued(description, cleaned, &facts);
+    // Moved on with its facts: the cascade's working text is then held only
+    // there and its pieces are taken out in place.
+    return steel_detail::parseSteelContinued(description, std::move(cleaned), &facts);
 }
 
 } // namespace ferrolyn

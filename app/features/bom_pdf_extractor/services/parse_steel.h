@@ -75,9 +75,10 @@ const steel::SteelRegex& shapePattern();
 const steel::SteelRegex& letterShapePattern();
 
 // The general cascade, run when no whole-line form matched; `cleanedFacts`,
-// when given, are the character facts of `cleanedText`.
-ParsedSteel parseSteelContinued(const QString& rawDescription, const QString& cleanedText,
-                                const steel::CharFacts* cleanedFacts = nullptr);
+// when given, are the character facts of `cleanedText` and are taken over
+// with it (a text moved in, with its facts, is then changed in place).
+ParsedSteel parseSteelContinued(const QString& rawDescription, QString cleanedText,
+                                steel::CharFacts* cleanedFacts = nullptr);
 // "A500 GR B" -> "A500-B"; with `gradeAIsB` the letter A is written B.
 QString normalizeA500GradeToken(const QString& grade, bool gradeAIsB);
 // The cleaned text that the whole-line forms and the cascade start from.

@@ -770,7 +770,7 @@ struct Cascade {
     std::optional<ParsedSteel> wShapes();
     std::optional<ParsedSteel> longForms();
     std::optional<ParsedSteel> secondPart();
-    ParsedSteel run(const QString& cleaned, const CharFacts* cleanedFacts);
+    ParsedSteel run(QString cleaned, CharFacts* cleanedFacts);
 };
 
 // The text with every × written X; the same text (no copy) when it has none.
@@ -2489,17 +2489,22 @@ std::optional<ParsedSteel> Cascade::secondPart()
     return out;
 }
 
-ParsedSteel Cascade::run(const QString& cleaned, const CharFacts* cleanedFacts)
+ParsedSteel Cascade::run(QString cleaned, CharFacts* cleanedFacts)
 {
     // × lies beyond ASCII.
     const bool known = cleanedFacts && cleanedFacts->isOf(cleaned);
-    w = known && !cleanedFacts->beyondAscii() ? cleaned : timesAsX(cleaned);
-    if (known) {
-        // The same text, or the text with its × written X.
-        wFacts = *cleanedFacts;
-        if (!wFacts.isOf(w))
-            wFacts.rebind(w, u"X");
-    }
+    const bool ascii = known && !cleanedFacts->beyondAscii();
+    if (known)
+        wFacts = std::move(*cleanedFacts);
+    // The text itself is taken over when it needs no change, so that no one
+    // else holds it.
+    if (ascii || !has(cleaned, u'×'))
+        w = std::move(cleaned);
+    else
+        w = QString(cleaned).replace(u'×', u'X');
+    // The same text, or the text with its × written X.
+    if (known && !wFacts.isOf(w))
+        wFacts.rebind(w, u"X");
     repairPasses();
     singlePassRepairs();
     removeNoise();
@@ -2531,12 +2536,11 @@ QString repairedWorkingText(const QString& cleanedText, int stage)
     return c.w;
 }
 
-ParsedSteel parseSteelContinued(const QString& rawDescription, const QString& cleanedText,
-                                const CharFacts* cleanedFacts)
+ParsedSteel parseSteelContinued(const QString& rawDescription, QString cleanedText, CharFacts* cleanedFacts)
 {
     Cascade c;
     c.raw = rawDescription;
-    return c.run(cleanedText, cleanedFacts);
+    return c.run(std::move(cleanedText), cleanedFacts);
 }
 
 } // namespace ferrolyn::steel_detail

@@ -696,10 +696,20 @@ struct MatchScratch {
     QString lastValid;
 };
 
-MatchScratch& scratch()
+MatchScratch& scratchSlow()
 {
     thread_local MatchScratch s;
     return s;
+}
+
+// The thread's scratch through a plain pointer: the object itself has a
+// constructor, so every use of it would check its guard again.
+MatchScratch& scratch()
+{
+    thread_local MatchScratch* s = nullptr;
+    if (!s) [[unlikely]]
+        s = &scratchSlow();
+    return *s;
 }
 
 constexpr qsizetype kReadAgainBelow = 256;
