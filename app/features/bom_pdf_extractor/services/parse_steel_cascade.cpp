@@ -1112,7 +1112,7 @@ void Cascade::readShape()
     if (const auto m = facts().digit() && (facts().beyondAscii() || facts().mayAnyCi(u"PWSML")) && hasLetterBeforeDigit(w, u"PWSML")
             ? scanLetterShape(w) : ScanMatch();
         m.hasMatch()) {
-        const QString letter = m.captured(w, 1);
+        const QString letter = shapeWordText(m.view(w, 1));
         const bool stainlessS = equalsCi(letter, u"S")
             && ((hasCi(w, u"S/S") && stainless.match(w).hasMatch())
                 || (hasCi(w, u"S-BEAM") && sBeamNumber.match(w).hasMatch()));
@@ -1127,7 +1127,7 @@ void Cascade::readShape()
             shape = forcedShape;
         } else if (const auto m = scanShape(w); m.hasMatch()) {
             // The shape word is the whole match (its look-ahead takes nothing).
-            shapeWord = m.captured(w);
+            shapeWord = shapeWordText(m.view(w));
             shape = trimmed(collapseBlanks(*shapeWord));
         }
     }
