@@ -76,11 +76,13 @@ QStringList splitX(const QString& text)
 {
     QStringList parts;
     parts.reserve(xParts(text));
+    const QChar* data = text.constData();
     qsizetype start = 0;
-    for (qsizetype at = text.indexOf(u'X'); at >= 0; at = text.indexOf(u'X', start)) {
-        parts << text.mid(start, at - start);
-        start = at + 1;
-    }
+    for (qsizetype at = 0, n = text.size(); at < n; ++at)
+        if (data[at] == u'X') {
+            parts << text.mid(start, at - start);
+            start = at + 1;
+        }
     parts << text.mid(start);
     return parts;
 }
@@ -91,11 +93,14 @@ using XViews = QVarLengthArray<QStringView, 6>;
 XViews splitXViews(QStringView text)
 {
     XViews parts;
+    // A plain scan: the texts are short.
+    const QChar* data = text.data();
     qsizetype start = 0;
-    for (qsizetype at = text.indexOf(u'X'); at >= 0; at = text.indexOf(u'X', start)) {
-        parts.append(text.mid(start, at - start));
-        start = at + 1;
-    }
+    for (qsizetype at = 0, n = text.size(); at < n; ++at)
+        if (data[at] == u'X') {
+            parts.append(text.mid(start, at - start));
+            start = at + 1;
+        }
     parts.append(text.mid(start));
     return parts;
 }

@@ -211,9 +211,17 @@ std::optional<SteelLengthNumber> inchesOfCleanToken(QStringView t)
     const std::initializer_list<QStringView> inchMarks{u"″", u"\""};
     const std::initializer_list<QStringView> inchEnds{u"IN", u"INCH", u"″", u"\""};
 
-    // Each form needs a character the token may lack; those are checked first.
-    const bool dashed = upper.contains(u'-');
-    const bool feet = upper.contains(u'F') || upper.contains(u'\'') || upper.contains(u'′');
+    // Each form needs a character the token may lack; those are checked
+    // first, all in one pass.
+    bool dashed = false;
+    bool feet = false;
+    bool letterL = false;
+    for (const QChar ch : upper) {
+        const char16_t c = ch.unicode();
+        dashed = dashed || c == u'-';
+        feet = feet || c == u'F' || c == u'\'' || c == u'′';
+        letterL = letterL || c == u'L';
+    }
     if (dashed) {
         // ^(\d{3})-0[″"]?$
         {
@@ -287,7 +295,7 @@ std::optional<SteelLengthNumber> inchesOfCleanToken(QStringView t)
         }
     }
     // ^(\d+(?:\.\d+)?)LONG$
-    if (upper.contains(u"LONG")) {
+    if (letterL && upper.contains(u"LONG")) {
         Cursor c{t};
         const QStringView number = c.number();
         if (!number.isEmpty() && restIs(c, {u"LONG"}, false))
