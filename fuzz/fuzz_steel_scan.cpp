@@ -1,7 +1,8 @@
 // The hand-written grade, length, dimensions, shape and shape-letter
 // scanners against the patterns they replace: for any text (raw UTF-16
 // units, lone surrogates included, and UTF-8 decoded text, each as is and
-// upper-cased) and several starts, the same match and the same group spans.
+// upper-cased) and several starts, the same match and the same group spans;
+// a shape word taken as a text is the word matched.
 
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/steel_regex.h"
@@ -46,6 +47,14 @@ void checkAll(const QString& text)
         check("shape", ferrolyn::steel::scanShape, d::shapePattern(), text, offset);
         check("letter shape", ferrolyn::steel::scanLetterShape, d::letterShapePattern(), text, offset);
     }
+    // A shape word taken as a text (static for the pattern's own spellings)
+    // is the word as matched.
+    for (auto scan : {ferrolyn::steel::scanShape, ferrolyn::steel::scanLetterShape})
+        if (const ScanMatch m = scan(text, 0);
+            m.hasMatch() && ferrolyn::steel::shapeWordText(m.view(text, 1)) != m.captured(text, 1)) {
+            std::fprintf(stderr, "shape word text differs in \"%s\"\n", text.toUtf8().constData());
+            std::abort();
+        }
     // Every match in turn, as the grade reader steps through them.
     for (ScanMatch m = ferrolyn::steel::scanGrade(text, 0); m.hasMatch();
          m = ferrolyn::steel::scanGrade(text, m.capturedEnd(0)))

@@ -165,6 +165,26 @@ bool hasWeThenTimes(const QString& t)
     return false;
 }
 
+// What `FLAT\s+BAR\s+A` (caseless) needs: FLAT, blanks, BAR, blanks, an A.
+bool hasFlatBarThenA(const QString& t)
+{
+    const auto* data = reinterpret_cast<const char16_t*>(t.constData());
+    for (qsizetype at = scan_detail::findAsciiCiAt(data, t.size(), u"FLAT", 4); at >= 0;
+         at = scan_detail::findAsciiCiAt(data, t.size(), u"FLAT", 4, at + 1)) {
+        const qsizetype a = pastBlanks(t, wordEndCi(t, pastBlanks(t, at + 4), u"BAR"));
+        if (a >= 0 && a < t.size() && scan_detail::asciiFold(t[a].unicode()) == u'a')
+            return true;
+    }
+    return false;
+}
+
+// What `^ANGLE\s+\d{2}\s` (caseless) needs, the text known to start with ANGLE.
+bool hasAngleTwoDigits(const QString& t)
+{
+    const qsizetype i = pastBlanks(t, 5);
+    return i >= 0 && i + 2 < t.size() && isAsciiDigit(t[i]) && isAsciiDigit(t[i + 1]) && isPatternSpace(t[i + 2]);
+}
+
 SteelLength integerLength(qint64 v)
 {
     return SteelLength(SteelLengthNumber::integer(v));
@@ -254,7 +274,7 @@ QString steel_detail::cleanUpDescription(const QString& description, CharFacts& 
         t = replaceAll(t, bareDecimal, [](const auto& m) { return QStringLiteral("0.") + m.captured(1); });
         facts.rebind(t, u"0");
     }
-    if (!startsWithCi(t, u"ANGLE"))
+    if (!startsWithCi(t, u"ANGLE") || !hasAngleTwoDigits(t))
         return t;
     if (const auto m = angleGrade.match(t); m.hasMatch()) {
         t = QStringLiteral("ANGLE A-") + m.captured(1) + u' ' + m.captured(2);
@@ -382,10 +402,10 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
     CI(flatBarGrade, uR"~(FLAT\s+BAR\s+(A-?\d+(?:-\d+)?(?:\s*GR\s*\d+)?)\s*\.\s*(\d+\/\d+|\d+(?:\s+\d+\/\d+)?)\s+[Xx]\s+(\d+\/\d+|\d+(?:\s+\d+\/\d+)?)\s+[Xx]\s+(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′])~");
     CS(gradeSeparator, uR"~(A[-\s](\d+))~");
 
-    auto make = [](const char* shape, QString dims, std::optional<SteelLength> length,
+    auto make = [](QString shape, QString dims, std::optional<SteelLength> length,
                    std::optional<QString> grade) {
         ParsedSteel r;
-        r.shape = QString::fromLatin1(shape);
+        r.shape = std::move(shape);
         r.dims = std::move(dims);
         r.length = std::move(length);
         r.grade = std::move(grade);
@@ -399,37 +419,42 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
 
     if (facts.may(u"HS") && has(t, u"HSS") && hasHssThenS(t))
         if (const auto m = hssSquare.match(t); m.hasMatch())
-            return make("HSS SQ", x3(m.capturedView(1), m.capturedView(2), m.capturedView(3)),
+            return make(QStringLiteral("HSS SQ"), x3(m.capturedView(1), m.capturedView(2), m.capturedView(3)),
                         realLength(num(m.capturedView(4)) * 12 + mixed(m.capturedView(5))), opt(m, 6));
-    if (rect) {
+    // Of the rectangular forms, the four below need an inch mark and the
+    // numeric one a closing bracket.
+    const bool inchMark = facts.may(u"\"") || (facts.beyondAscii() && has(t, u'″'));
+    if (rect && inchMark)
         if (const auto m = rectLengthFirst.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.capturedView(2)))
-                return make("HSS REC", x3(m.capturedView(3), m.capturedView(4), m.capturedView(5)), integerLength(*inches),
+                return make(QStringLiteral("HSS REC"), x3(m.capturedView(3), m.capturedView(4), m.capturedView(5)), integerLength(*inches),
                             normalizeA500GradeToken(m.captured(1), true));
+    if (rect && facts.may(u")"))
         if (const auto m = rectNumeric.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.capturedView(3)))
-                return make("HSS REC", x3(m.capturedView(3), m.capturedView(4), QStringLiteral("0.") + m.captured(5)),
+                return make(QStringLiteral("HSS REC"), x3(m.capturedView(3), m.capturedView(4), QStringLiteral("0.") + m.captured(5)),
                             integerLength(*inches),
                             m.captured(1) == u"A5008" ? QStringLiteral("A500-B")
                                                        : normalizeA500GradeToken(m.captured(1), false));
+    if (rect && inchMark) {
         if (const auto m = rectTwoSizes.match(t); m.hasMatch()) {
             const auto extra = group(m, 6) ? parseInt(*group(m, 6)) : std::optional<qint64>(0);
             const auto inches = extra && *extra >= 0 ? feetToInches(m.capturedView(5), *extra) : std::nullopt;
             if (inches)
-                return make("HSS REC", x3(m.capturedView(2), m.capturedView(3), m.capturedView(4)), integerLength(*inches),
+                return make(QStringLiteral("HSS REC"), x3(m.capturedView(2), m.capturedView(3), m.capturedView(4)), integerLength(*inches),
                             normalizeA500GradeToken(m.captured(1), true));
         }
         if (const auto m = rectWallRun.match(t); m.hasMatch())
-            return make("HSS REC", x3(m.capturedView(2), m.capturedView(3), QStringLiteral("0.") + m.captured(4)),
+            return make(QStringLiteral("HSS REC"), x3(m.capturedView(2), m.capturedView(3), QStringLiteral("0.") + m.captured(4)),
                         std::nullopt, normalizeA500GradeToken(m.captured(1), true));
         if (const auto m = rectWallFeet.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.capturedView(5)))
-                return make("HSS REC", x3(m.capturedView(2), m.capturedView(3), m.capturedView(4)), integerLength(*inches),
+                return make(QStringLiteral("HSS REC"), x3(m.capturedView(2), m.capturedView(3), m.capturedView(4)), integerLength(*inches),
                             normalizeA500GradeToken(m.captured(1), true));
     }
     if (facts.may(u"GALVNIZED") && has(t, u"GALVANIZED"))
         if (const auto m = galvanizedSheet.match(t); m.hasMatch())
-            return make("SHEET", m.captured(1) + QStringLiteral("GA X ") + real(num(m.capturedView(3)) * 12),
+            return make(QStringLiteral("SHEET"), m.captured(1) + QStringLiteral("GA X ") + real(num(m.capturedView(3)) * 12),
                         realLength(num(m.capturedView(4)) * 12), m.captured(2));
     const bool shim = facts.may(u"SHIM") && has(t, u"SHIM");
     const bool pocket = shim && facts.may(u"POCKET") && has(t, u"POCKET");
@@ -438,36 +463,36 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
             const QString l = m.captured(2);
             const auto dash = l.indexOf(u'-');
             const double inches = dash < 0 ? num(l) : num(l.left(dash)) + mixed(l.mid(dash + 1));
-            return make("POCKET SHIM", m.captured(1), realLength(inches), m.captured(3));
+            return make(QStringLiteral("POCKET SHIM"), m.captured(1), realLength(inches), m.captured(3));
         }
         if (const auto m = pocketShim.match(t); m.hasMatch())
-            return make("POCKET SHIM", x2(m.capturedView(1), m.capturedView(2)), std::nullopt, m.captured(3));
+            return make(QStringLiteral("POCKET SHIM"), x2(m.capturedView(1), m.capturedView(2)), std::nullopt, m.captured(3));
     }
     if (shim && facts.may(u"SPRING") && has(t, u"SPRING")) {
         for (const auto* re : {&springBoardFirst, &springBoardLast})
             if (const auto m = re->match(t); m.hasMatch())
-                return make("SPRING BOARD SHIM", x2(m.capturedView(1), m.capturedView(2)), realLength(num(m.capturedView(3))),
+                return make(QStringLiteral("SPRING BOARD SHIM"), x2(m.capturedView(1), m.capturedView(2)), realLength(num(m.capturedView(3))),
                             m.captured(4));
     }
     if (pocket && hasPocketShimGrade(t, true))
         if (const auto m = pocketShimThree.match(t); m.hasMatch())
-            return make("POCKET SHIM", x2(m.capturedView(1), m.capturedView(2)), realLength(num(m.capturedView(3))),
+            return make(QStringLiteral("POCKET SHIM"), x2(m.capturedView(1), m.capturedView(2)), realLength(num(m.capturedView(3))),
                         m.captured(4));
     if (facts.may(u"WIDE") && has(t, u"WIDE") && hasWeThenTimes(t))
         if (const auto m = wideFlangeWe.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.capturedView(1)))
-                return make("WIDE FLANGE W-BEAM", QStringLiteral("6 X ") + m.captured(3), integerLength(*inches),
+                return make(QStringLiteral("WIDE FLANGE W-BEAM"), QStringLiteral("6 X ") + m.captured(3), integerLength(*inches),
                             std::nullopt);
     if (t.startsWith(u"BEAM") && std::any_of(t.cbegin(), t.cend(), isInchMark))
         if (const auto m = beamInchLength.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.capturedView(3)))
-                return make("WIDE FLANGE W-BEAM", x2(m.capturedView(1), m.capturedView(2)), integerLength(*inches),
+                return make(QStringLiteral("WIDE FLANGE W-BEAM"), x2(m.capturedView(1), m.capturedView(2)), integerLength(*inches),
                             std::nullopt);
     if (rect) {
         if (const auto m = rectRunTogether.match(t); m.hasMatch())
             return rectangularRunTogether(normalizeA500GradeToken(m.captured(1), true), m.captured(2));
         if (const auto m = rectThreeDigit.match(t); m.hasMatch())
-            return make("HSS REC", x2(m.capturedView(2), m.capturedView(4)), std::nullopt,
+            return make(QStringLiteral("HSS REC"), x2(m.capturedView(2), m.capturedView(4)), std::nullopt,
                         normalizeA500GradeToken(m.captured(1), true));
     }
     if (facts.may(u"SQUARE") && has(t, u"SQUARE"))
@@ -481,19 +506,19 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
                 const QString grade = replaceAll(m.captured(1), squareGrade, [](const auto& g) {
                     return group(g, 2) ? u'A' + g.captured(1) + u'-' + g.captured(2) : u'A' + g.captured(1);
                 });
-                return make("HSS SQ", x3(m.capturedView(2), m.capturedView(3), wall), integerLength(*inches), grade);
+                return make(QStringLiteral("HSS SQ"), x3(m.capturedView(2), m.capturedView(3), wall), integerLength(*inches), grade);
             }
         }
-    if (facts.may(u"SHET") && has(t, u"SHEET"))
+    if (facts.may(u"SHET") && facts.mayCi(u"GA") && has(t, u"SHEET") && hasCi(t, u"GA"))
         if (const auto m = gaugeSheet.match(t); m.hasMatch()) {
             const auto gauge = parseInt(m.captured(1));
             const auto thickness = gauge ? gaugeThickness(*gauge) : std::nullopt;
             const QString first = thickness ? *thickness : m.captured(1) + QStringLiteral(" GA");
-            return make("SHEET", x2(first, m.capturedView(2)), realLength(num(m.capturedView(3))), std::nullopt);
+            return make(QStringLiteral("SHEET"), x2(first, m.capturedView(2)), realLength(num(m.capturedView(3))), std::nullopt);
         }
-    if (facts.may(u"FLAT") && has(t, u"FLAT"))
+    if (facts.may(u"FLATBR") && hasFlatBarThenA(t))
         if (const auto m = flatBarGrade.match(t); m.hasMatch())
-            return make("FLAT BAR", x2(m.capturedView(2), m.capturedView(3)), realLength(mixed(m.capturedView(4)) * 12),
+            return make(QStringLiteral("FLAT BAR"), x2(m.capturedView(2), m.capturedView(3)), realLength(mixed(m.capturedView(4)) * 12),
                         replaceAll(m.captured(1), gradeSeparator,
                                    [](const auto& g) { return u'A' + g.captured(1); }));
     return std::nullopt;
@@ -527,7 +552,9 @@ ParsedSteel parseSteel(const QString& description)
     }
     if (auto special = specialForm(description, cleaned, facts))
         return std::move(*special);
-    return steel_detail::parseSteelContinued(description, cleaned, &facts);
+    // Moved on with its facts: the cascade's working text is then held only
+    // there and its pieces are taken out in place.
+    return steel_detail::parseSteelContinued(description, std::move(cleaned), &facts);
 }
 
 } // namespace ferrolyn

@@ -75,9 +75,10 @@ const steel::SteelRegex& shapePattern();
 const steel::SteelRegex& letterShapePattern();
 
 // The general cascade, run when no whole-line form matched; `cleanedFacts`,
-// when given, are the character facts of `cleanedText`.
-ParsedSteel parseSteelContinued(const QString& rawDescription, const QString& cleanedText,
-                                const steel::CharFacts* cleanedFacts = nullptr);
+// when given, are the character facts of `cleanedText` and are taken over
+// with it (a text moved in, with its facts, is then changed in place).
+ParsedSteel parseSteelContinued(const QString& rawDescription, QString cleanedText,
+                                steel::CharFacts* cleanedFacts = nullptr);
 // "A500 GR B" -> "A500-B"; with `gradeAIsB` the letter A is written B.
 QString normalizeA500GradeToken(const QString& grade, bool gradeAIsB);
 // The cleaned text that the whole-line forms and the cascade start from.
@@ -90,6 +91,9 @@ QString cleanUpDescription(const QString& description, steel::CharFacts& facts);
 QString repairedWorkingText(const QString& cleanedText, int stage);
 // Safety cap of the repeated repair pass (it always settles far earlier).
 inline constexpr int kRepairPassLimit = 64;
+// cleanupResult and applyStandardLengthCorrection on a result in place.
+void cleanUpResultInPlace(ParsedSteel& result);
+void correctStandardLengthInPlace(ParsedSteel& result);
 // Text form of a real number as the parser writes it into dims ("4.0").
 QString real(double v);
 

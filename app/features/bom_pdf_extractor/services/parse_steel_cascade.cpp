@@ -76,11 +76,13 @@ QStringList splitX(const QString& text)
 {
     QStringList parts;
     parts.reserve(xParts(text));
+    const QChar* data = text.constData();
     qsizetype start = 0;
-    for (qsizetype at = text.indexOf(u'X'); at >= 0; at = text.indexOf(u'X', start)) {
-        parts << text.mid(start, at - start);
-        start = at + 1;
-    }
+    for (qsizetype at = 0, n = text.size(); at < n; ++at)
+        if (data[at] == u'X') {
+            parts << text.mid(start, at - start);
+            start = at + 1;
+        }
     parts << text.mid(start);
     return parts;
 }
@@ -91,11 +93,14 @@ using XViews = QVarLengthArray<QStringView, 6>;
 XViews splitXViews(QStringView text)
 {
     XViews parts;
+    // A plain scan: the texts are short.
+    const QChar* data = text.data();
     qsizetype start = 0;
-    for (qsizetype at = text.indexOf(u'X'); at >= 0; at = text.indexOf(u'X', start)) {
-        parts.append(text.mid(start, at - start));
-        start = at + 1;
-    }
+    for (qsizetype at = 0, n = text.size(); at < n; ++at)
+        if (data[at] == u'X') {
+            parts.append(text.mid(start, at - start));
+            start = at + 1;
+        }
     parts.append(text.mid(start));
     return parts;
 }
@@ -770,7 +775,7 @@ struct Cascade {
     std::optional<ParsedSteel> wShapes();
     std::optional<ParsedSteel> longForms();
     std::optional<ParsedSteel> secondPart();
-    ParsedSteel run(const QString& cleaned, const CharFacts* cleanedFacts);
+    ParsedSteel run(QString cleaned, CharFacts* cleanedFacts);
 };
 
 // The text with every × written X; the same text (no copy) when it has none.
@@ -1112,7 +1117,7 @@ void Cascade::readShape()
     if (const auto m = facts().digit() && (facts().beyondAscii() || facts().mayAnyCi(u"PWSML")) && hasLetterBeforeDigit(w, u"PWSML")
             ? scanLetterShape(w) : ScanMatch();
         m.hasMatch()) {
-        const QString letter = m.captured(w, 1);
+        const QString letter = shapeWordText(m.view(w, 1));
         const bool stainlessS = equalsCi(letter, u"S")
             && ((hasCi(w, u"S/S") && stainless.match(w).hasMatch())
                 || (hasCi(w, u"S-BEAM") && sBeamNumber.match(w).hasMatch()));
@@ -1127,7 +1132,7 @@ void Cascade::readShape()
             shape = forcedShape;
         } else if (const auto m = scanShape(w); m.hasMatch()) {
             // The shape word is the whole match (its look-ahead takes nothing).
-            shapeWord = m.captured(w);
+            shapeWord = shapeWordText(m.view(w));
             shape = trimmed(collapseBlanks(*shapeWord));
         }
     }
@@ -2478,21 +2483,33 @@ std::optional<ParsedSteel> Cascade::secondPart()
         const QStringView kept = trimView(joined);
         dims = kept.size() == joined.size() ? joined : kept.toString();
     }
-    return applyStandardLengthCorrection(
-        cleanupResult(result(std::move(shape), std::move(dims), std::move(length), std::move(grade))));
+    // Built in place: the result is not moved through the corrections.
+    std::optional<ParsedSteel> out(std::in_place);
+    out->shape = std::move(shape);
+    out->dims = std::move(dims);
+    out->length = std::move(length);
+    out->grade = std::move(grade);
+    cleanUpResultInPlace(*out);
+    correctStandardLengthInPlace(*out);
+    return out;
 }
 
-ParsedSteel Cascade::run(const QString& cleaned, const CharFacts* cleanedFacts)
+ParsedSteel Cascade::run(QString cleaned, CharFacts* cleanedFacts)
 {
     // × lies beyond ASCII.
     const bool known = cleanedFacts && cleanedFacts->isOf(cleaned);
-    w = known && !cleanedFacts->beyondAscii() ? cleaned : timesAsX(cleaned);
-    if (known) {
-        // The same text, or the text with its × written X.
-        wFacts = *cleanedFacts;
-        if (!wFacts.isOf(w))
-            wFacts.rebind(w, u"X");
-    }
+    const bool ascii = known && !cleanedFacts->beyondAscii();
+    if (known)
+        wFacts = std::move(*cleanedFacts);
+    // The text itself is taken over when it needs no change, so that no one
+    // else holds it.
+    if (ascii || !has(cleaned, u'×'))
+        w = std::move(cleaned);
+    else
+        w = QString(cleaned).replace(u'×', u'X');
+    // The same text, or the text with its × written X.
+    if (known && !wFacts.isOf(w))
+        wFacts.rebind(w, u"X");
     repairPasses();
     singlePassRepairs();
     removeNoise();
@@ -2524,12 +2541,11 @@ QString repairedWorkingText(const QString& cleanedText, int stage)
     return c.w;
 }
 
-ParsedSteel parseSteelContinued(const QString& rawDescription, const QString& cleanedText,
-                                const CharFacts* cleanedFacts)
+ParsedSteel parseSteelContinued(const QString& rawDescription, QString cleanedText, CharFacts* cleanedFacts)
 {
     Cascade c;
     c.raw = rawDescription;
-    return c.run(cleanedText, cleanedFacts);
+    return c.run(std::move(cleanedText), cleanedFacts);
 }
 
 } // namespace ferrolyn::steel_detail

@@ -211,9 +211,17 @@ std::optional<SteelLengthNumber> inchesOfCleanToken(QStringView t)
     const std::initializer_list<QStringView> inchMarks{u"″", u"\""};
     const std::initializer_list<QStringView> inchEnds{u"IN", u"INCH", u"″", u"\""};
 
-    // Each form needs a character the token may lack; those are checked first.
-    const bool dashed = upper.contains(u'-');
-    const bool feet = upper.contains(u'F') || upper.contains(u'\'') || upper.contains(u'′');
+    // Each form needs a character the token may lack; those are checked
+    // first, all in one pass.
+    bool dashed = false;
+    bool feet = false;
+    bool letterL = false;
+    for (const QChar ch : upper) {
+        const char16_t c = ch.unicode();
+        dashed = dashed || c == u'-';
+        feet = feet || c == u'F' || c == u'\'' || c == u'′';
+        letterL = letterL || c == u'L';
+    }
     if (dashed) {
         // ^(\d{3})-0[″"]?$
         {
@@ -287,7 +295,7 @@ std::optional<SteelLengthNumber> inchesOfCleanToken(QStringView t)
         }
     }
     // ^(\d+(?:\.\d+)?)LONG$
-    if (upper.contains(u"LONG")) {
+    if (letterL && upper.contains(u"LONG")) {
         Cursor c{t};
         const QStringView number = c.number();
         if (!number.isEmpty() && restIs(c, {u"LONG"}, false))
@@ -439,29 +447,39 @@ const steel::SteelRegex& steel_detail::letterShapePattern()
 
 // --- Result corrections ----------------------------------------------------
 
-ParsedSteel cleanupResult(ParsedSteel result)
+void steel_detail::cleanUpResultInPlace(ParsedSteel& result)
 {
-    static const QString notFound = QStringLiteral("Not found");
-    if (result.dims && (*result.dims == u"0" || *result.dims == notFound))
+    auto notFound = [](const QString& t) { return t == u"Not found"; };
+    if (result.dims && (*result.dims == u"0" || notFound(*result.dims)))
         result.dims.reset();
-    if (result.shape && *result.shape == notFound)
+    if (result.shape && notFound(*result.shape))
         result.shape.reset();
-    if (result.grade && *result.grade == notFound)
+    if (result.grade && notFound(*result.grade))
         result.grade.reset();
-    return result;
 }
 
-ParsedSteel applyStandardLengthCorrection(ParsedSteel result)
+void steel_detail::correctStandardLengthInPlace(ParsedSteel& result)
 {
     if (!result.length || !result.length->isNumber())
-        return result;
+        return;
     const double value = result.length->number().value;
     const double truncated = std::trunc(value);
     for (int standard : kStandardLengths)
         if (truncated == standard) {
             result.length = SteelLength(SteelLengthNumber::real(value / 12));
-            return result;
+            return;
         }
+}
+
+ParsedSteel cleanupResult(ParsedSteel result)
+{
+    steel_detail::cleanUpResultInPlace(result);
+    return result;
+}
+
+ParsedSteel applyStandardLengthCorrection(ParsedSteel result)
+{
+    steel_detail::correctStandardLengthInPlace(result);
     return result;
 }
 

@@ -696,10 +696,20 @@ struct MatchScratch {
     QString lastValid;
 };
 
-MatchScratch& scratch()
+MatchScratch& scratchSlow()
 {
     thread_local MatchScratch s;
     return s;
+}
+
+// The thread's scratch through a plain pointer: the object itself has a
+// constructor, so every use of it would check its guard again.
+MatchScratch& scratch()
+{
+    thread_local MatchScratch* s = nullptr;
+    if (!s) [[unlikely]]
+        s = &scratchSlow();
+    return *s;
 }
 
 constexpr qsizetype kReadAgainBelow = 256;
@@ -813,11 +823,13 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
     if (m.m_groups > SteelMatch::kInlineGroups)
         m.m_more.resize(std::size_t(m.m_groups) * 2);
     qsizetype* out = m.offsets();
-    for (uint32_t i = 0; i < (captures + 1) * 2; ++i) {
-        // Groups past the count returned took no part.
-        const bool set = i / 2 < uint32_t(rc) && ov[i] != PCRE2_UNSET;
-        out[i] = set ? qsizetype(ov[i]) : -1;
-    }
+    // Groups past the count returned took no part (rc is at least 1 here).
+    const uint32_t returned = std::min(uint32_t(rc), captures + 1) * 2;
+    uint32_t i = 0;
+    for (; i < returned; ++i)
+        out[i] = ov[i] == PCRE2_UNSET ? qsizetype(-1) : qsizetype(ov[i]);
+    for (; i < (captures + 1) * 2; ++i)
+        out[i] = -1;
     // Only a match keeps the text (a failed one has no groups to read).
     QString held(subject);
     m.m_subject.swap(held);

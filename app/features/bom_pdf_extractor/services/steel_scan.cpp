@@ -2,7 +2,9 @@
 
 #include "features/bom_pdf_extractor/services/steel_regex.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 namespace ferrolyn::steel {
 
@@ -475,6 +477,19 @@ static_assert([] {
     return true;
 }());
 
+// The shape words as texts over their literals (static, never copied).
+const std::array<QString, std::size(kShapeWords)>& shapeWordTexts()
+{
+    static const auto texts = [] {
+        std::array<QString, std::size(kShapeWords)> out;
+        for (std::size_t k = 0; k < out.size(); ++k)
+            out[k] = QString::fromRawData(reinterpret_cast<const QChar*>(kShapeWords[k]),
+                                          qsizetype(std::char_traits<char16_t>::length(kShapeWords[k])));
+        return out;
+    }();
+    return texts;
+}
+
 qsizetype shapeAt(const Text& t, qsizetype i)
 {
     // Lower case and the long s read as their capital letters.
@@ -568,6 +583,19 @@ ScanMatch scanLetterShape(const QString& subject, qsizetype offset)
         return m;
     }
     return {};
+}
+
+QString shapeWordText(QStringView word)
+{
+    const char16_t c = word.isEmpty() ? u'\0' : word[0].unicode();
+    const int bucket = c >= u'A' && c <= u'Z' ? c - u'A' : c == u'2' ? 26 : -1;
+    if (bucket >= 0)
+        for (int k = 0; k < kShapeBuckets.count[bucket]; ++k) {
+            const QString& known = shapeWordTexts()[kShapeBuckets.words[bucket][k]];
+            if (known == word)
+                return known;
+        }
+    return word.toString();
 }
 
 ScanMatch scanShape(const QString& subject, qsizetype offset)

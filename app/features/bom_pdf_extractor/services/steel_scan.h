@@ -46,6 +46,10 @@ ScanMatch scanLength(const QString& subject, qsizetype offset = 0);
 ScanMatch scanDims(const QString& subject, qsizetype offset = 0);
 // kShapePattern, caseless (group 1 is the shape word).
 ScanMatch scanShape(const QString& subject, qsizetype offset = 0);
+// `word` as a text: one of the shape words (or letters) of the shape
+// pattern, spelt as it is (upper case, one blank between words), is shared
+// static text; any other is copied.
+QString shapeWordText(QStringView word);
 // `\b(HP|W|S|M|L)(\d+)`, caseless (group 1 the letters, group 2 the digits).
 ScanMatch scanLetterShape(const QString& subject, qsizetype offset = 0);
 

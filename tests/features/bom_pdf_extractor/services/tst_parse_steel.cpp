@@ -390,6 +390,86 @@ private Q_SLOTS:
         QCOMPARE(ferrolyn::parseSteel(description).toString(), expected);
     }
 
+    // Lines at the edges of the character checks that run before the
+    // whole-line forms and of the shape words kept as static texts: other
+    // blanks, doubled blanks, lower case, the double prime as inch mark,
+    // and lines one character short of a form.
+    void formChecksKeepEveryMatch_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("flat bar grade form")
+            << QStringLiteral("FLAT BAR A-36 . 1/4 X 2 X 20'") << expect("FLAT BAR", "1/4 X 2", "240.0", "A36");
+        QTest::addRow("flat bar grade form across other blanks")
+            << QStringLiteral("FLAT\u00A0BAR\u3000A36 . 1/4 X 2 X 20'") << expect("FLAT BAR", "1/4 X 2", "240.0", "A36");
+        QTest::addRow("flat bar grade form in lower case")
+            << QStringLiteral("flat bar a-36 . 1/4 x 2 x 20'") << expect("FLAT BAR", "1/4 X 2", "240.0", "A36");
+        QTest::addRow("flat bar grade form with doubled blanks")
+            << QStringLiteral("FLAT  BAR A-36 GR 50 . 1/4 X 2 X 20'") << expect("FLAT BAR", "1/4 X 2", "240.0", "A36 GR 50");
+        QTest::addRow("flat bar grade form with doubled blanks and feet with a fraction")
+            << QStringLiteral("FLAT  BAR A-36 . 1/4 X 2 X 20 1/2'") << expect("FLAT BAR", "1/4 X 2", "246.0", "A36");
+        QTest::addRow("flat bar without a grade letter")
+            << QStringLiteral("FLAT BAR 36 . 1/4 X 2 X 20'") << expect("FLAT BAR", "36 X 4", "2.0", "null");
+        QTest::addRow("flat bar with the grade after the size")
+            << QStringLiteral("FLAT BAR 1/4 X 2 X 20' A36") << expect("FLAT BAR", "1/4 X 2", "240.0", "A36");
+        QTest::addRow("angle grade")
+            << QStringLiteral("ANGLE 36 2 X 2 X 1/4") << expect("ANGLE", "2 X 2 X 1/4", "null", "A36");
+        QTest::addRow("angle grade after tabs")
+            << QStringLiteral("ANGLE\t36\t2 X 2 X 1/4") << expect("ANGLE", "2 X 2 X 1/4", "null", "A36");
+        QTest::addRow("angle grade after doubled blanks")
+            << QStringLiteral("ANGLE  36  3 X 3 X 3/8") << expect("ANGLE", "3 X 3 X 3/8", "null", "A36");
+        QTest::addRow("three digits after angle")
+            << QStringLiteral("ANGLE 360 2 X 2") << expect("ANGLE", "360 X 2 X 2", "24.0", "null");
+        QTest::addRow("angle grade with nothing after it")
+            << QStringLiteral("ANGLE 36") << expect("ANGLE", "36", "null", "null");
+        QTest::addRow("angle grade before a line break")
+            << QStringLiteral("ANGLE 36\n2 X 2") << expect("ANGLE", "2 X 2 X 2", "null", "A36");
+        QTest::addRow("rectangular length first, ASCII inch marks")
+            << QStringLiteral("RECTANGULAR A500 GR. A 20 X 4\" X 2\" X 1/4\" WALL") << expect("HSS REC", "4 X 2 X 1/4", "240", "A500-B");
+        QTest::addRow("rectangular length first, double primes")
+            << QStringLiteral("RECTANGULAR STRUCTURAL STEEL TUBING A500 GR. A 20 X 4\u2033 X 2\u2033 X 1/4\u2033 WALL") << expect("HSS REC", "4 X 2 X 1/4", "240", "A500-B");
+        QTest::addRow("rectangular numeric form")
+            << QStringLiteral("RECTANGULAR STRUCTURAL STEEL TUBING A500 1.5) 20 X 250 X 4") << expect("HSS REC", "20 X 250 X 0.4", "240", "A500");
+        QTest::addRow("rectangular two sizes")
+            << QStringLiteral("RECTANGULAR A500 GR B 6\" 4\" X 1/4\" X 20' 6") << expect("HSS REC", "6 X 4 X 1/4", "246", "A500-B");
+        QTest::addRow("rectangular wall run into its word")
+            << QStringLiteral("RECTANGULAR A500 6\u2033 X 4\u2033 X 250WALL") << expect("HSS REC", "6 X 4 X 0.250", "null", "A500");
+        QTest::addRow("rectangular wall and feet")
+            << QStringLiteral("RECTANGULAR A500 6\" X 4\" X 1/4\" WALL X 20'") << expect("HSS REC", "6 X 4 X 1/4", "240", "A500");
+        QTest::addRow("rectangular without inch marks")
+            << QStringLiteral("RECTANGULAR A500 6X4X250 WALL") << expect("HSS REC", "6 X 4 X 1/4", "null", "A500");
+        QTest::addRow("gauge sheet")
+            << QStringLiteral("SHEET 16 GA. 48\u2033 X 96\u2033") << expect("SHEET", "0.060 X 48", "96.0", "null");
+        QTest::addRow("gauge sheet run together")
+            << QStringLiteral("SHEET 16GA 48\" X 96\"") << expect("SHEET", "0.060 X 48", "96.0", "null");
+        QTest::addRow("gauge sheet in lower case")
+            << QStringLiteral("sheet 16 ga 48\" x 96\"") << expect("SHEET", "0.060 X 48", "96.0", "null");
+        QTest::addRow("sheet without a gauge")
+            << QStringLiteral("SHEET 16 G A 48\" X 96\"") << expect("SHEET", "16", "null", "A48");
+        QTest::addRow("shape word with a doubled blank")
+            << QStringLiteral("SQ  TUBE 2 X 2 X 1/4") << expect("HSS SQ", "2 X 2 X 1/4", "null", "null");
+        QTest::addRow("shape word as written")
+            << QStringLiteral("SQ TUBE 2 X 2 X 1/4") << expect("HSS SQ", "2 X 2 X 1/4", "null", "null");
+        QTest::addRow("shape word in mixed case")
+            << QStringLiteral("Hss 4x4x1/4") << expect("HSS SQ", "4 X 4 X 1/4", "null", "null");
+        QTest::addRow("letter shape")
+            << QStringLiteral("W8X10 A992 20'") << expect("W", "8 X 10", "240.0", "A992");
+        QTest::addRow("letter shape in lower case")
+            << QStringLiteral("w8x10 a992 20'") << expect("W", "8 X 10", "240.0", "A992");
+        QTest::addRow("two-letter shape")
+            << QStringLiteral("HP10X42 20'") << expect("HP", "10 X 42", "240.0", "null");
+        QTest::addRow("two-word shape")
+            << QStringLiteral("SQUARE BAR 1 X 20'") << expect("SQUARE BAR", "1 X 1", "240.0", "null");
+        QTest::addRow("shape starting with a digit")
+            << QStringLiteral("2L 3X3X1/4") << expect("2L", "3 X 3 X 1/4", "null", "null");
+    }
+    void formChecksKeepEveryMatch()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, expected);
+        QCOMPARE(ferrolyn::parseSteel(description).toString(), expected);
+    }
+
     // Designations of the standard shape tables come back with their own
     // dimensions, without a length, and with the length that follows them.
     void standardDesignations_data()
