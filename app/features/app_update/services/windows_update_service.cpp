@@ -1,6 +1,7 @@
 #include "features/app_update/services/windows_update_service.h"
 
 #include "core/async/async.h"
+#include "core/encryption/crypto_errors.h"
 #include "core/encryption/openssl_api.h"
 #include "core/logging/logging.h"
 #include "core/services/raygun_service.h"
@@ -147,7 +148,12 @@ QString fileSha256(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    std::unique_ptr<EVP_MD_CTX, DigestCtxFree> digest{openssl().EVP_MD_CTX_new()};
+    std::unique_ptr<EVP_MD_CTX, DigestCtxFree> digest;
+    try {
+        digest.reset(openssl().EVP_MD_CTX_new());
+    } catch (const CryptoError&) {
+        return QString(); // no crypto module: no digest either
+    }
     if (!digest || openssl().EVP_DigestInit_ex(digest.get(), openssl().EVP_sha256(), nullptr) != 1)
         return QString();
     QByteArray chunk;
