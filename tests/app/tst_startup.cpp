@@ -7,6 +7,7 @@
 #include "core/network/service_config.h"
 #include "core/network/session_recovery.h"
 #include "core/supabase/supabase_client.h"
+#include "features/app_bootup/security_header_initializer.h"
 
 #include "core/realtime/realtime_environment.h"
 #include "core/services/file_storage_assets.h"
@@ -18,6 +19,8 @@
 #include "support/loopback_http_server.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QFile>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -36,6 +39,14 @@ Json tokens(const QString& access, const QString& refresh)
     j["refresh_token"] = refresh;
     j["user"] = Json{{"id", "user-1"}};
     return j;
+}
+
+// Whether the crypto module (and so libcrypto, for the app) is mapped into
+// this process.
+bool cryptoModuleLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libapp_crypto.so");
 }
 
 } // namespace
@@ -83,6 +94,30 @@ private Q_SLOTS:
         resetStartupForTesting();
         ServiceConfig::resetSettings();
         m_build.reset();
+    }
+
+    // First: any digest or cipher before it would open the module. The start
+    // opens none; the boot's security header is the first to need one.
+    void theCryptoModuleOpensWithTheFirstSecurityHeader()
+    {
+        QVERIFY(m_result.backendClientInitialized);
+        QVERIFY(!cryptoModuleLoaded());
+
+        // "device-attestation-token" under AES-256-CBC, zero IV, key SHA-256("tenant-key").
+        const QString token = QStringLiteral("7181871ff84012c82f383ba2b5dc45cbad127e03f8cdd9fdc2fcf279ad79ab1a");
+        const QString key = QStringLiteral("tenant-key");
+        DecryptionEntityNotifier entities([&](QString) -> QCoro::Task<DecryptionEntity> {
+            co_return DecryptionEntity{QStringLiteral("aes"), key, QStringLiteral("xl"), QStringLiteral("aes"),
+                                       QStringLiteral("st"), QStringLiteral("sr"), token};
+        });
+        AppNetworkState state;
+        SecurityHeaderInitializer header(entities, state);
+        QVERIFY(!cryptoModuleLoaded());
+        runTask(header.ensureReadyForClient(QStringLiteral("ferrolyn")));
+        QVERIFY(cryptoModuleLoaded());
+        QCOMPARE(state.securityHeader,
+                 QString::fromLatin1(
+                     QCryptographicHash::hash("device-attestation-token", QCryptographicHash::Sha256).toHex()));
     }
 
     void seamsAreInstalled()

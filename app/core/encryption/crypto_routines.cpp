@@ -1,6 +1,7 @@
 #include "core/encryption/crypto_routines.h"
 
 #include "core/encryption/crypto_errors.h"
+#include "core/encryption/openssl_api.h"
 #include "core/encryption/secure_random.h"
 #include "core/utils/fast_json.h"
 #include "core/utils/page_buffer.h"
@@ -11,7 +12,6 @@
 #include <QThreadPool>
 
 #include <libdeflate.h>
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <array>
@@ -75,18 +75,18 @@ QString strictFromUtf8(const char* data, qsizetype size, const QString& what)
 std::array<unsigned char, 32> sha256(const char* data, qsizetype size)
 {
     std::array<unsigned char, 32> digest{};
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+    std::unique_ptr<EVP_MD_CTX, DigestCtxFree> ctx(openssl().EVP_MD_CTX_new());
+    if (!ctx || openssl().EVP_DigestInit_ex(ctx.get(), openssl().EVP_sha256(), nullptr) != 1)
         throw CryptoError(QStringLiteral("SHA-256 is not available"));
     while (size > 0) {
         const qsizetype slice = std::min(size, kMaxSlice);
-        if (EVP_DigestUpdate(ctx.get(), data, static_cast<std::size_t>(slice)) != 1)
+        if (openssl().EVP_DigestUpdate(ctx.get(), data, static_cast<std::size_t>(slice)) != 1)
             throw CryptoError(QStringLiteral("SHA-256 failed"));
         data += slice;
         size -= slice;
     }
     unsigned int length = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1 || length != digest.size())
+    if (openssl().EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1 || length != digest.size())
         throw CryptoError(QStringLiteral("SHA-256 failed"));
     return digest;
 }
@@ -375,11 +375,11 @@ bool decodeHexDigits(const Char* src, qsizetype byteCount, unsigned char* out)
 
 // --- AES-256-CBC --------------------------------------------------------------
 
-using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
 CipherCtx newCipher()
 {
-    CipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    CipherCtx ctx(openssl().EVP_CIPHER_CTX_new());
     if (!ctx)
         throw CryptoError(QStringLiteral("Cipher context could not be created"));
     return ctx;
@@ -395,21 +395,21 @@ qsizetype paddedSize(qsizetype plainSize)
 void encryptInto(const AesKey& key, const unsigned char* iv, const char* in, qsizetype size, unsigned char* out)
 {
     CipherCtx ctx = newCipher();
-    if (EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv) != 1)
+    if (openssl().EVP_EncryptInit_ex(ctx.get(), openssl().EVP_aes_256_cbc(), nullptr, key.data(), iv) != 1)
         throw CipherError(QStringLiteral("Cipher could not be initialised"));
     qsizetype written = 0;
     const auto* src = reinterpret_cast<const unsigned char*>(in);
     while (size > 0) {
         const qsizetype slice = std::min(size, kMaxSlice);
         int n = 0;
-        if (EVP_EncryptUpdate(ctx.get(), out + written, &n, src, static_cast<int>(slice)) != 1)
+        if (openssl().EVP_EncryptUpdate(ctx.get(), out + written, &n, src, static_cast<int>(slice)) != 1)
             throw CipherError(QStringLiteral("Encryption failed"));
         written += n;
         src += slice;
         size -= slice;
     }
     int n = 0;
-    if (EVP_EncryptFinal_ex(ctx.get(), out + written, &n) != 1)
+    if (openssl().EVP_EncryptFinal_ex(ctx.get(), out + written, &n) != 1)
         throw CipherError(QStringLiteral("Encryption failed"));
 }
 
@@ -418,9 +418,9 @@ void encryptInto(const AesKey& key, const unsigned char* iv, const char* in, qsi
 CipherCtx beginDecrypt(const AesKey& key, const unsigned char* iv)
 {
     CipherCtx ctx = newCipher();
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(), iv) != 1)
+    if (openssl().EVP_DecryptInit_ex(ctx.get(), openssl().EVP_aes_256_cbc(), nullptr, key.data(), iv) != 1)
         throw CipherError(QStringLiteral("Cipher could not be initialised"));
-    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    openssl().EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
     return ctx;
 }
 
@@ -431,7 +431,7 @@ void decryptSliceInPlace(EVP_CIPHER_CTX* ctx, unsigned char* data, qsizetype siz
     while (done < size) {
         const qsizetype slice = std::min(size - done, kMaxSlice);
         int n = 0;
-        if (EVP_DecryptUpdate(ctx, data + done, &n, data + done, static_cast<int>(slice)) != 1 || n != slice)
+        if (openssl().EVP_DecryptUpdate(ctx, data + done, &n, data + done, static_cast<int>(slice)) != 1 || n != slice)
             throw CipherError(QStringLiteral("Decryption failed"));
         done += slice;
     }
@@ -442,7 +442,7 @@ void decryptSliceInPlace(EVP_CIPHER_CTX* ctx, unsigned char* data, qsizetype siz
 qsizetype finishDecrypt(EVP_CIPHER_CTX* ctx, unsigned char* data, qsizetype size)
 {
     int n = 0;
-    if (EVP_DecryptFinal_ex(ctx, data + size, &n) != 1 || n != 0)
+    if (openssl().EVP_DecryptFinal_ex(ctx, data + size, &n) != 1 || n != 0)
         throw CipherError(QStringLiteral("Decryption failed"));
 
     const int pad = data[size - 1];
@@ -522,7 +522,7 @@ QByteArray openZeroIvHex(QStringView cipherHex, const QString& keyText)
     QByteArray bytes(size, Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(bytes.data());
     const Iv iv{};
-    CipherCtx ctx(nullptr, &EVP_CIPHER_CTX_free);
+    CipherCtx ctx;
     try {
         ctx = beginDecrypt(deriveKey(keyText), iv.data());
     } catch (const CryptoError&) {
@@ -552,7 +552,7 @@ struct HexDecryptChunks {
     const char* hex = nullptr;
     unsigned char* out = nullptr;
     qsizetype size = 0;
-    CipherCtx helperCtx{nullptr, &EVP_CIPHER_CTX_free};
+    CipherCtx helperCtx;
     std::atomic<qsizetype> next{0};
     // Bytes of the chunks done (opened, or given up after a failure).
     std::atomic<qsizetype> done{0};
@@ -581,9 +581,9 @@ void openHexChunks(HexDecryptChunks& chunks, EVP_CIPHER_CTX* ctx)
                     Iv iv{};
                     ok = decodeHexDigits(chunks.hex + 2 * (from - kBlock), kBlock, iv.data());
                     if (ok) {
-                        if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, iv.data()) != 1)
+                        if (openssl().EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, iv.data()) != 1)
                             throw CipherError(QStringLiteral("Cipher could not be initialised"));
-                        EVP_CIPHER_CTX_set_padding(ctx, 0);
+                        openssl().EVP_CIPHER_CTX_set_padding(ctx, 0);
                     }
                 }
                 ok = ok && decodeHexDigits(chunks.hex + 2 * from, chunk, chunks.out + from);
@@ -652,7 +652,7 @@ QByteArray openZeroIvHex(QByteArrayView cipherHexUtf8, const QString& keyText)
     const bool helped = size >= kHelpedDecrypt && mayUseTwoProcessors();
     const Iv zeroIv{};
     auto chunks = std::make_shared<HexDecryptChunks>();
-    CipherCtx mine(nullptr, &EVP_CIPHER_CTX_free);
+    CipherCtx mine;
     try {
         const AesKey key = deriveKey(keyText);
         mine = beginDecrypt(key, zeroIv.data());

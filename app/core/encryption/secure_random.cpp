@@ -1,8 +1,8 @@
 #include "core/encryption/secure_random.h"
 
 #include "core/encryption/crypto_errors.h"
+#include "core/encryption/openssl_api.h"
 
-#include <openssl/rand.h>
 
 #include <climits>
 
@@ -16,7 +16,7 @@ public:
     {
         while (!out.empty()) {
             const std::size_t chunk = std::min<std::size_t>(out.size(), INT_MAX);
-            if (RAND_bytes(out.data(), static_cast<int>(chunk)) != 1)
+            if (openssl().RAND_bytes(out.data(), static_cast<int>(chunk)) != 1)
                 throw CryptoError(QStringLiteral("Secure random source failed"));
             out = out.subspan(chunk);
         }

@@ -1,6 +1,7 @@
 #include "features/auth_onboarding/credential_file_store.h"
 
 #include "core/encryption/crypto_routines.h"
+#include "core/encryption/openssl_api.h"
 #include "core/encryption/secure_random.h"
 #include "core/providers/core_providers.h"
 #include "core/storage/app_paths.h"
@@ -12,8 +13,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
-
-#include <openssl/evp.h>
 
 #include <cstdint>
 #include <map>
@@ -33,8 +32,8 @@ constexpr int kTagSize = 16;
 const QString kProtectedPrefix = QStringLiteral("v1:");
 
 struct CipherContext {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+    EVP_CIPHER_CTX* ctx = openssl().EVP_CIPHER_CTX_new();
+    ~CipherContext() { openssl().EVP_CIPHER_CTX_free(ctx); }
 };
 
 const unsigned char* bytes(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
@@ -48,21 +47,21 @@ QByteArray seal(const QByteArray& key, const QByteArray& header, const QByteArra
     QByteArray out(plain.size() + 16, '\0');
     int len = 0;
     int total = 0;
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
-        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1
-        || EVP_EncryptUpdate(c.ctx, nullptr, &len, bytes(header), int(header.size())) != 1
-        || EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, bytes(plain),
+    if (!c.ctx || openssl().EVP_EncryptInit_ex(c.ctx, openssl().EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || openssl().EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1
+        || openssl().EVP_EncryptUpdate(c.ctx, nullptr, &len, bytes(header), int(header.size())) != 1
+        || openssl().EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, bytes(plain),
                              int(plain.size()))
                != 1)
         throw std::runtime_error("per-user sealing failed");
     total = len;
-    if (EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1)
+    if (openssl().EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1)
         throw std::runtime_error("per-user sealing failed");
     total += len;
     out.resize(total);
     QByteArray tag(kTagSize, '\0');
-    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) != 1)
+    if (openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) != 1)
         throw std::runtime_error("per-user sealing failed");
     return nonce + out + tag;
 }
@@ -78,17 +77,17 @@ QByteArray open(const QByteArray& key, const QByteArray& header, const QByteArra
     QByteArray out(body.size() + 16, '\0');
     int len = 0;
     int total = 0;
-    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
-        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1
-        || EVP_DecryptUpdate(c.ctx, nullptr, &len, bytes(header), int(header.size())) != 1
-        || EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, bytes(body),
+    if (!c.ctx || openssl().EVP_DecryptInit_ex(c.ctx, openssl().EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
+        || openssl().EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1
+        || openssl().EVP_DecryptUpdate(c.ctx, nullptr, &len, bytes(header), int(header.size())) != 1
+        || openssl().EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, bytes(body),
                              int(body.size()))
                != 1)
         throw std::runtime_error("protected content could not be opened");
     total = len;
-    if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1
-        || EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1)
+    if (openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1
+        || openssl().EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1)
         throw std::runtime_error("protected content does not match this user's key");
     total += len;
     out.resize(total);

@@ -1,3 +1,5 @@
+#include "core/encryption/crypto_errors.h"
+#include "core/encryption/openssl_api.h"
 #include "core/files/zip_archive.h"
 #include "core/platform/app_module.h"
 #include "features/auth_onboarding/keyring_module.h"
@@ -57,6 +59,7 @@ private Q_SLOTS:
         QTest::addRow("zip writer") << QByteArray(kZipModule) << QByteArray(kZipWriterSymbol);
         QTest::addRow("keyring lookup") << QByteArray(kKeyringModule) << QByteArray(kKeyringLookupSymbol);
         QTest::addRow("keyring store") << QByteArray(kKeyringModule) << QByteArray(kKeyringStoreSymbol);
+        QTest::addRow("crypto functions") << QByteArray(kCryptoModule) << QByteArray(kCryptoApiSymbol);
     }
 
     void everyShippedModuleExportsItsEntries()
@@ -115,6 +118,36 @@ private Q_SLOTS:
             const QString text = QString::fromUtf8(e.what());
             QVERIFY2(text.startsWith(QStringLiteral("The zip reader could not be loaded: ")), qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("app_no_such_module")), qPrintable(text));
+        }
+    }
+
+    // The table is whole, and a module of another version is refused.
+    void theCryptoModuleOffersOnlyItsOwnVersion()
+    {
+        QString error;
+        const auto entry = reinterpret_cast<OpensslApiFunction>(
+            resolveAppModuleEntry(kCryptoModule, kCryptoApiSymbol, &error));
+        QVERIFY2(entry, qPrintable(error));
+        QVERIFY(!entry(kOpensslApiVersion + 1));
+        const OpensslApi* api = entry(kOpensslApiVersion);
+        QVERIFY(api);
+        QCOMPARE(api, &openssl());
+        const auto* fields = reinterpret_cast<void* const*>(api);
+        for (std::size_t i = 0; i < sizeof(OpensslApi) / sizeof(void*); ++i)
+            QVERIFY2(fields[i], qPrintable(QStringLiteral("function %1 is missing").arg(i)));
+        unsigned char bytes[16] = {};
+        QCOMPARE(api->RAND_bytes(bytes, sizeof bytes), 1);
+    }
+
+    void aMissingCryptoModuleThrowsASentence()
+    {
+        try {
+            opensslFrom("app_no_such_module");
+            QFAIL("no error");
+        } catch (const CryptoError& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("The cryptography library could not be loaded: ")),
+                     qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("app_no_such_module")), qPrintable(e.message()));
         }
     }
 

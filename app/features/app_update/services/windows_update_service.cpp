@@ -1,6 +1,8 @@
 #include "features/app_update/services/windows_update_service.h"
 
 #include "core/async/async.h"
+#include "core/encryption/crypto_errors.h"
+#include "core/encryption/openssl_api.h"
 #include "core/logging/logging.h"
 #include "core/services/raygun_service.h"
 #include "features/app_update/app_update_log.h"
@@ -18,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -33,10 +34,6 @@
 namespace ferrolyn {
 
 namespace {
-
-struct DigestDeleter {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
 
 struct TransferResult {
     enum class Kind { done, status, tooLarge, failed };
@@ -58,13 +55,13 @@ QCoro::Task<TransferResult> streamToFile(QNetworkAccessManager& network, QUrl ur
         bool settled = false; // result.kind chosen before the reply finished
         TimerHandle idle;
         QFile file;
-        std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest{EVP_MD_CTX_new()};
+        std::unique_ptr<EVP_MD_CTX, DigestCtxFree> digest{openssl().EVP_MD_CTX_new()};
     };
     auto st = std::make_shared<State>();
     st->file.setFileName(target);
     if (!st->file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot create " + target.toStdString() + ": " + st->file.errorString().toStdString());
-    if (!st->digest || EVP_DigestInit_ex(st->digest.get(), EVP_sha256(), nullptr) != 1)
+    if (!st->digest || openssl().EVP_DigestInit_ex(st->digest.get(), openssl().EVP_sha256(), nullptr) != 1)
         throw std::runtime_error("SHA-256 unavailable");
 
     QNetworkRequest request(url);
@@ -106,7 +103,7 @@ QCoro::Task<TransferResult> streamToFile(QNetworkAccessManager& network, QUrl ur
             settle(TransferResult::Kind::failed, QStringLiteral("write failed: ") + st->file.errorString());
             return;
         }
-        EVP_DigestUpdate(st->digest.get(), chunk.constData(), static_cast<size_t>(chunk.size()));
+        openssl().EVP_DigestUpdate(st->digest.get(), chunk.constData(), static_cast<size_t>(chunk.size()));
         if (onBytes)
             onBytes(st->result.received);
     };
@@ -129,7 +126,7 @@ QCoro::Task<TransferResult> streamToFile(QNetworkAccessManager& network, QUrl ur
             } else {
                 unsigned char md[EVP_MAX_MD_SIZE];
                 unsigned int length = 0;
-                EVP_DigestFinal_ex(st->digest.get(), md, &length);
+                openssl().EVP_DigestFinal_ex(st->digest.get(), md, &length);
                 st->result.kind = TransferResult::Kind::done;
                 st->result.digestHex = QString::fromLatin1(
                     QByteArray(reinterpret_cast<const char*>(md), static_cast<qsizetype>(length)).toHex());
@@ -151,17 +148,22 @@ QString fileSha256(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    std::unique_ptr<EVP_MD_CTX, DigestDeleter> digest{EVP_MD_CTX_new()};
-    if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
+    std::unique_ptr<EVP_MD_CTX, DigestCtxFree> digest;
+    try {
+        digest.reset(openssl().EVP_MD_CTX_new());
+    } catch (const CryptoError&) {
+        return QString(); // no crypto module: no digest either
+    }
+    if (!digest || openssl().EVP_DigestInit_ex(digest.get(), openssl().EVP_sha256(), nullptr) != 1)
         return QString();
     QByteArray chunk;
     while (!(chunk = file.read(1 << 20)).isEmpty())
-        EVP_DigestUpdate(digest.get(), chunk.constData(), static_cast<size_t>(chunk.size()));
+        openssl().EVP_DigestUpdate(digest.get(), chunk.constData(), static_cast<size_t>(chunk.size()));
     if (file.error() != QFileDevice::NoError)
         return QString();
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    EVP_DigestFinal_ex(digest.get(), md, &length);
+    openssl().EVP_DigestFinal_ex(digest.get(), md, &length);
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(md), static_cast<qsizetype>(length)).toHex());
 }
 
