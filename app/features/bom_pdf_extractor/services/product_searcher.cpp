@@ -125,6 +125,22 @@ Json optText(const std::optional<QString>& t)
 // the load; none for one that is not text.
 using DescriptionText = std::optional<std::string_view>;
 
+// What QString::fromUtf8 gives, with plain ASCII widened directly.
+QString decodeText(std::string_view utf8)
+{
+    const auto n = qsizetype(utf8.size());
+    unsigned char high = 0;
+    for (const char c : utf8)
+        high |= static_cast<unsigned char>(c);
+    if (high >= 0x80)
+        return QString::fromUtf8(utf8.data(), n);
+    QString text(n, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = static_cast<unsigned char>(utf8[std::size_t(i)]);
+    return text;
+}
+
 // A description as parseSteel reads it: its lines trimmed, a fourth or fifth
 // line dropped, the rest joined by blanks.
 struct JoinedLines {
@@ -151,30 +167,9 @@ JoinedLines joinLines(const QString& text)
 
 JoinedLines joinLines(std::string_view description)
 {
-    return joinLines(QString::fromUtf8(description.data(), qsizetype(description.size())));
+    return joinLines(decodeText(description));
 }
 
-// `utf8` as UTF-16 in `buffer`, whose storage is used again when nothing
-// else holds it: plain ASCII is widened in place.
-const QString& decodeInto(QString& buffer, std::string_view utf8)
-{
-    const auto n = qsizetype(utf8.size());
-    unsigned char high = 0;
-    for (const char c : utf8)
-        high |= static_cast<unsigned char>(c);
-    if (high >= 0x80) {
-        buffer = QString::fromUtf8(utf8.data(), n);
-        return buffer;
-    }
-    if (!buffer.isDetached() || buffer.capacity() < n)
-        buffer = QString(n, Qt::Uninitialized);
-    else
-        buffer.resize(n);
-    char16_t* out = reinterpret_cast<char16_t*>(buffer.data());
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = static_cast<unsigned char>(utf8[std::size_t(i)]);
-    return buffer;
-}
 
 // What one description parses to, all of its "parsedSteel" value but the
 // "originalText", which its text gives again. Many descriptions parse alike,
@@ -250,14 +245,13 @@ private:
 };
 
 // A description that is present, not null and not empty text, given by its
-// UTF-8 (none when it is not text). `buffer` holds the text while it is
-// parsed, and is kept for the next description.
-DescriptionParse parseDescriptionText(DescriptionText description, QString& buffer)
+// UTF-8 (none when it is not text).
+DescriptionParse parseDescriptionText(DescriptionText description)
 {
     try {
         if (!description)
             throw std::invalid_argument("UI_Description is not text");
-        JoinedLines joined = joinLines(decodeInto(buffer, *description));
+        JoinedLines joined = joinLines(decodeText(*description));
         ParsedSteel parsed = parseSteel(joined.text);
         DescriptionParse out;
         out.lineCount = joined.lineCount;
@@ -286,9 +280,8 @@ std::vector<DescriptionParse> parseEachDescription(std::span<const DescriptionTe
 {
     std::vector<DescriptionParse> out;
     out.reserve(descriptions.size());
-    QString buffer;
     for (const DescriptionText& description : descriptions)
-        out.push_back(parseDescriptionText(description, buffer));
+        out.push_back(parseDescriptionText(description));
     return out;
 }
 
@@ -323,9 +316,8 @@ public:
     {
         const std::span<const DescriptionText> rest(m_texts.data() + m_queued, m_texts.size() - m_queued);
         if (m_batches.empty()) {
-            QString buffer;
             for (const DescriptionText& description : rest)
-                sink(parseDescriptionText(description, buffer));
+                sink(parseDescriptionText(description));
             return;
         }
         std::vector<DescriptionParse> restParsed = parseEachDescription(rest);
@@ -667,8 +659,7 @@ Json ProductSearcher::parseDescription(const CatalogueRow& row)
     if (!description || !describes(*description))
         return nullptr;
     const DescriptionText text = descriptionTextOf(*description);
-    QString buffer;
-    return parseDescriptionText(text, buffer).toJson(text);
+    return parseDescriptionText(text).toJson(text);
 }
 
 void ProductSearcher::init(const std::vector<Json>& rows)
