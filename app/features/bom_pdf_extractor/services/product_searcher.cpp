@@ -125,22 +125,6 @@ Json optText(const std::optional<QString>& t)
 // the load; none for one that is not text.
 using DescriptionText = std::optional<std::string_view>;
 
-// What QString::fromUtf8 gives, with plain ASCII widened directly.
-QString decodeText(std::string_view utf8)
-{
-    const auto n = qsizetype(utf8.size());
-    unsigned char high = 0;
-    for (const char c : utf8)
-        high |= static_cast<unsigned char>(c);
-    if (high >= 0x80)
-        return QString::fromUtf8(utf8.data(), n);
-    QString text(n, Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype i = 0; i < n; ++i)
-        out[i] = static_cast<unsigned char>(utf8[std::size_t(i)]);
-    return text;
-}
-
 // A description as parseSteel reads it: its lines trimmed, a fourth or fifth
 // line dropped, the rest joined by blanks.
 struct JoinedLines {
@@ -167,7 +151,7 @@ JoinedLines joinLines(const QString& text)
 
 JoinedLines joinLines(std::string_view description)
 {
-    return joinLines(decodeText(description));
+    return joinLines(QString::fromUtf8(description.data(), qsizetype(description.size())));
 }
 
 
@@ -251,7 +235,7 @@ DescriptionParse parseDescriptionText(DescriptionText description)
     try {
         if (!description)
             throw std::invalid_argument("UI_Description is not text");
-        JoinedLines joined = joinLines(decodeText(*description));
+        JoinedLines joined = joinLines(*description);
         ParsedSteel parsed = parseSteel(joined.text);
         DescriptionParse out;
         out.lineCount = joined.lineCount;
