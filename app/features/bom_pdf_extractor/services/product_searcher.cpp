@@ -98,10 +98,68 @@ Json optText(const std::optional<QString>& t)
     return t ? Json(toStd(*t)) : Json(nullptr);
 }
 
-// The parsed form of one description, as the "parsedSteel" value of every
-// row that carries it. Texts stay as parsed until a result is built.
-struct ParsedDescription {
-    std::optional<QString> originalText;
+// Eight bytes at a time, each mixed in by a multiply.
+[[gnu::always_inline]] inline std::uint64_t hashBytes(std::string_view text, std::uint64_t seed = 0x9e3779b97f4a7c15ULL)
+{
+    std::uint64_t h = seed ^ text.size();
+    const char* p = text.data();
+    std::size_t n = text.size();
+    auto mix = [&h](std::uint64_t w) {
+        h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
+        h ^= h >> 31;
+    };
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        mix(w);
+    }
+    if (n > 0) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        mix(w);
+    }
+    return h ^ (h >> 29);
+}
+
+// Descriptions by their text in the catalogue's own storage, which outlives
+// the load; none for one that is not text.
+using DescriptionText = std::optional<std::string_view>;
+
+// A description as parseSteel reads it: its lines trimmed, a fourth or fifth
+// line dropped, the rest joined by blanks.
+struct JoinedLines {
+    QString text;
+    std::int64_t lineCount = 1;
+    std::int64_t linesUsed = 1;
+};
+
+JoinedLines joinLines(const QString& text)
+{
+    if (!text.contains(u'\n'))
+        return {trim(text), 1, 1};
+    QStringList lines = text.split(u'\n');
+    JoinedLines out;
+    out.lineCount = lines.size();
+    for (auto& line : lines)
+        line = trim(line);
+    if (lines.size() == 4 || lines.size() == 5)
+        lines.removeLast();
+    out.linesUsed = lines.size();
+    out.text = lines.join(u' ');
+    return out;
+}
+
+JoinedLines joinLines(std::string_view description)
+{
+    return joinLines(QString::fromUtf8(description.data(), qsizetype(description.size())));
+}
+
+
+// What one description parses to, all of its "parsedSteel" value but the
+// "originalText", which its text gives again. Many descriptions parse alike,
+// so each distinct parse is kept once. Texts stay as parsed until a result
+// is built.
+struct DescriptionParse {
     std::optional<QString> shape;
     std::optional<QString> dims;
     std::optional<QString> grade;
@@ -110,10 +168,12 @@ struct ParsedDescription {
     std::int64_t linesUsed = 0;
     std::optional<std::string> error;
 
-    Json toJson() const
+    // The "parsedSteel" value of `description`, the text this was parsed from.
+    Json toJson(DescriptionText description) const
     {
         Json map = Json::object();
-        map["originalText"] = optText(originalText);
+        // A description that is not text, or whose parse failed, has none.
+        map["originalText"] = error || !description ? Json(nullptr) : Json(toStd(joinLines(*description).text));
         map["shape"] = optText(shape);
         map["dims"] = optText(dims);
         map["grade"] = optText(grade);
@@ -127,41 +187,66 @@ struct ParsedDescription {
         map["linesUsed"] = linesUsed;
         return map;
     }
+
+    // Equal when every value reads back the same: a number keeps its kind
+    // (240 is not 240.0) and its bits (0.0 is not -0.0).
+    bool sameAs(const DescriptionParse& o) const
+    {
+        return shape == o.shape && dims == o.dims && grade == o.grade && lineCount == o.lineCount
+            && linesUsed == o.linesUsed && error == o.error && sameLength(length, o.length);
+    }
+
+    std::uint64_t hash() const
+    {
+        std::uint64_t h = std::uint64_t(lineCount) * 31 + std::uint64_t(linesUsed);
+        auto text = [&h](const std::optional<QString>& t) {
+            h = t ? hashBytes({reinterpret_cast<const char*>(t->constData()), std::size_t(t->size()) * sizeof(QChar)}, h)
+                  : hashBytes({}, h + 1);
+        };
+        text(shape);
+        text(dims);
+        text(grade);
+        if (length.is_number_float())
+            h = hashBytes({}, h ^ std::bit_cast<std::uint64_t>(length.get<double>()));
+        else if (length.is_number_integer())
+            h = hashBytes({}, h ^ std::uint64_t(length.get<std::int64_t>()) ^ 0x5555);
+        else if (length.is_string())
+            h = hashBytes(length.get_ref<const std::string&>(), h);
+        if (error)
+            h = hashBytes(*error, h);
+        return h;
+    }
+
+private:
+    static bool sameLength(const Json& a, const Json& b)
+    {
+        if (a.type() != b.type())
+            return false;
+        if (a.is_number_float())
+            return std::bit_cast<std::uint64_t>(a.get<double>()) == std::bit_cast<std::uint64_t>(b.get<double>());
+        return a == b;
+    }
 };
 
 // A description that is present, not null and not empty text, given by its
 // UTF-8 (none when it is not text).
-ParsedDescription parseDescriptionText(std::optional<std::string_view> description)
+DescriptionParse parseDescriptionText(DescriptionText description)
 {
     try {
         if (!description)
             throw std::invalid_argument("UI_Description is not text");
-        const QString text = QString::fromUtf8(description->data(), qsizetype(description->size()));
-        ParsedDescription out;
-        QString joined;
-        if (!text.contains(u'\n')) {
-            joined = trim(text);
-            out.lineCount = 1;
-            out.linesUsed = 1;
-        } else {
-            QStringList lines = text.split(u'\n');
-            out.lineCount = lines.size();
-            for (auto& line : lines)
-                line = trim(line);
-            if (lines.size() == 4 || lines.size() == 5)
-                lines.removeLast();
-            out.linesUsed = lines.size();
-            joined = lines.join(u' ');
-        }
-        ParsedSteel parsed = parseSteel(joined);
-        out.originalText = std::move(joined);
+        JoinedLines joined = joinLines(*description);
+        ParsedSteel parsed = parseSteel(joined.text);
+        DescriptionParse out;
+        out.lineCount = joined.lineCount;
+        out.linesUsed = joined.linesUsed;
         out.shape = std::move(parsed.shape);
         out.dims = std::move(parsed.dims);
         out.grade = std::move(parsed.grade);
         out.length = lengthJson(parsed.length);
         return out;
     } catch (const std::exception& e) {
-        ParsedDescription out;
+        DescriptionParse out;
         out.error = e.what();
         out.lineCount = description
             ? QString::fromUtf8(description->data(), qsizetype(description->size())).split(u'\n').size()
@@ -170,20 +255,14 @@ ParsedDescription parseDescriptionText(std::optional<std::string_view> descripti
     }
 }
 
-ParsedDescription parseDescriptionValue(const Json& description)
+DescriptionText descriptionTextOf(const Json& description)
 {
-    return parseDescriptionText(description.is_string()
-                                    ? std::optional<std::string_view>(description.get_ref<const std::string&>())
-                                    : std::nullopt);
+    return description.is_string() ? DescriptionText(description.get_ref<const std::string&>()) : std::nullopt;
 }
 
-// Descriptions by their text in the catalogue's own storage, which outlives
-// the load; none for one that is not text.
-using DescriptionText = std::optional<std::string_view>;
-
-std::vector<ParsedDescription> parseEachDescription(const std::vector<DescriptionText>& descriptions)
+std::vector<DescriptionParse> parseEachDescription(std::span<const DescriptionText> descriptions)
 {
-    std::vector<ParsedDescription> out;
+    std::vector<DescriptionParse> out;
     out.reserve(descriptions.size());
     for (const DescriptionText& description : descriptions)
         out.push_back(parseDescriptionText(description));
@@ -194,38 +273,42 @@ std::vector<ParsedDescription> parseEachDescription(const std::vector<Descriptio
 // read: each full batch goes to the global thread pool at once (the parser
 // keeps no shared state but its compiled patterns), the rest is parsed at
 // the end, and the results come back in the order the descriptions were
-// added. With a pool of one thread everything is parsed at the end, here.
+// added. With a pool of one thread everything is parsed at the end, here,
+// one description at a time.
 class DescriptionParses {
 public:
-    // `most` bounds how many descriptions come: with one thread they wait
-    // in one list, given that room at once (only the used part is touched).
-    explicit DescriptionParses(std::size_t most)
-    {
-        m_pending.reserve(m_parallel ? std::min(kBatch, most) : most);
-    }
+    // `most` is about how many descriptions come: the list of them is given
+    // that room at once (only the used part is touched).
+    explicit DescriptionParses(std::size_t most) { m_texts.reserve(most); }
 
     // Returns the description's place in the results.
     int add(DescriptionText description)
     {
-        m_pending.push_back(description);
-        if (m_parallel && m_pending.size() == kBatch) {
-            m_batches.push_back(QtConcurrent::run(
-                [batch = std::exchange(m_pending, {})] { return parseEachDescription(batch); }));
-            m_pending.reserve(kBatch);
+        m_texts.push_back(description);
+        if (m_parallel && m_texts.size() - m_queued == kBatch) {
+            std::vector<DescriptionText> batch(m_texts.begin() + std::ptrdiff_t(m_queued), m_texts.end());
+            m_batches.push_back(
+                QtConcurrent::run([batch = std::move(batch)] { return parseEachDescription(batch); }));
+            m_queued = m_texts.size();
         }
-        return m_count++;
+        return int(m_texts.size()) - 1;
     }
 
-    std::vector<ParsedDescription> take()
+    // Gives `sink` each description's parse, in the order they were added.
+    template <typename Sink>
+    void take(Sink&& sink)
     {
-        std::vector<ParsedDescription> rest = parseEachDescription(m_pending);
-        m_pending = {};
-        if (m_batches.empty())
-            return rest;
+        const std::span<const DescriptionText> rest(m_texts.data() + m_queued, m_texts.size() - m_queued);
+        if (m_batches.empty()) {
+            for (const DescriptionText& description : rest)
+                sink(parseDescriptionText(description));
+            return;
+        }
+        std::vector<DescriptionParse> restParsed = parseEachDescription(rest);
         // A batch the pool has not started yet runs here when it is waited
         // for: those go first, so that this thread parses rather than waits
         // while any is left.
-        std::vector<std::vector<ParsedDescription>> done(m_batches.size());
+        std::vector<std::vector<DescriptionParse>> done(m_batches.size());
         for (std::size_t b = 0; b < m_batches.size(); ++b)
             if (!m_batches[b].isStarted())
                 done[b] = m_batches[b].takeResult();
@@ -233,22 +316,25 @@ public:
             if (m_batches[b].isValid())
                 done[b] = m_batches[b].takeResult();
         m_batches.clear();
-        std::vector<ParsedDescription> out;
-        out.reserve(std::size_t(m_count));
-        for (auto& batch : done)
-            for (ParsedDescription& parsed : batch)
-                out.push_back(std::move(parsed));
-        for (ParsedDescription& parsed : rest)
-            out.push_back(std::move(parsed));
-        return out;
+        for (auto& batch : done) {
+            for (DescriptionParse& parsed : batch)
+                sink(std::move(parsed));
+            batch = {};
+        }
+        for (DescriptionParse& parsed : restParsed)
+            sink(std::move(parsed));
     }
+
+    std::size_t count() const { return m_texts.size(); }
+    // The descriptions by their place in the results.
+    std::vector<DescriptionText> takeTexts() { return std::exchange(m_texts, {}); }
 
 private:
     static constexpr std::size_t kBatch = 256;
     const bool m_parallel = QThreadPool::globalInstance()->maxThreadCount() > 1;
-    std::vector<DescriptionText> m_pending;
-    std::vector<QFuture<std::vector<ParsedDescription>>> m_batches;
-    int m_count = 0;
+    std::vector<DescriptionText> m_texts;
+    std::size_t m_queued = 0; // the texts before this one are in batches
+    std::vector<QFuture<std::vector<DescriptionParse>>> m_batches;
 };
 
 // Ids of distinct texts, by views that outlive the table (the catalogue's
@@ -259,9 +345,10 @@ public:
     TextIds() : m_slots(64, -1) {}
 
     // The id of `text`, -1 when it has none.
-    int find(std::string_view text) const
+    int find(std::string_view text) const { return find(text, hashOf(text)); }
+    // The same with the text's hash (hashOf) already known.
+    int find(std::string_view text, std::uint64_t h) const
     {
-        const std::uint64_t h = hashOf(text);
         for (std::size_t i = h & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
             const int at = m_slots[i];
             if (at < 0)
@@ -277,13 +364,16 @@ public:
     void reserve(std::size_t count) { m_entries.reserve(count); }
 
     // Gives `text` (which has no id yet) the id `id`.
-    void insert(std::string_view text, int id)
+    void insert(std::string_view text, int id) { insert(text, hashOf(text), id); }
+    void insert(std::string_view text, std::uint64_t h, int id)
     {
         if (2 * (m_entries.size() + 1) > m_slots.size())
             grow();
-        m_entries.push_back({hashOf(text), text.data(), text.size(), id});
+        m_entries.push_back({h, text.data(), text.size(), id});
         place(m_entries.size() - 1);
     }
+
+    static std::uint64_t hashOf(std::string_view text) { return hashBytes(text); }
 
 private:
     struct Entry {
@@ -292,29 +382,6 @@ private:
         std::size_t size = 0;
         int id = -1;
     };
-
-    // Eight bytes at a time, each mixed in by a multiply.
-    static std::uint64_t hashOf(std::string_view text)
-    {
-        std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ text.size();
-        const char* p = text.data();
-        std::size_t n = text.size();
-        auto mix = [&h](std::uint64_t w) {
-            h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
-            h ^= h >> 31;
-        };
-        for (; n >= 8; p += 8, n -= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            mix(w);
-        }
-        if (n > 0) {
-            std::uint64_t w = 0;
-            std::memcpy(&w, p, n);
-            mix(w);
-        }
-        return h ^ (h >> 29);
-    }
 
     void place(std::size_t entry)
     {
@@ -504,9 +571,16 @@ struct ProductSearcher::Loaded {
     QStringList keyFieldsWithoutSafe;
     std::vector<int> keyOrderWithoutSafe;
 
-    // The distinct descriptions, and what the filters read of each.
-    std::vector<ParsedDescription> descriptions;
+    // The distinct descriptions by their text, each one's place among the
+    // distinct parses, those parses, and what the filters read of each.
+    std::vector<DescriptionText> descriptions;
+    std::vector<int> parseOfDescription;
+    std::vector<DescriptionParse> parses;
     std::vector<Parsed> parsed;
+    const Parsed& parsedOfDescription(int description) const
+    {
+        return parsed[std::size_t(parseOfDescription[std::size_t(description)])];
+    }
     std::vector<std::vector<double>> parsedDims;
     // Distinct lower-cased key texts in one buffer, each ended by a U+0000,
     // so that a word is searched for in one pass; where each starts, and the
@@ -531,7 +605,7 @@ struct ProductSearcher::Loaded {
     std::vector<KeyDims> keyDims;
 
     // Per row.
-    std::vector<int> parsedOfRow;     // index into parsed, -1 for a null "parsedSteel"
+    std::vector<int> parsedOfRow;     // index into descriptions, -1 for a null "parsedSteel"
     std::vector<int> parsedDimsOfRow; // index into parsedDims, -1 without parsed dims
     // Each row's key texts that are not null (indices into keyDims), in
     // column order, rows one after the other; a row's cells end at
@@ -547,7 +621,7 @@ struct ProductSearcher::Loaded {
         return {row > 0 ? keyCellsEnd[row - 1] : 0, keyCellsEnd[row]};
     }
     std::vector<unsigned char> flags;
-    std::vector<double> incrementInches;
+    std::vector<double> incrementInches; // empty when no row has one
 
     bool safe(std::size_t row) const { return flags[row] & safeProduct; }
 };
@@ -568,7 +642,8 @@ Json ProductSearcher::parseDescription(const CatalogueRow& row)
     const std::optional<Json> description = row.find("UI_Description");
     if (!description || !describes(*description))
         return nullptr;
-    return parseDescriptionValue(*description).toJson();
+    const DescriptionText text = descriptionTextOf(*description);
+    return parseDescriptionText(text).toJson(text);
 }
 
 void ProductSearcher::init(const std::vector<Json>& rows)
@@ -588,7 +663,6 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     d.parsedOfRow.assign(rowCount, -1);
     d.parsedDimsOfRow.assign(rowCount, -1);
     d.flags.assign(rowCount, 0);
-    d.incrementInches.assign(rowCount, 0);
 
     // What a distinct key text gives, found once: its dimension numbers and
     // its slot in the index of lower-cased texts.
@@ -652,7 +726,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     OwnTextIds parsedDimsOf;
     OwnTextIds gradeOf;              // index into gradeLowers
     std::vector<QString> gradeLowers;
-    auto addParsed = [&](const ParsedDescription& pd) {
+    auto addParsed = [&](const DescriptionParse& pd) {
         Loaded::Parsed p;
         if (pd.dims) {
             int slot = parsedDimsOf.find(*pd.dims);
@@ -683,18 +757,6 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     // The distinct descriptions in first-seen order; their results are
     // added in this order once the rows are read.
     DescriptionParses parses(rowCount);
-    auto parsedFor = [&](DescriptionText text) {
-        if (!text) {
-            if (notText < 0)
-                notText = parses.add(std::nullopt);
-            return notText;
-        }
-        if (const int known = parsedOf.find(*text); known >= 0)
-            return known;
-        const int id = parses.add(text);
-        parsedOf.insert(*text, id);
-        return id;
-    };
 
     // Neighbouring rows often repeat a text in a column (one row per length
     // or finish): the last text read in each column, and what it gave, is
@@ -814,15 +876,20 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             } else if (role == describedBy) {
                 const auto text = cells.string(i);
                 int p = remembered(lastDescription, text);
-                if (p < 0) {
-                    const int known = text ? parsedOf.find(*text) : -1;
-                    if (known >= 0) {
-                        p = known;
-                    } else if (text ? !text->empty() : describes(row.valueAt(i))) {
-                        p = parsedFor(text);
+                if (p < 0 && text) {
+                    const std::uint64_t h = TextIds::hashOf(*text);
+                    p = parsedOf.find(*text, h);
+                    if (p < 0 && !text->empty()) {
+                        p = parses.add(text);
+                        parsedOf.insert(*text, h, p);
                     }
-                    if (p >= 0 && text)
+                    if (p >= 0)
                         lastDescription = {*text, p};
+                } else if (p < 0 && describes(row.valueAt(i))) {
+                    // Every description that is not text has the one result.
+                    if (notText < 0)
+                        notText = parses.add(std::nullopt);
+                    p = notText;
                 }
                 if (p >= 0)
                     d.parsedOfRow[r] = p;
@@ -835,6 +902,8 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 if (cells.isNull(i))
                     continue;
                 flags |= Loaded::hasIncrement;
+                if (d.incrementInches.empty())
+                    d.incrementInches.assign(rowCount, 0);
                 // A whole number reads the same as its text, without making one.
                 const CatalogueCells::Kind kind = cells.kind(i);
                 if (kind == CatalogueCells::Kind::integer || kind == CatalogueCells::Kind::unsignedInteger)
@@ -947,13 +1016,46 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     d.keyCellDims = std::move(keyCellDims);
     d.keyCellsEnd = std::move(keyCellsEnd);
 
-    d.descriptions = parses.take();
-    d.parsed.reserve(d.descriptions.size());
-    for (const ParsedDescription& description : d.descriptions)
-        addParsed(description);
+    // Each distinct parse is kept once, found by its hash.
+    std::vector<int> parseSlots(64, -1);
+    std::vector<std::uint64_t> parseHashes;
+    // Room for every description having a parse of its own: only the used
+    // part is touched, and nothing is moved as they come.
+    d.parseOfDescription.reserve(parses.count());
+    d.parses.reserve(parses.count());
+    d.parsed.reserve(parses.count());
+    parses.take([&](DescriptionParse&& parse) {
+        const std::uint64_t h = parse.hash();
+        const std::size_t mask = parseSlots.size() - 1;
+        std::size_t i = h & mask;
+        for (; parseSlots[i] >= 0; i = (i + 1) & mask) {
+            const auto at = std::size_t(parseSlots[i]);
+            if (parseHashes[at] == h && d.parses[at].sameAs(parse)) {
+                d.parseOfDescription.push_back(int(at));
+                return;
+            }
+        }
+        const int id = int(d.parses.size());
+        d.parseOfDescription.push_back(id);
+        d.parses.push_back(std::move(parse));
+        parseHashes.push_back(h);
+        addParsed(d.parses.back());
+        if (2 * parseHashes.size() > parseSlots.size()) {
+            parseSlots.assign(parseSlots.size() * 2, -1);
+            for (std::size_t e = 0; e < parseHashes.size(); ++e) {
+                std::size_t j = parseHashes[e] & (parseSlots.size() - 1);
+                while (parseSlots[j] >= 0)
+                    j = (j + 1) & (parseSlots.size() - 1);
+                parseSlots[j] = int(e);
+            }
+        } else {
+            parseSlots[i] = id;
+        }
+    });
+    d.descriptions = parses.takeTexts();
     for (std::size_t r = 0; r < rowCount; ++r)
         if (const int p = d.parsedOfRow[r]; p >= 0)
-            d.parsedDimsOfRow[r] = d.parsed[std::size_t(p)].dims;
+            d.parsedDimsOfRow[r] = d.parsedOfDescription(p).dims;
     d.keyTextsJoined.squeeze();
     m_loaded = std::move(built);
     m_withoutSafe = false;
@@ -980,7 +1082,10 @@ bool ProductSearcher::startsFrom(std::size_t row) const
 Json ProductSearcher::parsedSteel(std::size_t row) const
 {
     const int p = loaded().parsedOfRow.at(row);
-    return p < 0 ? Json(nullptr) : loaded().descriptions[std::size_t(p)].toJson();
+    if (p < 0)
+        return nullptr;
+    const Loaded& d = loaded();
+    return d.parses[std::size_t(d.parseOfDescription[std::size_t(p)])].toJson(d.descriptions[std::size_t(p)]);
 }
 
 Json ProductSearcher::product(std::size_t row) const
@@ -1397,9 +1502,11 @@ ProductSearcher::Candidates ProductSearcher::smartLengthMatch(const Candidates& 
     Candidates out;
     for (const auto& c : rows) {
         const int p = d.parsedOfRow[std::size_t(c.row)];
-        if (p < 0 || !d.parsed[std::size_t(p)].length)
+        if (p < 0)
             continue;
-        const auto& product = d.parsed[std::size_t(p)].length;
+        const auto& product = d.parsedOfDescription(p).length;
+        if (!product)
+            continue;
         if (exactLength(query, product)) {
             out.push_back(c);
         } else if (toleranceLength(query, product)) {
@@ -1430,7 +1537,7 @@ std::optional<ProductSearcher::Candidates> ProductSearcher::smartSearch(const Ca
             const int p = d.parsedOfRow[std::size_t(c.row)];
             if (p < 0)
                 continue;
-            const auto& g = d.parsed[std::size_t(p)].gradeLower;
+            const auto& g = d.parsedOfDescription(p).gradeLower;
             if (g && g->contains(needle))
                 kept.push_back(c);
         }

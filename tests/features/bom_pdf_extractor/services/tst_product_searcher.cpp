@@ -478,6 +478,45 @@ private Q_SLOTS:
         QCOMPARE(s.search({QStringLiteral("HSS"), std::nullopt, std::nullopt, std::nullopt}).products.size(), 1);
     }
 
+    void descriptionsThatParseAlikeKeepTheirOwnText()
+    {
+        // Descriptions whose parses differ only in their text or in the kind
+        // of their length (288.0 against 288), with texts beyond ASCII (and
+        // bytes that are not UTF-8) between plain ones: each row reads as
+        // the same row loaded alone, on one thread and over the pool.
+        const std::vector<const char*> descriptions{
+            "HSS 4X4X1/4 24'",    " HSS 4X4X1/4 24' ", "HSS 4X4X1/4\n24'",      "HSS 4X4X1/4 240-0",
+            "HSS 4X4X1/4 24'\xc2\xa0", "HSS 4X4X1/4 24'",  "W8X10 20' caf\xc3\xa9", "W8X10 20'",
+            "w8x10 20'",          "\xff W8X10 20'",     "W8X10 20'\n\n\n",      "W8X10 20'",
+        };
+        std::vector<Json> rows;
+        for (std::size_t i = 0; i < descriptions.size(); ++i)
+            rows.push_back(row(int(i) + 1, descriptions[i], {{"Key1", "HSS"}}));
+        const ProductRows asRead(rows);
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        for (const int poolThreads : {1, threads}) {
+            pool->setMaxThreadCount(poolThreads);
+            ProductSearcher s;
+            s.init(rows);
+            pool->setMaxThreadCount(threads);
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                ProductSearcher alone;
+                alone.init({rows[i]});
+                const QString text = QString::fromStdString(s.parsedSteel(i).dump());
+                QCOMPARE(text, QString::fromStdString(alone.parsedSteel(0).dump()));
+                QCOMPARE(text, QString::fromStdString(ProductSearcher::parseDescription(asRead[i]).dump()));
+            }
+            QVERIFY(s.parsedSteel(0)["length"].is_number_float());
+            QVERIFY(s.parsedSteel(3)["length"].is_number_integer());
+            QCOMPARE(s.parsedSteel(1)["originalText"].get<std::string>(), std::string("HSS 4X4X1/4 24'"));
+            QCOMPARE(s.parsedSteel(4)["originalText"].get<std::string>(), std::string("HSS 4X4X1/4 24'"));
+            QCOMPARE(s.parsedSteel(2)["lineCount"].get<int>(), 2);
+            QCOMPARE(s.parsedSteel(6)["originalText"].get<std::string>(), std::string("W8X10 20' caf\xc3\xa9"));
+            QCOMPARE(s.parsedSteel(10)["lineCount"].get<int>(), 4);
+        }
+    }
+
     void keyFieldsAreSortedByTheirNumber()
     {
         const std::vector<Json> rows{{{"Key10", 1}, {"Key2", 1}, {"Other", 1}}, {{"KeyA", 1}, {"Key1", 1}, {"key3", 1}}};
