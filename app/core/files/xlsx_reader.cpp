@@ -169,7 +169,9 @@ struct XlsxReader::Impl {
     std::unique_ptr<ZipReader> zip;
     QHash<QString, EntryRef> entries;    // lower-case path -> the first entry of that name
     // One XML reader and one buffer for every part: setting them up costs more than a small part.
-    QXmlStreamReader xml;
+    // The XML reader is made when a part first needs it: most parts are read by the scanner.
+    std::unique_ptr<QXmlStreamReader> xml;
+    bool xmlHoldsPart = false;
     QByteArray part;
     // Reads a whole part's text when it keeps to the scanner's subset; `xml` reads the rest.
     XmlScanner scanner;
@@ -190,6 +192,20 @@ struct XlsxReader::Impl {
                              .arg(megabytes(limits.maxUnzippedBytes)));
     }
 
+    QXmlStreamReader& streamReader()
+    {
+        if (!xml)
+            xml = std::make_unique<QXmlStreamReader>();
+        xmlHoldsPart = true;
+        return *xml;
+    }
+    void releaseStreamReader()
+    {
+        if (xmlHoldsPart)
+            xml->clear();
+        xmlHoldsPart = false;
+    }
+
     class PartRead;
     void resolveSheets();
     void loadSharedStrings();
@@ -208,7 +224,7 @@ public:
         : m(impl)
         , m_what(std::move(what))
     {
-        m.xml.clear();
+        m.releaseStreamReader();
         const auto found = m.entries.constFind(path.toLower());
         if (found == m.entries.cend())
             throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(what));
@@ -225,7 +241,7 @@ public:
         if (!entry)
             throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(what));
         m_device.emplace(entry, m.unzipped, m.limits.maxUnzippedBytes);
-        m.xml.setDevice(&*m_device);
+        m.streamReader().setDevice(&*m_device);
     }
 
     PartRead(const PartRead&) = delete;
@@ -234,7 +250,7 @@ public:
     // The reader lets go of the part however the walk ends.
     ~PartRead()
     {
-        m.xml.clear();
+        m.releaseStreamReader();
         m.part.resize(0);
     }
 
@@ -248,7 +264,7 @@ public:
             walk(m.scanner);
             return;
         }
-        StreamXml xml(m.xml);
+        StreamXml xml(*m.xml);
         walk(xml);
         finish();
     }
@@ -256,7 +272,7 @@ public:
 private:
     void finish()
     {
-        QXmlStreamReader& xml = m.xml;
+        QXmlStreamReader& xml = *m.xml;
         if (m_device && m_device->overrun())
             throw m.tooLarge();
         if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
@@ -289,7 +305,7 @@ private:
             return true;
         }
         // The reader sees the buffer without owning it; it is cleared before the buffer changes.
-        m.xml.addData(QByteArray::fromRawData(m.part.constData(), m.part.size()));
+        m.streamReader().addData(QByteArray::fromRawData(m.part.constData(), m.part.size()));
         return true;
     }
 

@@ -250,6 +250,7 @@ void readChunkedSheet(XlsxReader& reader, const SheetLayout& layout, const char*
     const size_t first = out.size();
     const auto flush = [&] {
         Json object = Json::object();
+        object.get_ref<Json::object_t&>().reserve(sheet.keys().size());
         for (size_t i = 0; i < sheet.keys().size(); ++i)
             object[sheet.keys()[i]] = i < columns.size() ? std::move(columns[i]) : Json::array();
         PricingChunkBody chunk;
@@ -257,7 +258,8 @@ void readChunkedSheet(XlsxReader& reader, const SheetLayout& layout, const char*
         chunk.partNo = int(out.size() - first);
         chunk.rowsJson = dumpJson(object);
         out.push_back(std::move(chunk));
-        columns.assign(sheet.keys().size(), Json::array());
+        // The next row sets up fresh columns; none are made after the last.
+        columns.clear();
         rowsInChunk = 0;
     };
     sheet.read(reader, [&](std::vector<Json>& values) {
@@ -281,6 +283,7 @@ QByteArray readRowsSheet(XlsxReader& reader, const SheetLayout& layout)
     Json rows = Json::array();
     sheet.read(reader, [&](std::vector<Json>& values) {
         Json row = Json::object();
+        row.get_ref<Json::object_t&>().reserve(values.size());
         for (size_t i = 0; i < values.size(); ++i)
             row[sheet.keys()[i]] = std::move(values[i]);
         rows.push_back(std::move(row));

@@ -3,6 +3,8 @@
 
 #include "core/files/zip_archive.h"
 
+#include <QtEndian>
+
 #include <quacrc32.h>
 #include <quazip.h>
 #include <quazipfile.h>
@@ -102,12 +104,10 @@ public:
     }
 
 private:
+    // A little-endian field of two or four bytes, read whole rather than byte by byte.
     static quint32 le(const char* p, int bytes)
     {
-        quint32 value = 0;
-        for (int i = bytes; i-- > 0;)
-            value = (value << 8) | uchar(p[i]);
-        return value;
+        return bytes == 4 ? qFromLittleEndian<quint32>(p) : qFromLittleEndian<quint16>(p);
     }
 
     // Names and sizes only, with each entry's place for reading it again:
