@@ -5,6 +5,7 @@
 #include <QBuffer>
 
 #include <algorithm>
+#include <charconv>
 #include <initializer_list>
 
 #include <quazip.h>
@@ -30,7 +31,8 @@ void appendAll(QByteArray& out, std::initializer_list<QByteArrayView> pieces)
 
 // Cell XML appended in place: many rows are written where workbooks are built
 // in bulk. The reference may come in two pieces, its column and its row.
-void appendNum(QString& xml, QStringView ref, const QString& value, QStringView refRow = {})
+template <class Ref = QStringView, class RefRow = QLatin1StringView>
+void appendNum(QString& xml, Ref ref, const QString& value, RefRow refRow = {})
 {
     xml += QLatin1String("<c r=\"");
     xml += ref;
@@ -40,7 +42,8 @@ void appendNum(QString& xml, QStringView ref, const QString& value, QStringView 
     xml += QLatin1String("</v></c>");
 }
 
-void appendInline(QString& xml, QStringView ref, const QString& text, QStringView refRow = {})
+template <class Ref = QStringView, class RefRow = QLatin1StringView>
+void appendInline(QString& xml, Ref ref, const QString& text, RefRow refRow = {})
 {
     xml += QLatin1String("<c r=\"");
     xml += ref;
@@ -236,19 +239,28 @@ QString xlsxPlainRow(int number, const QStringList& values)
 
 void appendXlsxPlainRow(QString& xml, int number, const QStringList& values)
 {
-    const QString row = QString::number(number);
+    // The row number and the column letters are written from stack buffers:
+    // a string made for each was most of a short row's allocations.
+    char digits[16];
+    const QLatin1StringView row(digits, std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
     xml += QLatin1String("<row r=\"");
     xml += row;
     xml += QLatin1String("\">");
     for (int i = 0; i < values.size(); ++i) {
         if (values[i].isEmpty())
             continue;
+        // The column's letters, from the last, as xlsxColumnName writes them.
+        char letters[8];
+        int at = 8;
+        for (int n = i + 1; n > 0; n = (n - 1) / 26)
+            letters[--at] = char('A' + (n - 1) % 26);
+        const QLatin1StringView column(letters + at, 8 - at);
         bool isNumber = false;
         values[i].toDouble(&isNumber);
         if (isNumber)
-            appendNum(xml, xlsxColumnName(i), values[i], row);
+            appendNum(xml, column, values[i], row);
         else
-            appendInline(xml, xlsxColumnName(i), values[i], row);
+            appendInline(xml, column, values[i], row);
     }
     xml += QLatin1String("</row>");
 }

@@ -494,6 +494,8 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
 
     Impl::PartRead part(*m, m->sheetPaths.value(name), QStringLiteral("sheet \"%1\"").arg(name));
     XlsxRow row;
+    // The cells are kept from row to row; room for a usual row's from the start.
+    row.cells.reserve(16);
     bool inRow = false;
     bool inCell = false;
     bool inInline = false;

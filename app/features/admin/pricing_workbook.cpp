@@ -183,6 +183,8 @@ private:
             return -1;
         };
         QStringList missing;
+        m_keys.reserve(m_layout.required.size() + m_layout.optional.size());
+        m_columns.reserve(m_keys.capacity());
         for (const SheetColumn& column : m_layout.required) {
             const int at = columnOf(column.header);
             if (at < 0)
