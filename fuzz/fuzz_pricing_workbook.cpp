@@ -262,7 +262,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // workbook's parts took most of an input's time, and the address import
     // target reads compressed workbooks. The entries but the sheets are the
     // same for every input and are written once.
-    static const QMap<QString, QByteArray> fixedParts = [] {
+    // The map is kept from input to input: each input sets all four sheets,
+    // and a copy of it took an allocation for every entry.
+    static QMap<QString, QByteArray> parts = [] {
         test::XlsxFixture fixture;
         for (const d::Sheet& sheet : d::layouts())
             fixture.sheets.push_back({QString::fromLatin1(sheet.name), QString()});
@@ -270,7 +272,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     static const QStringList sheetPaths{QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/worksheets/sheet2.xml"),
                                         QStringLiteral("xl/worksheets/sheet3.xml"), QStringLiteral("xl/worksheets/sheet4.xml")};
-    QMap<QString, QByteArray> parts = fixedParts;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         const d::Sheet& sheet = sheets[s];
         // The header's columns turned as the rows' are.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <initializer_list>
+#include <numeric>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -79,14 +80,16 @@ QByteArray xlsxStoredZip(const QMap<QString, QByteArray>& parts)
     }
     out.reserve(entriesSize + directorySize + 22);
     directory.reserve(directorySize);
+    // The header fields the local and the directory record share; one buffer for every entry.
+    QByteArray common;
+    common.reserve(26);
     for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
         const QByteArray name = it.key().toUtf8();
         const QByteArray& data = it.value();
         const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
         const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) < 0x80; });
         const quint32 offset = quint32(out.size());
-        QByteArray common;
-        common.reserve(26);
+        common.resize(0);
         putLe(common, 20, 2);                  // version needed
         putLe(common, ascii ? 0 : 0x800, 2);   // flags: UTF-8 name
         putLe(common, 0, 2);                   // stored
@@ -123,9 +126,12 @@ QByteArray xlsxStoredZip(const QMap<QString, QByteArray>& parts)
 
 QByteArray xlsxSheetPart(const QString& sheetData)
 {
+    const QByteArray data = sheetData.toUtf8();
+    const std::initializer_list<QByteArrayView> pieces = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet ", kNamespaces,
+                                                          "><sheetData>", data, "</sheetData></worksheet>"};
     QByteArray sheet;
-    appendAll(sheet, {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet ", kNamespaces, "><sheetData>", sheetData.toUtf8(),
-                      "</sheetData></worksheet>"});
+    sheet.reserve(std::accumulate(pieces.begin(), pieces.end(), qsizetype(0), [](qsizetype n, QByteArrayView p) { return n + p.size(); }));
+    appendAll(sheet, pieces);
     return sheet;
 }
 

@@ -78,6 +78,26 @@ const SheetLayout& bracketsLayout()
     throw PricingWorkbookParseException(message);
 }
 
+// A JSON string of the text. ASCII, nearly every cell, is copied straight
+// across instead of through a UTF-8 copy first.
+Json jsonText(const QString& text)
+{
+    std::string bytes(size_t(text.size()), '\0');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return Json(toStd(text));
+        bytes[size_t(i)] = char(c);
+    }
+    return Json(std::move(bytes));
+}
+
+// A member added to a JSON object of distinct keys: the key's string is made once and moved in.
+void addMember(Json& object, const char* key, Json&& value)
+{
+    object.get_ref<Json::object_t&>().emplace(std::string(key), std::move(value));
+}
+
 // A stored number: integers as integers, the rest as floating point.
 Json numberValue(const QString& text)
 {
@@ -88,13 +108,13 @@ Json numberValue(const QString& text)
     const double real = text.toDouble(&ok);
     if (ok && std::isfinite(real))
         return Json(real);
-    return Json(toStd(text));
+    return jsonText(text);
 }
 
 Json textValue(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? Json() : Json(toStd(trimmed));
+    return trimmed.isEmpty() ? Json() : jsonText(trimmed);
 }
 
 // The cell's value, or a refusal naming where a value that must not go live sits.
@@ -254,7 +274,7 @@ void readChunkedSheet(XlsxReader& reader, const SheetLayout& layout, const char*
         Json object = Json::object();
         object.get_ref<Json::object_t&>().reserve(sheet.keys().size());
         for (size_t i = 0; i < sheet.keys().size(); ++i)
-            object[sheet.keys()[i]] = i < columns.size() ? std::move(columns[i]) : Json::array();
+            addMember(object, sheet.keys()[i], i < columns.size() ? std::move(columns[i]) : Json::array());
         PricingChunkBody chunk;
         chunk.stream = layout.name;
         chunk.partNo = int(out.size() - first);
@@ -287,7 +307,7 @@ QByteArray readRowsSheet(XlsxReader& reader, const SheetLayout& layout)
         Json row = Json::object();
         row.get_ref<Json::object_t&>().reserve(values.size());
         for (size_t i = 0; i < values.size(); ++i)
-            row[sheet.keys()[i]] = std::move(values[i]);
+            addMember(row, sheet.keys()[i], std::move(values[i]));
         rows.push_back(std::move(row));
     });
     return dumpJson(rows);
@@ -311,7 +331,7 @@ Json pricingZeroPadZip(const Json& value)
     const bool digitsOnly = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (digitsOnly && text.size() <= 5)
         text = text.rightJustified(5, u'0');
-    return Json(toStd(text));
+    return jsonText(text);
 }
 
 Json pricingMultiplierCell(const Json& value)
