@@ -92,10 +92,10 @@ Json jsonText(const QString& text)
     return Json(std::move(bytes));
 }
 
-// A member added to a JSON object of distinct keys: the key's string is made once and moved in.
+// A member added to a JSON object of distinct keys: the key's string is made in place.
 void addMember(Json& object, const char* key, Json&& value)
 {
-    object.get_ref<Json::object_t&>().emplace(std::string(key), std::move(value));
+    object.get_ref<Json::object_t&>().emplace(key, std::move(value));
 }
 
 // A stored number: integers as integers, the rest as floating point.
