@@ -343,7 +343,14 @@ void XlsxReader::Impl::openArchive()
 
 void XlsxReader::Impl::resolveSheets()
 {
-    QHash<QString, QString> targets;
+    // Relationship id -> target, sorted by id once read; of two with one id
+    // the later counts. A few strings in a list cost less than a hash of them.
+    struct Target {
+        QString id;
+        QString path;
+        qsizetype order = 0;
+    };
+    std::vector<Target> targets;
     QString sharedTarget;
     const QString relsPath = QStringLiteral("xl/_rels/workbook.xml.rels");
     if (hasEntry(relsPath)) {
@@ -357,12 +364,21 @@ void XlsxReader::Impl::resolveSheets()
                 const QString target = attrs.value(QLatin1String("Target")).toString();
                 if (id.isEmpty() || target.isEmpty())
                     continue;
-                targets.insert(id, target);
+                targets.push_back({id, target, qsizetype(targets.size())});
                 if (attrs.value(QLatin1String("Type")).endsWith(u"/sharedStrings"))
                     sharedTarget = target;
             }
         });
     }
+    std::sort(targets.begin(), targets.end(), [](const Target& a, const Target& b) {
+        const int order = a.id.compare(b.id);
+        return order != 0 ? order < 0 : a.order < b.order;
+    });
+    const auto targetOf = [&](const QString& rid) -> const QString* {
+        const auto after = std::upper_bound(targets.cbegin(), targets.cend(), rid,
+                                            [](const QString& id, const Target& t) { return id.compare(t.id) < 0; });
+        return after != targets.cbegin() && std::prev(after)->id == rid ? &std::prev(after)->path : nullptr;
+    };
     const auto entryPath = [](const QString& target) {
         if (target.startsWith(u'/'))
             return target.mid(1);
@@ -386,8 +402,8 @@ void XlsxReader::Impl::resolveSheets()
                 else if (attr.name() == u"id" && !attr.namespaceUri().isEmpty())
                     rid = attr.value().toString();
             }
-            const auto target = targets.constFind(rid);
-            if (name.isEmpty() || target == targets.cend() || sheetPaths.contains(name))
+            const QString* target = targetOf(rid);
+            if (name.isEmpty() || !target || sheetPaths.contains(name))
                 continue;
             sheetOrder.append(name);
             sheetPaths.insert(name, entryPath(*target));

@@ -98,17 +98,16 @@ void addMember(Json& object, const char* key, Json&& value)
     object.get_ref<Json::object_t&>().emplace(key, std::move(value));
 }
 
-// A stored number: integers as integers, the rest as floating point.
-Json numberValue(const QString& text)
+// A stored number: integers as integers, the rest as floating point. The
+// reader has read the cell's text as a finite number already; only a text of
+// digits can also be a whole one.
+Json numberValue(const XlsxCell& cell)
 {
     bool ok = false;
-    const qlonglong whole = text.toLongLong(&ok);
+    const qlonglong whole = cell.isIntegerText() ? cell.text.toLongLong(&ok) : 0;
     if (ok)
         return Json(static_cast<std::int64_t>(whole));
-    const double real = text.toDouble(&ok);
-    if (ok && std::isfinite(real))
-        return Json(real);
-    return jsonText(text);
+    return Json(cell.number);
 }
 
 Json textValue(const QString& text)
@@ -137,7 +136,7 @@ Json cellValue(const XlsxCell& cell, const QString& sheet, int row)
     case XlsxCell::Kind::Boolean:
         return Json(cell.boolean);
     case XlsxCell::Kind::Number:
-        return numberValue(cell.text);
+        return numberValue(cell);
     case XlsxCell::Kind::Text:
         break;
     }
