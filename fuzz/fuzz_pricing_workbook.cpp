@@ -224,26 +224,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<d::Sheet> sheets = d::layouts();
     if (multiplier)
         sheets[3].headers << QStringLiteral("breaking_bundle_multiplier");
-    const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    for (const QByteArray& line : rest.split('\n')) {
+    // The lines and cells are read in place: copying each took more than the
+    // checks on it.
+    const QByteArrayView rest(data + 1, qsizetype(size - 1));
+    for (qsizetype from = 0; from < rest.size();) {
+        qsizetype to = rest.indexOf('\n', from);
+        if (to < 0)
+            to = rest.size();
+        const QByteArrayView line = rest.sliced(from, to - from);
+        from = to + 1;
         if (line.isEmpty())
             continue;
         d::Sheet& sheet = sheets[std::uint8_t(line[0]) % 4];
-        QStringList cells = QString::fromUtf8(line.mid(1)).split(QLatin1Char('|'));
-        for (QString& c : cells)
-            c = d::cellText(c);
+        // The line's cells cut at '|', as many as the sheet has columns: the rest dropped, the missing empty.
+        const QString text = QString::fromUtf8(line.sliced(1));
+        QStringList cells;
+        cells.reserve(sheet.headers.size());
+        for (qsizetype at = 0; cells.size() < sheet.headers.size();) {
+            qsizetype bar = text.indexOf(QLatin1Char('|'), at);
+            if (bar < 0)
+                bar = text.size();
+            cells << d::cellText(text.sliced(at, bar - at));
+            if (bar == text.size())
+                break;
+            at = bar + 1;
+        }
         cells.resize(sheet.headers.size());
         const qsizetype required = sheet.headers.size() - (multiplier && &sheet == &sheets[3] ? 1 : 0);
         if (std::any_of(cells.begin(), cells.begin() + required, [](const QString& c) { return !c.trimmed().isEmpty(); }))
             ++sheet.filled;
-        sheet.rows.push_back(cells);
+        // The columns in another order, as the header row below: the reader binds them by their header.
+        std::rotate(cells.begin(), cells.begin() + rotate % cells.size(), cells.end());
+        sheet.rows.push_back(std::move(cells));
     }
 
     // Entries stored, not compressed: a compressor set up for each of the
     // workbook's parts took most of an input's time, and the address import
     // target reads compressed workbooks. The entries but the sheets are the
     // same for every input and are written once.
-    static const QMap<QString, QByteArray> fixedParts = [] {
+    // The map is kept from input to input: each input sets all four sheets,
+    // and a copy of it took an allocation for every entry.
+    static QMap<QString, QByteArray> parts = [] {
         test::XlsxFixture fixture;
         for (const d::Sheet& sheet : d::layouts())
             fixture.sheets.push_back({QString::fromLatin1(sheet.name), QString()});
@@ -251,10 +272,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     static const QStringList sheetPaths{QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/worksheets/sheet2.xml"),
                                         QStringLiteral("xl/worksheets/sheet3.xml"), QStringLiteral("xl/worksheets/sheet4.xml")};
-    QMap<QString, QByteArray> parts = fixedParts;
     for (std::size_t s = 0; s < sheets.size(); ++s) {
         const d::Sheet& sheet = sheets[s];
-        // The columns in another order: the reader binds them by their header.
+        // The header's columns turned as the rows' are.
         const qsizetype width = sheet.headers.size();
         const qsizetype shift = rotate % width;
         const auto turned = [&](const QStringList& cells) {
@@ -271,7 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             header->second = test::xlsxPlainRow(1, turned(sheet.headers));
         QString xml = header->second;
         for (std::size_t r = 0; r < sheet.rows.size(); ++r)
-            test::appendXlsxPlainRow(xml, int(r) + 2, turned(sheet.rows[r]));
+            test::appendXlsxPlainRow(xml, int(r) + 2, sheet.rows[r]);
         parts[sheetPaths[qsizetype(s)]] = test::xlsxSheetPart(xml);
     }
 

@@ -5,7 +5,9 @@
 #include <QBuffer>
 
 #include <algorithm>
+#include <charconv>
 #include <initializer_list>
+#include <numeric>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -30,7 +32,8 @@ void appendAll(QByteArray& out, std::initializer_list<QByteArrayView> pieces)
 
 // Cell XML appended in place: many rows are written where workbooks are built
 // in bulk. The reference may come in two pieces, its column and its row.
-void appendNum(QString& xml, QStringView ref, const QString& value, QStringView refRow = {})
+template <class Ref = QStringView, class RefRow = QLatin1StringView>
+void appendNum(QString& xml, Ref ref, const QString& value, RefRow refRow = {})
 {
     xml += QLatin1String("<c r=\"");
     xml += ref;
@@ -40,7 +43,8 @@ void appendNum(QString& xml, QStringView ref, const QString& value, QStringView 
     xml += QLatin1String("</v></c>");
 }
 
-void appendInline(QString& xml, QStringView ref, const QString& text, QStringView refRow = {})
+template <class Ref = QStringView, class RefRow = QLatin1StringView>
+void appendInline(QString& xml, Ref ref, const QString& text, RefRow refRow = {})
 {
     xml += QLatin1String("<c r=\"");
     xml += ref;
@@ -76,14 +80,16 @@ QByteArray xlsxStoredZip(const QMap<QString, QByteArray>& parts)
     }
     out.reserve(entriesSize + directorySize + 22);
     directory.reserve(directorySize);
+    // The header fields the local and the directory record share; one buffer for every entry.
+    QByteArray common;
+    common.reserve(26);
     for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
         const QByteArray name = it.key().toUtf8();
         const QByteArray& data = it.value();
         const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
         const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) < 0x80; });
         const quint32 offset = quint32(out.size());
-        QByteArray common;
-        common.reserve(26);
+        common.resize(0);
         putLe(common, 20, 2);                  // version needed
         putLe(common, ascii ? 0 : 0x800, 2);   // flags: UTF-8 name
         putLe(common, 0, 2);                   // stored
@@ -120,9 +126,12 @@ QByteArray xlsxStoredZip(const QMap<QString, QByteArray>& parts)
 
 QByteArray xlsxSheetPart(const QString& sheetData)
 {
+    const QByteArray data = sheetData.toUtf8();
+    const std::initializer_list<QByteArrayView> pieces = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet ", kNamespaces,
+                                                          "><sheetData>", data, "</sheetData></worksheet>"};
     QByteArray sheet;
-    appendAll(sheet, {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet ", kNamespaces, "><sheetData>", sheetData.toUtf8(),
-                      "</sheetData></worksheet>"});
+    sheet.reserve(std::accumulate(pieces.begin(), pieces.end(), qsizetype(0), [](qsizetype n, QByteArrayView p) { return n + p.size(); }));
+    appendAll(sheet, pieces);
     return sheet;
 }
 
@@ -236,19 +245,28 @@ QString xlsxPlainRow(int number, const QStringList& values)
 
 void appendXlsxPlainRow(QString& xml, int number, const QStringList& values)
 {
-    const QString row = QString::number(number);
+    // The row number and the column letters are written from stack buffers:
+    // a string made for each was most of a short row's allocations.
+    char digits[16];
+    const QLatin1StringView row(digits, std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
     xml += QLatin1String("<row r=\"");
     xml += row;
     xml += QLatin1String("\">");
     for (int i = 0; i < values.size(); ++i) {
         if (values[i].isEmpty())
             continue;
+        // The column's letters, from the last, as xlsxColumnName writes them.
+        char letters[8];
+        int at = 8;
+        for (int n = i + 1; n > 0; n = (n - 1) / 26)
+            letters[--at] = char('A' + (n - 1) % 26);
+        const QLatin1StringView column(letters + at, 8 - at);
         bool isNumber = false;
         values[i].toDouble(&isNumber);
         if (isNumber)
-            appendNum(xml, xlsxColumnName(i), values[i], row);
+            appendNum(xml, column, values[i], row);
         else
-            appendInline(xml, xlsxColumnName(i), values[i], row);
+            appendInline(xml, column, values[i], row);
     }
     xml += QLatin1String("</row>");
 }

@@ -169,7 +169,9 @@ struct XlsxReader::Impl {
     std::unique_ptr<ZipReader> zip;
     QHash<QString, EntryRef> entries;    // lower-case path -> the first entry of that name
     // One XML reader and one buffer for every part: setting them up costs more than a small part.
-    QXmlStreamReader xml;
+    // The XML reader is made when a part first needs it: most parts are read by the scanner.
+    std::unique_ptr<QXmlStreamReader> xml;
+    bool xmlHoldsPart = false;
     QByteArray part;
     // Reads a whole part's text when it keeps to the scanner's subset; `xml` reads the rest.
     XmlScanner scanner;
@@ -190,6 +192,20 @@ struct XlsxReader::Impl {
                              .arg(megabytes(limits.maxUnzippedBytes)));
     }
 
+    QXmlStreamReader& streamReader()
+    {
+        if (!xml)
+            xml = std::make_unique<QXmlStreamReader>();
+        xmlHoldsPart = true;
+        return *xml;
+    }
+    void releaseStreamReader()
+    {
+        if (xmlHoldsPart)
+            xml->clear();
+        xmlHoldsPart = false;
+    }
+
     class PartRead;
     void resolveSheets();
     void loadSharedStrings();
@@ -208,7 +224,7 @@ public:
         : m(impl)
         , m_what(std::move(what))
     {
-        m.xml.clear();
+        m.releaseStreamReader();
         const auto found = m.entries.constFind(path.toLower());
         if (found == m.entries.cend())
             throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(what));
@@ -225,7 +241,7 @@ public:
         if (!entry)
             throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(what));
         m_device.emplace(entry, m.unzipped, m.limits.maxUnzippedBytes);
-        m.xml.setDevice(&*m_device);
+        m.streamReader().setDevice(&*m_device);
     }
 
     PartRead(const PartRead&) = delete;
@@ -234,7 +250,7 @@ public:
     // The reader lets go of the part however the walk ends.
     ~PartRead()
     {
-        m.xml.clear();
+        m.releaseStreamReader();
         m.part.resize(0);
     }
 
@@ -248,7 +264,7 @@ public:
             walk(m.scanner);
             return;
         }
-        StreamXml xml(m.xml);
+        StreamXml xml(*m.xml);
         walk(xml);
         finish();
     }
@@ -256,7 +272,7 @@ public:
 private:
     void finish()
     {
-        QXmlStreamReader& xml = m.xml;
+        QXmlStreamReader& xml = *m.xml;
         if (m_device && m_device->overrun())
             throw m.tooLarge();
         if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
@@ -289,7 +305,7 @@ private:
             return true;
         }
         // The reader sees the buffer without owning it; it is cleared before the buffer changes.
-        m.xml.addData(QByteArray::fromRawData(m.part.constData(), m.part.size()));
+        m.streamReader().addData(QByteArray::fromRawData(m.part.constData(), m.part.size()));
         return true;
     }
 
@@ -327,7 +343,14 @@ void XlsxReader::Impl::openArchive()
 
 void XlsxReader::Impl::resolveSheets()
 {
-    QHash<QString, QString> targets;
+    // Relationship id -> target, sorted by id once read; of two with one id
+    // the later counts. A few strings in a list cost less than a hash of them.
+    struct Target {
+        QString id;
+        QString path;
+        qsizetype order = 0;
+    };
+    std::vector<Target> targets;
     QString sharedTarget;
     const QString relsPath = QStringLiteral("xl/_rels/workbook.xml.rels");
     if (hasEntry(relsPath)) {
@@ -341,12 +364,21 @@ void XlsxReader::Impl::resolveSheets()
                 const QString target = attrs.value(QLatin1String("Target")).toString();
                 if (id.isEmpty() || target.isEmpty())
                     continue;
-                targets.insert(id, target);
+                targets.push_back({id, target, qsizetype(targets.size())});
                 if (attrs.value(QLatin1String("Type")).endsWith(u"/sharedStrings"))
                     sharedTarget = target;
             }
         });
     }
+    std::sort(targets.begin(), targets.end(), [](const Target& a, const Target& b) {
+        const int order = a.id.compare(b.id);
+        return order != 0 ? order < 0 : a.order < b.order;
+    });
+    const auto targetOf = [&](const QString& rid) -> const QString* {
+        const auto after = std::upper_bound(targets.cbegin(), targets.cend(), rid,
+                                            [](const QString& id, const Target& t) { return id.compare(t.id) < 0; });
+        return after != targets.cbegin() && std::prev(after)->id == rid ? &std::prev(after)->path : nullptr;
+    };
     const auto entryPath = [](const QString& target) {
         if (target.startsWith(u'/'))
             return target.mid(1);
@@ -370,8 +402,8 @@ void XlsxReader::Impl::resolveSheets()
                 else if (attr.name() == u"id" && !attr.namespaceUri().isEmpty())
                     rid = attr.value().toString();
             }
-            const auto target = targets.constFind(rid);
-            if (name.isEmpty() || target == targets.cend() || sheetPaths.contains(name))
+            const QString* target = targetOf(rid);
+            if (name.isEmpty() || !target || sheetPaths.contains(name))
                 continue;
             sheetOrder.append(name);
             sheetPaths.insert(name, entryPath(*target));
@@ -478,6 +510,8 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
 
     Impl::PartRead part(*m, m->sheetPaths.value(name), QStringLiteral("sheet \"%1\"").arg(name));
     XlsxRow row;
+    // The cells are kept from row to row; room for a usual row's from the start.
+    row.cells.reserve(16);
     bool inRow = false;
     bool inCell = false;
     bool inInline = false;

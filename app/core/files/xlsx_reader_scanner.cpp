@@ -127,6 +127,12 @@ bool XmlScanner::scan(QByteArrayView bytes)
         return false; // offsets are ints
     m_chars.reserve(bytes.size() + kXmlNamespace.size());
     m_chars.append(kXmlNamespace); // at 0: the "xml" prefix's namespace
+    // Room for a token every 16 bytes and an attribute every 32 from the
+    // start (a sheet of short cells holds about twice that), so that a part
+    // is read with a few growths instead of one at every doubling from empty.
+    m_tokens.reserve(std::max<std::size_t>(16, std::size_t(bytes.size()) / 16));
+    m_attributes.reserve(std::max<std::size_t>(8, std::size_t(bytes.size()) / 32));
+    m_open.reserve(16);
     m_p = bytes.data();
     m_end = m_p + bytes.size();
     if (bytes.startsWith("\xEF\xBB\xBF"))

@@ -78,23 +78,42 @@ const SheetLayout& bracketsLayout()
     throw PricingWorkbookParseException(message);
 }
 
-// A stored number: integers as integers, the rest as floating point.
-Json numberValue(const QString& text)
+// A JSON string of the text. ASCII, nearly every cell, is copied straight
+// across instead of through a UTF-8 copy first.
+Json jsonText(const QString& text)
+{
+    std::string bytes(size_t(text.size()), '\0');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return Json(toStd(text));
+        bytes[size_t(i)] = char(c);
+    }
+    return Json(std::move(bytes));
+}
+
+// A member added to a JSON object of distinct keys: the key's string is made in place.
+void addMember(Json& object, const char* key, Json&& value)
+{
+    object.get_ref<Json::object_t&>().emplace(key, std::move(value));
+}
+
+// A stored number: integers as integers, the rest as floating point. The
+// reader has read the cell's text as a finite number already; only a text of
+// digits can also be a whole one.
+Json numberValue(const XlsxCell& cell)
 {
     bool ok = false;
-    const qlonglong whole = text.toLongLong(&ok);
+    const qlonglong whole = cell.isIntegerText() ? cell.text.toLongLong(&ok) : 0;
     if (ok)
         return Json(static_cast<std::int64_t>(whole));
-    const double real = text.toDouble(&ok);
-    if (ok && std::isfinite(real))
-        return Json(real);
-    return Json(toStd(text));
+    return Json(cell.number);
 }
 
 Json textValue(const QString& text)
 {
     const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() ? Json() : Json(toStd(trimmed));
+    return trimmed.isEmpty() ? Json() : jsonText(trimmed);
 }
 
 // The cell's value, or a refusal naming where a value that must not go live sits.
@@ -117,7 +136,7 @@ Json cellValue(const XlsxCell& cell, const QString& sheet, int row)
     case XlsxCell::Kind::Boolean:
         return Json(cell.boolean);
     case XlsxCell::Kind::Number:
-        return numberValue(cell.text);
+        return numberValue(cell);
     case XlsxCell::Kind::Text:
         break;
     }
@@ -183,6 +202,8 @@ private:
             return -1;
         };
         QStringList missing;
+        m_keys.reserve(m_layout.required.size() + m_layout.optional.size());
+        m_columns.reserve(m_keys.capacity());
         for (const SheetColumn& column : m_layout.required) {
             const int at = columnOf(column.header);
             if (at < 0)
@@ -250,14 +271,16 @@ void readChunkedSheet(XlsxReader& reader, const SheetLayout& layout, const char*
     const size_t first = out.size();
     const auto flush = [&] {
         Json object = Json::object();
+        object.get_ref<Json::object_t&>().reserve(sheet.keys().size());
         for (size_t i = 0; i < sheet.keys().size(); ++i)
-            object[sheet.keys()[i]] = i < columns.size() ? std::move(columns[i]) : Json::array();
+            addMember(object, sheet.keys()[i], i < columns.size() ? std::move(columns[i]) : Json::array());
         PricingChunkBody chunk;
         chunk.stream = layout.name;
         chunk.partNo = int(out.size() - first);
         chunk.rowsJson = dumpJson(object);
         out.push_back(std::move(chunk));
-        columns.assign(sheet.keys().size(), Json::array());
+        // The next row sets up fresh columns; none are made after the last.
+        columns.clear();
         rowsInChunk = 0;
     };
     sheet.read(reader, [&](std::vector<Json>& values) {
@@ -281,8 +304,9 @@ QByteArray readRowsSheet(XlsxReader& reader, const SheetLayout& layout)
     Json rows = Json::array();
     sheet.read(reader, [&](std::vector<Json>& values) {
         Json row = Json::object();
+        row.get_ref<Json::object_t&>().reserve(values.size());
         for (size_t i = 0; i < values.size(); ++i)
-            row[sheet.keys()[i]] = std::move(values[i]);
+            addMember(row, sheet.keys()[i], std::move(values[i]));
         rows.push_back(std::move(row));
     });
     return dumpJson(rows);
@@ -306,7 +330,7 @@ Json pricingZeroPadZip(const Json& value)
     const bool digitsOnly = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (digitsOnly && text.size() <= 5)
         text = text.rightJustified(5, u'0');
-    return Json(toStd(text));
+    return jsonText(text);
 }
 
 Json pricingMultiplierCell(const Json& value)

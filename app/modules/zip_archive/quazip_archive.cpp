@@ -3,6 +3,9 @@
 
 #include "core/files/zip_archive.h"
 
+#include <QBuffer>
+#include <QtEndian>
+
 #include <quacrc32.h>
 #include <quazip.h>
 #include <quazipfile.h>
@@ -102,12 +105,10 @@ public:
     }
 
 private:
+    // A little-endian field of two or four bytes, read whole rather than byte by byte.
     static quint32 le(const char* p, int bytes)
     {
-        quint32 value = 0;
-        for (int i = bytes; i-- > 0;)
-            value = (value << 8) | uchar(p[i]);
-        return value;
+        return bytes == 4 ? qFromLittleEndian<quint32>(p) : qFromLittleEndian<quint16>(p);
     }
 
     // Names and sizes only, with each entry's place for reading it again:
@@ -152,9 +153,17 @@ private:
         // The directory and the part of the archive the library searches for
         // an end record or a zip64 locator.
         const qint64 from = std::min(start, std::max<qint64>(0, size - 0x10000 - kTail));
-        QByteArray bytes(qsizetype(size - from), Qt::Uninitialized);
-        if (!device->seek(from) || device->read(bytes.data(), bytes.size()) != bytes.size())
-            return false;
+        // An archive in memory is read where it is; another is copied in.
+        QByteArray copy;
+        QByteArrayView bytes;
+        if (const auto* buffer = qobject_cast<const QBuffer*>(device); buffer && buffer->data().size() == size) {
+            bytes = QByteArrayView(buffer->data()).sliced(qsizetype(from));
+        } else {
+            copy.resize(qsizetype(size - from));
+            if (!device->seek(from) || device->read(copy.data(), copy.size()) != copy.size())
+                return false;
+            bytes = copy;
+        }
         const qsizetype endAt = bytes.size() - kTail;
         const char* end = bytes.constData() + endAt;
         if (le(end, 4) != 0x06054b50 || le(end + 10, 2) != global.number_entry || le(end + 12, 4) != quint64(size - kTail - start)
@@ -162,7 +171,7 @@ private:
             return false;
         if (bytes.lastIndexOf(QByteArrayView("PK\x05\x06", 4)) != endAt || bytes.contains(QByteArrayView("PK\x06\x07", 4)))
             return false;
-        const QByteArrayView directory = QByteArrayView(bytes).sliced(start - from);
+        const QByteArrayView directory = bytes.sliced(start - from);
         const qsizetype count = qsizetype(global.number_entry);
         m_entries.reserve(count);
         m_positions.reserve(count);

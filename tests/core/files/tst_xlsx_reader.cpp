@@ -207,10 +207,11 @@ private Q_SLOTS:
     {
         XlsxFixture fixture;
         fixture.sheets = {{"Zips", xlsxPlainRow(1, {"zip"})}, {"Prices", xlsxPlainRow(1, {"price"})}};
-        // An absolute target and a sheet whose relationship is missing.
+        // An absolute target, an id given twice (the later counts) and a sheet whose relationship is missing.
         fixture.extraParts.insert(
             "xl/_rels/workbook.xml.rels",
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId2\" Type=\"x/worksheet\" Target=\"worksheets/replaced.xml\"/>"
             "<Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"/xl/worksheets/sheet1.xml\"/>"
             "<Relationship Id=\"rId2\" Type=\"x/worksheet\" Target=\"worksheets/../worksheets/sheet2.xml\"/>"
             "</Relationships>");
