@@ -17,12 +17,14 @@ namespace {
 
 constexpr int kRows = 50000;
 
-// The catalogue in the form the app holds it.
+// The catalogue in the form the app holds it: normalised as sign-in reads it
+// (so "Order_Increment_FT" is the "order_increment_ft" the matcher reads).
 const std::shared_ptr<const ferrolyn::ProductRows>& catalogue()
 {
     static const auto rows = [] {
         const ferrolyn::Json list = ferrolyn::devbackend::catalogueRows(kRows, /*seed=*/7);
-        return std::make_shared<const ferrolyn::ProductRows>(std::vector<ferrolyn::Json>(list.begin(), list.end()));
+        return std::make_shared<const ferrolyn::ProductRows>(
+            ferrolyn::ProductRows::fromJson(std::vector<ferrolyn::Json>(list.begin(), list.end()), /*normalise=*/true));
     }();
     return rows;
 }
