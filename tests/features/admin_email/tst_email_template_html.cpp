@@ -268,6 +268,15 @@ private Q_SLOTS:
         QTest::newRow("list") << "h1, a" << 3 << false;
         QTest::newRow("pseudo") << "p:hover" << 0 << true;
         QTest::newRow("sibling") << "p + p" << 0 << true;
+        QTest::newRow("id without a name") << "p#" << 0 << true;
+        QTest::newRow("class without a name") << "p. a" << 0 << true;
+        QTest::newRow("attribute without a name") << "a[=x]" << 0 << true;
+        QTest::newRow("attribute without a value") << "a[href=]" << 0 << true;
+        QTest::newRow("unclosed quote") << "a[href=\"x]" << 0 << true;
+        QTest::newRow("unclosed attribute") << "a[href" << 0 << true;
+        QTest::newRow("trailing combinator") << "td >" << 0 << true;
+        QTest::newRow("empty part") << "p,,a" << 0 << true;
+        QTest::newRow("refused part") << "p, a:hover" << 0 << true;
     }
     void selectors()
     {
@@ -277,12 +286,16 @@ private Q_SLOTS:
         const HtmlTree tree = HtmlTree::parse(QStringLiteral(
             "<h1>H</h1><table role=presentation><tr><td><p class='x' id=y>a</p><p>b</p>"
             "<a style='background: red'>B</a><a>L</a></td></tr></table><p>c</p>"));
+        const std::optional<HtmlSelectors> tried = HtmlSelectors::tryParse(selector);
         if (rejected) {
             QVERIFY_THROWS_EXCEPTION(HtmlSelectorError, tree.select(selector));
             QVERIFY_THROWS_EXCEPTION(HtmlSelectorError, HtmlSelectors{selector});
+            QVERIFY(!tried);
             return;
         }
         QCOMPARE(int(tree.select(selector).size()), count);
+        QVERIFY(tried);
+        QVERIFY(tree.select(*tried) == tree.select(selector));
         // A list read once selects the same nodes every time it is used.
         const HtmlSelectors once(selector);
         QVERIFY(tree.select(once) == tree.select(selector));
