@@ -1,6 +1,7 @@
 #include "features/admin_email/email_template_html_validator.h"
 
 #include <QRegularExpression>
+#include <QStringBuilder>
 #include <QStringList>
 
 #include <algorithm>
@@ -107,9 +108,13 @@ void validateCss(const QString& css, int firstLine, std::vector<EmailTemplateHtm
     static const QRegularExpression singleQuoted(QStringLiteral("'(?:[^'\\\\]|\\\\.)*'"));
     static const QRegularExpression declaration(QStringLiteral("^[^{}]+:[^{}]+;"));
     QString cleaned = css;
-    blankOut(cleaned, comment);
-    blankInsides(cleaned, doubleQuoted);
-    blankInsides(cleaned, singleQuoted);
+    // Each pattern needs its opening characters.
+    if (css.contains(QLatin1String("/*")))
+        blankOut(cleaned, comment);
+    if (cleaned.contains(u'"'))
+        blankInsides(cleaned, doubleQuoted);
+    if (cleaned.contains(u'\''))
+        blankInsides(cleaned, singleQuoted);
     const QStringList lines = cleaned.split(u'\n');
     const QStringList raw = css.split(u'\n');
     std::vector<int> braces;
@@ -182,7 +187,9 @@ std::vector<EmailTemplateHtmlError> validateEmailTemplateHtml(const QString& htm
     std::vector<EmailTemplateHtmlError> out;
     const d::LineIndex lines(html);
     QString blanked = html;
-    d::blankOut(blanked, conditional);
+    // The patterns below cannot match without these openings.
+    if (html.contains(QLatin1String("<!--[if"), Qt::CaseInsensitive))
+        d::blankOut(blanked, conditional);
     std::vector<d::OpenTag> stack;
     for (auto it = tag.globalMatch(blanked); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
@@ -199,19 +206,21 @@ std::vector<EmailTemplateHtmlError> validateEmailTemplateHtml(const QString& htm
         while (found >= 0 && stack[size_t(found)].name != name)
             --found;
         if (found < 0) {
-            out.push_back({line, QStringLiteral("Unexpected closing tag </") + name + u'>' + d::kDash
-                                     + QStringLiteral("no matching opening tag found")});
+            out.push_back({line, QStringLiteral("Unexpected closing tag </") % name % u'>' % d::kDash
+                                     % QStringLiteral("no matching opening tag found")});
             continue;
         }
         for (qsizetype i = qsizetype(stack.size()) - 1; i > found; --i)
             if (!d::mayOmitEnd(stack[size_t(i)].name))
-                out.push_back({stack[size_t(i)].line, QStringLiteral("Unclosed tag <") + stack[size_t(i)].name + u'>'});
+                out.push_back({stack[size_t(i)].line, QStringLiteral("Unclosed tag <") % stack[size_t(i)].name % u'>'});
         stack.resize(size_t(found));
     }
     for (const d::OpenTag& open : stack)
         if (!d::mayOmitEnd(open.name))
-            out.push_back({open.line, QStringLiteral("Unclosed tag <") + open.name + u'>' + d::kDash + QStringLiteral("missing </")
-                                          + open.name + u'>'});
+            out.push_back({open.line, QStringLiteral("Unclosed tag <") % open.name % u'>' % d::kDash % QStringLiteral("missing </")
+                                          % open.name % u'>'});
+    if (!html.contains(QLatin1String("<style"), Qt::CaseInsensitive))
+        return out;
     for (auto it = style.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         d::validateCss(m.captured(1), lines.lineOf(m.capturedStart(1)), out);
