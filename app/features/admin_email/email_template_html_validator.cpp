@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace ferrolyn {
 
@@ -46,6 +47,50 @@ bool mayOmitEnd(const QString& name)
 {
     static const QStringList names = {"li", "dt", "dd", "p", "option", "thead", "tbody", "tfoot", "th", "tr", "td", "colgroup"};
     return names.contains(name);
+}
+
+// A tag as the pattern <\/?([a-zA-Z][a-zA-Z0-9:-]*)\b[^>]*\/?> finds it,
+// without a match object for each: [start, end) and its name.
+struct TagMatch {
+    qsizetype start;
+    qsizetype end;
+    qsizetype nameStart;
+    qsizetype nameSize;
+};
+
+bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The first such tag at or after `from`. The name runs as far as it can
+// and gives back characters until a word boundary follows it ('\b' reads
+// ASCII letters, digits and '_' as word characters); the tag ends at the
+// first '>' after the name. In text that is not valid UTF-16 the pattern
+// finds nothing: the caller checks that first.
+std::optional<TagMatch> nextTag(QStringView text, qsizetype from)
+{
+    const auto isNameChar = [](char16_t c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == u':' || c == u'-'; };
+    const auto isWordChar = [](char16_t c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == u'_'; };
+    const qsizetype n = text.size();
+    for (qsizetype at = text.indexOf(u'<', from); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        qsizetype name = at + 1;
+        if (name < n && text[name] == u'/')
+            ++name;
+        if (name >= n || !isAsciiLetter(text[name].unicode()))
+            continue;
+        qsizetype run = name + 1;
+        while (run < n && isNameChar(text[run].unicode()))
+            ++run;
+        // No '>' later: no tag opening further on can end either.
+        const qsizetype close = text.indexOf(u'>', run);
+        if (close < 0)
+            return std::nullopt;
+        for (qsizetype end = run; end > name; --end) {
+            const bool after = end < n && isWordChar(text[end].unicode());
+            if (isWordChar(text[end - 1].unicode()) != after)
+                return TagMatch{at, close + 1, name, end - name};
+        }
+    }
+    return std::nullopt;
 }
 
 // Every match replaced by blanks, line feeds kept.
@@ -181,7 +226,6 @@ std::vector<EmailTemplateHtmlError> validateEmailTemplateHtml(const QString& htm
     namespace d = email_template_html_validator_detail;
     static const QRegularExpression conditional(QStringLiteral("<!--\\[if[^\\]]*\\]>[\\s\\S]*?<!\\[endif\\]-->"),
                                                 QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression tag(QStringLiteral("<\\/?([a-zA-Z][a-zA-Z0-9:-]*)\\b[^>]*\\/?>"));
     static const QRegularExpression style(QStringLiteral("<style[^>]*>([\\s\\S]*?)<\\/style>"),
                                           QRegularExpression::CaseInsensitiveOption);
     std::vector<EmailTemplateHtmlError> out;
@@ -191,13 +235,13 @@ std::vector<EmailTemplateHtmlError> validateEmailTemplateHtml(const QString& htm
     if (html.contains(QLatin1String("<!--[if"), Qt::CaseInsensitive))
         d::blankOut(blanked, conditional);
     std::vector<d::OpenTag> stack;
-    for (auto it = tag.globalMatch(blanked); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString name = m.captured(1).toLower();
-        const QStringView text = m.capturedView(0);
+    const bool validText = blanked.isValidUtf16();
+    for (std::optional<d::TagMatch> m = validText ? d::nextTag(blanked, 0) : std::nullopt; m; m = d::nextTag(blanked, m->end)) {
+        const QString name = QStringView(blanked).mid(m->nameStart, m->nameSize).toString().toLower();
+        const QStringView text = QStringView(blanked).mid(m->start, m->end - m->start);
         if (d::isVoid(name) || text.endsWith(QLatin1String("/>")) || name.contains(u':'))
             continue;
-        const int line = lines.lineOf(m.capturedStart());
+        const int line = lines.lineOf(m->start);
         if (!text.startsWith(QLatin1String("</"))) {
             stack.push_back({name, line});
             continue;

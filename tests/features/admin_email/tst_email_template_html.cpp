@@ -222,6 +222,15 @@ private Q_SLOTS:
         QTest::newRow("ordinary comment counts") << "<!-- <div> -->" << QStringList{"1:Unclosed tag <div>" + dash + "missing </div>"};
         QTest::newRow("conditional comment ignored") << "<!--[if mso]><table><tr><td><![endif]-->" << QStringList{};
         QTest::newRow("case-insensitive") << "<DIV>x</div>" << QStringList{};
+        // A tag's name ends at a word boundary, giving back what it must.
+        QTest::newRow("name given back to a boundary")
+            << "<div-->" << QStringList{"1:Unclosed tag <div>" + dash + "missing </div>"};
+        QTest::newRow("no boundary after the name") << "<div_x></span_>" << QStringList{};
+        QTest::newRow("tag ends at the first >")
+            << "<p\n<b>>\n<i x='>'>"
+            << QStringList{"3:Unclosed tag <i>" + dash + "missing </i>"};
+        QTest::newRow("unended tag") << "<div\n<span" << QStringList{};
+        QTest::newRow("not UTF-16") << QString(QChar(0xD800)) + "<div>" << QStringList{};
         QTest::newRow("css fine") << "<style>a { color: red; }</style>" << QStringList{};
         QTest::newRow("css outside rule")
             << "<style>\ncolor: red;\n</style>"
