@@ -653,6 +653,11 @@ std::vector<HtmlNode*> HtmlTree::selectWithin(const HtmlNode& scope, const QStri
     return html_tree_detail::selectBelow(scope, selectors);
 }
 
+std::vector<HtmlNode*> HtmlTree::selectWithin(const HtmlNode& scope, const HtmlSelectors& selectors)
+{
+    return html_tree_detail::selectBelow(scope, selectors.m_list->complexes);
+}
+
 QString HtmlTree::serialize() const { return m_document->outerHtml(); }
 
 } // namespace ferrolyn

@@ -76,6 +76,7 @@ public:
     std::vector<HtmlNode*> select(const HtmlSelectors& selectors) const;
     // Elements below `scope` matching `selectors`.
     static std::vector<HtmlNode*> selectWithin(const HtmlNode& scope, const QString& selectors);
+    static std::vector<HtmlNode*> selectWithin(const HtmlNode& scope, const HtmlSelectors& selectors);
 
     QString serialize() const;
 
