@@ -474,14 +474,24 @@ bool matchesFrom(const HtmlNode& node, const Complex& complex, qsizetype index, 
     return false;
 }
 
+// Every element below `node` in document order, without listing them first.
+template <typename Visit>
+void forEachElementBelow(const HtmlNode& node, const Visit& visit)
+{
+    for (const auto& child : node.children) {
+        if (child->isElement()) {
+            visit(child.get());
+            forEachElementBelow(*child, visit);
+        }
+    }
+}
+
 std::vector<HtmlNode*> selectBelow(const HtmlNode& scope, const std::vector<Complex>& list)
 {
-    std::vector<HtmlNode*> all;
-    collectElements(scope, all);
     const HtmlNode* limit = scope.kind == HtmlNode::Kind::Document ? nullptr : &scope;
     std::vector<FailedMatches> failed(list.size());
     std::vector<HtmlNode*> out;
-    for (HtmlNode* node : all) {
+    forEachElementBelow(scope, [&](HtmlNode* node) {
         for (size_t c = 0; c < list.size(); ++c) {
             const Complex& complex = list[c];
             if (matchesFrom(*node, complex, qsizetype(complex.size()) - 1, limit, failed[c])) {
@@ -489,7 +499,7 @@ std::vector<HtmlNode*> selectBelow(const HtmlNode& scope, const std::vector<Comp
                 break;
             }
         }
-    }
+    });
     return out;
 }
 
