@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 #include <dirent.h>
@@ -98,6 +99,10 @@ CredentialEntries entriesOf(const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    // A set-aside copy is named by the local time, which reads /etc/localtime
+    // again on every call unless TZ names a zone.
+    setenv("TZ", "UTC", 1);
+    tzset();
     static QCoreApplication app(*argc, *argv);
     // The store logs every refused file; keep the run quiet.
     QLoggingCategory::setFilterRules(QStringLiteral("ferrolyn.*=false"));

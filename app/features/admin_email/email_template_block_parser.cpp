@@ -88,10 +88,12 @@ QString bodyContent(const QString& html)
 {
     if (isWholeEmailDocument(html))
         return html;
+    static const HtmlSelectors presentationTables(QStringLiteral("table[role=\"presentation\"]"));
+    static const HtmlSelectors content(QStringLiteral("h1, h2, h3, p, img, a"));
     const HtmlTree tree = HtmlTree::parse(html);
-    const std::vector<HtmlNode*> tables = tree.select(QStringLiteral("table[role=\"presentation\"]"));
+    const std::vector<HtmlNode*> tables = tree.select(presentationTables);
     for (auto it = tables.rbegin(); it != tables.rend(); ++it)
-        if (!HtmlTree::selectWithin(**it, QStringLiteral("h1, h2, h3, p, img, a")).empty())
+        if (!HtmlTree::selectWithin(**it, content).empty())
             return (*it)->innerHtml();
     if (const HtmlNode* body = tree.body())
         return body->outerHtml();

@@ -149,13 +149,11 @@ void applyStyleSheets(HtmlTree& tree, const std::vector<HtmlNode*>& styles)
             const QString selector = piece.trimmed();
             if (selector.isEmpty())
                 continue;
-            std::vector<HtmlNode*> found;
-            try {
-                found = tree.select(selector);
-            } catch (const HtmlSelectorError&) {
+            // Selectors the tree cannot match (pseudo-classes, say) are passed over.
+            const std::optional<HtmlSelectors> parsed = HtmlSelectors::tryParse(selector);
+            if (!parsed)
                 continue;
-            }
-            for (HtmlNode* element : found)
+            for (HtmlNode* element : tree.select(*parsed))
                 prepend(*element, prepared);
         }
     }

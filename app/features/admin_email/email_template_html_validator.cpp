@@ -1,9 +1,11 @@
 #include "features/admin_email/email_template_html_validator.h"
 
 #include <QRegularExpression>
+#include <QStringBuilder>
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace ferrolyn {
 
@@ -45,6 +47,50 @@ bool mayOmitEnd(const QString& name)
 {
     static const QStringList names = {"li", "dt", "dd", "p", "option", "thead", "tbody", "tfoot", "th", "tr", "td", "colgroup"};
     return names.contains(name);
+}
+
+// A tag as the pattern <\/?([a-zA-Z][a-zA-Z0-9:-]*)\b[^>]*\/?> finds it,
+// without a match object for each: [start, end) and its name.
+struct TagMatch {
+    qsizetype start;
+    qsizetype end;
+    qsizetype nameStart;
+    qsizetype nameSize;
+};
+
+bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// The first such tag at or after `from`. The name runs as far as it can
+// and gives back characters until a word boundary follows it ('\b' reads
+// ASCII letters, digits and '_' as word characters); the tag ends at the
+// first '>' after the name. In text that is not valid UTF-16 the pattern
+// finds nothing: the caller checks that first.
+std::optional<TagMatch> nextTag(QStringView text, qsizetype from)
+{
+    const auto isNameChar = [](char16_t c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == u':' || c == u'-'; };
+    const auto isWordChar = [](char16_t c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == u'_'; };
+    const qsizetype n = text.size();
+    for (qsizetype at = text.indexOf(u'<', from); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        qsizetype name = at + 1;
+        if (name < n && text[name] == u'/')
+            ++name;
+        if (name >= n || !isAsciiLetter(text[name].unicode()))
+            continue;
+        qsizetype run = name + 1;
+        while (run < n && isNameChar(text[run].unicode()))
+            ++run;
+        // No '>' later: no tag opening further on can end either.
+        const qsizetype close = text.indexOf(u'>', run);
+        if (close < 0)
+            return std::nullopt;
+        for (qsizetype end = run; end > name; --end) {
+            const bool after = end < n && isWordChar(text[end].unicode());
+            if (isWordChar(text[end - 1].unicode()) != after)
+                return TagMatch{at, close + 1, name, end - name};
+        }
+    }
+    return std::nullopt;
 }
 
 // Every match replaced by blanks, line feeds kept.
@@ -107,9 +153,13 @@ void validateCss(const QString& css, int firstLine, std::vector<EmailTemplateHtm
     static const QRegularExpression singleQuoted(QStringLiteral("'(?:[^'\\\\]|\\\\.)*'"));
     static const QRegularExpression declaration(QStringLiteral("^[^{}]+:[^{}]+;"));
     QString cleaned = css;
-    blankOut(cleaned, comment);
-    blankInsides(cleaned, doubleQuoted);
-    blankInsides(cleaned, singleQuoted);
+    // Each pattern needs its opening characters.
+    if (css.contains(QLatin1String("/*")))
+        blankOut(cleaned, comment);
+    if (cleaned.contains(u'"'))
+        blankInsides(cleaned, doubleQuoted);
+    if (cleaned.contains(u'\''))
+        blankInsides(cleaned, singleQuoted);
     const QStringList lines = cleaned.split(u'\n');
     const QStringList raw = css.split(u'\n');
     std::vector<int> braces;
@@ -176,21 +226,22 @@ std::vector<EmailTemplateHtmlError> validateEmailTemplateHtml(const QString& htm
     namespace d = email_template_html_validator_detail;
     static const QRegularExpression conditional(QStringLiteral("<!--\\[if[^\\]]*\\]>[\\s\\S]*?<!\\[endif\\]-->"),
                                                 QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression tag(QStringLiteral("<\\/?([a-zA-Z][a-zA-Z0-9:-]*)\\b[^>]*\\/?>"));
     static const QRegularExpression style(QStringLiteral("<style[^>]*>([\\s\\S]*?)<\\/style>"),
                                           QRegularExpression::CaseInsensitiveOption);
     std::vector<EmailTemplateHtmlError> out;
     const d::LineIndex lines(html);
     QString blanked = html;
-    d::blankOut(blanked, conditional);
+    // The patterns below cannot match without these openings.
+    if (html.contains(QLatin1String("<!--[if"), Qt::CaseInsensitive))
+        d::blankOut(blanked, conditional);
     std::vector<d::OpenTag> stack;
-    for (auto it = tag.globalMatch(blanked); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString name = m.captured(1).toLower();
-        const QStringView text = m.capturedView(0);
+    const bool validText = blanked.isValidUtf16();
+    for (std::optional<d::TagMatch> m = validText ? d::nextTag(blanked, 0) : std::nullopt; m; m = d::nextTag(blanked, m->end)) {
+        const QString name = QStringView(blanked).mid(m->nameStart, m->nameSize).toString().toLower();
+        const QStringView text = QStringView(blanked).mid(m->start, m->end - m->start);
         if (d::isVoid(name) || text.endsWith(QLatin1String("/>")) || name.contains(u':'))
             continue;
-        const int line = lines.lineOf(m.capturedStart());
+        const int line = lines.lineOf(m->start);
         if (!text.startsWith(QLatin1String("</"))) {
             stack.push_back({name, line});
             continue;
@@ -199,19 +250,21 @@ std::vector<EmailTemplateHtmlError> validateEmailTemplateHtml(const QString& htm
         while (found >= 0 && stack[size_t(found)].name != name)
             --found;
         if (found < 0) {
-            out.push_back({line, QStringLiteral("Unexpected closing tag </") + name + u'>' + d::kDash
-                                     + QStringLiteral("no matching opening tag found")});
+            out.push_back({line, QStringLiteral("Unexpected closing tag </") % name % u'>' % d::kDash
+                                     % QStringLiteral("no matching opening tag found")});
             continue;
         }
         for (qsizetype i = qsizetype(stack.size()) - 1; i > found; --i)
             if (!d::mayOmitEnd(stack[size_t(i)].name))
-                out.push_back({stack[size_t(i)].line, QStringLiteral("Unclosed tag <") + stack[size_t(i)].name + u'>'});
+                out.push_back({stack[size_t(i)].line, QStringLiteral("Unclosed tag <") % stack[size_t(i)].name % u'>'});
         stack.resize(size_t(found));
     }
     for (const d::OpenTag& open : stack)
         if (!d::mayOmitEnd(open.name))
-            out.push_back({open.line, QStringLiteral("Unclosed tag <") + open.name + u'>' + d::kDash + QStringLiteral("missing </")
-                                          + open.name + u'>'});
+            out.push_back({open.line, QStringLiteral("Unclosed tag <") % open.name % u'>' % d::kDash % QStringLiteral("missing </")
+                                          % open.name % u'>'});
+    if (!html.contains(QLatin1String("<style"), Qt::CaseInsensitive))
+        return out;
     for (auto it = style.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         d::validateCss(m.captured(1), lines.lineOf(m.capturedStart(1)), out);

@@ -50,6 +50,9 @@ const QRegularExpression& anyOutput()
 template <typename Lookup>
 QString replaceOutputs(const QString& text, Lookup lookup)
 {
+    // Every output starts "{{".
+    if (!text.contains(QLatin1String("{{")))
+        return text;
     QString out;
     out.reserve(text.size());
     qsizetype last = 0;
@@ -104,6 +107,9 @@ qsizetype endOfCondition(const QString& text, qsizetype from, qsizetype* endTagS
 
 QString evaluateConditionals(QString text, const QHash<QString, QString>& values)
 {
+    // Every condition starts "{%".
+    if (!text.contains(QLatin1String("{%")))
+        return text;
     for (int round = 0; round < 100; ++round) {
         std::vector<QRegularExpressionMatch> matches;
         auto it = renderCondition().globalMatch(text);
@@ -184,8 +190,12 @@ EmailTemplateExtractedVariables extractEmailTemplateVariables(const QString& htm
         const auto found = existing.constFind(name);
         out.variables.push_back({name, found != existing.cend() ? *found : fallback});
     };
-    for (auto it = d::outputTag().globalMatch(html); it.hasNext();)
-        addIfNew(it.next().captured(1).trimmed(), QString());
+    // The patterns cannot match without their opening braces.
+    if (html.contains(QLatin1String("{{")))
+        for (auto it = d::outputTag().globalMatch(html); it.hasNext();)
+            addIfNew(it.next().captured(1).trimmed(), QString());
+    if (!html.contains(QLatin1String("{%")))
+        return out;
     for (auto it = d::conditionTag().globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QString name = m.hasCaptured(1) ? m.captured(1) : m.captured(2);
@@ -209,9 +219,11 @@ QString resolveEmailTemplateVariables(const QString& html, const std::vector<Ema
     namespace d = email_template_variables_detail;
     if (!resolve)
         return html;
-    // Loops.
+    // Loops (each starts "{%").
     QString text;
-    {
+    if (!html.contains(QLatin1String("{%"))) {
+        text = html;
+    } else {
         qsizetype last = 0;
         for (auto it = d::loopWithBody().globalMatch(html); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
@@ -250,7 +262,8 @@ QString resolveEmailTemplateVariables(const QString& html, const std::vector<Ema
     });
     text = d::evaluateConditionals(std::move(text), values);
     static const QRegularExpression leftOver(QStringLiteral("\\{%[^%]*%\\}"));
-    text.remove(leftOver);
+    if (text.contains(QLatin1String("{%")))
+        text.remove(leftOver);
     return text;
 }
 

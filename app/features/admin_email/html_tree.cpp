@@ -252,18 +252,21 @@ using Complex = std::vector<Compound>;
 
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'-' || c == u'_'; }
 
-Complex parseComplex(const QString& text)
+// Without exceptions: a style sheet may hold many selectors this reader
+// refuses, each tried once per rule.
+std::optional<Complex> tryParseComplex(const QString& text)
 {
     Complex out;
     qsizetype i = 0;
     const qsizetype n = text.size();
     QChar pending;
+    bool bad = false; // readName found no name
     auto readName = [&]() {
         const qsizetype start = i;
         while (i < n && isNameChar(text[i]))
             ++i;
         if (start == i)
-            rejectSelector(text);
+            bad = true;
         return text.mid(start, i - start);
     };
     while (i < n) {
@@ -276,19 +279,19 @@ Complex parseComplex(const QString& text)
             break;
         if (text[i] == u'>') {
             if (out.empty() || (!pending.isNull() && pending != u' '))
-                rejectSelector(text);
+                return std::nullopt;
             pending = u'>';
             ++i;
             continue;
         }
         if (text[i] == u'+' || text[i] == u'~')
-            rejectSelector(text);
+            return std::nullopt;
         if (!out.empty() && pending.isNull() && sawSpace)
             pending = u' ';
         Compound compound;
         compound.combinator = out.empty() ? QChar() : pending;
         if (!out.empty() && pending.isNull())
-            rejectSelector(text);
+            return std::nullopt;
         pending = QChar();
         bool any = false;
         if (i < n && text[i] == u'*') {
@@ -297,6 +300,8 @@ Complex parseComplex(const QString& text)
             any = true;
         } else if (i < n && isNameChar(text[i])) {
             compound.tag = readName().toLower();
+            if (bad)
+                return std::nullopt;
             any = true;
         }
         while (i < n && !text[i].isSpace() && text[i] != u'>') {
@@ -304,15 +309,21 @@ Complex parseComplex(const QString& text)
             if (c == u'#') {
                 ++i;
                 compound.ids << readName();
+                if (bad)
+                    return std::nullopt;
             } else if (c == u'.') {
                 ++i;
                 compound.classes << readName();
+                if (bad)
+                    return std::nullopt;
             } else if (c == u'[') {
                 ++i;
                 while (i < n && text[i].isSpace())
                     ++i;
                 AttributeTest test;
                 test.name = readName().toLower();
+                if (bad)
+                    return std::nullopt;
                 while (i < n && text[i].isSpace())
                     ++i;
                 if (i < n && text[i] == u']') {
@@ -325,7 +336,7 @@ Complex parseComplex(const QString& text)
                         test.op = u'=';
                     }
                     if (i >= n || text[i] != u'=')
-                        rejectSelector(text);
+                        return std::nullopt;
                     ++i;
                     while (i < n && text[i].isSpace())
                         ++i;
@@ -335,43 +346,60 @@ Complex parseComplex(const QString& text)
                         while (i < n && text[i] != quote)
                             ++i;
                         if (i >= n)
-                            rejectSelector(text);
+                            return std::nullopt;
                         test.value = text.mid(start, i - start);
                         ++i;
                     } else {
                         test.value = readName();
+                        if (bad)
+                            return std::nullopt;
                     }
                     while (i < n && text[i].isSpace())
                         ++i;
                     if (i >= n || text[i] != u']')
-                        rejectSelector(text);
+                        return std::nullopt;
                     ++i;
                 }
                 compound.attributes.push_back(test);
             } else {
-                rejectSelector(text); // pseudo-classes, sibling combinators, anything else
+                return std::nullopt; // pseudo-classes, sibling combinators, anything else
             }
             any = true;
         }
         if (!any)
-            rejectSelector(text);
+            return std::nullopt;
         out.push_back(std::move(compound));
     }
     if (out.empty() || !pending.isNull())
-        rejectSelector(text);
+        return std::nullopt;
+    return out;
+}
+
+// The list, or nothing with `refused` set to the text that is refused: the
+// whole list for an empty part, else the part.
+std::optional<std::vector<Complex>> tryParseSelectorList(const QString& selectors, QString* refused = nullptr)
+{
+    std::vector<Complex> out;
+    for (const QString& part : selectors.split(u',')) {
+        const QString trimmed = part.trimmed();
+        std::optional<Complex> complex = trimmed.isEmpty() ? std::nullopt : tryParseComplex(trimmed);
+        if (!complex) {
+            if (refused)
+                *refused = trimmed.isEmpty() ? selectors : trimmed;
+            return std::nullopt;
+        }
+        out.push_back(std::move(*complex));
+    }
     return out;
 }
 
 std::vector<Complex> parseSelectorList(const QString& selectors)
 {
-    std::vector<Complex> out;
-    for (const QString& part : selectors.split(u',')) {
-        const QString trimmed = part.trimmed();
-        if (trimmed.isEmpty())
-            rejectSelector(selectors);
-        out.push_back(parseComplex(trimmed));
-    }
-    return out;
+    QString refused;
+    std::optional<std::vector<Complex>> list = tryParseSelectorList(selectors, &refused);
+    if (!list)
+        rejectSelector(refused);
+    return std::move(*list);
 }
 
 bool matchesCompound(const HtmlNode& node, const Compound& compound)
@@ -446,14 +474,24 @@ bool matchesFrom(const HtmlNode& node, const Complex& complex, qsizetype index, 
     return false;
 }
 
+// Every element below `node` in document order, without listing them first.
+template <typename Visit>
+void forEachElementBelow(const HtmlNode& node, const Visit& visit)
+{
+    for (const auto& child : node.children) {
+        if (child->isElement()) {
+            visit(child.get());
+            forEachElementBelow(*child, visit);
+        }
+    }
+}
+
 std::vector<HtmlNode*> selectBelow(const HtmlNode& scope, const std::vector<Complex>& list)
 {
-    std::vector<HtmlNode*> all;
-    collectElements(scope, all);
     const HtmlNode* limit = scope.kind == HtmlNode::Kind::Document ? nullptr : &scope;
     std::vector<FailedMatches> failed(list.size());
     std::vector<HtmlNode*> out;
-    for (HtmlNode* node : all) {
+    forEachElementBelow(scope, [&](HtmlNode* node) {
         for (size_t c = 0; c < list.size(); ++c) {
             const Complex& complex = list[c];
             if (matchesFrom(*node, complex, qsizetype(complex.size()) - 1, limit, failed[c])) {
@@ -461,7 +499,7 @@ std::vector<HtmlNode*> selectBelow(const HtmlNode& scope, const std::vector<Comp
                 break;
             }
         }
-    }
+    });
     return out;
 }
 
@@ -479,6 +517,16 @@ struct HtmlSelectors::List {
 HtmlSelectors::HtmlSelectors(const QString& selectors)
     : m_list(std::make_shared<const List>(List{html_tree_detail::parseSelectorList(selectors)}))
 {
+}
+
+std::optional<HtmlSelectors> HtmlSelectors::tryParse(const QString& selectors)
+{
+    std::optional<std::vector<html_tree_detail::Complex>> list = html_tree_detail::tryParseSelectorList(selectors);
+    if (!list)
+        return std::nullopt;
+    HtmlSelectors out;
+    out.m_list = std::make_shared<const List>(List{std::move(*list)});
+    return out;
 }
 
 bool HtmlNode::hasAttribute(const QString& name) const
@@ -613,6 +661,11 @@ std::vector<HtmlNode*> HtmlTree::select(const HtmlSelectors& selectors) const
 std::vector<HtmlNode*> HtmlTree::selectWithin(const HtmlNode& scope, const QString& selectors)
 {
     return html_tree_detail::selectBelow(scope, selectors);
+}
+
+std::vector<HtmlNode*> HtmlTree::selectWithin(const HtmlNode& scope, const HtmlSelectors& selectors)
+{
+    return html_tree_detail::selectBelow(scope, selectors.m_list->complexes);
 }
 
 QString HtmlTree::serialize() const { return m_document->outerHtml(); }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -50,8 +51,11 @@ struct HtmlNode {
 class HtmlSelectors {
 public:
     explicit HtmlSelectors(const QString& selectors);
+    // Nothing where the constructor would throw.
+    static std::optional<HtmlSelectors> tryParse(const QString& selectors);
 
 private:
+    HtmlSelectors() = default;
     friend class HtmlTree;
     struct List;
     std::shared_ptr<const List> m_list;
@@ -72,6 +76,7 @@ public:
     std::vector<HtmlNode*> select(const HtmlSelectors& selectors) const;
     // Elements below `scope` matching `selectors`.
     static std::vector<HtmlNode*> selectWithin(const HtmlNode& scope, const QString& selectors);
+    static std::vector<HtmlNode*> selectWithin(const HtmlNode& scope, const HtmlSelectors& selectors);
 
     QString serialize() const;
 

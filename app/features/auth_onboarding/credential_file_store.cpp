@@ -173,6 +173,13 @@ QString CredentialFileStore::path()
     return *m_path;
 }
 
+std::recursive_mutex& CredentialFileStore::fileLock()
+{
+    if (!m_lock)
+        m_lock = &lockFor(path());
+    return *m_lock;
+}
+
 UserSecretStores& CredentialFileStore::stores()
 {
     if (!m_stores)
@@ -225,7 +232,7 @@ QString CredentialFileStore::unprotect(const QString& content, bool* byKeyring)
 
 std::optional<CredentialEntries> CredentialFileStore::readAll()
 {
-    std::lock_guard<std::recursive_mutex> hold(lockFor(path()));
+    std::lock_guard<std::recursive_mutex> hold(fileLock());
     const auto key = currentKey();
     if (!key) {
         qCDebug(lcCredFile) << "[CRED_FILE] read skipped — no decryption key yet";
@@ -240,11 +247,14 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
     ReadOutcome& result = outcome ? *outcome : ignored;
     result = ReadOutcome::Missing;
     try {
+        // Opened first: whether it exists is asked only when it cannot be
+        // opened. Read whole, it needs no buffer of its own.
         QFile file(path());
-        if (!file.exists())
-            return std::nullopt;
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            if (!file.exists())
+                return std::nullopt;
             throw std::runtime_error(file.errorString().toStdString());
+        }
         const QString content = QString::fromLatin1(file.readAll()).trimmed();
         file.close();
         if (content.isEmpty())
@@ -290,7 +300,7 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
 
 bool CredentialFileStore::writeAll(const CredentialEntries& entries)
 {
-    std::lock_guard<std::recursive_mutex> hold(lockFor(path()));
+    std::lock_guard<std::recursive_mutex> hold(fileLock());
     const auto key = currentKey();
     if (!key) {
         qCDebug(lcCredFile) << "[CRED_FILE] write skipped — no decryption key yet";
@@ -337,7 +347,7 @@ bool CredentialFileStore::writeAll(const CredentialEntries& entries)
 
 void CredentialFileStore::removeUnreadableCopies()
 {
-    std::lock_guard<std::recursive_mutex> hold(lockFor(path()));
+    std::lock_guard<std::recursive_mutex> hold(fileLock());
     const QFileInfo info(path());
     QDir dir = info.dir();
     // The name filter "<file>.unreadable-*" as a prefix test: a filter
@@ -350,7 +360,7 @@ void CredentialFileStore::removeUnreadableCopies()
 
 bool CredentialFileStore::deleteFile()
 {
-    std::lock_guard<std::recursive_mutex> hold(lockFor(path()));
+    std::lock_guard<std::recursive_mutex> hold(fileLock());
     removeUnreadableCopies();
     QFile file(path());
     if (!file.exists())
@@ -384,7 +394,7 @@ bool CredentialFileStore::setAsideUnreadable()
 
 bool CredentialFileStore::update(const std::function<bool(CredentialEntries&)>& change)
 {
-    std::lock_guard<std::recursive_mutex> hold(lockFor(path()));
+    std::lock_guard<std::recursive_mutex> hold(fileLock());
     const auto key = currentKey();
     if (!key) {
         qCDebug(lcCredFile) << "[CRED_FILE] write skipped — no decryption key yet";

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace ferrolyn {
@@ -96,12 +97,14 @@ private:
     std::optional<QString> currentKey() const;
     UserSecretStores& stores();
     PreferenceStore& preferences();
+    std::recursive_mutex& fileLock();
 
     KeyProvider m_keyProvider;
     PathProvider m_pathProvider;
     std::optional<QString> m_path;
     std::optional<UserSecretStores> m_stores;
     std::shared_ptr<PreferenceStore> m_preferences;
+    std::recursive_mutex* m_lock = nullptr; // lockFor(path()), looked up once
 };
 
 } // namespace ferrolyn

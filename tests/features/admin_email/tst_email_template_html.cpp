@@ -222,6 +222,15 @@ private Q_SLOTS:
         QTest::newRow("ordinary comment counts") << "<!-- <div> -->" << QStringList{"1:Unclosed tag <div>" + dash + "missing </div>"};
         QTest::newRow("conditional comment ignored") << "<!--[if mso]><table><tr><td><![endif]-->" << QStringList{};
         QTest::newRow("case-insensitive") << "<DIV>x</div>" << QStringList{};
+        // A tag's name ends at a word boundary, giving back what it must.
+        QTest::newRow("name given back to a boundary")
+            << "<div-->" << QStringList{"1:Unclosed tag <div>" + dash + "missing </div>"};
+        QTest::newRow("no boundary after the name") << "<div_x></span_>" << QStringList{};
+        QTest::newRow("tag ends at the first >")
+            << "<p\n<b>>\n<i x='>'>"
+            << QStringList{"3:Unclosed tag <i>" + dash + "missing </i>"};
+        QTest::newRow("unended tag") << "<div\n<span" << QStringList{};
+        QTest::newRow("not UTF-16") << QString(QChar(0xD800)) + "<div>" << QStringList{};
         QTest::newRow("css fine") << "<style>a { color: red; }</style>" << QStringList{};
         QTest::newRow("css outside rule")
             << "<style>\ncolor: red;\n</style>"
@@ -268,6 +277,15 @@ private Q_SLOTS:
         QTest::newRow("list") << "h1, a" << 3 << false;
         QTest::newRow("pseudo") << "p:hover" << 0 << true;
         QTest::newRow("sibling") << "p + p" << 0 << true;
+        QTest::newRow("id without a name") << "p#" << 0 << true;
+        QTest::newRow("class without a name") << "p. a" << 0 << true;
+        QTest::newRow("attribute without a name") << "a[=x]" << 0 << true;
+        QTest::newRow("attribute without a value") << "a[href=]" << 0 << true;
+        QTest::newRow("unclosed quote") << "a[href=\"x]" << 0 << true;
+        QTest::newRow("unclosed attribute") << "a[href" << 0 << true;
+        QTest::newRow("trailing combinator") << "td >" << 0 << true;
+        QTest::newRow("empty part") << "p,,a" << 0 << true;
+        QTest::newRow("refused part") << "p, a:hover" << 0 << true;
     }
     void selectors()
     {
@@ -277,12 +295,16 @@ private Q_SLOTS:
         const HtmlTree tree = HtmlTree::parse(QStringLiteral(
             "<h1>H</h1><table role=presentation><tr><td><p class='x' id=y>a</p><p>b</p>"
             "<a style='background: red'>B</a><a>L</a></td></tr></table><p>c</p>"));
+        const std::optional<HtmlSelectors> tried = HtmlSelectors::tryParse(selector);
         if (rejected) {
             QVERIFY_THROWS_EXCEPTION(HtmlSelectorError, tree.select(selector));
             QVERIFY_THROWS_EXCEPTION(HtmlSelectorError, HtmlSelectors{selector});
+            QVERIFY(!tried);
             return;
         }
         QCOMPARE(int(tree.select(selector).size()), count);
+        QVERIFY(tried);
+        QVERIFY(tree.select(*tried) == tree.select(selector));
         // A list read once selects the same nodes every time it is used.
         const HtmlSelectors once(selector);
         QVERIFY(tree.select(once) == tree.select(selector));
