@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace ferrolyn {
@@ -554,6 +555,20 @@ ListenerHandle RealtimeChannelManager::listenStatus(RealtimeStatusListener onSta
         return {};
     }
     return m_channel->listenStatus(std::move(onStatus), std::move(onDone));
+}
+
+ListenerHandle RealtimeChannelManager::onceJoined(std::function<void()> onJoined)
+{
+    if (status() == RealtimeConnStatus::connected) {
+        onJoined();
+        return {};
+    }
+    auto pending = std::make_shared<std::function<void()>>(std::move(onJoined));
+    return listenStatus([pending](RealtimeConnStatus status) {
+        if (status != RealtimeConnStatus::connected || !*pending)
+            return;
+        std::exchange(*pending, {})();
+    });
 }
 
 std::optional<RealtimeConnStatus> RealtimeChannelManager::status() const

@@ -46,6 +46,11 @@ public:
     // Statuses published after this call, until the shared channel is torn
     // down (then `onDone`). Without a joined topic `onDone` runs at once.
     [[nodiscard]] ListenerHandle listenStatus(RealtimeStatusListener onStatus, std::function<void()> onDone = {});
+    // Runs `onJoined` once: at the shared channel's next "connected", or at
+    // once when it is already connected (another subscriber joined it, so no
+    // status will come). For a list fetched before its join, whose gap only
+    // a re-fetch fills.
+    [[nodiscard]] ListenerHandle onceJoined(std::function<void()> onJoined);
     // The shared channel's status; none when no topic is joined.
     std::optional<RealtimeConnStatus> status() const;
     std::optional<QString> topic() const;

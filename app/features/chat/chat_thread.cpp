@@ -180,13 +180,6 @@ QCoro::Task<void> ChatThreadNotifier::load()
             },
             QStringLiteral("VendorChat:") + channel.channelId);
         m_realtime->connect(QStringLiteral("chat:") + channel.channelId);
-        // What was sent between the fetch and the join only comes with a re-fetch.
-        m_realtimeStatus = m_realtime->listenStatus([this, guard = std::weak_ptr<bool>(m_alive)](RealtimeConnStatus status) {
-            if (guard.expired() || status != RealtimeConnStatus::connected || m_joinedOnce)
-                return;
-            m_joinedOnce = true;
-            launchDetached(QStringLiteral("ChatThread.afterJoin"), refreshQuietly());
-        });
     }
     ChatThreadState data;
     data.channel = channel;
@@ -195,6 +188,14 @@ QCoro::Task<void> ChatThreadNotifier::load()
         data.messages.push_back(std::make_shared<const ChatMessageModel>(std::move(m)));
     writeData(std::move(data));
     markReadQuietly();
+    // What was sent between the fetch and the join only comes with a re-fetch
+    // (at once when the topic was joined already), which needs the data above.
+    if (m_realtime) {
+        m_realtimeStatus = m_realtime->onceJoined([this, guard = std::weak_ptr<bool>(m_alive)] {
+            if (!guard.expired())
+                launchDetached(QStringLiteral("ChatThread.afterJoin"), refreshQuietly());
+        });
+    }
 }
 
 void ChatThreadNotifier::markReadQuietly()

@@ -106,7 +106,6 @@ private:
     Deps m_deps;
     std::unique_ptr<RealtimeChannelManager> m_realtime;
     ListenerHandle m_realtimeStatus;
-    bool m_joinedOnce = false;
     TimerHandle m_typingTimer;
     std::optional<std::int64_t> m_lastTypingSentMs;
     QHash<QString, qsizetype> m_index;

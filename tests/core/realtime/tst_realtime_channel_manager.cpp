@@ -125,6 +125,7 @@ private Q_SLOTS:
     void failuresFollowTheRetryLadderAndStabilityResetsIt();
     void joinTimeoutRetries();
     void reconnectAfterDropRaisesOneResync();
+    void onceJoinedRunsOnceAndAtOnceOnAJoinedTopic();
     void rejoinForNewEventsRaisesOneResyncPerCompletedJoin();
     void permissionDenialStopsRetryingUntilResume();
     void channelErrorClassification_data();
@@ -301,6 +302,41 @@ void TestRealtimeChannelManager::reconnectAfterDropRaisesOneResync()
     QTRY_COMPARE(a.status(), RealtimeConnStatus::connected);
     QCOMPARE(f.resyncs, QList<ResyncReason>{ResyncReason::reconnect});
     QCOMPARE(f.joins(), 2);
+}
+
+// A list fetched before its join re-fetches once: at the first join, never
+// after a drop and rejoin (the resync covers that), and at once when another
+// subscriber has the topic joined already. A dropped handle runs nothing;
+// without a topic nothing waits.
+void TestRealtimeChannelManager::onceJoinedRunsOnceAndAtOnceOnAJoinedTopic()
+{
+    Fixture f;
+    Recorder r;
+    RealtimeChannelManager a({"a"}, r.callback(), "A");
+    int first = 0;
+    QVERIFY(!a.onceJoined([&first] { ++first; }).active()); // no topic: nothing will join
+    QCOMPARE(first, 0);
+
+    a.connect("t");
+    ListenerHandle firstHandle = a.onceJoined([&first] { ++first; });
+    int dropped = 0;
+    a.onceJoined([&dropped] { ++dropped; }).reset();
+    QCOMPARE(first, 0);
+    f.clock.advance(1500);
+    QTRY_COMPARE(a.status(), RealtimeConnStatus::connected);
+    QCOMPARE(first, 1);
+    f.server.dropConnections();
+    QTRY_COMPARE(a.status(), RealtimeConnStatus::disconnected);
+    f.clock.advance(1000);
+    QTRY_COMPARE(a.status(), RealtimeConnStatus::connected);
+    QCOMPARE(first, 1);
+    QCOMPARE(dropped, 0);
+
+    RealtimeChannelManager b({"a"}, r.callback(), "B");
+    b.connect("t");
+    int second = 0;
+    ListenerHandle secondHandle = b.onceJoined([&second] { ++second; });
+    QCOMPARE(second, 1);
 }
 
 // A re-join leaves the joined channel first, so broadcasts sent before the new

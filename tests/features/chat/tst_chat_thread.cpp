@@ -4,10 +4,12 @@
 // whose replies the test releases.
 
 #include "core/async/async.h"
+#include "core/realtime/realtime_channel_manager.h"
 #include "features/chat/chat_attachment_upload.h"
 #include "features/chat/chat_service.h"
 #include "features/chat/chat_thread.h"
 
+#include "features/auth_onboarding/catalogue_realtime_fixture.h"
 #include "support/async_test.h"
 #include "support/fake_clock.h"
 
@@ -33,6 +35,8 @@ Json messageJson(const QString& id, qint64 sender, const QString& text, const QS
 class FakeChatService : public ChatService {
 public:
     std::vector<ChatMessageModel> initial;
+    std::optional<std::vector<ChatMessageModel>> afterFirstFetch; // what later fetches return
+    int fetchCalls = 0;
     ChatChannel channel{QStringLiteral("ch-1"), QStringLiteral("PO-1"), QStringLiteral("active"), false};
     int markReads = 0;
     int typings = 0;
@@ -47,6 +51,8 @@ public:
     QCoro::Task<ChatChannel> startChat(QString) override { co_return channel; }
     QCoro::Task<std::vector<ChatMessageModel>> fetchMessages(QString) override
     {
+        if (fetchCalls++ > 0 && afterFirstFetch)
+            co_return *afterFirstFetch;
         if (!holdFetches)
             co_return initial;
         auto gate = std::make_shared<Completer<std::vector<ChatMessageModel>>>();
@@ -101,7 +107,7 @@ struct Rig {
     FakeClock clock;
     std::unique_ptr<ChatThreadNotifier> thread;
 
-    void start()
+    void start(bool joinRealtime = false)
     {
         ChatThreadNotifier::Deps deps;
         deps.service = service;
@@ -110,7 +116,7 @@ struct Rig {
         deps.userIsSeller = [] { return false; };
         deps.clock = &clock;
         deps.scheduler = &clock;
-        deps.joinRealtime = false;
+        deps.joinRealtime = joinRealtime;
         thread = std::make_unique<ChatThreadNotifier>(QStringLiteral("PO-1"), deps);
         QTRY_VERIFY(thread->state().hasData());
     }
@@ -131,6 +137,40 @@ struct Rig {
 class TstChatThread : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A message sent between the first fetch and the join arrives with one
+    // re-fetch once the topic is joined, or at once when another subscriber
+    // holds the topic joined already (no status comes then).
+    void aMessageBeforeTheJoinArrivesWithOneRefetch_data()
+    {
+        QTest::addColumn<bool>("joinedAlready");
+        QTest::newRow("joins later") << false;
+        QTest::newRow("joined already") << true;
+    }
+    void aMessageBeforeTheJoinArrivesWithOneRefetch()
+    {
+        QFETCH(bool, joinedAlready);
+        RealtimeFixture rt;
+        std::optional<RealtimeChannelManager> other;
+        if (joinedAlready) {
+            other.emplace(chatThreadEvents(), [](const QString&, const Json&) {}, QStringLiteral("Other"));
+            other->connect(QStringLiteral("chat:ch-1"));
+            rt.clock.advance(1500);
+            QTRY_COMPARE(other->status(), std::optional(RealtimeConnStatus::connected));
+        }
+        Rig rig;
+        rig.service->initial = {ChatMessageModel::fromJson(messageJson("1", kOther, "hi"))};
+        rig.service->afterFirstFetch = {ChatMessageModel::fromJson(messageJson("1", kOther, "hi")),
+                                        ChatMessageModel::fromJson(messageJson("2", kOther, "still there?"))};
+        rig.start(true);
+        if (!joinedAlready) {
+            QCOMPARE(rig.ids(), QStringList{"1"});
+            rt.clock.advance(1500);
+        }
+        QTRY_COMPARE(rig.ids(), (QStringList{"1", "2"}));
+        QTest::qWait(50);
+        QCOMPARE(rig.service->fetchCalls, 2);
+    }
+
     void loadsTheChannelAndMessagesThenMarksRead()
     {
         Rig rig;

@@ -73,6 +73,42 @@ private Q_SLOTS:
         QTRY_COMPARE(store.rows()->size(), std::size_t(3));
         QCOMPARE(static_cast<int>(rig.server.requests().size()), fetches + 1);
     }
+
+    // The draft list shares the user topic: when it has joined already, the
+    // topic is live before the fetch is sent, so each load fetches once and
+    // events still apply.
+    void aTopicJoinedAlreadyNeedsNoSecondFetch()
+    {
+        RealtimeFixture rt;
+        RealtimeChannelManager other(OrderManagementRawOrdersNotifier::realtimeEvents(),
+                                     [](const QString&, const Json&) {}, QStringLiteral("Other"));
+        other.connect(QStringLiteral("user:t1:42"));
+        rt.clock.advance(1500);
+        QTRY_COMPARE(other.status(), std::optional(RealtimeConnStatus::connected));
+
+        OmStateRig rig([](const RecordedRequest&) {
+            return TestReply::json(Json::array({Json{{"id", 1}, {"buyer_po_number", "P1"}}}));
+        });
+        ClientConfig client;
+        client.id = QStringLiteral("t1");
+        rig.container->read(clientConfigProvider.key()).set(client);
+        auto& store = rig.container->read(orderManagementRawOrdersProvider.key());
+        const auto fetches = [&rig] { return static_cast<int>(rig.server.requests().size()); };
+        for (int login = 1; login <= 2; ++login) {
+            rig.login().logIn(42, QStringLiteral("BUYER"));
+            QVERIFY(omWaitFor([&] { return store.state().hasData() && store.rows()->size() == 1; }));
+            QTest::qWait(50);
+            QCOMPARE(fetches(), login);
+            rig.login().logOut();
+            QVERIFY(omWaitFor([&] { return store.state().hasData() && store.rows()->empty(); }));
+        }
+        rig.login().logIn(42, QStringLiteral("BUYER"));
+        QVERIFY(omWaitFor([&] { return store.state().hasData() && store.rows()->size() == 1; }));
+        rt.server.broadcast(QStringLiteral("user:t1:42"), QStringLiteral("updateOrderManagementList"),
+                            Json{{"id", 2}, {"buyer_po_number", "P2"}});
+        QTRY_COMPARE(store.rows()->size(), std::size_t(2));
+        QCOMPARE(fetches(), 3);
+    }
 };
 
 FERROLYN_TEST_GUILESS_MAIN(TestOrderRowsRealtime)

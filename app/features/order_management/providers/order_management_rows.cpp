@@ -355,13 +355,13 @@ void OrderManagementRawOrdersNotifier::connectRealtime(qint64 userId)
             + realtimeEvents().join(QStringLiteral(", ")) + "]";
     m_realtime->connect(topic);
     // The join ends after the first fetch is sent: what changed before the
-    // join only comes with a re-fetch once the topic is joined.
-    m_joinedOnce = false;
-    m_realtimeStatus = m_realtime->listenStatus([this, alive](RealtimeConnStatus status) {
-        if (alive.expired() || status != RealtimeConnStatus::connected || m_joinedOnce)
-            return;
-        m_joinedOnce = true;
-        launchDetached(QStringLiteral("OrderManagementRealtime.afterJoin"), refreshQuietly());
+    // join only comes with a re-fetch once the topic is joined. A topic joined
+    // already (the draft list shares it) is live before the fetch: no gap.
+    if (m_realtime->status() == RealtimeConnStatus::connected)
+        return;
+    m_realtimeStatus = m_realtime->onceJoined([this, alive] {
+        if (!alive.expired())
+            launchDetached(QStringLiteral("OrderManagementRealtime.afterJoin"), refreshQuietly());
     });
 }
 

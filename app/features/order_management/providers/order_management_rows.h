@@ -103,7 +103,6 @@ private:
     Identity m_identity;
     std::unique_ptr<RealtimeChannelManager> m_realtime;
     ListenerHandle m_realtimeStatus;
-    bool m_joinedOnce = false;
     // Events that arrived while a fetch was in flight, replayed over its reply
     // (m_journalBase is the sequence number of the first kept entry).
     std::vector<Journalled> m_journal;

@@ -97,22 +97,8 @@ void PoDraftsNotifier::connectRealtime(qint64 userId)
     m_realtime->connect(userTopicFor(m_container->read(clientConfigProvider).state(), QString::number(userId)));
     // The list was fetched before the join: what changed in between only
     // comes with a re-fetch once the topic is joined.
-    m_joinedOnce = false;
-    m_realtimeStatus = m_realtime->listenStatus([this](RealtimeConnStatus status) {
-        if (status == RealtimeConnStatus::connected)
-            refreshAfterFirstJoin();
-    });
-    // A topic another list already holds may be joined now, with no status to come.
-    if (m_realtime->status() == RealtimeConnStatus::connected)
-        refreshAfterFirstJoin();
-}
-
-void PoDraftsNotifier::refreshAfterFirstJoin()
-{
-    if (m_joinedOnce)
-        return;
-    m_joinedOnce = true;
-    launchDetached(QStringLiteral("PoDraftsRealtime.afterJoin"), refreshQuietly());
+    m_realtimeStatus = m_realtime->onceJoined(
+            [this] { launchDetached(QStringLiteral("PoDraftsRealtime.afterJoin"), refreshQuietly()); });
 }
 
 void PoDraftsNotifier::clearRealtime()

@@ -72,7 +72,6 @@ public:
 
 private:
     QCoro::Task<void> load();
-    void refreshAfterFirstJoin();
     void applyServerDraftRow(const PoDraftModel& row);
     void reselectIfOpen(const QString& id);
     std::optional<QString> selectedIn(PoMode mode) const;
@@ -83,7 +82,6 @@ private:
     PurchaseOrderService& m_service;
     std::unique_ptr<RealtimeChannelManager> m_realtime;
     ListenerHandle m_realtimeStatus;
-    bool m_joinedOnce = false;
     QSet<QString> m_suppressed;
     OpenDraftAccess m_open;
     Completer<void> m_loaded;
