@@ -240,6 +240,7 @@ public:
             throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(what));
         if (!entry)
             throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(what));
+        m_entry = entry;
         m_device.emplace(entry, m.unzipped, m.limits.maxUnzippedBytes);
         m.streamReader().setDevice(&*m_device);
     }
@@ -273,6 +274,16 @@ private:
     void finish()
     {
         QXmlStreamReader& xml = *m.xml;
+        // A streamed entry's checksum is checked once it is read to its end
+        // and closed: after a walk to the end of the XML, the rest (trailing
+        // blanks, or what a short declared size left unread) is read through
+        // the budget first. A walk stopped early leaves the rest unread.
+        if (m_device && xml.tokenType() == QXmlStreamReader::EndDocument) {
+            char rest[4096];
+            while (m_device->read(rest, sizeof rest) > 0) {
+            }
+            m_entry->close();
+        }
         if (m_device && m_device->overrun())
             throw m.tooLarge();
         if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
@@ -311,6 +322,7 @@ private:
 
     Impl& m;
     const QString m_what;
+    QIODevice* m_entry = nullptr; // the streamed entry, which m_device reads
     std::optional<BudgetDevice> m_device;
     bool m_scanned = false;
 };

@@ -53,6 +53,21 @@ QByteArray withEntryMarkedDeflated(QByteArray zip, const QByteArray& path)
     return zip;
 }
 
+// Workbook entry `path` with `size` written as its inflated size, in its
+// local header and in the directory.
+QByteArray withEntrySizeDeclared(QByteArray zip, const QByteArray& path, quint32 size)
+{
+    const auto mark = [&](const QByteArray& signature, int nameOffset, int sizeOffset) {
+        for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 1)) {
+            if (zip.mid(at + nameOffset, path.size()) == path)
+                qToLittleEndian<quint32>(size, zip.data() + at + sizeOffset);
+        }
+    };
+    mark(QByteArray("PK\x03\x04", 4), 30, 22);
+    mark(QByteArray("PK\x01\x02", 4), 46, 24);
+    return zip;
+}
+
 // The entries and their bytes as the zip reader `symbol` gives them; "none"
 // when it does not open the archive.
 QStringList listing(const QByteArray& zip, const char* symbol)
@@ -263,6 +278,45 @@ private Q_SLOTS:
         QCOMPARE(rows[1].cells[1].displayText(), QString("12"));
     }
 
+    // A part that holds more than it declares is refused as damaged, never
+    // cut short at the declared size, whether read whole or streamed.
+    void aPartHoldingMoreThanItDeclaresIsRefused_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<int>("cutInTrailingBlanks"); // 0: cut through the rows
+        QTest::newRow("deflated, read whole") << 40 << false << 0;
+        QTest::newRow("stored, read whole") << 40 << true << 0;
+        QTest::newRow("deflated, streamed") << 12000 << false << 0;
+        // The XML left is whole: only the checksum tells.
+        QTest::newRow("deflated, cut after the XML") << 40 << false << 100;
+        QTest::newRow("streamed, cut after the XML") << 12000 << false << 100;
+    }
+    void aPartHoldingMoreThanItDeclaresIsRefused()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, stored);
+        QFETCH(int, cutInTrailingBlanks);
+        XlsxFixture fixture;
+        QString xml;
+        for (int r = 1; r <= rows; ++r)
+            appendXlsxPlainRow(xml, r, {QStringLiteral("item-%1-with-some-padding-text").arg(r), QString::number(r)});
+        fixture.sheets = {{"Data", xml}};
+        fixture.stored = stored;
+        const QByteArray sheet = xlsxSheetPart(xml) + QByteArray(2 * cutInTrailingBlanks, ' ');
+        fixture.extraParts.insert(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+        const QByteArray bytes = buildXlsx(fixture);
+        XlsxReader honest(bytes);
+        QCOMPARE(readAll(honest, "Data").size(), size_t(rows));
+
+        const quint32 declared = quint32(cutInTrailingBlanks ? sheet.size() - cutInTrailingBlanks
+                                         : rows < 1000       ? sheet.size() / 2
+                                                             : sheet.size() - 4096);
+        QVERIFY(rows < 1000 || declared > 1024 * 1024);
+        XlsxReader lying(withEntrySizeDeclared(bytes, "xl/worksheets/sheet1.xml", declared));
+        QCOMPARE(errorKindOf([&] { readAll(lying, "Data"); }), XlsxError::Kind::Malformed);
+    }
+
     // The budget holds parts that end exactly at it and refuses one byte more,
     // whether a part is read whole or streamed (a sheet past 1 MB).
     void budgetEndsExactlyAtTheLastByte_data()
@@ -404,6 +458,17 @@ private Q_SLOTS:
         QByteArray changed = buildXlsx(stored);
         changed.replace("<v>1</v>", "<v>2</v>");
         QTest::newRow("stored sheet failing its checksum") << changed << XlsxLimits{} << "Data" << K::Malformed;
+        // The same past 1 MB, where the sheet streams.
+        XlsxFixture big;
+        big.stored = true;
+        QString rows;
+        for (int r = 1; r <= 12000; ++r)
+            appendXlsxPlainRow(rows, r, {QStringLiteral("item-%1-with-some-padding-text").arg(r), QString::number(r)});
+        big.sheets = {{"Data", rows}};
+        QByteArray bigChanged = buildXlsx(big);
+        QVERIFY(bigChanged.size() > 1024 * 1024);
+        bigChanged.replace("<v>6000</v>", "<v>6001</v>");
+        QTest::newRow("streamed stored sheet failing its checksum") << bigChanged << XlsxLimits{} << "Data" << K::Malformed;
     }
 
     void failures()
