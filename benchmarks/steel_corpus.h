@@ -12,9 +12,11 @@
 
 namespace ferrolyn::bench {
 
+// Held on the heap, as the descriptions the app reads from a PDF's text or a
+// JSON reply are: a static text costs the parser a copy that they do not.
 inline QStringList steelDescriptions()
 {
-    return {
+    QStringList lines{
         QStringLiteral("HSS 4X4X1/4 A500 GR. B 20'"),
         QStringLiteral("HSS S3X3X1/4 20'-6 A500B"),
         QStringLiteral("RECTANGULAR STRUCTURAL STEEL TUBING A500 GR. A 20 X 4″ X 2″ X 1/4″ WALL"),
@@ -52,6 +54,9 @@ inline QStringList steelDescriptions()
         QStringLiteral("  #PN-12-A HSS 8X8X1/2 40'  "),
         QStringLiteral("ANGLE 3 X X 3 X 20'"),
     };
+    for (QString& line : lines)
+        line = QString(line.constData(), line.size());
+    return lines;
 }
 
 // Standard shapes, sizes, grades and lengths combined into `count` rows.
