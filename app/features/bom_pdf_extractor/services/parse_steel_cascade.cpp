@@ -1989,7 +1989,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 if (first && second && (*first > 2 * *second || (third && *first > 2 * *third)))
                     parts[0] = QStringLiteral("0.") + trimmed(parts[0]);
             }
-            dims = parts[0] + u'X' + parts[1];
+            dims = cat(parts[0], u'X', parts[1]);
             // A plate's third part may carry an inch mark ("120\"").
             const QString third = shapeIs(u"PLATE") ? trimmed(withoutInchMarks(parts[2])) : parts[2];
             if (const auto v = value(third); v && *v != 0) {
@@ -2204,7 +2204,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 if (const auto v = value(third); v && *v != 0)
                     length = realLength(*v * 12);
             } else {
-                dims = first + u'X' + second;
+                dims = cat(first, u'X', second);
                 if (const auto v = value(third); v && *v != 0)
                     length = realLength(hasInchAfter(third) ? *v : *v * 12);
             }
@@ -2225,10 +2225,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
         } else if (!dims) {
             if (const auto m = squareSize.match(w); m.hasMatch()) {
                 const QString size = trimmed(withoutInchMarks(group(m, 1) ? *group(m, 1) : QStringLiteral("1")));
-                dims = size + u'X' + size;
+                dims = cat(size, u'X', size);
             }
         } else {
-            dims = *dims + u'X' + *dims;
+            dims = cat(*dims, u'X', *dims);
         }
     }
     // 30. HSS, square or rectangular.
