@@ -246,7 +246,7 @@ QString steel_detail::cleanUpDescription(const QString& description, CharFacts& 
         facts.of(t);
     }
     if (facts.may(u"l")) {
-        t = replaceAll(t, lowerL, [](const auto& m) { return m.captured(1) + u'X' + m.captured(2); });
+        t = replaceAll(t, lowerL, [](const auto& m) { return cat(m.capturedView(1), u'X', m.capturedView(2)); });
         facts.of(t);
     }
     if (facts.beyondAscii()) {
@@ -258,12 +258,12 @@ QString steel_detail::cleanUpDescription(const QString& description, CharFacts& 
     }
     if (facts.may(u"/") && facts.may(u"A") && hasGradeRunIntoFraction(t)) {
         t = replaceAll(t, gradeIntoFraction,
-                   [](const auto& m) { return QStringLiteral("A-") + m.captured(1) + u' ' + m.captured(2); });
+                   [](const auto& m) { return cat(u"A-", m.capturedView(1), u' ', m.capturedView(2)); });
         facts.rebind(t, u"A- ");
     }
     if (facts.may(u"B") && (facts.may(u"\"") || facts.beyondAscii())
         && hasPair(t, [](QChar c) { return c == u'B'; }, isInchMark)) {
-        t = replaceAll(t, bForEight, [](const auto& m) { return m.captured(1) + u'8' + m.captured(2); });
+        t = replaceAll(t, bForEight, [](const auto& m) { return cat(m.capturedView(1), u'8', m.capturedView(2)); });
         facts.rebind(t, u"8");
     }
     if (facts.may(u"#")) {
@@ -271,13 +271,13 @@ QString steel_detail::cleanUpDescription(const QString& description, CharFacts& 
         facts.rebind(t, u"");
     }
     if (facts.may(u".") && facts.digit() && hasBareDecimal(t)) {
-        t = replaceAll(t, bareDecimal, [](const auto& m) { return QStringLiteral("0.") + m.captured(1); });
+        t = replaceAll(t, bareDecimal, [](const auto& m) { return cat(u"0.", m.capturedView(1)); });
         facts.rebind(t, u"0");
     }
     if (!startsWithCi(t, u"ANGLE") || !hasAngleTwoDigits(t))
         return t;
     if (const auto m = angleGrade.match(t); m.hasMatch()) {
-        t = QStringLiteral("ANGLE A-") + m.captured(1) + u' ' + m.captured(2);
+        t = cat(u"ANGLE A-", m.capturedView(1), u' ', m.capturedView(2));
         facts.rebind(t, u"A- ");
     }
     return t;
@@ -328,11 +328,11 @@ ParsedSteel rectangularRunTogether(const QString& grade, QString s)
     if (!s.isEmpty() && s[0] >= u'A' && s[0] <= u'Z')
         s = replaceFirst(s, leadingCapital, QString());
     if (s.contains(u'.') && s.contains(u'/'))
-        s = replaceFirst(s, decimalIntoFraction, [](const auto& m) { return u'.' + m.captured(1); });
+        s = replaceFirst(s, decimalIntoFraction, [](const auto& m) { return cat(u'.', m.capturedView(1)); });
     if (s.contains(u"M61"))
-        s = replaceAll(s, mSixteenth, [](const auto& m) { return m.captured(1) + QStringLiteral("/16"); });
+        s = replaceAll(s, mSixteenth, [](const auto& m) { return cat(m.capturedView(1), u"/16"); });
     if (s.contains(u'M'))
-        s = replaceAll(s, mSlash, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); });
+        s = replaceAll(s, mSlash, [](const auto& m) { return cat(m.capturedView(1), u'/', m.capturedView(2)); });
     QStringList parts = splitAtTimes(s, separator);
     if (parts.size() > 2 && trim(parts[2]) == u"12") {
         parts[2] = QStringLiteral("1/2");
@@ -432,7 +432,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
     if (rect && facts.may(u")"))
         if (const auto m = rectNumeric.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.capturedView(3)))
-                return make(QStringLiteral("HSS REC"), x3(m.capturedView(3), m.capturedView(4), QStringLiteral("0.") + m.captured(5)),
+                return make(QStringLiteral("HSS REC"), x3(m.capturedView(3), m.capturedView(4), cat(u"0.", m.capturedView(5))),
                             integerLength(*inches),
                             m.captured(1) == u"A5008" ? QStringLiteral("A500-B")
                                                        : normalizeA500GradeToken(m.captured(1), false));
@@ -445,7 +445,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
                             normalizeA500GradeToken(m.captured(1), true));
         }
         if (const auto m = rectWallRun.match(t); m.hasMatch())
-            return make(QStringLiteral("HSS REC"), x3(m.capturedView(2), m.capturedView(3), QStringLiteral("0.") + m.captured(4)),
+            return make(QStringLiteral("HSS REC"), x3(m.capturedView(2), m.capturedView(3), cat(u"0.", m.capturedView(4))),
                         std::nullopt, normalizeA500GradeToken(m.captured(1), true));
         if (const auto m = rectWallFeet.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.capturedView(5)))
@@ -454,7 +454,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
     }
     if (facts.may(u"GALVNIZED") && has(t, u"GALVANIZED"))
         if (const auto m = galvanizedSheet.match(t); m.hasMatch())
-            return make(QStringLiteral("SHEET"), m.captured(1) + QStringLiteral("GA X ") + real(num(m.capturedView(3)) * 12),
+            return make(QStringLiteral("SHEET"), cat(m.capturedView(1), u"GA X ", real(num(m.capturedView(3)) * 12)),
                         realLength(num(m.capturedView(4)) * 12), m.captured(2));
     const bool shim = facts.may(u"SHIM") && has(t, u"SHIM");
     const bool pocket = shim && facts.may(u"POCKET") && has(t, u"POCKET");
@@ -481,7 +481,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
     if (facts.may(u"WIDE") && has(t, u"WIDE") && hasWeThenTimes(t))
         if (const auto m = wideFlangeWe.match(t); m.hasMatch())
             if (const auto inches = feetToInches(m.capturedView(1)))
-                return make(QStringLiteral("WIDE FLANGE W-BEAM"), QStringLiteral("6 X ") + m.captured(3), integerLength(*inches),
+                return make(QStringLiteral("WIDE FLANGE W-BEAM"), cat(u"6 X ", m.capturedView(3)), integerLength(*inches),
                             std::nullopt);
     if (t.startsWith(u"BEAM") && std::any_of(t.cbegin(), t.cend(), isInchMark))
         if (const auto m = beamInchLength.match(t); m.hasMatch())
@@ -504,7 +504,7 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
                         wall = *corrected;
             if (const auto inches = feetToInches(m.capturedView(5))) {
                 const QString grade = replaceAll(m.captured(1), squareGrade, [](const auto& g) {
-                    return group(g, 2) ? u'A' + g.captured(1) + u'-' + g.captured(2) : u'A' + g.captured(1);
+                    return group(g, 2) ? cat(u'A', g.capturedView(1), u'-', g.capturedView(2)) : cat(u'A', g.capturedView(1));
                 });
                 return make(QStringLiteral("HSS SQ"), x3(m.capturedView(2), m.capturedView(3), wall), integerLength(*inches), grade);
             }
@@ -513,14 +513,14 @@ std::optional<ParsedSteel> specialForm(const QString& raw, const QString& t, con
         if (const auto m = gaugeSheet.match(t); m.hasMatch()) {
             const auto gauge = parseInt(m.captured(1));
             const auto thickness = gauge ? gaugeThickness(*gauge) : std::nullopt;
-            const QString first = thickness ? *thickness : m.captured(1) + QStringLiteral(" GA");
+            const QString first = thickness ? *thickness : cat(m.capturedView(1), u" GA");
             return make(QStringLiteral("SHEET"), x2(first, m.capturedView(2)), realLength(num(m.capturedView(3))), std::nullopt);
         }
     if (facts.may(u"FLATBR") && hasFlatBarThenA(t))
         if (const auto m = flatBarGrade.match(t); m.hasMatch())
             return make(QStringLiteral("FLAT BAR"), x2(m.capturedView(2), m.capturedView(3)), realLength(mixed(m.capturedView(4)) * 12),
                         replaceAll(m.captured(1), gradeSeparator,
-                                   [](const auto& g) { return u'A' + g.captured(1); }));
+                                   [](const auto& g) { return cat(u'A', g.capturedView(1)); }));
     return std::nullopt;
 }
 
@@ -532,10 +532,10 @@ QString steel_detail::normalizeA500GradeToken(const QString& grade, bool gradeAI
     return replaceAll(grade, token, [gradeAIsB](const SteelMatch& m) {
         const auto letter = group(m, 2);
         if (!letter)
-            return u'A' + m.captured(1);
+            return cat(u'A', m.capturedView(1));
         const QString written = (gradeAIsB && equalsCi(*letter, u"A")) ? QStringLiteral("B")
                                                                                                 : *letter;
-        return u'A' + m.captured(1) + u'-' + written;
+        return cat(u'A', m.capturedView(1), u'-', written);
     });
 }
 

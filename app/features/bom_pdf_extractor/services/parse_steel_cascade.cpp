@@ -756,7 +756,7 @@ struct Cascade {
     }
     ParsedSteel longForm(const SteelMatch& m) const
     {
-        return result(shape, m.captured(1) + QStringLiteral(" X ") + m.captured(2),
+        return result(shape, cat(m.capturedView(1), u" X ", m.capturedView(2)),
                       realLength(num(m.capturedView(3)) * 12 + value(m.capturedView(4)).value_or(0)),
                       group(m, 5) ? group(m, 5) : grade);
     }
@@ -803,7 +803,7 @@ void Cascade::repairPasses()
     CS(bar, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+)\s*\|\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?|\d+\/\d+|\d+-?\d+\/\d+))~");
     CS(slash, uR"~((\d+(?:\.\d+)?(?:\s+\d+\/\d+)?)\s*\/\s*(\d+(?:\.\d+)?(?:\s+\d+\/\d+)?))~");
 
-    auto joinWithX = [](const SteelMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
+    auto joinWithX = [](const SteelMatch& m) { return cat(m.capturedView(1), u'X', m.capturedView(2)); };
     // Reads go through a const view: the non-const QString::operator[] would
     // copy the text while its character facts share it.
     const QString& cw = w;
@@ -839,7 +839,7 @@ void Cascade::repairPasses()
                 const auto d = parseInt(f.mid(slashAt + 1));
                 const auto whole = parseInt(m.capturedView(1));
                 if (n && d && whole && allowed(*d) && *n < *d && *whole >= 1 && *whole <= 9)
-                    return m.captured(1) + u' ' + m.captured(2);
+                    return cat(m.capturedView(1), u' ', m.capturedView(2));
                 return std::nullopt;
             }), u" X");
         }
@@ -924,7 +924,7 @@ void Cascade::repairPasses()
             };
             if (shortNumber(last) && shortNumber(first))
                 return std::nullopt;
-            return m.captured(1) + u'X' + m.captured(2);
+            return cat(m.capturedView(1), u'X', m.capturedView(2));
         }), u" X");
         // No step takes out what another put in, so a pass that changed
         // the text left it different. The blank after a leading word and
@@ -970,24 +970,24 @@ void Cascade::singlePassRepairs()
     if (facts().digit() && hasOrdinalSuffix(w))
         edit(replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); }), u"");
     if (facts().digit() && facts().mayCi(u"S") && hasPair(w, IsAsciiDigit{}, [](QChar c) { return c == u'S' || c == u's'; }))
-        edit(replaceAll(w, sForFive, [](const auto& m) { return m.captured(1) + u'5'; }), u"5");
+        edit(replaceAll(w, sForFive, [](const auto& m) { return cat(m.capturedView(1), u'5'); }), u"5");
     if (facts().may(u"/") && facts().mayCi(u"B") && hasCi(w, u"/B"))
-        edit(replaceAll(w, slashB, [](const auto& m) { return m.captured(1) + QStringLiteral("/8"); }), u"/8");
+        edit(replaceAll(w, slashB, [](const auto& m) { return cat(m.capturedView(1), u"/8"); }), u"/8");
     if (facts().mayCi(u"REGTANUL") && hasCi(w, u"REGTANGULAR"))
         edit(replaceAll(w, regtangular, QStringLiteral("RECTANGULAR")), u"RECTANGULAR");
     if (facts().may(u"WB") && has(w, u"WB"))
         edit(replaceAll(w, wb, QStringLiteral("W8")), u"W8");
     if (facts().may(u","))
-        edit(replaceAll(w, decimalComma, [](const auto& m) { return m.captured(1) + u'.' + m.captured(2) + u'#'; }), u".#");
+        edit(replaceAll(w, decimalComma, [](const auto& m) { return cat(m.capturedView(1), u'.', m.capturedView(2), u'#'); }), u".#");
     if (facts().may(u"#") && hasFootMarkBetweenDigits(w))
-        edit(replaceAll(w, feetIntoWeight, [](const auto& m) { return m.captured(1) + u' ' + m.captured(2); }), u" ");
+        edit(replaceAll(w, feetIntoWeight, [](const auto& m) { return cat(m.capturedView(1), u' ', m.capturedView(2)); }), u" ");
     if (facts().may(u"B") && (facts().may(u"\"") || (facts().may(u"″") && has(w, u'″'))) && hasBThenInchMark(w))
         edit(replaceAll(w, bInch, QStringLiteral("8\"")), u"8\"");
     if (facts().may(u"/") && (facts().may(u"'") || (facts().may(u"′") && has(w, u'′'))) && hasFractionBeforeFootMark(w))
-        edit(replaceAll(w, fractionFootMark, [](const auto& m) { return m.captured(1) + u'"'; }), u"\"");
+        edit(replaceAll(w, fractionFootMark, [](const auto& m) { return cat(m.capturedView(1), u'"'); }), u"\"");
     if (facts().may(u"/-") && hasStrayOneShape(w))
         edit(replaceAll(w, strayOne,
-                   [](const auto& m) { return m.captured(1) + u' ' + m.captured(2) + u'/' + m.captured(3); }), u" /");
+                   [](const auto& m) { return cat(m.capturedView(1), u' ', m.capturedView(2), u'/', m.capturedView(3)); }), u" /");
     if (facts().may(u"/") && facts().mayCi(u"HS") && hasCi(w, u"HSS") && hasNumberThenSpacedFraction(w))
         edit(replaceAll(w, hssMixed, [](const SteelMatch& m) -> std::optional<QString> {
         if (sameValue(value(m.capturedView(2)), value(m.capturedView(3))) && m.captured(4) == numerator(m.captured(5)))
@@ -1008,7 +1008,7 @@ void Cascade::singlePassRepairs()
     if (twoX)
         edit(replaceAll(w, tripleX, QStringLiteral("X")), u"X");
     if (facts().may(u"/") && hasPair(w, isSteelSpace, [](QChar c) { return c == u'/'; }))
-        edit(replaceAll(w, spacedFraction, [](const auto& m) { return m.captured(1) + u'/' + m.captured(2); }), u"/");
+        edit(replaceAll(w, spacedFraction, [](const auto& m) { return cat(m.capturedView(1), u'/', m.capturedView(2)); }), u"/");
     // The fraction step above takes out only blanks between a digit and a
     // slash, so it makes no X-blanks-X pair where there was none.
     if (twoX && hasPairAcrossBlanks(w, isX, isX))
@@ -1075,7 +1075,7 @@ void Cascade::removeNoise()
     // step above changed the text).
     w = trim(w);
     if (facts().may(u")") && has(w, u')'))
-        w = replaceAll(w, numberBracket, [](const auto& m) { return m.captured(1) + u' '; });
+        w = replaceAll(w, numberBracket, [](const auto& m) { return cat(m.capturedView(1), u' '); });
     if (facts().may(u"(") && has(w, u'('))
         w = replaceAll(w, bracketedNumber, QStringLiteral(" "));
     if (startsWithDigitAfterBlanks(w))
@@ -1271,12 +1271,12 @@ void Cascade::readGrade()
         }
         if (grade) {
             QString g = *grade;
-            auto join = [](const SteelMatch& m) { return m.captured(1) + u'-' + m.captured(2); };
+            auto join = [](const SteelMatch& m) { return cat(m.capturedView(1), u'-', m.capturedView(2)); };
             auto aJoin = [](const SteelMatch& m) {
-                return u'A' + m.captured(1) + u'-' + m.captured(2);
+                return cat(u'A', m.capturedView(1), u'-', m.capturedView(2));
             };
             if (hasAThenSeparatorDigit(g))
-                g = replaceAll(g, separator, [](const auto& m) { return u'A' + m.captured(1); });
+                g = replaceAll(g, separator, [](const auto& m) { return cat(u'A', m.capturedView(1)); });
             if (hasCi(g, u"GR")) {
                 g = replaceAll(g, grWord, join);
                 if (hasCi(g, u"GR-"))
@@ -1370,7 +1370,7 @@ void Cascade::squareTubeDims()
         if (const auto m = wallFirst.match(w); m.hasMatch()) {
             const auto a = value(m.capturedView(2));
             if (a && sameValue(a, value(m.capturedView(3)))) {
-                dims = m.captured(2) + QStringLiteral(" X ") + m.captured(3) + QStringLiteral(" X ") + m.captured(1);
+                dims = cat(m.capturedView(2), u" X ", m.capturedView(3), u" X ", m.capturedView(1));
                 if (const auto feet = value(m.capturedView(4))) {
                     length = realLength(*feet * 12);
                     squareLengthValue = *feet * 12;
@@ -1409,7 +1409,7 @@ void Cascade::squareTubeDims()
             m.hasMatch()
             && sameValue(value(m.capturedView(1)), value(m.capturedView(2)))
             && m.captured(3) == numerator(m.captured(4))) {
-            dims = m.captured(1) + QStringLiteral(" X ") + m.captured(2) + QStringLiteral(" X ") + trimmed(m.captured(4));
+            dims = cat(m.capturedView(1), u" X ", m.capturedView(2), u" X ", trimmed(m.captured(4)));
             fire(m);
         }
         for (const auto* re : {&sizeXWallFeet, &sizeWallFeet}) {
@@ -1450,7 +1450,7 @@ void Cascade::rectangularWall()
     CS(leadingXPiece, uR"~(^X\s+\d+\s+(\d+\/\d+|\d+(?:\.\d+)?))~");
     CI(xWall, uR"~([Xx]\s*(\d+)\s*WALL)~");
     if (const auto m = leadingX.match(w); m.hasMatch()) {
-        dims = m.captured(1) + QStringLiteral(" X ") + m.captured(2);
+        dims = cat(m.capturedView(1), u" X ", m.capturedView(2));
         w = replaceFirst(w, leadingXPiece, QString());
     }
     if (const auto m = xWall.match(w); m.hasMatch()) {
@@ -1470,7 +1470,7 @@ void Cascade::plate()
     CS(feetSizeNoX, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″])~");
     CS(inchSizes, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″])~");
     if (has(w, u'D'))
-        w = replaceAll(w, dForZero, [](const auto& m) { return m.captured(1) + u'0' + m.captured(2); });
+        w = replaceAll(w, dForZero, [](const auto& m) { return cat(m.capturedView(1), u'0', m.capturedView(2)); });
     // The first two need a foot mark, all three an inch mark.
     const bool footMark = has(w, u'\'') || has(w, u'′');
     if (!has(w, u'"') && !has(w, u'″'))
@@ -1481,7 +1481,7 @@ void Cascade::plate()
         const auto m = re->match(w);
         if (!m.hasMatch())
             continue;
-        dims = m.captured(1) + QStringLiteral(" X ") + realText(value(m.capturedView(2)).value_or(0));
+        dims = cat(m.capturedView(1), u" X ", realText(value(m.capturedView(2)).value_or(0)));
         if (const auto l = value(m.capturedView(3)))
             length = realLength(*l);
         else
@@ -1501,7 +1501,7 @@ void Cascade::flatBar()
     CS(sizeFeet, uR"~(^(\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*['′]$)~");
     w = trim(QString(w).remove(u','));
     if (const auto m = bracketed.match(w); m.hasMatch()) {
-        dims = m.captured(1) + QStringLiteral(" X ") + m.captured(2);
+        dims = cat(m.capturedView(1), u" X ", m.capturedView(2));
         if (const auto v = value(m.capturedView(3)))
             length = realLength(*v * 12);
         flatDims = true;
@@ -1596,7 +1596,7 @@ std::optional<ParsedSteel> Cascade::wShapes()
         double feet = feetValue;
         if (feetValue > 99 && inches == u"0" && feetText.size() == 3)
             feet = num(feetText.left(2));
-        return result(QStringLiteral("W"), m.captured(1) + QStringLiteral(" X ") + m.captured(2),
+        return result(QStringLiteral("W"), cat(m.capturedView(1), u" X ", m.capturedView(2)),
                       realLength(feet * 12 + value(inches).value_or(0)), group(m, 5) ? group(m, 5) : grade);
     }
     if (const auto m = footMark && (has(raw, u'"') || has(raw, u'″')) ? feetInchesBySize.match(raw) : SteelMatch();
@@ -1633,13 +1633,13 @@ std::optional<ParsedSteel> Cascade::longForms()
     auto tsGrade = [&](const OptText& g) -> OptText {
         if (!g)
             return grade;
-        return replaceAll(*g, gradeLetter, [](const auto& m) { return m.captured(1) + u'-' + m.captured(2); });
+        return replaceAll(*g, gradeLetter, [](const auto& m) { return cat(m.capturedView(1), u'-', m.capturedView(2)); });
     };
     auto tsShape = [](const SteelMatch& m) {
         return m.captured(1) == m.captured(2) ? QStringLiteral("HSS SQ") : QStringLiteral("HSS REC");
     };
     auto tsDims = [](const SteelMatch& m) {
-        return m.captured(1) + QStringLiteral(" X ") + m.captured(2) + QStringLiteral(" X ") + m.captured(3);
+        return cat(m.capturedView(1), u" X ", m.capturedView(2), u" X ", m.capturedView(3));
     };
     if (shapeIs(u"WT"))
         if (const auto m = wt.match(raw); m.hasMatch())
@@ -1823,14 +1823,14 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 pipeShape = QStringLiteral("PIPE ") + sched;
             OptText pipeGrade;
             if (const auto g = group(m, 5))
-                pipeGrade = replaceAll(*g, gradeLetter, [](const auto& gm) { return gm.captured(1) + u'-' + gm.captured(2); });
+                pipeGrade = replaceAll(*g, gradeLetter, [](const auto& gm) { return cat(gm.capturedView(1), u'-', gm.capturedView(2)); });
             return result(pipeShape, trimmed(m.captured(1)),
                           realLength(num(m.capturedView(3)) * 12 + value(m.capturedView(4)).value_or(0)), pipeGrade);
         }
     // 9. Pipe schedule written before the word PIPE.
     if (shapeIs(u"PIPE"))
         if (const auto m = scheduleBeforePipe.match(raw); m.hasMatch()) {
-            shape = QStringLiteral("PIPE SCH ") + m.captured(2);
+            shape = cat(u"PIPE SCH ", m.capturedView(2));
             if (const auto g = group(m, 1))
                 dims = trimmed(withoutInchMarks(*g));
             else
@@ -1843,7 +1843,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = sizeBySchedule.match(w); m.hasMatch())
             dims = trimmed(m.captured(1));
         if (const auto m = schedule.match(w); m.hasMatch()) {
-            shape = QStringLiteral("PIPE SCH ") + m.captured(1);
+            shape = cat(u"PIPE SCH ", m.capturedView(1));
             take(m.capturedView(0));
         }
         if (const auto m = standard.match(w); m.hasMatch()) {
@@ -1858,7 +1858,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (const auto m = outsideDiameter.match(w); m.hasMatch())
             dims = m.captured(1);
         if (const auto m = bracketedSize.match(raw); m.hasMatch())
-            dims = m.captured(1) + u' ' + m.captured(2);
+            dims = cat(m.capturedView(1), u' ', m.capturedView(2));
         if (shape && (has(*shape, u"SCH") || has(*shape, u"STD")))
             if (const auto m = xNumber.match(w); m.hasMatch()) {
                 if (const auto l = plain(m.capturedView(1)))
@@ -1911,7 +1911,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (shapeIs(u"W", u"C", u"HP", u"S", u"M", u"ANGLE") && dims)
         if (const auto m = hasPair(w, IsAsciiDigit{}, [](QChar c) { return c == u'#'; }) ? weight.match(w) : SteelMatch();
             m.hasMatch() && !dims->contains(m.captured(1))) {
-            dims = *dims + u' ' + m.captured(1);
+            dims = cat(*dims, u' ', m.capturedView(1));
             take(m.capturedView(0));
         }
     // 16. Third angle size.
@@ -1945,7 +1945,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 18. Round bar.
     if (shapeIs(u"ROUND BAR", u"ROUND")) {
-        QString copy = replaceAll(raw, slashB, [](const auto& m) { return m.captured(1) + QStringLiteral("/8"); });
+        QString copy = replaceAll(raw, slashB, [](const auto& m) { return cat(m.capturedView(1), u"/8"); });
         if (grade)
             copy.remove(*grade);
         dims.reset();
@@ -1989,7 +1989,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 if (first && second && (*first > 2 * *second || (third && *first > 2 * *third)))
                     parts[0] = QStringLiteral("0.") + trimmed(parts[0]);
             }
-            dims = parts[0] + u'X' + parts[1];
+            dims = cat(parts[0], u'X', parts[1]);
             // A plate's third part may carry an inch mark ("120\"").
             const QString third = shapeIs(u"PLATE") ? trimmed(withoutInchMarks(parts[2])) : parts[2];
             if (const auto v = value(third); v && *v != 0) {
@@ -2026,7 +2026,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         } else if (parts.size() == 1) {
             const QString scratch = removeFirstLiteral(w, *dims);
             if (const auto m = numberXNumber.match(scratch); m.hasMatch()) {
-                dims = *dims + u'X' + m.captured(1);
+                dims = cat(*dims, u'X', m.capturedView(1));
                 if (const auto v = value(m.capturedView(2)); v && *v != 0)
                     length = realLength(*v);
             }
@@ -2080,7 +2080,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         const bool mixed = dFacts.of(d).may(u"/") && hasPairAcrossBlanks(d, IsAsciiDigit{}, IsAsciiDigit{})
             && mixedNumber.match(d).hasMatch();
         const bool hasX = d.contains(u'X');
-        auto joinGroups = [](const SteelMatch& m) { return m.captured(1) + u'X' + m.captured(2); };
+        auto joinGroups = [](const SteelMatch& m) { return cat(m.capturedView(1), u'X', m.capturedView(2)); };
         const bool blanks = hasBlank(d);
         if (!hasX && !mixed) {
             if (blanks)
@@ -2204,7 +2204,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                 if (const auto v = value(third); v && *v != 0)
                     length = realLength(*v * 12);
             } else {
-                dims = first + u'X' + second;
+                dims = cat(first, u'X', second);
                 if (const auto v = value(third); v && *v != 0)
                     length = realLength(hasInchAfter(third) ? *v : *v * 12);
             }
@@ -2225,10 +2225,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
         } else if (!dims) {
             if (const auto m = squareSize.match(w); m.hasMatch()) {
                 const QString size = trimmed(withoutInchMarks(group(m, 1) ? *group(m, 1) : QStringLiteral("1")));
-                dims = size + u'X' + size;
+                dims = cat(size, u'X', size);
             }
         } else {
-            dims = *dims + u'X' + *dims;
+            dims = cat(*dims, u'X', *dims);
         }
     }
     // 30. HSS, square or rectangular.

@@ -38,6 +38,7 @@ constexpr std::array<DecimalFraction, 16> kDecimalFractions{{
 constexpr std::array<const char*, 7> kStandardWalls{"3/16", "1/4", "5/16", "3/8", "1/2", "5/8", "3/4"};
 
 constexpr std::array<int, 12> kStandardLengths{720, 1152, 1296, 1440, 1728, 2160, 2880, 3024, 3456, 4320, 5760, 7200};
+static_assert(std::is_sorted(kStandardLengths.begin(), kStandardLengths.end()));
 
 struct WallWeight {
     const char* wall;
@@ -449,8 +450,9 @@ const steel::SteelRegex& steel_detail::letterShapePattern()
 
 void steel_detail::cleanUpResultInPlace(ParsedSteel& result)
 {
-    auto notFound = [](const QString& t) { return t == u"Not found"; };
-    if (result.dims && (*result.dims == u"0" || notFound(*result.dims)))
+    // The sizes first: most texts are neither.
+    auto notFound = [](const QString& t) { return t.size() == 9 && t == u"Not found"; };
+    if (result.dims && ((result.dims->size() == 1 && *result.dims == u"0") || notFound(*result.dims)))
         result.dims.reset();
     if (result.shape && notFound(*result.shape))
         result.shape.reset();
@@ -464,6 +466,8 @@ void steel_detail::correctStandardLengthInPlace(ParsedSteel& result)
         return;
     const double value = result.length->number().value;
     const double truncated = std::trunc(value);
+    if (!(truncated >= kStandardLengths.front() && truncated <= kStandardLengths.back()))
+        return;
     for (int standard : kStandardLengths)
         if (truncated == standard) {
             result.length = SteelLength(SteelLengthNumber::real(value / 12));

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -105,6 +106,29 @@ inline std::optional<QString> group(const SteelMatch& m, int n)
     if (m.capturedStart(n) < 0)
         return std::nullopt;
     return m.captured(n);
+}
+
+namespace cat_detail {
+inline qsizetype size(QStringView v) { return v.size(); }
+inline qsizetype size(QChar) { return 1; }
+inline void put(QChar*& at, QStringView v)
+{
+    std::copy(v.begin(), v.end(), at);
+    at += v.size();
+}
+inline void put(QChar*& at, QChar c) { *at++ = c; }
+} // namespace cat_detail
+
+// The pieces (texts, views, characters) one after another in one text,
+// allocated once at its final size. At least one piece must be a character,
+// so the text is never empty.
+template <typename... Pieces>
+QString cat(const Pieces&... pieces)
+{
+    QString out((cat_detail::size(pieces) + ...), Qt::Uninitialized);
+    QChar* at = out.data();
+    (cat_detail::put(at, pieces), ...);
+    return out;
 }
 
 // Replaces every match by what `fn` gives, or keeps it when `fn` gives none

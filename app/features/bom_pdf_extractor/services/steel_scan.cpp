@@ -176,12 +176,20 @@ qsizetype astmGrade(const Text& t, qsizetype i)
 }
 
 // The grade alternatives in pattern order at i: the end, or -1.
+// The ASCII characters a grade can start with: S, A, T, M in either case
+// and the digits.
+constexpr auto kGradeStarts = [] {
+    std::array<bool, 128> starts{};
+    for (const char16_t c : std::u16string_view(u"SATMsatm0123456789"))
+        starts[c] = true;
+    return starts;
+}();
+
 qsizetype gradeAt(const Text& t, qsizetype i)
 {
     const char16_t c = t.s[i];
-    // Every alternative starts with S, A, T, M or a digit.
-    const char16_t up = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
-    if (up != u'S' && up != u'A' && up != u'T' && up != u'M' && !(c >= u'0' && c <= u'9') && c != 0x017F)
+    // Every alternative starts with S, A, T, M or a digit (S also as the long s).
+    if (c < 128 ? !kGradeStarts[c] : c != 0x017F)
         return -1;
     // Those that start with a digit start with three digits at least.
     if (c >= u'0' && c <= u'9' && !(t.digit(i + 1) && t.digit(i + 2)))

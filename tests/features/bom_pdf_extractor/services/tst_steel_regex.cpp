@@ -50,6 +50,31 @@ private Q_SLOTS:
         QCOMPARE(replaceFirst(QStringLiteral("a1a1"), csRe(u"\\d"), QStringLiteral("\\0")), QStringLiteral("a\\0a1"));
     }
 
+    // cat() of a match's groups writes what adding the copied groups writes:
+    // no unit past a view's end, an unset group as nothing, and no room left over.
+    void catOfGroupsEqualsTheirConcatenation_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("views inside the text") << R"((\d+)\s*L\s*(\d+))" << QStringLiteral("A 12 L 34 B");
+        QTest::addRow("a group that took no part") << R"((\d+)(?:\.(\d+))?X)" << QStringLiteral("8X10");
+        QTest::addRow("characters beyond ASCII") << R"((\d+)″\s*(\S+))" << QStringLiteral("6″ ½×À");
+        QTest::addRow("a group at the very end") << R"(A-?(\d+))" << QStringLiteral("A-36");
+    }
+    void catOfGroupsEqualsTheirConcatenation()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        const SteelRegex re(pattern, Case::Sensitive);
+        const auto m = re.match(text);
+        QVERIFY(m.hasMatch());
+        const QString built = cat(u'A', m.capturedView(1), u" X ", m.capturedView(2), u'″');
+        const QString added = u'A' + m.captured(1) + QStringLiteral(" X ") + m.captured(2) + u'″';
+        QCOMPARE(built, added);
+        QCOMPARE(built.size(), added.size());
+        QCOMPARE(cat(m.capturedView(1), u'-', QStringLiteral("GR")), m.captured(1) + u'-' + QStringLiteral("GR"));
+    }
+
     void removeFirstLiteralTakesTheEarliestCopy()
     {
         QCOMPARE(removeFirstLiteral(QStringLiteral("W 8 W8"), QStringLiteral("W8")), QStringLiteral("W 8 "));

@@ -88,6 +88,8 @@ private Q_SLOTS:
         row("grade: two digits and an offset near the end", "grade", u"12 3041"_qs, 5, -1, -1);
         row("grade: alloy number run on into a digit", "grade", u"41405 304"_qs, 0, 6, 9);
         row("grade: seamless word", "grade", u"PIPE SEAMLESS SCH 80"_qs, 0, 5, 13);
+        row("grade: lower-case t starts the stainless form", "grade", u"tube t-304 1x1"_qs, 0, 5, 10);
+        row("grade: lower-case m starts the manganese word", "grade", u"plate manganese"_qs, 0, 6, 15);
         row("grade: GR tail needs a blank, comma or end", "grade", u"A36 GR 50/X"_qs, 0, 0, 3);
         row("grade: GR tail with commas", "grade", u"A572, GR,50, PLATE"_qs, 0, 0, 11);
         row("grade: caseless with the long s", "grade", u"\u017F/s304 \u017FEAMLESS"_qs, 0, 0, 6);
