@@ -324,16 +324,18 @@ bool CredentialFileStore::writeAll(const CredentialEntries& entries)
         const QString header = kProtectedPrefix + chosen->store->id();
         const QByteArray sealed =
             seal(chosen->key, header.toUtf8(), encryptData(dumpJsonString(object), *key).toUtf8());
-        const std::optional<QString> content = header + QLatin1Char(':') + QString::fromLatin1(sealed.toHex());
+        // The hex goes to the file as it is, not through a QString and back.
+        const QByteArray bytes = header.toLatin1() + ':' + sealed.toHex();
 
         const QString target = path();
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             throw std::runtime_error("could not create the folder of the credential file");
+        // Written in one call: a buffered device would take a 16 KB buffer
+        // for each save.
         QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw std::runtime_error(file.errorString().toStdString());
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QByteArray bytes = content->toLatin1();
         if (file.write(bytes) != bytes.size() || !file.commit())
             throw std::runtime_error(file.errorString().toStdString());
         preferences().setBool(protectedWrittenKey(), true);

@@ -114,6 +114,32 @@ private Q_SLOTS:
         QCOMPARE(files.readAll(), std::optional<CredentialEntries>(entries));
     }
 
+    // The file is about four times the JSON (two hex layers): these sizes
+    // put it below, across and well past one 16 KB write.
+    void aSessionOfAnySizeIsWrittenWholeAndReadBack_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addRow("one character") << 1;
+        QTest::addRow("a file of about 16 KB") << 4090;
+        QTest::addRow("a file of about 1 MB") << 250000;
+    }
+
+    void aSessionOfAnySizeIsWrittenWholeAndReadBack()
+    {
+        QFETCH(int, length);
+        QString session(length, QLatin1Char('s'));
+        for (int i = 0; i < length; i += 97)
+            session[i] = QChar(u'\u00e9'); // two bytes in UTF-8
+        auto written = entriesOf({{"velk_auth_email", "a@b.co"}});
+        written.set(QStringLiteral("supabase_session"), session);
+        auto files = store();
+        QVERIFY(files.writeAll(written));
+        const QByteArray content = readFile(m_path);
+        QVERIFY(content.startsWith("v1:secret-service:"));
+        QVERIFY(!openOuterLayer(content, QByteArray(32, '\x5A')).isEmpty());
+        QCOMPARE(store().readAll(), std::optional<CredentialEntries>(written));
+    }
+
     void aFileInThePlainFormIsReadOnceAndRewrittenProtected()
     {
         QDir().mkpath(QFileInfo(m_path).absolutePath());
