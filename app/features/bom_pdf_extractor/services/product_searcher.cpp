@@ -617,26 +617,6 @@ const std::shared_ptr<const ProductRows>& noRows()
 
 } // namespace
 
-// The rows of one key text, in catalogue order: row numbers in two bytes
-// each when the catalogue has no more rows than that numbers, else in four.
-class ProductSearcher::RowList {
-public:
-    RowList(const std::uint16_t* narrow, std::size_t size) : m_narrow(narrow), m_size(size) {}
-    RowList(const int* wide, std::size_t size) : m_wide(wide), m_size(size) {}
-    std::size_t size() const { return m_size; }
-    // Calls `f` with the rows as a span of either width.
-    template <typename F>
-    decltype(auto) visit(F&& f) const
-    {
-        return m_wide ? f(std::span<const int>(m_wide, m_size)) : f(std::span<const std::uint16_t>(m_narrow, m_size));
-    }
-
-private:
-    const std::uint16_t* m_narrow = nullptr;
-    const int* m_wide = nullptr;
-    std::size_t m_size = 0;
-};
-
 // What the filters read of the catalogue, built once at init and shared by
 // the matcher's copies and views; never changed afterwards.
 struct ProductSearcher::Loaded {
@@ -680,18 +660,12 @@ struct ProductSearcher::Loaded {
     QString keyTextsJoined;
     std::vector<qsizetype> keyTextStarts;
     // The rows holding each text, in catalogue order: text i's rows are
-    // keyRows[keyRowsStart[i]] up to keyRows[keyRowsStart[i + 1]], in
-    // keyRowsNarrow instead when every row number fits in two bytes.
-    static constexpr std::size_t kNarrowRows = std::size_t(1) << 16;
-    std::vector<std::uint16_t> keyRowsNarrow;
+    // keyRows[keyRowsStart[i]] up to keyRows[keyRowsStart[i + 1]].
     std::vector<int> keyRows;
     std::vector<std::uint32_t> keyRowsStart;
-    RowList rowsOfKeyText(std::size_t i) const
+    std::span<const int> rowsOfKeyText(std::size_t i) const
     {
-        const std::size_t first = keyRowsStart[i], count = keyRowsStart[i + 1] - first;
-        if (flags.size() <= kNarrowRows)
-            return {keyRowsNarrow.data() + first, count};
-        return {keyRows.data() + first, count};
+        return std::span<const int>(keyRows).subspan(keyRowsStart[i], keyRowsStart[i + 1] - keyRowsStart[i]);
     }
     QStringView keyText(std::size_t i) const
     {
@@ -1075,8 +1049,8 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     d.keyRowsStart[0] = 0;
     for (std::size_t t = 0; t < rowsOfText.size(); ++t)
         d.keyRowsStart[t + 1] = d.keyRowsStart[t] + rowsOfText[t];
-    auto fillKeyRows = [&](auto* keyRows) {
-        using Row = std::remove_pointer_t<decltype(keyRows)>;
+    d.keyRows.resize(d.keyRowsStart.back());
+    {
         std::vector<std::uint32_t> next(d.keyRowsStart.begin(), d.keyRowsStart.end() - 1);
         std::fill(lastRowOfText.begin(), lastRowOfText.end(), -1);
         std::size_t c = 0;
@@ -1085,17 +1059,10 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 const auto t = std::size_t(lowerOfDims[std::size_t(keyCellDims[c])]);
                 if (lastRowOfText[t] != int(r)) {
                     lastRowOfText[t] = int(r);
-                    keyRows[next[t]++] = Row(r);
+                    d.keyRows[next[t]++] = int(r);
                 }
             }
         }
-    };
-    if (rowCount <= Loaded::kNarrowRows) {
-        d.keyRowsNarrow.resize(d.keyRowsStart.back());
-        fillKeyRows(d.keyRowsNarrow.data());
-    } else {
-        d.keyRows.resize(d.keyRowsStart.back());
-        fillKeyRows(d.keyRows.data());
     }
 
     // Each row's cells in column order; of a column given twice the last
@@ -1436,11 +1403,11 @@ std::vector<int> ProductSearcher::searchContains(const ProductRows& rows, const 
     return out;
 }
 
-std::vector<ProductSearcher::RowList> ProductSearcher::keyListsHolding(const QString& word) const
+std::vector<std::span<const int>> ProductSearcher::keyListsHolding(const QString& word) const
 {
     const Loaded& d = loaded();
     const QString needle = word.toLower();
-    std::vector<RowList> lists;
+    std::vector<std::span<const int>> lists;
     if (needle.isEmpty() || needle.contains(QChar(0))) {
         for (std::size_t i = 0; i < d.keyTextStarts.size(); ++i)
             if (d.keyText(i).contains(needle))
@@ -1464,15 +1431,12 @@ std::vector<ProductSearcher::RowList> ProductSearcher::keyListsHolding(const QSt
 namespace product_searcher_detail {
 
 // One bit per catalogue row, set for the rows of `lists`.
-template <typename Lists>
-std::vector<std::uint64_t> rowBits(const Lists& lists, std::size_t rowCount)
+std::vector<std::uint64_t> rowBits(const std::vector<std::span<const int>>& lists, std::size_t rowCount)
 {
     std::vector<std::uint64_t> bits((rowCount + 63) / 64, 0);
-    for (const auto& list : lists)
-        list.visit([&bits](auto rows) {
-            for (const auto r : rows)
-                bits[std::size_t(r) >> 6] |= std::uint64_t(1) << (std::size_t(r) & 63);
-        });
+    for (const auto rows : lists)
+        for (int r : rows)
+            bits[std::size_t(r) >> 6] |= std::uint64_t(1) << (std::size_t(r) & 63);
     return bits;
 }
 
@@ -1489,7 +1453,7 @@ std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
     const auto lists = keyListsHolding(word);
     std::vector<int> out;
     if (lists.size() == 1) {
-        lists.front().visit([&out](auto rows) { out.assign(rows.begin(), rows.end()); });
+        out.assign(lists.front().begin(), lists.front().end());
     } else if (lists.size() > 1) {
         // The rows of several texts, each once and in catalogue order.
         const auto bits = product_searcher_detail::rowBits(lists, d.flags.size());
@@ -1513,17 +1477,15 @@ ProductSearcher::Candidates ProductSearcher::allRows() const
     return all;
 }
 
-ProductSearcher::Candidates ProductSearcher::fromRows(const RowList& list) const
+ProductSearcher::Candidates ProductSearcher::fromRows(std::span<const int> rows) const
 {
     const Loaded& d = loaded();
     Candidates out;
-    out.reserve(list.size());
-    list.visit([&](auto rows) {
-        for (const int r : rows)
-            if (!(m_withoutSafe && d.safe(std::size_t(r))))
-                out.push_back({r, bool(d.flags[std::size_t(r)] & Loaded::ownDimSubset),
-                               bool(d.flags[std::size_t(r)] & Loaded::ownLengthApprox)});
-    });
+    out.reserve(rows.size());
+    for (int r : rows)
+        if (!(m_withoutSafe && d.safe(std::size_t(r))))
+            out.push_back({r, bool(d.flags[std::size_t(r)] & Loaded::ownDimSubset),
+                           bool(d.flags[std::size_t(r)] & Loaded::ownLengthApprox)});
     return out;
 }
 
@@ -1536,17 +1498,16 @@ ProductSearcher::Candidates ProductSearcher::containing(const Candidates& rows, 
         return out;
     if (lists.size() == 1) {
         // Both lists are in catalogue order: a merge.
-        lists.front().visit([&](auto hits) {
-            auto h = hits.begin();
-            for (const auto& c : rows) {
-                while (h != hits.end() && int(*h) < c.row)
-                    ++h;
-                if (h == hits.end())
-                    break;
-                if (int(*h) == c.row)
-                    out.push_back(c);
-            }
-        });
+        const std::span<const int> hits = lists.front();
+        auto h = hits.begin();
+        for (const auto& c : rows) {
+            while (h != hits.end() && *h < c.row)
+                ++h;
+            if (h == hits.end())
+                break;
+            if (*h == c.row)
+                out.push_back(c);
+        }
         return out;
     }
     const auto bits = product_searcher_detail::rowBits(lists, loaded().flags.size());
@@ -1562,7 +1523,7 @@ ProductSearcher::Candidates ProductSearcher::holdingEvery(const QStringList& wor
     // several words, are marked in one bitset that each further word narrows.
     const Loaded& d = loaded();
     std::vector<std::uint64_t> bits;
-    std::optional<RowList> only;
+    std::optional<std::span<const int>> only;
     for (const QString& word : words) {
         const auto lists = keyListsHolding(word);
         if (lists.empty())

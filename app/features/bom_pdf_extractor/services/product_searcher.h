@@ -85,7 +85,6 @@ public:
 
 private:
     struct Loaded;
-    class RowList;
     // A row on its way through the filters: its index and the marks a copy
     // of it would carry.
     struct Candidate {
@@ -96,9 +95,9 @@ private:
     using Candidates = std::vector<Candidate>;
 
     // The row lists of the distinct key texts holding `word`, ignoring case.
-    std::vector<RowList> keyListsHolding(const QString& word) const;
+    std::vector<std::span<const int>> keyListsHolding(const QString& word) const;
     Candidates allRows() const;
-    Candidates fromRows(const RowList& rows) const;
+    Candidates fromRows(std::span<const int> rows) const;
     Candidates containing(const Candidates& rows, const QString& word) const;
     // The rows this matcher starts from whose key texts hold every one of
     // `words` (not empty), in catalogue order.

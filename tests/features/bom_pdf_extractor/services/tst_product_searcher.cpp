@@ -742,36 +742,6 @@ private Q_SLOTS:
         QCOMPARE(found("3 X 8"), QStringLiteral("1"));
     }
 
-    void rowsAroundTwoBytesOfRowNumbersAreFoundByTheirKeys_data()
-    {
-        QTest::addColumn<int>("count");
-        QTest::addRow("as many rows as two bytes number") << 65536;
-        QTest::addRow("two rows more") << 65538;
-    }
-    void rowsAroundTwoBytesOfRowNumbersAreFoundByTheirKeys()
-    {
-        // The last two rows alone hold "LAST"; the rows before them share
-        // two texts.
-        QFETCH(int, count);
-        std::vector<Json> rows;
-        rows.reserve(std::size_t(count));
-        for (int r = 0; r < count; ++r)
-            rows.push_back({{"Product_ID", r + 1}, {"Key1", r >= count - 2 ? "LAST" : r % 2 ? "ODDS" : "EVEN"}});
-        ProductSearcher s;
-        s.init(rows);
-        QCOMPARE(s.rowsContaining(QStringLiteral("last")), (std::vector<int>{count - 2, count - 1}));
-        QCOMPARE(s.rowsContaining(QStringLiteral("odd")).back(), count - 3);
-        const auto found = [&s](const char* shape) {
-            return ids(s.search({QString::fromLatin1(shape), std::nullopt, std::nullopt, std::nullopt}));
-        };
-        QCOMPARE(found("LAST"), QStringLiteral("%1,%2").arg(count - 1).arg(count));
-        // Two texts hold "S" (ODDS, LAST): the rows of both, in order.
-        const std::vector<int> withS = s.rowsContaining(QStringLiteral("s"));
-        QCOMPARE(withS.size(), std::size_t(count / 2 + 1));
-        QCOMPARE(withS.back(), count - 1);
-        QVERIFY(std::is_sorted(withS.begin(), withS.end()));
-    }
-
     void withoutSafeProductsAnswersAsAMatcherOverTheOtherRows_data()
     {
         QTest::addColumn<QString>("shape");
