@@ -1,5 +1,6 @@
 #include "features/bom_pdf_extractor/services/product_searcher.h"
 
+#include "core/utils/number_text.h"
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/steel_regex.h"
 
@@ -425,6 +426,30 @@ private:
     std::vector<QString> m_texts;
 };
 
+// Order increments in feet that are JSON reals, as inches: the value's text
+// read back as the text would be (realText, then parseDouble), remembered
+// by the value's bits in a small table that keeps the last value per slot.
+class RealIncrements {
+public:
+    double inches(double feet)
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(feet);
+        Slot& slot = m_slots[(bits * 0x9e3779b97f4a7c15ULL) >> (64 - kSlotBits)];
+        if (!slot.used || slot.bits != bits)
+            slot = {bits, parseDouble(realText(feet)).value_or(0) * 12, true};
+        return slot.inches;
+    }
+
+private:
+    static constexpr int kSlotBits = 6;
+    struct Slot {
+        std::uint64_t bits = 0;
+        double inches = 0;
+        bool used = false;
+    };
+    std::array<Slot, std::size_t(1) << kSlotBits> m_slots{};
+};
+
 bool describes(const Json& description)
 {
     return !description.is_null()
@@ -524,6 +549,53 @@ QStringList sortedKeyFields(const std::vector<std::string>& names)
     return sortedKeyFields(ids, names);
 }
 
+// Ids kept in two bytes each while every one fits there, in four once one
+// does not.
+class CompactIds {
+public:
+    void reserve(std::size_t count) { m_narrow.reserve(count); }
+    std::size_t size() const { return m_wide ? m_wideIds.size() : m_narrow.size(); }
+    std::uint32_t operator[](std::size_t i) const { return m_wide ? m_wideIds[i] : m_narrow[i]; }
+    void push_back(std::uint32_t id)
+    {
+        if (m_wide || id > 0xffff) [[unlikely]]
+            pushWide(id);
+        else
+            m_narrow.push_back(std::uint16_t(id));
+    }
+    // Sets an id to one already held (so it fits).
+    void set(std::size_t i, std::uint32_t id)
+    {
+        if (m_wide)
+            m_wideIds[i] = id;
+        else
+            m_narrow[i] = std::uint16_t(id);
+    }
+    void resize(std::size_t count)
+    {
+        if (m_wide)
+            m_wideIds.resize(count);
+        else
+            m_narrow.resize(count);
+    }
+
+private:
+    void pushWide(std::uint32_t id)
+    {
+        if (!m_wide) {
+            m_wideIds.reserve(std::max(m_narrow.capacity(), m_narrow.size() + 1));
+            m_wideIds.assign(m_narrow.begin(), m_narrow.end());
+            m_narrow = {};
+            m_wide = true;
+        }
+        m_wideIds.push_back(id);
+    }
+
+    bool m_wide = false;
+    std::vector<std::uint16_t> m_narrow;
+    std::vector<std::uint32_t> m_wideIds;
+};
+
 } // namespace
 
 namespace product_searcher_detail {
@@ -612,7 +684,7 @@ struct ProductSearcher::Loaded {
     // keyCellsEnd[row]. When the view without safe products reads the
     // columns in another order, each cell's place in that order (-1 for a
     // column it does not read) is kept too.
-    std::vector<int> keyCellDims;
+    CompactIds keyCellDims;
     std::vector<int> keyCellPlaces;
     std::vector<std::uint32_t> keyCellsEnd;
     bool withoutSafeInColumnOrder = true;
@@ -819,6 +891,10 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         return role;
     };
 
+    // Increments given as fractional numbers are read through their text;
+    // the catalogue repeats a few values, each read once.
+    RealIncrements realIncrements;
+
     // Each row's key texts as indices into keyDims, rows one after the
     // other, in the row's own order until the column order is known. The
     // room reserved is what every cell would take, only the used part is
@@ -826,13 +902,18 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     std::size_t cellCount = 0;
     for (const CatalogueRow& row : list)
         cellCount += row.size();
-    std::vector<int> keyCellDims;
+    CompactIds keyCellDims;
     keyCellDims.reserve(cellCount);
     std::vector<std::uint32_t> keyCellsEnd(rowCount, 0);
     // Whether every row gives its keys in the order of their ids, each once.
     bool keysInIdOrder = true;
     std::vector<int> rowKeys; // the row's key ids, null values included
     std::size_t inAllCount = 0, inNotSafeCount = 0;
+    // Rows mostly name the same keys in the same places as the row before:
+    // the keys of the last row that did not, and the places and roles of its
+    // cells that are read, so that a row like it is walked only there.
+    std::vector<std::uint32_t> layoutKeys;
+    std::vector<std::pair<std::uint32_t, int>> layoutCells; // (place, role)
     for (std::size_t r = 0; r < rowCount; ++r) {
         const CatalogueRow& row = list[r];
         unsigned char flags = 0;
@@ -840,11 +921,21 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         rowKeys.clear();
         const CatalogueCells cells = row.cells();
         const std::size_t cellsInRow = cells.size();
+        bool sameLayout = cellsInRow == layoutKeys.size();
+        for (std::size_t i = 0; i < cellsInRow && sameLayout; ++i)
+            sameLayout = cells.keyId(i) == layoutKeys[i];
+        if (!sameLayout) {
+            layoutKeys.resize(cellsInRow);
+            layoutCells.clear();
+            for (std::size_t i = 0; i < cellsInRow; ++i) {
+                layoutKeys[i] = cells.keyId(i);
+                if (const int role = roleOf(cells.keyId(i)); role != other)
+                    layoutCells.emplace_back(std::uint32_t(i), role);
+            }
+        }
         int lastKey = -1;
-        for (std::size_t i = 0; i < cellsInRow; ++i) {
-            const int role = roleOf(cells.keyId(i));
-            if (role == other)
-                continue;
+        for (const auto& [place, role] : layoutCells) {
+            const std::size_t i = place;
             if (role >= 0) {
                 // Once every key seen is in both lists, a row adds nothing to them.
                 if (inAllCount < keyNames.size() || inNotSafeCount < keyNames.size())
@@ -864,7 +955,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                         last = {*text, id};
                 }
                 const KeyText& k = keyTexts[std::size_t(id)];
-                keyCellDims.push_back(k.dims);
+                keyCellDims.push_back(std::uint32_t(k.dims));
                 keysInIdOrder = keysInIdOrder && role > lastKey;
                 lastKey = role;
                 // A row is listed once per distinct lower-cased text.
@@ -908,6 +999,8 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 const CatalogueCells::Kind kind = cells.kind(i);
                 if (kind == CatalogueCells::Kind::integer || kind == CatalogueCells::Kind::unsignedInteger)
                     d.incrementInches[r] = *cells.number(i) * 12;
+                else if (kind == CatalogueCells::Kind::real)
+                    d.incrementInches[r] = realIncrements.inches(*cells.number(i));
                 else
                     d.incrementInches[r] = parseDouble(jsonToText(row.valueAt(i))).value_or(0) * 12;
             }
@@ -998,13 +1091,13 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             const std::size_t end = keyCellsEnd[r];
             cells.clear();
             for (std::size_t c = begin; c < end; ++c)
-                cells.emplace_back(columnOfKey[std::size_t(keyOfCell[c])], keyCellDims[c]);
+                cells.emplace_back(columnOfKey[std::size_t(keyOfCell[c])], int(keyCellDims[c]));
             std::stable_sort(cells.begin(), cells.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             for (std::size_t i = 0; i < cells.size(); ++i) {
                 if (i + 1 < cells.size() && cells[i + 1].first == cells[i].first)
                     continue;
-                keyCellDims[kept++] = cells[i].second;
+                keyCellDims.set(kept++, std::uint32_t(cells[i].second));
                 if (!d.withoutSafeInColumnOrder)
                     d.keyCellPlaces.push_back(placeWithoutSafe[std::size_t(cells[i].first)]);
             }
@@ -1595,7 +1688,7 @@ ProductSearcher::Candidates ProductSearcher::searchDimensionString(const Candida
             const int place = byPlace ? d.keyCellPlaces[cell] : 0;
             if (place < 0 || (byPlace && place >= bestPlace))
                 continue;
-            const auto m = matchKey(d.keyCellDims[cell]);
+            const auto m = matchKey(int(d.keyCellDims[cell]));
             if (!m.matches)
                 continue;
             best = m;

@@ -680,6 +680,68 @@ private Q_SLOTS:
         QVERIFY(found > 0);
     }
 
+    void fractionalOrderIncrementsAreEachReadAsTheirOwn()
+    {
+        // More distinct increments than the load remembers at once, each
+        // given twice far apart: a row's own length finds it and its twin,
+        // and no other row, exactly.
+        const auto feetOf = [](int i) { return 1.5 + (i % 150) * 0.25 + (i % 150 == 7 ? 1e-3 : 0.0); };
+        std::vector<Json> rows;
+        for (int i = 0; i < 300; ++i)
+            rows.push_back(row(i + 1, "FLAT BAR", {{"Key1", "FLAT"}, {"order_increment_ft", feetOf(i)}}));
+        ProductSearcher s;
+        s.init(rows);
+        for (int i = 0; i < 150; ++i) {
+            const QString inches = QString::number(feetOf(i) * 12, 'g', 17);
+            const SearchResult r = s.search({QStringLiteral("FLAT"), std::nullopt, std::nullopt, inches});
+            QCOMPARE(ids(r), QStringLiteral("%1,%2").arg(i + 1).arg(i + 151));
+        }
+    }
+
+    void keyTextsBeyondTwoBytesOfIdsAreReadBack_data()
+    {
+        QTest::addColumn<bool>("reversed"); // the key columns given last to first
+        QTest::addRow("columns in order") << false;
+        QTest::addRow("columns in reverse") << true;
+    }
+    void keyTextsBeyondTwoBytesOfIdsAreReadBack()
+    {
+        // More distinct key texts than two bytes can number: the rows after
+        // the 65,536th still read their own texts, in the index and in the
+        // dimension fallback, as do the rows before it.
+        QFETCH(bool, reversed);
+        // Of one width between marks, so that no text holds another.
+        const auto textOf = [](int n) { return QStringLiteral("<%1>").arg(n, 6, 10, QChar(u'0')); };
+        constexpr int kColumns = 8;
+        constexpr int kRows = 65536 / kColumns + 20;
+        std::vector<Json> rows;
+        rows.reserve(kRows);
+        for (int r = 0; r < kRows; ++r) {
+            Json item = Json::object();
+            item["Product_ID"] = r + 1;
+            for (int c = 0; c < kColumns; ++c) {
+                const int column = reversed ? kColumns - c : c + 1;
+                item["Key" + std::to_string(column)] = toStd(textOf(r * kColumns + column));
+            }
+            item["Key9"] = "BAR";
+            rows.push_back(std::move(item));
+        }
+        rows.front()["Key10"] = "3 X 8";
+        rows.back()["Key10"] = "3 X 9";
+        ProductSearcher s;
+        s.init(rows);
+        for (const int r : {0, 1, kRows / 2, kRows - 2, kRows - 1})
+            for (const int column : {1, kColumns}) {
+                QCOMPARE(s.rowsContaining(textOf(r * kColumns + column)), (std::vector<int>{r}));
+            }
+        QCOMPARE(s.rowsContaining(QStringLiteral("bar")).size(), std::size_t(kRows));
+        const auto found = [&s](const char* dims) {
+            return ids(s.search({QStringLiteral("BAR"), std::nullopt, QString::fromLatin1(dims), std::nullopt}));
+        };
+        QCOMPARE(found("3 X 9"), QString::number(kRows));
+        QCOMPARE(found("3 X 8"), QStringLiteral("1"));
+    }
+
     void withoutSafeProductsAnswersAsAMatcherOverTheOtherRows_data()
     {
         QTest::addColumn<QString>("shape");
