@@ -508,22 +508,29 @@ private slots:
         QCOMPARE(attempt(kDemoBuyer, kGivenDemoPassword).status, 200);
     }
 
-    // An unknown address costs the same key derivation as a known one.
+    // An unknown address costs the same key derivation as a known one. The
+    // two are timed in turns, so a machine slowing down between them does not
+    // tell them apart.
     void anUnknownAddressTakesAsLongAsAWrongPassword()
     {
-        const auto medianMs = [this](const QString& email) {
-            std::vector<qint64> times;
-            for (int i = 0; i < 3; ++i) {
-                QElapsedTimer timer;
-                timer.start();
-                passwordGrant(*m_throttled, email, QStringLiteral("wrong-password"));
-                times.push_back(timer.elapsed());
-            }
+        std::vector<qint64> knownTimes;
+        std::vector<qint64> unknownTimes;
+        const auto time = [this](const QString& email, std::vector<qint64>& into) {
+            QElapsedTimer timer;
+            timer.start();
+            passwordGrant(*m_throttled, email, QStringLiteral("wrong-password"));
+            into.push_back(timer.elapsed());
+        };
+        for (int i = 0; i < 3; ++i) {
+            time(kDemoStaff, knownTimes);
+            time(QStringLiteral("no-such-user@demo.ferrolyn.test"), unknownTimes);
+        }
+        const auto median = [](std::vector<qint64>& times) {
             std::sort(times.begin(), times.end());
             return times[1];
         };
-        const qint64 known = medianMs(kDemoStaff);
-        const qint64 unknown = medianMs(QStringLiteral("no-such-user@demo.ferrolyn.test"));
+        const qint64 known = median(knownTimes);
+        const qint64 unknown = median(unknownTimes);
         QVERIFY2(unknown * 2 >= known, qPrintable(QStringLiteral("known %1 ms, unknown %2 ms").arg(known).arg(unknown)));
         QCOMPARE(passwordGrant(*m_throttled, kDemoStaff, kGivenDemoPassword).status, 200);
     }
