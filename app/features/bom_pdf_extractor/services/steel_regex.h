@@ -12,8 +12,8 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringBuilder>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -109,26 +109,17 @@ inline std::optional<QString> group(const SteelMatch& m, int n)
 }
 
 namespace cat_detail {
-inline qsizetype size(QStringView v) { return v.size(); }
-inline qsizetype size(QChar) { return 1; }
-inline void put(QChar*& at, QStringView v)
-{
-    std::copy(v.begin(), v.end(), at);
-    at += v.size();
-}
-inline void put(QChar*& at, QChar c) { *at++ = c; }
+inline QStringView piece(QStringView v) { return v; }
+inline QChar piece(QChar c) { return c; }
 } // namespace cat_detail
 
 // The pieces (texts, views, characters) one after another in one text,
-// allocated once at its final size. At least one piece must be a character,
-// so the text is never empty.
+// allocated once at its final size (Qt's string builder).
 template <typename... Pieces>
 QString cat(const Pieces&... pieces)
 {
-    QString out((cat_detail::size(pieces) + ...), Qt::Uninitialized);
-    QChar* at = out.data();
-    (cat_detail::put(at, pieces), ...);
-    return out;
+    static_assert(sizeof...(Pieces) >= 2, "cat joins two pieces or more");
+    return (... % cat_detail::piece(pieces));
 }
 
 // Replaces every match by what `fn` gives, or keeps it when `fn` gives none
