@@ -3,7 +3,7 @@
 #     the app, the dev backend and the benchmarks, and one shared by all tests;
 #   - unity batches for the app and the dev backend's seed and server;
 #   - line tables instead of full debug information in sanitizer builds;
-#   - lld as the linker where it is installed;
+#   - lld as the linker where it is installed (the newest of 14 to 16);
 #   - the test programs' own sources under ASan only (the app, the dev backend
 #     and the test support library they call stay under ASan and UBSan).
 # Each can be switched off on the cmake command line.
@@ -51,10 +51,28 @@ endif()
 option(FERROLYN_LLD "Link with lld when it is installed" ON)
 if(FERROLYN_LLD)
   include(CheckLinkerFlag)
+  # lld 14, Debian's default, packs relative relocations without the
+  # GLIBC_ABI_DT_RELR need that glibc then insists on; a newer lld installed
+  # beside it is put first in the driver's search path for `ld.lld`.
+  find_program(FERROLYN_LD_LLD_NEWER NAMES ld.lld-16 ld.lld-15)
+  if(FERROLYN_LD_LLD_NEWER)
+    set(_ferrolyn_lld_dir ${CMAKE_BINARY_DIR}/linker)
+    file(MAKE_DIRECTORY ${_ferrolyn_lld_dir})
+    file(CREATE_LINK ${FERROLYN_LD_LLD_NEWER} ${_ferrolyn_lld_dir}/ld.lld SYMBOLIC)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -B${_ferrolyn_lld_dir})
+  endif()
   check_linker_flag(CXX -fuse-ld=lld FERROLYN_HAVE_LLD)
   if(FERROLYN_HAVE_LLD)
+    if(FERROLYN_LD_LLD_NEWER)
+      add_link_options(-B${_ferrolyn_lld_dir})
+    endif()
     add_link_options(-fuse-ld=lld)
+    set(CMAKE_REQUIRED_LINK_OPTIONS ${CMAKE_REQUIRED_LINK_OPTIONS} -fuse-ld=lld)
+    if(FERROLYN_LD_LLD_NEWER)
+      check_linker_flag(CXX -Wl,-z,pack-relative-relocs FERROLYN_HAVE_RELR)
+    endif()
   endif()
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
 endif()
 
 set(FERROLYN_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
