@@ -557,7 +557,34 @@ ScanMatch scanGrade(const QString& subject, qsizetype offset)
 
 ScanMatch scanLength(const QString& subject, qsizetype offset)
 {
-    return leftmost(subject, offset, [](const Text& t, qsizetype i) { return lengthAt(t, i); });
+    if (!matchableFrom(subject, offset))
+        return {};
+    const Text t = textOf(subject);
+    // Every form starts with a digit. A start inside a digit run reads the
+    // same number and what follows it as the run's first digit, so it fails
+    // wherever that start failed except in the two- or three-digit form,
+    // which then holds for the run's last three digits first.
+    for (qsizetype i = offset; i < t.n; ++i) {
+        if (!t.digit(i))
+            continue;
+        const qsizetype run = t.digits(i);
+        // After the number and its blanks every form needs a foot mark, an
+        // F, a dash (no decimal before it) or the L of LONG (blanks before it).
+        const qsizetype number = t.decimal(i);
+        const qsizetype p = t.spaces(number);
+        const char16_t c = p < t.n ? t.s[p] : u'\0';
+        const bool may = c == u'F' || c == u'f' || c == u'\'' || c == u'′' || (c == u'-' && number == run)
+            || ((c == u'L' || c == u'l') && p > number);
+        if (may) {
+            if (const qsizetype e = lengthAt(t, i); e >= 0)
+                return whole(i, e);
+            if (run - 3 > i)
+                if (const qsizetype e = lengthAt(t, run - 3); e >= 0)
+                    return whole(run - 3, e);
+        }
+        i = run - 1;
+    }
+    return {};
 }
 
 ScanMatch scanDims(const QString& subject, qsizetype offset)

@@ -115,6 +115,13 @@ private Q_SLOTS:
         row("length: dash form needs a blank or the end", "length", u"3X3-1/4"_qs, 0, -1, -1);
         row("length: dash form at the end", "length", u"L3X3 20-6"_qs, 0, 5, 9);
         row("length: a later start inside a digit run", "length", u"1234-X0"_qs, 0, 1, 7);
+        row("length: the last three digits of a long run", "length", u"123456 - I 0\""_qs, 0, 3, 13);
+        row("length: offset inside a digit run", "length", u"1234-X0"_qs, 2, 2, 7);
+        row("length: a run too short for the misread form", "length", u"4-X0 12-X"_qs, 0, -1, -1);
+        row("length: the digits after a point start again", "length", u"3.5-6"_qs, 0, 2, 5);
+        row("length: a run followed by no mark or word", "length", u"99 X 10'"_qs, 0, 5, 8);
+        row("length: a decimal before LONG", "length", u"12.5 LONG 7'"_qs, 0, 0, 9);
+        row("length: a dash after a decimal", "length", u"W 6.5 - 6"_qs, 0, 4, 9);
         row("length: long word", "length", u"BAR 1.5\u3000LONG"_qs, 0, 4, 12);
         row("length: long word needs a blank", "length", u"BAR 12LONG"_qs, 0, -1, -1);
         row("length: misread ten-foot", "length", u"SHEET 20 - I 0\""_qs, 0, 6, 15);
