@@ -194,6 +194,26 @@ qsizetype gradeAt(const Text& t, qsizetype i)
     // Those that start with a digit start with three digits at least.
     if (c >= u'0' && c <= u'9' && !(t.digit(i + 1) && t.digit(i + 2)))
         return -1;
+    // The letter starts by the character after them: A takes L, R, a dash,
+    // a blank or a digit; S takes T, E, S or a slash; T a dash or a digit;
+    // M an A.
+    if (c > u'9') {
+        const char16_t d = i + 1 < t.n ? t.s[i + 1] : u'\0';
+        const char16_t up = d >= u'a' && d <= u'z' ? char16_t(d - 32) : d;
+        const bool digitNext = d >= u'0' && d <= u'9';
+        const char16_t first = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        bool may = false;
+        if (first == u'A')
+            may = up == u'L' || up == u'R' || d == u'-' || digitNext || t.space(i + 1);
+        else if (first == u'T')
+            may = d == u'-' || digitNext;
+        else if (first == u'M')
+            may = up == u'A';
+        else // S or the long s
+            may = up == u'T' || up == u'E' || up == u'S' || d == 0x017F || d == u'/';
+        if (!may)
+            return -1;
+    }
     qsizetype e = -1;
     if (t.letter(i, u'S')) {
         // STAINLESS\s+STEEL
