@@ -1295,8 +1295,21 @@ void Cascade::readGrade()
                 else if (grPointLetterNumberTest.match(g).hasMatch())
                     g = replaceAll(g, grPointLetterNumber, aJoin);
             }
-            const bool a500 = hasCi(g, u"A500");
-            if (a500) {
+            // Each A500 (either case), and whether one has a B, C or 8 right
+            // after it, which the joined forms below need.
+            bool a500 = false;
+            bool a500Joined = false;
+            {
+                const auto* data = reinterpret_cast<const char16_t*>(g.constData());
+                const qsizetype n = g.size();
+                for (qsizetype at = scan_detail::findAsciiCiAt(data, n, u"A500", 4); at >= 0 && !a500Joined;
+                     at = scan_detail::findAsciiCiAt(data, n, u"A500", 4, at + 1)) {
+                    a500 = true;
+                    const char16_t next = at + 4 < n ? data[at + 4] : u'\0';
+                    a500Joined = next == u'B' || next == u'b' || next == u'C' || next == u'c' || next == u'8';
+                }
+            }
+            if (a500Joined) {
                 g = replaceWordCi(g, u"A500B", u"A500-B");
                 g = replaceWordCi(g, u"A500C", u"A500-C");
                 g = replaceWordCi(g, u"A5008", u"A500-B");

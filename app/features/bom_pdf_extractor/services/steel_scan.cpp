@@ -194,6 +194,26 @@ qsizetype gradeAt(const Text& t, qsizetype i)
     // Those that start with a digit start with three digits at least.
     if (c >= u'0' && c <= u'9' && !(t.digit(i + 1) && t.digit(i + 2)))
         return -1;
+    // The letter starts by the character after them: A takes L, R, a dash,
+    // a blank or a digit; S takes T, E, S or a slash; T a dash or a digit;
+    // M an A.
+    if (c > u'9') {
+        const char16_t d = i + 1 < t.n ? t.s[i + 1] : u'\0';
+        const char16_t up = d >= u'a' && d <= u'z' ? char16_t(d - 32) : d;
+        const bool digitNext = d >= u'0' && d <= u'9';
+        const char16_t first = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        bool may = false;
+        if (first == u'A')
+            may = up == u'L' || up == u'R' || d == u'-' || digitNext || t.space(i + 1);
+        else if (first == u'T')
+            may = d == u'-' || digitNext;
+        else if (first == u'M')
+            may = up == u'A';
+        else // S or the long s
+            may = up == u'T' || up == u'E' || up == u'S' || d == 0x017F || d == u'/';
+        if (!may)
+            return -1;
+    }
     qsizetype e = -1;
     if (t.letter(i, u'S')) {
         // STAINLESS\s+STEEL
@@ -557,7 +577,34 @@ ScanMatch scanGrade(const QString& subject, qsizetype offset)
 
 ScanMatch scanLength(const QString& subject, qsizetype offset)
 {
-    return leftmost(subject, offset, [](const Text& t, qsizetype i) { return lengthAt(t, i); });
+    if (!matchableFrom(subject, offset))
+        return {};
+    const Text t = textOf(subject);
+    // Every form starts with a digit. A start inside a digit run reads the
+    // same number and what follows it as the run's first digit, so it fails
+    // wherever that start failed except in the two- or three-digit form,
+    // which then holds for the run's last three digits first.
+    for (qsizetype i = offset; i < t.n; ++i) {
+        if (!t.digit(i))
+            continue;
+        const qsizetype run = t.digits(i);
+        // After the number and its blanks every form needs a foot mark, an
+        // F, a dash (no decimal before it) or the L of LONG (blanks before it).
+        const qsizetype number = t.decimal(i);
+        const qsizetype p = t.spaces(number);
+        const char16_t c = p < t.n ? t.s[p] : u'\0';
+        const bool may = c == u'F' || c == u'f' || c == u'\'' || c == u'′' || (c == u'-' && number == run)
+            || ((c == u'L' || c == u'l') && p > number);
+        if (may) {
+            if (const qsizetype e = lengthAt(t, i); e >= 0)
+                return whole(i, e);
+            if (run - 3 > i)
+                if (const qsizetype e = lengthAt(t, run - 3); e >= 0)
+                    return whole(run - 3, e);
+        }
+        i = run - 1;
+    }
+    return {};
 }
 
 ScanMatch scanDims(const QString& subject, qsizetype offset)

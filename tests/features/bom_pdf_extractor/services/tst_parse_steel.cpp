@@ -380,6 +380,15 @@ private Q_SLOTS:
         QTest::addRow("designation with a length after an X")
             << "W36X361 X 40'" << expect("W", "36 X 361", "480.0", "null");
 
+        // Repairs that look at a character's neighbours, blanks beyond ASCII
+        // included.
+        QTest::addRow("a fraction spaced by ideographic blanks is joined")
+            << u"PL 1\u3000/\u30002 X 48 X 96"_qs << expect("PLATE", "1/2 X 48", "96.0", "null");
+        QTest::addRow("a slash before a thin space is dropped")
+            << u"BAR 1/\u20092 X 2 X 20'"_qs << expect("BAR", "1 X 2 X 2", "240.0", "null");
+        QTest::addRow("an S after a digit is a 5")
+            << "PLATE 1/2 X 4S X 96" << expect("PLATE", "1/2 X 45", "96.0", "null");
+
         QTest::addRow("nothing to read") << "hello" << expect("null", "null", "null", "null");
         QTest::addRow("empty text") << "" << expect("null", "null", "null", "null");
     }

@@ -93,6 +93,13 @@ private Q_SLOTS:
         row("grade: GR tail needs a blank, comma or end", "grade", u"A36 GR 50/X"_qs, 0, 0, 3);
         row("grade: GR tail with commas", "grade", u"A572, GR,50, PLATE"_qs, 0, 0, 11);
         row("grade: caseless with the long s", "grade", u"\u017F/s304 \u017FEAMLESS"_qs, 0, 0, 6);
+        row("grade: long s as the second S", "grade", u"PIPE S\u017F304 X"_qs, 0, 5, 10);
+        row("grade: lower-case SS number", "grade", u"pipe ss316 x"_qs, 0, 5, 10);
+        row("grade: A before a blank beyond ASCII", "grade", u"BAR A\u300036"_qs, 0, 4, 8);
+        row("grade: lower-case AR", "grade", u"plate ar400"_qs, 0, 6, 11);
+        row("grade: lower-case A and a dash", "grade", u"angle a-36"_qs, 0, 6, 10);
+        row("grade: letters at the very end start nothing", "grade", u"BEAM SA"_qs, 0, -1, -1);
+        row("grade: letters before other letters start nothing", "grade", u"STRAP MAST TAB"_qs, 0, -1, -1);
         row("grade: long s is no word character for \\b", "grade", u"\u017FSEAMLESS"_qs, 0, 1, 9);
         row("grade: Kelvin sign in a grade letter", "grade", u"A36-\u212A2 X"_qs, 0, 0, 6);
         row("grade: dotless i is no I", "grade", u"STA\u0131NLESS STEEL"_qs, 0, -1, -1);
@@ -115,6 +122,13 @@ private Q_SLOTS:
         row("length: dash form needs a blank or the end", "length", u"3X3-1/4"_qs, 0, -1, -1);
         row("length: dash form at the end", "length", u"L3X3 20-6"_qs, 0, 5, 9);
         row("length: a later start inside a digit run", "length", u"1234-X0"_qs, 0, 1, 7);
+        row("length: the last three digits of a long run", "length", u"123456 - I 0\""_qs, 0, 3, 13);
+        row("length: offset inside a digit run", "length", u"1234-X0"_qs, 2, 2, 7);
+        row("length: a run too short for the misread form", "length", u"4-X0 12-X"_qs, 0, -1, -1);
+        row("length: the digits after a point start again", "length", u"3.5-6"_qs, 0, 2, 5);
+        row("length: a run followed by no mark or word", "length", u"99 X 10'"_qs, 0, 5, 8);
+        row("length: a decimal before LONG", "length", u"12.5 LONG 7'"_qs, 0, 0, 9);
+        row("length: a dash after a decimal", "length", u"W 6.5 - 6"_qs, 0, 4, 9);
         row("length: long word", "length", u"BAR 1.5\u3000LONG"_qs, 0, 4, 12);
         row("length: long word needs a blank", "length", u"BAR 12LONG"_qs, 0, -1, -1);
         row("length: misread ten-foot", "length", u"SHEET 20 - I 0\""_qs, 0, 6, 15);
