@@ -12,6 +12,7 @@
 // throw and never report entries for a file they refused.
 
 #include "core/encryption/crypto_routines.h"
+#include "core/encryption/secure_random.h"
 #include "core/storage/preferences.h"
 #include "features/auth_onboarding/credential_file_store.h"
 #include "features/auth_onboarding/user_secret_store.h"
@@ -27,6 +28,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <span>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,6 +55,32 @@ private:
     QByteArray m_key;
     bool m_keyring;
 };
+
+// Nonces and IVs from a generator restarted on every input, so that an input
+// writes the same bytes whenever it runs: the system generator looked its
+// parameters up by name through the sanitizers' string hooks on every call
+// (about 4% of the time), and no check here depends on the bytes being
+// unpredictable.
+class RepeatableRandom final : public SecureRandom {
+public:
+    void restart() { m_state = 0; }
+    void fill(std::span<std::uint8_t> out) override
+    {
+        for (std::uint8_t& byte : out) {
+            m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+            byte = std::uint8_t(m_state >> 56);
+        }
+    }
+
+private:
+    std::uint64_t m_state = 0;
+};
+
+RepeatableRandom& repeatableRandom()
+{
+    static RepeatableRandom random;
+    return random;
+}
 
 // In memory where the system has a RAM disk: every update syncs its file,
 // which on a real disk costs more than the whole input.
@@ -104,6 +132,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     setenv("TZ", "UTC", 1);
     tzset();
     static QCoreApplication app(*argc, *argv);
+    static ScopedSecureRandomOverride random(repeatableRandom());
     // The store logs every refused file; keep the run quiet.
     QLoggingCategory::setFilterRules(QStringLiteral("ferrolyn.*=false"));
     if (!folder().isValid())
@@ -121,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
     clearFolder();
+    repeatableRandom().restart();
     static const QString path = folder().filePath(CredentialFileStore::fileName());
     auto preferences = std::make_shared<MemoryPreferenceStore>();
     if (protectedBefore)
