@@ -4,11 +4,16 @@
 #include "features/auth_onboarding/user_secret_store.h"
 #include "support/backend_memory_secret_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <openssl/evp.h>
+
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
 
 using namespace ferrolyn;
 using ferrolyn::test::MemorySecretStore;
@@ -248,6 +253,58 @@ private Q_SLOTS:
         QVERIFY(!files.writeAll(entriesOf({{"velk_auth_email", "e"}})));
         QVERIFY(!files.update([](CredentialEntries& e) { e.set(QStringLiteral("supabase_session"), QStringLiteral("s")); return true; }));
         QVERIFY(!QFile::exists(m_path));
+    }
+
+    // A save replaces the file in one step: nothing is left beside it, a link
+    // stays a link and the file it names is replaced, and the file is its
+    // owner's alone whatever it was before and whatever the umask.
+    void aSaveReplacesTheFileWhole_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("mask");
+        QTest::newRow("into a missing folder") << QStringLiteral("nothing") << 022;
+        QTest::newRow("over a file others may read") << QStringLiteral("file") << 022;
+        QTest::newRow("with no umask") << QStringLiteral("file") << 0;
+        QTest::newRow("with a umask taking the owner's write") << QStringLiteral("file") << 0277;
+        QTest::newRow("through a link") << QStringLiteral("link") << 022;
+    }
+
+    void aSaveReplacesTheFileWhole()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, mask);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        m_path = dir.filePath(QStringLiteral("support/velk_auth.dat"));
+        const QString linked = dir.filePath(QStringLiteral("elsewhere/velk_auth.dat"));
+        const QString written = before == QStringLiteral("link") ? linked : m_path;
+        if (before != QStringLiteral("nothing")) {
+            QVERIFY(QDir().mkpath(QFileInfo(m_path).absolutePath()) && QDir().mkpath(QFileInfo(linked).absolutePath()));
+            writeFile(written, "old");
+            QVERIFY(QFile::setPermissions(written, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                       | QFileDevice::ReadOther));
+            if (written == linked)
+                QVERIFY(QFile::link(linked, m_path));
+        }
+        const auto last = entriesOf({{"velk_auth_email", "b"}, {"supabase_session", "s"}});
+        auto files = store();
+#if defined(Q_OS_UNIX)
+        const mode_t previous = ::umask(mode_t(mask));
+#endif
+        const bool saved = files.writeAll(entriesOf({{"velk_auth_email", "a"}})) && files.writeAll(last);
+#if defined(Q_OS_UNIX)
+        ::umask(previous);
+#endif
+        QVERIFY(saved);
+        QCOMPARE(files.readAll(), std::optional<CredentialEntries>(last));
+        QCOMPARE(QFileInfo(m_path).isSymLink(), written == linked);
+        QVERIFY(readFile(written).startsWith("v1:secret-service:"));
+        QCOMPARE(QFile::permissions(written) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(everything), QStringList{QStringLiteral("velk_auth.dat")});
+        if (written == linked)
+            QCOMPARE(QDir(QFileInfo(linked).absolutePath()).entryList(everything), QStringList{QStringLiteral("velk_auth.dat")});
     }
 
     void theKeyFileIsTheOwnersAlone()

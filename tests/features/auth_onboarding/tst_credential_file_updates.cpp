@@ -144,6 +144,31 @@ private Q_SLOTS:
             QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
     }
 
+    // What counts as a set-aside copy when copies are removed: files (or
+    // links to files) whose names start like one in any case. Folders, broken
+    // links and what a link leads to are left alone.
+    void onlyFilesNamedLikeACopyAreRemoved()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("support/velk_auth.dat.unreadable-folder")));
+        const QString support = dir.filePath(QStringLiteral("support"));
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.dat"));
+        for (const QString& file : {support + QStringLiteral("/velk_auth.dat.unreadable-1"),
+                                    support + QStringLiteral("/VELK_AUTH.DAT.Unreadable-2"), elsewhere}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(elsewhere, support + QStringLiteral("/velk_auth.dat.unreadable-link")));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), support + QStringLiteral("/velk_auth.dat.unreadable-broken")));
+
+        auto secrets = std::make_shared<MemorySecretStore>(QStringLiteral("memory"), 'k');
+        QVERIFY(storeAt(support + QStringLiteral("/velk_auth.dat"), secrets)->deleteFile());
+        QCOMPARE(QDir(support).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{QStringLiteral("velk_auth.dat.unreadable-broken"), QStringLiteral("velk_auth.dat.unreadable-folder")}));
+        QVERIFY(QFile::exists(elsewhere));
+    }
+
     // A file under another tenant's key is kept aside, not replaced.
     void fileOfAnotherTenantIsKeptWhenTheSessionIsPersisted()
     {
