@@ -172,20 +172,24 @@ struct DescriptionParse {
     // The "parsedSteel" value of `description`, the text this was parsed from.
     Json toJson(DescriptionText description) const
     {
-        Json map = Json::object();
+        // The members are distinct: each is appended, not looked up.
+        Json map(Json::value_t::object);
+        auto& members = *map.get_ptr<Json::object_t*>();
+        members.reserve(7);
         // A description that is not text, or whose parse failed, has none.
-        map["originalText"] = error || !description ? Json(nullptr) : Json(toStd(joinLines(*description).text));
-        map["shape"] = optText(shape);
-        map["dims"] = optText(dims);
-        map["grade"] = optText(grade);
-        map["length"] = length;
+        members.emplace_back("originalText",
+                             error || !description ? Json(nullptr) : Json(toStd(joinLines(*description).text)));
+        members.emplace_back("shape", optText(shape));
+        members.emplace_back("dims", optText(dims));
+        members.emplace_back("grade", optText(grade));
+        members.emplace_back("length", length);
         if (error) {
-            map["error"] = *error;
-            map["lineCount"] = lineCount;
+            members.emplace_back("error", *error);
+            members.emplace_back("lineCount", lineCount);
             return map;
         }
-        map["lineCount"] = lineCount;
-        map["linesUsed"] = linesUsed;
+        members.emplace_back("lineCount", lineCount);
+        members.emplace_back("linesUsed", linesUsed);
         return map;
     }
 
@@ -659,13 +663,16 @@ struct ProductSearcher::Loaded {
     // rows holding each.
     QString keyTextsJoined;
     std::vector<qsizetype> keyTextStarts;
-    // The rows holding each text, in catalogue order: text i's rows are
-    // keyRows[keyRowsStart[i]] up to keyRows[keyRowsStart[i + 1]].
+    // The rows holding each text, in catalogue order. Texts often sit on
+    // the same rows, so each distinct list is kept once: text i's rows are
+    // list l = keyListOfText[i], keyRows[keyListStart[l]] up to
+    // keyRows[keyListStart[l + 1]].
     std::vector<int> keyRows;
-    std::vector<std::uint32_t> keyRowsStart;
-    std::span<const int> rowsOfKeyText(std::size_t i) const
+    std::vector<std::uint32_t> keyListStart;
+    std::vector<std::uint32_t> keyListOfText;
+    std::span<const int> rowsOfKeyList(std::size_t l) const
     {
-        return std::span<const int>(keyRows).subspan(keyRowsStart[i], keyRowsStart[i + 1] - keyRowsStart[i]);
+        return std::span<const int>(keyRows).subspan(keyListStart[l], keyListStart[l + 1] - keyListStart[l]);
     }
     QStringView keyText(std::size_t i) const
     {
@@ -1045,13 +1052,13 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             d.withoutSafeInColumnOrder = false;
     }
     // The rows of each text, in catalogue order, each once.
-    d.keyRowsStart.resize(rowsOfText.size() + 1);
-    d.keyRowsStart[0] = 0;
+    std::vector<std::uint32_t> rowsStart(rowsOfText.size() + 1);
+    rowsStart[0] = 0;
     for (std::size_t t = 0; t < rowsOfText.size(); ++t)
-        d.keyRowsStart[t + 1] = d.keyRowsStart[t] + rowsOfText[t];
-    d.keyRows.resize(d.keyRowsStart.back());
+        rowsStart[t + 1] = rowsStart[t] + rowsOfText[t];
+    d.keyRows.resize(rowsStart.back());
     {
-        std::vector<std::uint32_t> next(d.keyRowsStart.begin(), d.keyRowsStart.end() - 1);
+        std::vector<std::uint32_t> next(rowsStart.begin(), rowsStart.end() - 1);
         std::fill(lastRowOfText.begin(), lastRowOfText.end(), -1);
         std::size_t c = 0;
         for (std::size_t r = 0; r < rowCount; ++r) {
@@ -1063,6 +1070,35 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 }
             }
         }
+    }
+    // Equal lists are kept once: each list new in its bytes is moved down
+    // to the end of the ones kept, where it is found from then on (nothing
+    // is written over a list once it is kept).
+    {
+        d.keyListOfText.resize(rowsOfText.size());
+        d.keyListStart.reserve(rowsOfText.size() + 1);
+        d.keyListStart.push_back(0);
+        TextIds lists;
+        lists.reserve(rowsOfText.size());
+        int* const all = d.keyRows.data();
+        std::uint32_t kept = 0;
+        for (std::size_t t = 0; t < rowsOfText.size(); ++t) {
+            const std::size_t bytes = std::size_t(rowsOfText[t]) * sizeof(int);
+            const std::string_view list(reinterpret_cast<const char*>(all + rowsStart[t]), bytes);
+            const std::uint64_t h = TextIds::hashOf(list);
+            int id = lists.find(list, h);
+            if (id < 0) {
+                id = int(d.keyListStart.size()) - 1;
+                std::memmove(all + kept, list.data(), bytes);
+                lists.insert(std::string_view(reinterpret_cast<const char*>(all + kept), bytes), h, id);
+                kept += rowsOfText[t];
+                d.keyListStart.push_back(kept);
+            }
+            d.keyListOfText[t] = std::uint32_t(id);
+        }
+        d.keyRows.resize(kept);
+        d.keyRows.shrink_to_fit();
+        d.keyListStart.shrink_to_fit();
     }
 
     // Each row's cells in column order; of a column given twice the last
@@ -1184,7 +1220,8 @@ Json ProductSearcher::parsedSteel(std::size_t row) const
 Json ProductSearcher::product(std::size_t row) const
 {
     Json parsed = parsedSteel(row);
-    Json out = rows()[row].toJson();
+    // Room for "parsedSteel" and the three marks a result may add.
+    Json out = rows()[row].toJson(4);
     out["parsedSteel"] = std::move(parsed);
     return out;
 }
@@ -1407,24 +1444,42 @@ std::vector<std::span<const int>> ProductSearcher::keyListsHolding(const QString
 {
     const Loaded& d = loaded();
     const QString needle = word.toLower();
-    std::vector<std::span<const int>> lists;
+    // Each list once: texts on the same rows share one.
+    std::vector<std::uint32_t> ids;
     if (needle.isEmpty() || needle.contains(QChar(0))) {
         for (std::size_t i = 0; i < d.keyTextStarts.size(); ++i)
             if (d.keyText(i).contains(needle))
-                lists.push_back(d.rowsOfKeyText(i));
+                ids.push_back(d.keyListOfText[i]);
     } else {
         // A hit cannot cross the U+0000 ending a text: it names the text it
-        // starts in, and the search goes on from the next text.
-        const QString& joined = d.keyTextsJoined;
+        // starts in, and the search goes on from the next text. The needle's
+        // first character is looked for (a vector scan), the rest compared.
+        const QStringView joined(d.keyTextsJoined);
         const auto& starts = d.keyTextStarts;
-        for (qsizetype at = joined.indexOf(needle); at >= 0;) {
-            const auto text = std::size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-            lists.push_back(d.rowsOfKeyText(text));
+        const QChar first = needle.front();
+        const QStringView rest = QStringView(needle).mid(1);
+        std::size_t text = 0;
+        for (qsizetype at = joined.indexOf(first); at >= 0;) {
+            if (at + 1 + rest.size() > joined.size())
+                break;
+            if (joined.sliced(at + 1, rest.size()) != rest) {
+                at = joined.indexOf(first, at + 1);
+                continue;
+            }
+            while (text + 1 < starts.size() && starts[text + 1] <= at)
+                ++text;
+            ids.push_back(d.keyListOfText[text]);
             if (text + 1 >= starts.size())
                 break;
-            at = joined.indexOf(needle, starts[text + 1]);
+            at = joined.indexOf(first, starts[text + 1]);
         }
     }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<std::span<const int>> lists;
+    lists.reserve(ids.size());
+    for (const std::uint32_t id : ids)
+        lists.push_back(d.rowsOfKeyList(id));
     return lists;
 }
 
@@ -1434,9 +1489,24 @@ namespace product_searcher_detail {
 std::vector<std::uint64_t> rowBits(const std::vector<std::span<const int>>& lists, std::size_t rowCount)
 {
     std::vector<std::uint64_t> bits((rowCount + 63) / 64, 0);
-    for (const auto rows : lists)
-        for (int r : rows)
-            bits[std::size_t(r) >> 6] |= std::uint64_t(1) << (std::size_t(r) & 63);
+    for (const auto rows : lists) {
+        if (rows.empty())
+            continue;
+        // A list is in row order: the bits of one word are gathered in a
+        // register and written once, not read back from memory each row.
+        std::size_t word = std::size_t(rows.front()) >> 6;
+        std::uint64_t gathered = 0;
+        for (int r : rows) {
+            const std::size_t w = std::size_t(r) >> 6;
+            if (w != word) {
+                bits[word] |= gathered;
+                word = w;
+                gathered = 0;
+            }
+            gathered |= std::uint64_t(1) << (std::size_t(r) & 63);
+        }
+        bits[word] |= gathered;
+    }
     return bits;
 }
 
@@ -1545,7 +1615,11 @@ ProductSearcher::Candidates ProductSearcher::holdingEvery(const QStringList& wor
     }
     if (only)
         return fromRows(*only);
+    std::size_t count = 0;
+    for (const std::uint64_t v : bits)
+        count += std::size_t(std::popcount(v));
     Candidates out;
+    out.reserve(count);
     for (std::size_t w = 0; w < bits.size(); ++w) {
         for (std::uint64_t v = bits[w]; v != 0; v &= v - 1) {
             const std::size_t r = w * 64 + std::size_t(std::countr_zero(v));

@@ -94,7 +94,7 @@ private:
     };
     using Candidates = std::vector<Candidate>;
 
-    // The row lists of the distinct key texts holding `word`, ignoring case.
+    // The distinct row lists of the key texts holding `word`, ignoring case.
     std::vector<std::span<const int>> keyListsHolding(const QString& word) const;
     Candidates allRows() const;
     Candidates fromRows(std::span<const int> rows) const;
