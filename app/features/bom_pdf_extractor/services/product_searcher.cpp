@@ -944,8 +944,13 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         const CatalogueCells cells = row.cells();
         const std::size_t cellsInRow = cells.size();
         bool sameLayout = cellsInRow == layoutKeys.size();
-        for (std::size_t i = 0; i < cellsInRow && sameLayout; ++i)
-            sameLayout = cells.keyId(i) == layoutKeys[i];
+        if (sameLayout) {
+            // Mostly the same: every key is compared, without a branch each.
+            std::uint32_t differ = 0;
+            for (std::size_t i = 0; i < cellsInRow; ++i)
+                differ |= cells.keyId(i) ^ layoutKeys[i];
+            sameLayout = differ == 0;
+        }
         if (!sameLayout) {
             layoutKeys.resize(cellsInRow);
             layoutCells.clear();
