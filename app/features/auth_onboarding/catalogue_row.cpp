@@ -871,11 +871,11 @@ CatalogueCells CatalogueRow::cells() const
     return CatalogueCells(m_storage->cells.data() + m_first, m_storage->arena.data(), m_count);
 }
 
-Json CatalogueRow::toJson() const
+Json CatalogueRow::toJson(std::size_t room) const
 {
     Json out(Json::value_t::object);
     auto& members = *out.get_ptr<Json::object_t*>();
-    members.reserve(m_count);
+    members.reserve(m_count + room);
     for (std::uint32_t i = 0; i < m_count; ++i) {
         const Cell& cell = m_storage->cells[m_first + i];
         members.emplace_back(m_storage->keys[cell.key], m_storage->jsonOf(cell));

@@ -110,8 +110,9 @@ public:
     // The column as jsonToText gives it ("" when absent).
     QString text(std::string_view key) const;
 
-    // The whole row as the server sent it (after the normaliser).
-    Json toJson() const;
+    // The whole row as the server sent it (after the normaliser), with room
+    // for `room` more members to be added without moving the others.
+    Json toJson(std::size_t room = 0) const;
 
 private:
     friend class ProductRows;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <span>
+#include <tuple>
 #include <utility>
 
 namespace ferrolyn {
@@ -172,20 +173,24 @@ struct DescriptionParse {
     // The "parsedSteel" value of `description`, the text this was parsed from.
     Json toJson(DescriptionText description) const
     {
-        Json map = Json::object();
+        // The members are distinct: each is appended, not looked up.
+        Json map(Json::value_t::object);
+        auto& members = *map.get_ptr<Json::object_t*>();
+        members.reserve(7);
         // A description that is not text, or whose parse failed, has none.
-        map["originalText"] = error || !description ? Json(nullptr) : Json(toStd(joinLines(*description).text));
-        map["shape"] = optText(shape);
-        map["dims"] = optText(dims);
-        map["grade"] = optText(grade);
-        map["length"] = length;
+        members.emplace_back("originalText",
+                             error || !description ? Json(nullptr) : Json(toStd(joinLines(*description).text)));
+        members.emplace_back("shape", optText(shape));
+        members.emplace_back("dims", optText(dims));
+        members.emplace_back("grade", optText(grade));
+        members.emplace_back("length", length);
         if (error) {
-            map["error"] = *error;
-            map["lineCount"] = lineCount;
+            members.emplace_back("error", *error);
+            members.emplace_back("lineCount", lineCount);
             return map;
         }
-        map["lineCount"] = lineCount;
-        map["linesUsed"] = linesUsed;
+        members.emplace_back("lineCount", lineCount);
+        members.emplace_back("linesUsed", linesUsed);
         return map;
     }
 
@@ -659,14 +664,26 @@ struct ProductSearcher::Loaded {
     // rows holding each.
     QString keyTextsJoined;
     std::vector<qsizetype> keyTextStarts;
-    // The rows holding each text, in catalogue order: text i's rows are
-    // keyRows[keyRowsStart[i]] up to keyRows[keyRowsStart[i + 1]].
+    // The rows holding each text, in catalogue order. Texts often sit on
+    // the same rows, so each distinct list is kept once: text i's rows are
+    // list l = keyListOfText[i], keyRows[keyListStart[l]] up to
+    // keyRows[keyListStart[l + 1]].
     std::vector<int> keyRows;
-    std::vector<std::uint32_t> keyRowsStart;
-    std::span<const int> rowsOfKeyText(std::size_t i) const
+    std::vector<std::uint32_t> keyListStart;
+    std::vector<std::uint32_t> keyListOfText;
+    std::span<const int> rowsOfKeyList(std::size_t l) const
     {
-        return std::span<const int>(keyRows).subspan(keyRowsStart[i], keyRowsStart[i + 1] - keyRowsStart[i]);
+        return std::span<const int>(keyRows).subspan(keyListStart[l], keyListStart[l + 1] - keyListStart[l]);
     }
+    // A list holding at least one row in 32 is also kept as one bit per
+    // catalogue row (no more room than its rows take), so that it is marked
+    // a word at a time: its bits start at keyListBits[keyListBitsAt[l]],
+    // noBits for a list kept only as rows.
+    static constexpr std::size_t noBits = std::numeric_limits<std::size_t>::max();
+    std::vector<std::uint64_t> keyListBits;
+    std::vector<std::size_t> keyListBitsAt;
+    // One bit per catalogue row, set for the rows of `lists`.
+    std::vector<std::uint64_t> rowBits(std::span<const std::uint32_t> lists) const;
     QStringView keyText(std::size_t i) const
     {
         return QStringView(keyTextsJoined).mid(keyTextStarts[i], (i + 1 < keyTextStarts.size()
@@ -743,10 +760,16 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         int index = -1;
     };
     std::vector<KeyText> keyTexts;
-    // Per distinct lower-cased text: the last row listed under it and how
-    // many rows are.
-    std::vector<int> lastRowOfText;
-    std::vector<std::uint32_t> rowsOfText;
+    // Per distinct lower-cased text: the last row listed under it, how many
+    // rows are, and the sum of their numbers and of their squares (texts on
+    // the same rows are told by these, checked when the lists are filled).
+    struct TextRows {
+        int lastRow = -1;
+        std::uint32_t count = 0;
+        std::uint64_t sum = 0;
+        std::uint64_t squares = 0;
+    };
+    std::vector<TextRows> rowsOfText;
     std::vector<int> lowerOfDims; // by index into keyDims: its lower-cased text
     // Text values by their UTF-8, viewed in the catalogue's storage.
     TextIds keyTextOfString;
@@ -771,10 +794,9 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             const QString lower = text.toLower();
             int at = indexOf.find(lower);
             if (at < 0) {
-                at = int(lastRowOfText.size());
+                at = int(rowsOfText.size());
                 indexOf.insert(lower, at);
-                lastRowOfText.push_back(-1);
-                rowsOfText.push_back(0);
+                rowsOfText.emplace_back();
                 d.keyTextStarts.push_back(d.keyTextsJoined.size());
                 d.keyTextsJoined += lower;
                 d.keyTextsJoined += QChar(0);
@@ -922,8 +944,13 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         const CatalogueCells cells = row.cells();
         const std::size_t cellsInRow = cells.size();
         bool sameLayout = cellsInRow == layoutKeys.size();
-        for (std::size_t i = 0; i < cellsInRow && sameLayout; ++i)
-            sameLayout = cells.keyId(i) == layoutKeys[i];
+        if (sameLayout) {
+            // Mostly the same: every key is compared, without a branch each.
+            std::uint32_t differ = 0;
+            for (std::size_t i = 0; i < cellsInRow; ++i)
+                differ |= cells.keyId(i) ^ layoutKeys[i];
+            sameLayout = differ == 0;
+        }
         if (!sameLayout) {
             layoutKeys.resize(cellsInRow);
             layoutCells.clear();
@@ -959,10 +986,12 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 keysInIdOrder = keysInIdOrder && role > lastKey;
                 lastKey = role;
                 // A row is listed once per distinct lower-cased text.
-                int& lastRow = lastRowOfText[std::size_t(k.index)];
-                if (lastRow != int(r)) {
-                    lastRow = int(r);
-                    ++rowsOfText[std::size_t(k.index)];
+                TextRows& rowsOfThis = rowsOfText[std::size_t(k.index)];
+                if (rowsOfThis.lastRow != int(r)) {
+                    rowsOfThis.lastRow = int(r);
+                    ++rowsOfThis.count;
+                    rowsOfThis.sum += r;
+                    rowsOfThis.squares += std::uint64_t(r) * r;
                 }
             } else if (role == describedBy) {
                 const auto text = cells.string(i);
@@ -1044,24 +1073,82 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         if (i > 0 && d.keyOrderWithoutSafe[i] < d.keyOrderWithoutSafe[i - 1])
             d.withoutSafeInColumnOrder = false;
     }
-    // The rows of each text, in catalogue order, each once.
-    d.keyRowsStart.resize(rowsOfText.size() + 1);
-    d.keyRowsStart[0] = 0;
-    for (std::size_t t = 0; t < rowsOfText.size(); ++t)
-        d.keyRowsStart[t + 1] = d.keyRowsStart[t] + rowsOfText[t];
-    d.keyRows.resize(d.keyRowsStart.back());
+    // The rows of each text, in catalogue order, each once. Texts often sit
+    // on the same rows: those whose rows agree in count, sum and sum of
+    // squares share one list, filled once. The fill checks that they do sit
+    // on the same rows (a list that gets more rows than its count was shared
+    // by texts that do not); if any did not, every text gets a list of its own.
     {
-        std::vector<std::uint32_t> next(d.keyRowsStart.begin(), d.keyRowsStart.end() - 1);
-        std::fill(lastRowOfText.begin(), lastRowOfText.end(), -1);
-        std::size_t c = 0;
-        for (std::size_t r = 0; r < rowCount; ++r) {
-            for (; c < keyCellsEnd[r]; ++c) {
-                const auto t = std::size_t(lowerOfDims[std::size_t(keyCellDims[c])]);
-                if (lastRowOfText[t] != int(r)) {
-                    lastRowOfText[t] = int(r);
-                    d.keyRows[next[t]++] = int(r);
+        const std::size_t texts = rowsOfText.size();
+        auto sameRows = [&](std::uint32_t a, std::uint32_t b) {
+            const TextRows& x = rowsOfText[a];
+            const TextRows& y = rowsOfText[b];
+            return x.count == y.count && x.sum == y.sum && x.squares == y.squares;
+        };
+        std::vector<std::uint32_t> byRows(texts);
+        for (std::size_t t = 0; t < texts; ++t)
+            byRows[t] = std::uint32_t(t);
+        std::sort(byRows.begin(), byRows.end(), [&](std::uint32_t a, std::uint32_t b) {
+            const TextRows& x = rowsOfText[a];
+            const TextRows& y = rowsOfText[b];
+            return std::tie(x.count, x.sum, x.squares, a) < std::tie(y.count, y.sum, y.squares, b);
+        });
+        // Each text's first text with the same figures; lists get their
+        // numbers in the order of those first texts.
+        std::vector<std::uint32_t> firstAlike(texts);
+        for (std::size_t i = 0; i < texts; ++i)
+            firstAlike[byRows[i]] = i > 0 && sameRows(byRows[i - 1], byRows[i]) ? firstAlike[byRows[i - 1]] : byRows[i];
+        auto fill = [&](bool share) {
+            d.keyListOfText.assign(texts, 0);
+            d.keyListStart.assign(1, 0);
+            for (std::size_t t = 0; t < texts; ++t) {
+                const std::size_t first = share ? firstAlike[t] : t;
+                if (first == t) {
+                    d.keyListOfText[t] = std::uint32_t(d.keyListStart.size() - 1);
+                    d.keyListStart.push_back(d.keyListStart.back() + rowsOfText[t].count);
+                } else {
+                    d.keyListOfText[t] = d.keyListOfText[first];
                 }
             }
+            std::vector<std::uint32_t> listOfDims(lowerOfDims.size());
+            for (std::size_t k = 0; k < lowerOfDims.size(); ++k)
+                listOfDims[k] = d.keyListOfText[std::size_t(lowerOfDims[k])];
+            const std::size_t lists = d.keyListStart.size() - 1;
+            d.keyRows.resize(d.keyListStart.back());
+            std::vector<std::uint32_t> next(d.keyListStart.begin(), d.keyListStart.end() - 1);
+            std::vector<int> lastRow(lists, -1);
+            std::size_t c = 0;
+            for (std::size_t r = 0; r < rowCount; ++r) {
+                for (; c < keyCellsEnd[r]; ++c) {
+                    const std::uint32_t l = listOfDims[keyCellDims[c]];
+                    if (lastRow[l] != int(r)) {
+                        lastRow[l] = int(r);
+                        if (next[l] == d.keyListStart[l + 1])
+                            return false;
+                        d.keyRows[next[l]++] = int(r);
+                    }
+                }
+            }
+            return true;
+        };
+        if (!fill(true))
+            fill(false);
+        const std::size_t lists = d.keyListStart.size() - 1;
+        const std::size_t words = (rowCount + 63) / 64;
+        auto dense = [&](std::size_t l) { return std::size_t(d.keyListStart[l + 1] - d.keyListStart[l]) * 32 >= rowCount; };
+        std::size_t denseLists = 0;
+        for (std::size_t l = 0; l < lists; ++l)
+            denseLists += dense(l) ? 1 : 0;
+        d.keyListBits.reserve(denseLists * words);
+        d.keyListBitsAt.assign(lists, Loaded::noBits);
+        for (std::size_t l = 0; l < lists; ++l) {
+            if (!dense(l))
+                continue;
+            d.keyListBitsAt[l] = d.keyListBits.size();
+            d.keyListBits.resize(d.keyListBits.size() + words, 0);
+            std::uint64_t* bits = d.keyListBits.data() + d.keyListBitsAt[l];
+            for (const int r : d.rowsOfKeyList(l))
+                bits[std::size_t(r) >> 6] |= std::uint64_t(1) << (std::size_t(r) & 63);
         }
     }
 
@@ -1184,7 +1271,8 @@ Json ProductSearcher::parsedSteel(std::size_t row) const
 Json ProductSearcher::product(std::size_t row) const
 {
     Json parsed = parsedSteel(row);
-    Json out = rows()[row].toJson();
+    // Room for "parsedSteel" and the three marks a result may add.
+    Json out = rows()[row].toJson(4);
     out["parsedSteel"] = std::move(parsed);
     return out;
 }
@@ -1403,42 +1491,46 @@ std::vector<int> ProductSearcher::searchContains(const ProductRows& rows, const 
     return out;
 }
 
-std::vector<std::span<const int>> ProductSearcher::keyListsHolding(const QString& word) const
+std::vector<std::uint32_t> ProductSearcher::keyListsHolding(const QString& word) const
 {
     const Loaded& d = loaded();
     const QString needle = word.toLower();
-    std::vector<std::span<const int>> lists;
+    // Each list once: texts on the same rows share one.
+    std::vector<std::uint32_t> ids;
     if (needle.isEmpty() || needle.contains(QChar(0))) {
         for (std::size_t i = 0; i < d.keyTextStarts.size(); ++i)
             if (d.keyText(i).contains(needle))
-                lists.push_back(d.rowsOfKeyText(i));
+                ids.push_back(d.keyListOfText[i]);
     } else {
         // A hit cannot cross the U+0000 ending a text: it names the text it
-        // starts in, and the search goes on from the next text.
-        const QString& joined = d.keyTextsJoined;
+        // starts in, and the search goes on from the next text. The needle's
+        // first character is looked for (a vector scan), the rest compared.
+        const QStringView joined(d.keyTextsJoined);
         const auto& starts = d.keyTextStarts;
-        for (qsizetype at = joined.indexOf(needle); at >= 0;) {
-            const auto text = std::size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
-            lists.push_back(d.rowsOfKeyText(text));
+        const QChar first = needle.front();
+        const QStringView rest = QStringView(needle).mid(1);
+        std::size_t text = 0;
+        for (qsizetype at = joined.indexOf(first); at >= 0;) {
+            if (at + 1 + rest.size() > joined.size())
+                break;
+            if (joined.sliced(at + 1, rest.size()) != rest) {
+                at = joined.indexOf(first, at + 1);
+                continue;
+            }
+            while (text + 1 < starts.size() && starts[text + 1] <= at)
+                ++text;
+            ids.push_back(d.keyListOfText[text]);
             if (text + 1 >= starts.size())
                 break;
-            at = joined.indexOf(needle, starts[text + 1]);
+            at = joined.indexOf(first, starts[text + 1]);
         }
     }
-    return lists;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
 }
 
 namespace product_searcher_detail {
-
-// One bit per catalogue row, set for the rows of `lists`.
-std::vector<std::uint64_t> rowBits(const std::vector<std::span<const int>>& lists, std::size_t rowCount)
-{
-    std::vector<std::uint64_t> bits((rowCount + 63) / 64, 0);
-    for (const auto rows : lists)
-        for (int r : rows)
-            bits[std::size_t(r) >> 6] |= std::uint64_t(1) << (std::size_t(r) & 63);
-    return bits;
-}
 
 inline bool hasRowBit(const std::vector<std::uint64_t>& bits, int row)
 {
@@ -1447,16 +1539,48 @@ inline bool hasRowBit(const std::vector<std::uint64_t>& bits, int row)
 
 } // namespace product_searcher_detail
 
+std::vector<std::uint64_t> ProductSearcher::Loaded::rowBits(std::span<const std::uint32_t> lists) const
+{
+    std::vector<std::uint64_t> bits((flags.size() + 63) / 64, 0);
+    for (const std::uint32_t l : lists) {
+        if (const std::size_t at = keyListBitsAt[l]; at != noBits) {
+            const std::uint64_t* const listBits = keyListBits.data() + at;
+            for (std::size_t w = 0; w < bits.size(); ++w)
+                bits[w] |= listBits[w];
+            continue;
+        }
+        const std::span<const int> rows = rowsOfKeyList(l);
+        if (rows.empty())
+            continue;
+        // A list is in row order: the bits of one word are gathered in a
+        // register and written once, not read back from memory each row.
+        std::size_t word = std::size_t(rows.front()) >> 6;
+        std::uint64_t gathered = 0;
+        for (int r : rows) {
+            const std::size_t w = std::size_t(r) >> 6;
+            if (w != word) {
+                bits[word] |= gathered;
+                word = w;
+                gathered = 0;
+            }
+            gathered |= std::uint64_t(1) << (std::size_t(r) & 63);
+        }
+        bits[word] |= gathered;
+    }
+    return bits;
+}
+
 std::vector<int> ProductSearcher::rowsContaining(const QString& word) const
 {
     const Loaded& d = loaded();
     const auto lists = keyListsHolding(word);
     std::vector<int> out;
     if (lists.size() == 1) {
-        out.assign(lists.front().begin(), lists.front().end());
+        const std::span<const int> rows = d.rowsOfKeyList(lists.front());
+        out.assign(rows.begin(), rows.end());
     } else if (lists.size() > 1) {
         // The rows of several texts, each once and in catalogue order.
-        const auto bits = product_searcher_detail::rowBits(lists, d.flags.size());
+        const auto bits = d.rowBits(lists);
         for (std::size_t w = 0; w < bits.size(); ++w)
             for (std::uint64_t v = bits[w]; v != 0; v &= v - 1)
                 out.push_back(int(w * 64 + std::size_t(std::countr_zero(v))));
@@ -1498,7 +1622,7 @@ ProductSearcher::Candidates ProductSearcher::containing(const Candidates& rows, 
         return out;
     if (lists.size() == 1) {
         // Both lists are in catalogue order: a merge.
-        const std::span<const int> hits = lists.front();
+        const std::span<const int> hits = loaded().rowsOfKeyList(lists.front());
         auto h = hits.begin();
         for (const auto& c : rows) {
             while (h != hits.end() && *h < c.row)
@@ -1510,7 +1634,7 @@ ProductSearcher::Candidates ProductSearcher::containing(const Candidates& rows, 
         }
         return out;
     }
-    const auto bits = product_searcher_detail::rowBits(lists, loaded().flags.size());
+    const auto bits = loaded().rowBits(lists);
     for (const auto& c : rows)
         if (product_searcher_detail::hasRowBit(bits, c.row))
             out.push_back(c);
@@ -1529,13 +1653,13 @@ ProductSearcher::Candidates ProductSearcher::holdingEvery(const QStringList& wor
         if (lists.empty())
             return {};
         if (words.size() == 1 && lists.size() == 1) {
-            only = lists.front();
+            only = d.rowsOfKeyList(lists.front());
             break;
         }
         if (bits.empty()) {
-            bits = product_searcher_detail::rowBits(lists, d.flags.size());
+            bits = d.rowBits(lists);
         } else {
-            const auto more = product_searcher_detail::rowBits(lists, d.flags.size());
+            const auto more = d.rowBits(lists);
             bool any = false;
             for (std::size_t w = 0; w < bits.size(); ++w)
                 any |= (bits[w] &= more[w]) != 0;
@@ -1545,7 +1669,11 @@ ProductSearcher::Candidates ProductSearcher::holdingEvery(const QStringList& wor
     }
     if (only)
         return fromRows(*only);
+    std::size_t count = 0;
+    for (const std::uint64_t v : bits)
+        count += std::size_t(std::popcount(v));
     Candidates out;
+    out.reserve(count);
     for (std::size_t w = 0; w < bits.size(); ++w) {
         for (std::uint64_t v = bits[w]; v != 0; v &= v - 1) {
             const std::size_t r = w * 64 + std::size_t(std::countr_zero(v));

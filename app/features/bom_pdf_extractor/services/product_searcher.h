@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -94,8 +95,9 @@ private:
     };
     using Candidates = std::vector<Candidate>;
 
-    // The row lists of the distinct key texts holding `word`, ignoring case.
-    std::vector<std::span<const int>> keyListsHolding(const QString& word) const;
+    // The distinct row lists of the key texts holding `word`, ignoring case,
+    // by their numbers among the loaded lists.
+    std::vector<std::uint32_t> keyListsHolding(const QString& word) const;
     Candidates allRows() const;
     Candidates fromRows(std::span<const int> rows) const;
     Candidates containing(const Candidates& rows, const QString& word) const;

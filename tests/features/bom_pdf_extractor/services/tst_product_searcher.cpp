@@ -389,6 +389,69 @@ private Q_SLOTS:
         QCOMPARE(r.products.size(), 4);
     }
 
+
+    void textsOnTheSameRowsShareOneListOnlyWhenTheirRowsAgree()
+    {
+        // "alpha" and "gamma" sit on rows 1, 5 and 6; "beta" on rows 2, 3 and
+        // 7, which have the same count, sum (12) and sum of squares (62) as
+        // alpha's. Each text must still give its own rows, alone and as a
+        // shape word.
+        std::vector<Json> rows;
+        for (int r = 0; r < 8; ++r) {
+            Json cells = Json::object();
+            cells["Product_ID"] = r;
+            cells["Key1"] = r == 1 || r == 5 || r == 6 ? "alpha" : r == 2 || r == 3 || r == 7 ? "beta" : "delta";
+            if (r == 1 || r == 5 || r == 6)
+                cells["Key2"] = "gamma";
+            rows.push_back(std::move(cells));
+        }
+        ProductSearcher s;
+        s.init(rows);
+        const std::vector<std::pair<QString, std::vector<int>>> cases{
+            {"alpha", {1, 5, 6}}, {"gamma", {1, 5, 6}}, {"beta", {2, 3, 7}}, {"delta", {0, 4}},
+            {"a", {0, 1, 2, 3, 4, 5, 6, 7}}, {"ta", {0, 2, 3, 4, 7}}, {"m", {1, 5, 6}},
+        };
+        for (const auto& [word, expected] : cases) {
+            QCOMPARE(s.rowsContaining(word), expected);
+            QCOMPARE(ProductSearcher::searchContains(s.rows(), word, s.keyFields()), expected);
+            std::vector<int> found;
+            for (const auto& p : s.search({word + u' ' + word, std::nullopt, std::nullopt, std::nullopt}).products)
+                found.push_back(p.product["Product_ID"].get<int>());
+            QCOMPARE(found, expected);
+        }
+    }
+    void textsOnFewAndOnManyRowsGiveTheScansRows()
+    {
+        // Over 100 rows a text on four rows or more is also marked as bits, a
+        // text on fewer row by row; words and shapes hitting both kinds, and
+        // rows on either side of a 64-row word, give what the scan gives.
+        std::vector<Json> rows;
+        for (int r = 0; r < 100; ++r) {
+            Json cells = Json::object();
+            cells["Product_ID"] = r;
+            cells["Key1"] = r % 2 ? "hss sq" : "hss rec";
+            cells["Key2"] = r == 7 ? "4x4 hss" : r == 3 || r == 64 ? "sq 6x6" : r == 63 ? "rec 8x8" : "plain";
+            rows.push_back(std::move(cells));
+        }
+        ProductSearcher s;
+        s.init(rows);
+        for (const char* word : {"hss", "sq", "rec", "4x4", "6x6", "x", "plain", "8x8"})
+            QCOMPARE(s.rowsContaining(word), ProductSearcher::searchContains(s.rows(), word, s.keyFields()));
+        const std::vector<std::pair<QString, QString>> shapes{{"HSS", "4X4"}, {"SQ", "6X6"},   {"REC", "X"},
+                                                              {"SQ", "HSS"}, {"PLAIN", "REC"}, {"8X8", "SQ"}};
+        for (const auto& [first, second] : shapes) {
+            std::vector<int> expected;
+            const std::vector<int> hitsFirst = ProductSearcher::searchContains(s.rows(), first, s.keyFields());
+            for (int r : ProductSearcher::searchContains(s.rows(), second, s.keyFields()))
+                if (std::find(hitsFirst.begin(), hitsFirst.end(), r) != hitsFirst.end())
+                    expected.push_back(r);
+            std::vector<int> found;
+            for (const auto& p : s.search({first + u' ' + second, std::nullopt, std::nullopt, std::nullopt}).products)
+                found.push_back(p.product["Product_ID"].get<int>());
+            QCOMPARE(found, expected);
+        }
+    }
+
     void aLargeCatalogueLoadsEachRowWithItsOwnDescription()
     {
         // Enough distinct descriptions to be parsed on several threads, with
