@@ -152,8 +152,7 @@ DesktopChrome::DesktopChrome(ShellContext& context, RestartFlushRegistry& flush,
     : QWidget(parent), m_ctx(context), m_content(content)
 {
     setObjectName(QStringLiteral("desktopChrome"));
-    // Inside out, each layer built before it has a parent: at the scale above.
-    const UiScale::BuildScope scope(parent);
+    // Inside out.
     QWidget* w = wrap(seams.toastOverlay, content);
     m_loader = new GlobalLoaderOverlay(context, w);
     w = wrap(seams.legacyAppRemovalGate, m_loader);
