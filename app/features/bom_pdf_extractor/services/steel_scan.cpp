@@ -198,19 +198,16 @@ qsizetype gradeAt(const Text& t, qsizetype i)
     // a blank or a digit; S takes T, E, S or a slash; T a dash or a digit;
     // M an A.
     if (c > u'9') {
-        const char16_t d = i + 1 < t.n ? t.s[i + 1] : u'\0';
-        const char16_t up = d >= u'a' && d <= u'z' ? char16_t(d - 32) : d;
-        const bool digitNext = d >= u'0' && d <= u'9';
-        const char16_t first = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+        const qsizetype d = i + 1;
         bool may = false;
-        if (first == u'A')
-            may = up == u'L' || up == u'R' || d == u'-' || digitNext || t.space(i + 1);
-        else if (first == u'T')
-            may = d == u'-' || digitNext;
-        else if (first == u'M')
-            may = up == u'A';
+        if (t.letter(i, u'A'))
+            may = t.letter(d, u'L') || t.letter(d, u'R') || t.is(d, u'-') || t.digit(d) || t.space(d);
+        else if (t.letter(i, u'T'))
+            may = t.is(d, u'-') || t.digit(d);
+        else if (t.letter(i, u'M'))
+            may = t.letter(d, u'A');
         else // S or the long s
-            may = up == u'T' || up == u'E' || up == u'S' || d == 0x017F || d == u'/';
+            may = t.letter(d, u'T') || t.letter(d, u'E') || t.letter(d, u'S') || t.is(d, u'/');
         if (!may)
             return -1;
     }
@@ -592,9 +589,8 @@ ScanMatch scanLength(const QString& subject, qsizetype offset)
         // F, a dash (no decimal before it) or the L of LONG (blanks before it).
         const qsizetype number = t.decimal(i);
         const qsizetype p = t.spaces(number);
-        const char16_t c = p < t.n ? t.s[p] : u'\0';
-        const bool may = c == u'F' || c == u'f' || c == u'\'' || c == u'′' || (c == u'-' && number == run)
-            || ((c == u'L' || c == u'l') && p > number);
+        const bool may = t.letter(p, u'F') || t.is(p, u'\'') || t.is(p, u'′') || (t.is(p, u'-') && number == run)
+            || (t.letter(p, u'L') && p > number);
         if (may) {
             if (const qsizetype e = lengthAt(t, i); e >= 0)
                 return whole(i, e);
