@@ -295,6 +295,12 @@ QCoro::Task<void> PoDraftsNotifier::refreshQuietly()
     const std::int64_t userId = user->userId;
     const AliveGuard alive = m_lifetime.guard();
     QPointer<ProviderContainer> container = m_container;
+    // Only what was listed when the request went out can be gone from its reply:
+    // a draft saved while it was on the way is newer than the reply.
+    std::vector<std::pair<QString, PoMode>> askedAbout;
+    for (const PoDraftModel& entry : state().drafts)
+        if (!isLocalDraftId(entry.id))
+            askedAbout.emplace_back(entry.id, draftModeOf(entry));
     std::vector<PoDraftModel> fetched;
     try {
         fetched = co_await m_service.fetchAllDrafts();
@@ -328,6 +334,8 @@ QCoro::Task<void> PoDraftsNotifier::refreshQuietly()
         if (isLocalDraftId(entry.id) || m_suppressed.contains(entry.id))
             continue;
         const PoMode mode = draftModeOf(entry);
+        if (std::find(askedAbout.begin(), askedAbout.end(), std::pair(entry.id, mode)) == askedAbout.end())
+            continue;
         const bool listed = std::any_of(fetched.begin(), fetched.end(), [&](const PoDraftModel& r) { return sameEntry(r, entry.id, mode); });
         if (!listed)
             gone.emplace_back(entry.id, mode);

@@ -30,7 +30,11 @@ struct DraftListRig {
     Json quotes = Json::array({row("q1", "QUOTE"), row("q2", "QUOTE")});
     Json pos = Json::array({row("p1", "PO")});
     bool failLists = false;
+    // Runs while a list request is being answered (a save landing meanwhile).
+    std::function<void()> whileAnswering;
     LoopbackHttpServer server{[this](const RecordedRequest& r) {
+        if (whileAnswering)
+            std::exchange(whileAnswering, nullptr)();
         if (failLists)
             return TestReply::json(Json{{"message", "down"}}, 503);
         return TestReply::json(r.path.endsWith(QLatin1String("/pos")) ? pos : quotes);
@@ -255,6 +259,26 @@ private Q_SLOTS:
         QCOMPARE(n.state().drafts[4].buyerInternalPo, QStringLiteral("Job p1"));
         QVERIFY(rig.reloads.isEmpty());
         QVERIFY(log.contains(QStringLiteral("[PoDraftsResync] 3 drafts: 1 new, 1 changed, 1 gone")));
+    }
+
+    // The list the reply was made from predates a draft saved meanwhile: that
+    // draft stays, while one listed before the request and missing is gone.
+    void quietRefreshKeepsADraftSavedWhileItWasOnTheWay()
+    {
+        DraftListRig rig;
+        PoDraftsNotifier& n = rig.list();
+        PoDraftModel saved = draft(QStringLiteral("s9"));
+        saved.buyerInternalPo = QStringLiteral("Just saved");
+        rig.whileAnswering = [&n, saved] { n.upsertLocal(saved); };
+        rig.quotes = Json::array({row("q1", "QUOTE")});
+        test::LogCapture log;
+        test::runTask(n.refreshQuietly());
+        QCOMPARE(entries(n), (QStringList{"s9/QUOTE", "q1/QUOTE", "p1/PO"}));
+        QVERIFY(log.contains(QStringLiteral("[PoDraftsResync] 2 drafts: 0 new, 0 changed, 1 gone")));
+
+        // Listed when the next request goes out and missing from its reply: gone.
+        test::runTask(n.refreshQuietly());
+        QCOMPARE(entries(n), (QStringList{"q1/QUOTE", "p1/PO"}));
     }
 
     void quietRefreshSkipsSellersAndKeepsListOnFailure()
