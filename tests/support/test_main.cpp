@@ -4,9 +4,13 @@
 #include "support/test_main.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +91,24 @@ int main(int argc, char** argv)
         return 2;
     }
     registry().running = found->first;
+    // Every run starts from empty data, settings and cache folders of its own:
+    // nothing a crashed or parallel run of the same test left there is read
+    // back. A program the test starts again inherits the parent's folders.
+    std::unique_ptr<QTemporaryDir> folders;
+    if (qEnvironmentVariableIsEmpty("FERROLYN_TEST_HOME")) {
+        folders = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tst_")
+                                                  + QString::fromStdString(found->first) + QStringLiteral("-XXXXXX"));
+        if (!folders->isValid()) {
+            std::fprintf(stderr, "%s: no folder for the test's data: %s\n", program,
+                         qPrintable(folders->errorString()));
+            return 2;
+        }
+        const QByteArray root = QFile::encodeName(folders->path());
+        qputenv("FERROLYN_TEST_HOME", root);
+        qputenv("XDG_DATA_HOME", root + "/data");
+        qputenv("XDG_CONFIG_HOME", root + "/config");
+        qputenv("XDG_CACHE_HOME", root + "/cache");
+    }
     // The name a program of its own would have had: it names the test's
     // data and settings folders, so tests run side by side never share them.
     QCoreApplication::setApplicationName(QString::fromStdString("tst_" + found->first));
