@@ -71,6 +71,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
@@ -166,7 +168,7 @@ struct RunningApp {
     QWidget* view = nullptr;
     RestartWidget* root = nullptr;
 
-    RunningApp()
+    explicit RunningApp(bool shown = true)
     {
         SupabaseAuthOptions options;
         options.projectUrl = QUrl(server.baseUrl());
@@ -203,7 +205,8 @@ struct RunningApp {
             },
             [this] { return overrides(); }, view);
         viewLayout->addWidget(root);
-        window.show();
+        if (shown)
+            window.show();
     }
 
     ~RunningApp()
@@ -308,6 +311,41 @@ private Q_SLOTS:
         if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
             qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         TrayController::instance().setTrayAvailability([] { return true; });
+    }
+
+    // The first screen is built before the window shows, at the scale it
+    // shows at (the window's, as the platform start-up sized it): the first
+    // show re-scales nothing and measures nothing anew, and the header places
+    // the badge after the logo from its first layout on.
+    void theFirstScreenIsBuiltAtTheScaleItShowsAt()
+    {
+        RunningApp app(false);
+        QWidget* first = app.navigator()->currentPage();
+        QVERIFY(first);
+        auto* header = first->findChild<AppHeader*>();
+        QVERIFY(header);
+        auto* badge = header->findChild<QWidget*>(QStringLiteral("envBadge"));
+        QVERIFY2(badge, "the qa build shows its badge");
+        UiScale* scale = UiScale::find(app.view);
+        const double f = uiScaleForWidth(false, app.window.width());
+        QCOMPARE(scale->factor(), f);
+        QCOMPARE(UiScale::of(header), f);
+        const QSize logoSize = header->logo()->sizeHint();
+        const QSize badgeSize = badge->sizeHint();
+
+        QSignalSpy rescaled(scale, &UiScale::factorChanged);
+        app.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.window));
+        QCOMPARE(rescaled.count(), 0);
+        QCOMPARE(app.navigator()->currentPage(), first);
+        QCOMPARE(header->height(), int(std::lround(appHeaderHeightFor(app.window.height()))));
+        QCOMPARE(header->logo()->sizeHint(), logoSize);
+        QCOMPARE(badge->sizeHint(), badgeSize);
+        QVERIFY(badge->isVisible());
+        QVERIFY2(badge->geometry().left() > header->logo()->geometry().right(),
+                 qPrintable(QStringLiteral("badge at %1, logo ends at %2")
+                                .arg(badge->geometry().left())
+                                .arg(header->logo()->geometry().right())));
     }
 
     void shellFramesTheLoggedInPages()

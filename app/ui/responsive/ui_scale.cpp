@@ -22,6 +22,8 @@ public:
     QPointer<QWidget> source;
 };
 
+UiScale::BuildScope* innermostScope = nullptr;
+
 ScaleSourceLink* linkOf(const QWidget* widget)
 {
     for (QObject* child : widget->children())
@@ -101,9 +103,28 @@ QFont UiScale::font(const TextStyle& style) const
     return f;
 }
 
+bool UiScale::waitsForLayout() const
+{
+    return m_host && !m_laidOut && !m_host->isWindow() && !m_host->testAttribute(Qt::WA_Resized);
+}
+
+double UiScale::hostWidth() const
+{
+    if (!m_host)
+        return 0;
+    return waitsForLayout() ? m_host->window()->width() : m_host->width();
+}
+
+double UiScale::viewportHeight() const
+{
+    if (!m_host)
+        return 0;
+    return waitsForLayout() ? m_host->window()->height() : m_host->height();
+}
+
 void UiScale::recompute()
 {
-    double width = m_host ? m_host->width() : 0;
+    double width = hostWidth();
     if (width <= 0) {
         // Not laid out yet: take the screen the host will appear on.
         const QScreen* screen = m_host && m_host->screen() ? m_host->screen() : QGuiApplication::primaryScreen();
@@ -123,26 +144,57 @@ void UiScale::recompute()
 
 bool UiScale::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host && event->type() == QEvent::Resize)
+    if (watched == m_host && event->type() == QEvent::Resize) {
+        m_laidOut = true;
         recompute();
+    } else if (watched == m_host && event->type() == QEvent::ParentChange) {
+        recompute();
+    }
     return QObject::eventFilter(watched, event);
 }
 
 UiScale* UiScale::find(const QWidget* widget)
 {
+    const QWidget* top = nullptr;
+    if (UiScale* placed = findPlaced(widget, &top))
+        return placed;
+    // A widget still being built: its tree has no parent and was never shown.
+    if (innermostScope && top && !top->parentWidget() && !top->testAttribute(Qt::WA_WState_Created))
+        return innermostScope->m_scale;
+    return nullptr;
+}
+
+UiScale* UiScale::findPlaced(const QWidget* widget, const QWidget** top)
+{
     // Bounded: a chain of links that loops back finds nothing.
     int links = 0;
+    const QWidget* last = nullptr;
     for (const QWidget* w = widget; w;) {
-        if (auto* s = w->findChild<UiScale*>(QString(), Qt::FindDirectChildrenOnly))
+        if (auto* s = w->findChild<UiScale*>(QString(), Qt::FindDirectChildrenOnly)) {
+            // Before its first layout the host's size is not its own yet:
+            // the window it sits in may have been sized since.
+            if (s->waitsForLayout())
+                s->recompute();
             return s;
+        }
+        last = w;
         const ScaleSourceLink* link = linkOf(w);
         if (link && link->source && ++links <= 32)
             w = link->source;
         else
             w = w->parentWidget();
     }
+    if (top)
+        *top = last;
     return nullptr;
 }
+
+UiScale::BuildScope::BuildScope(const QWidget* inside) : m_scale(UiScale::find(inside)), m_outer(innermostScope)
+{
+    innermostScope = this;
+}
+
+UiScale::BuildScope::~BuildScope() { innermostScope = m_outer; }
 
 void UiScale::setScaleSource(QWidget* widget, QWidget* source)
 {
@@ -190,6 +242,7 @@ ScaleBinding::ScaleBinding(QWidget* widget, std::function<void()> apply)
 {
     widget->installEventFilter(this);
     m_scale = UiScale::find(widget);
+    m_offTree = m_scale && !UiScale::findPlaced(widget, nullptr);
     if (m_scale)
         m_connection = connect(m_scale, &UiScale::factorChanged, this, &ScaleBinding::onFactorChanged);
     m_appliedFactor = factor();
@@ -210,6 +263,16 @@ void ScaleBinding::resolve()
         m_scale = found;
         if (m_scale)
             m_connection = connect(m_scale, &UiScale::factorChanged, this, &ScaleBinding::onFactorChanged);
+    }
+    if (m_offTree && UiScale::findPlaced(m_widget, nullptr)) {
+        // Placing a tree built off the window polishes it again under the
+        // style sheet, which puts back the fonts its widgets had when first
+        // polished: what `apply` set is applied again once it is placed.
+        m_offTree = false;
+        m_appliedFactor = factor();
+        if (m_apply)
+            m_apply();
+        return;
     }
     onFactorChanged();
 }

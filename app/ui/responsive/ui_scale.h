@@ -54,6 +54,8 @@ public:
     double factor() const { return m_factor; }
     // The host's real width.
     double viewportWidth() const { return m_width; }
+    // The host's height; before its first layout, as for the width, its window's.
+    double viewportHeight() const;
 
     int px(double units) const { return scaledPx(units, m_factor); }
     double pxF(double units) const { return scaledPxF(units, m_factor); }
@@ -64,7 +66,8 @@ public:
     void refresh();
 
     // The nearest UiScale on `widget` or its ancestors, or none. A widget tied
-    // to a scale source continues the search at that source.
+    // to a scale source continues the search at that source. A widget with
+    // no scale above it, built while a BuildScope is open, gets that scope's.
     static UiScale* find(const QWidget* widget);
     // Ties `widget` (and its descendants) to the scale in force at `source`;
     // a null source unties it. Set it before the widget's bindings resolve
@@ -78,6 +81,22 @@ public:
     // The width in base units that the scaled layout sees (real width / factor).
     static double logicalViewportWidthOf(const QWidget* widget);
 
+    // Widgets built in this scope before they have a parent (a screen, then
+    // added to its host) take the scale of `inside` from the start, so that
+    // they are not laid out at factor 1 first and again once placed.
+    class BuildScope {
+    public:
+        explicit BuildScope(const QWidget* inside);
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        friend class UiScale;
+        QPointer<UiScale> m_scale;
+        BuildScope* m_outer;
+    };
+
 signals:
     void factorChanged(double factor);
 
@@ -85,12 +104,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class ScaleBinding;
+    // The nearest scale on the widget's own tree; `top`, when given, gets the
+    // last widget looked at when there is none.
+    static UiScale* findPlaced(const QWidget* widget, const QWidget** top);
     void recompute();
+    // The width the factor follows: the host's own, or, for a child host that
+    // nothing has sized yet, its window's (what the first layout will give it).
+    double hostWidth() const;
+    bool waitsForLayout() const;
 
     QPointer<QWidget> m_host;
     bool m_compact = false;
     double m_width = 0;
     double m_factor = 1;
+    bool m_laidOut = false;
     mutable QHash<QString, QFont> m_fonts;
 };
 
@@ -122,6 +150,8 @@ private:
     QPointer<UiScale> m_scale;
     QMetaObject::Connection m_connection;
     double m_appliedFactor = 1;
+    // Built in a BuildScope, not yet placed under that scale.
+    bool m_offTree = false;
 };
 
 } // namespace ferrolyn

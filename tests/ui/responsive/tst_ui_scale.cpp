@@ -2,7 +2,10 @@
 
 #include "ui/app_window_tree.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QWidget>
 
@@ -25,6 +28,33 @@ public:
         ++applied;
         setFixedHeight(m_binding->px(40));
     }
+    int applied = 0;
+
+private:
+    ScaleBinding* m_binding;
+};
+
+// A screen as pages build theirs: a stack whose first page (shown, and so
+// polished, when added) holds a label the binding gives its font.
+class ScaledPage : public QWidget {
+public:
+    ScaledPage()
+    {
+        auto* stack = new QStackedWidget(this);
+        auto* page = new QWidget;
+        label = new QLabel(QStringLiteral("Loading"), page);
+        stack->addWidget(page);
+        m_binding = new ScaleBinding(this, [this] { apply(); });
+        apply();
+    }
+    void apply()
+    {
+        ++applied;
+        TextStyle body;
+        body.pixelSize = 16;
+        label->setFont(m_binding->font(body));
+    }
+    QLabel* label = nullptr;
     int applied = 0;
 
 private:
@@ -223,6 +253,88 @@ private slots:
         // Without the tie a widget in the window is outside any scale.
         UiScale::setScaleSource(layer, nullptr);
         QCOMPARE(UiScale::find(box), nullptr);
+    }
+
+    // The app's view is added to the window and the window sized before the
+    // view has had a layout: the factor follows the window from the start, so
+    // the first show changes nothing. A child host sized on its own keeps its width.
+    void aHostNotYetLaidOutFollowsItsWindow_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<int>("hostWidth"); // 0: nothing sizes the host
+        QTest::addColumn<double>("factor");
+        QTest::newRow("window 1440") << 1440 << 0 << 0.875;
+        QTest::newRow("window 1920") << 1920 << 0 << uiScaleForWidth(false, 1920);
+        QTest::newRow("host sized 1000") << 1440 << 1000 << 0.75;
+    }
+    void aHostNotYetLaidOutFollowsItsWindow()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(int, hostWidth);
+        QFETCH(double, factor);
+        test::AppWindowTree app(1280, 720);
+        if (hostWidth > 0)
+            app.view->resize(hostWidth, 700);
+        // Sized again while hidden (as the window's minimum size does): no event reaches the view.
+        app.window.resize(windowWidth, 800);
+        QCOMPARE(UiScale::of(app.page), factor);
+        if (hostWidth > 0)
+            return;
+        QCOMPARE(app.scale->viewportHeight(), 800.0);
+        QSignalSpy changes(app.scale, &UiScale::factorChanged);
+        QVERIFY(app.show());
+        QCOMPARE(app.view->width(), windowWidth);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(app.scale->factor(), factor);
+        // Laid out, it follows its own size.
+        app.window.resize(1201, 800);
+        QTRY_COMPARE(app.scale->factor(), 0.8125);
+    }
+
+    // A screen is built without a parent, then placed: in a build scope it is
+    // measured at the scale it will show at, not at 1 first.
+    void aWidgetBuiltInAScopeTakesItsScale()
+    {
+        test::AppWindowTree app(1366, 768);
+        QVERIFY(app.show());
+        ScaledBox loose(nullptr);
+        QCOMPARE(loose.height(), 40);
+        ScaledBox* box = nullptr;
+        {
+            const UiScale::BuildScope scope(app.page);
+            box = new ScaledBox(nullptr);
+            // A window shown before is not one being built.
+            QCOMPARE(UiScale::find(&app.window), nullptr);
+        }
+        QCOMPARE(box->height(), 35);
+        QCOMPARE(box->applied, 1);
+        box->setParent(app.page);
+        QCOMPARE(UiScale::find(box), app.scale);
+        QCOMPARE(box->height(), 35);
+        ScaledBox after(nullptr);
+        QCOMPARE(after.height(), 40);
+    }
+
+    // Placing a polished tree re-polishes it under the app's style sheet, which
+    // puts back the fonts its widgets had when first polished: the binding
+    // applies again once the tree is placed, so the scaled font stays.
+    void scaledFontsSurvivePlacementUnderAStyleSheet()
+    {
+        const QString sheetBefore = qApp->styleSheet();
+        qApp->setStyleSheet(QStringLiteral("QToolTip { color: #ffffff; }"));
+        test::AppWindowTree app(1366, 768);
+        QVERIFY(app.show());
+        ScaledPage* screen = nullptr;
+        {
+            const UiScale::BuildScope scope(app.page);
+            screen = new ScaledPage;
+        }
+        QCOMPARE(screen->label->font().pixelSize(), 14); // 16 x 0.875
+        screen->setParent(app.page);
+        screen->show();
+        QCOMPARE(screen->label->font().pixelSize(), 14);
+        QCOMPARE(screen->applied, 2);
+        qApp->setStyleSheet(sheetBefore);
     }
 
     void aLoopOfScaleSourcesEnds()

@@ -85,8 +85,9 @@ AdminChatThreadView::AdminChatThreadView(ChatAdminService service, QWidget* pare
     po.onChanged = [this](const QString& text) { onPoEdited(text); };
     m_poField = new FormInputField(m_poText, m_poFocus, std::move(po), this);
     m_poField->setObjectName(QStringLiteral("adminChatPoField"));
-    auto* scale = new ScaleBinding(m_poField, [this] { m_poField->setFixedWidth(scaledPx(280, UiScale::of(this))); });
-    Q_UNUSED(scale);
+    auto applyPoWidth = [this] { m_poField->setFixedWidth(scaledPx(280, UiScale::of(this))); };
+    new ScaleBinding(m_poField, applyPoWidth);
+    applyPoWidth();
     layout->addWidget(m_poField, 0, Qt::AlignLeft);
     m_popup = new AdminOptionsPopup(m_poField, [this](const QString& chosen) { choose(chosen); });
     m_poField->editor()->installEventFilter(this);

@@ -88,6 +88,9 @@ BootScreen::BootScreen(ProviderContainer& container, QWidget* parent)
     m_loadingText->setObjectName(QStringLiteral("bootLoadingText"));
     loading->addWidget(m_loadingText);
     loading->addStretch(1);
+    // Scaled before the stack shows (and so measures) the page.
+    m_scale = new ScaleBinding(this, [this] { applyScale(); });
+    applyScale();
     m_pages->addWidget(m_loadingPage);
 
     auto follow = [this](NotifierBase& notifier) {
@@ -99,8 +102,6 @@ BootScreen::BootScreen(ProviderContainer& container, QWidget* parent)
     m_maintenance = container.watch(maintenanceVisibleProvider, [follow](ValueNotifier<bool>& n) { follow(n); });
     m_unreachable = container.watch(bootUnreachableProvider, [follow](BootUnreachableNotifier& n) { follow(n); });
 
-    m_scale = new ScaleBinding(this, [this] { applyScale(); });
-    applyScale();
     refresh();
 }
 

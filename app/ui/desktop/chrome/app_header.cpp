@@ -535,7 +535,7 @@ void AppHeader::relayout()
     // Left block: logo and badge.
     const QSize ls = m_logo->sizeHint();
     m_logo->setGeometry(padL, centreY(ls.height()), ls.width(), ls.height());
-    if (m_badge->isVisible()) {
+    if (m_badge->isVisibleTo(this)) {
         const QSize bs = m_badge->sizeHint();
         m_badge->setGeometry(m_logo->geometry().right() + 1 + m_scale->px(10), centreY(bs.height()), bs.width(), bs.height());
     }
@@ -580,7 +580,7 @@ void AppHeader::relayout()
     const int catW = withCategory ? m_category->sizeHint().width() : 0;
     // The logo and badge may reach past the left block on a narrow window:
     // the middle block starts after them, and the box gives up width first.
-    const QWidget* leftmost = m_badge->isVisible() ? m_badge : m_logo;
+    const QWidget* leftmost = m_badge->isVisibleTo(this) ? m_badge : m_logo;
     const int start = std::max(leftEnd, leftmost->geometry().right() + 1 + gap);
     const int room = std::max(0, rightStart - start);
     boxW = std::clamp(room - catW, std::min(boxW, m_scale->px(240)), boxW);

@@ -17,11 +17,9 @@ double appHeaderHeight(const QWidget* widget)
 {
     if (!widget)
         return appHeaderHeightFor(std::nullopt);
-    const QWidget* area = nullptr;
-    if (UiScale* s = UiScale::find(widget))
-        area = s->host();
-    if (!area)
-        area = widget->window();
+    if (UiScale* s = UiScale::find(widget); s && s->host())
+        return appHeaderHeightFor(s->viewportHeight());
+    const QWidget* area = widget->window();
     return appHeaderHeightFor(area ? std::optional<double>(area->height()) : std::nullopt);
 }
 

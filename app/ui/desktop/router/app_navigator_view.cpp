@@ -4,6 +4,7 @@
 #include "core/router/router_providers.h"
 #include "ui/desktop/router/route_not_found_redirect.h"
 #include "ui/desktop/router/screen_registry.h"
+#include "ui/responsive/ui_scale.h"
 
 #include <QSet>
 #include <QStackedWidget>
@@ -98,6 +99,7 @@ void AppNavigatorView::syncOnce()
         m_shellHost = nullptr;
     }
     if (needsShell && !m_shellFrame) {
+        const UiScale::BuildScope scope(this);
         auto* host = new QStackedWidget;
         host->setObjectName(QStringLiteral("shellPageHost"));
         m_shellHost = host;
@@ -134,6 +136,8 @@ QWidget* AppNavigatorView::buildPage(const RouteMatch& match)
 {
     if (match.isError())
         return new RouteNotFoundRedirect(m_router, match);
+    // Built before it is placed: at the factor it will be shown at.
+    const UiScale::BuildScope scope(this);
     QWidget* screen = m_registry.buildScreen(match, ScreenContext{m_router, m_container});
     return m_registry.wrapInHoverVideoTarget(screen, match.route->hoverVideoTarget);
 }

@@ -152,7 +152,8 @@ DesktopChrome::DesktopChrome(ShellContext& context, RestartFlushRegistry& flush,
     : QWidget(parent), m_ctx(context), m_content(content)
 {
     setObjectName(QStringLiteral("desktopChrome"));
-    // Inside out.
+    // Inside out, each layer built before it has a parent: at the scale above.
+    const UiScale::BuildScope scope(parent);
     QWidget* w = wrap(seams.toastOverlay, content);
     m_loader = new GlobalLoaderOverlay(context, w);
     w = wrap(seams.legacyAppRemovalGate, m_loader);
