@@ -299,6 +299,8 @@ private Q_SLOTS:
     // After a restart the quote keeps its lines, and Back to Review reopens the extractor with the work.
     void afterARestartBackToReviewBringsTheWorkBack()
     {
+        // Without the saved draft of the step before there is nothing to come back to.
+        QVERIFY(savedBillDraft());
         const QString draftId = savedBillDraft()->id;
         const int generation = m_root->generation();
         RestartWidget::restartApp();
