@@ -72,9 +72,9 @@ public:
 
 bool isLoginEmail(const QString& email)
 {
-    // Checked by hand: the first regular expression a process runs costs it
-    // about 0.7 MiB (PCRE2's compiler and JIT), which the idle login screen
-    // would otherwise pay for this check alone. "\s" is ASCII white space
+    // Checked by hand: the first regular expression a process runs brings in
+    // about 0.4 MiB of PCRE2's compiler, which the idle login screen would
+    // otherwise pay for this check alone. "\s" is ASCII white space
     // (vertical tab included), "$" also passes before one final line feed, and
     // text that is not valid UTF-16 never matches.
     QStringView text(email);
