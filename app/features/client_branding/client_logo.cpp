@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -65,11 +64,23 @@ QString ClientLogoCache::imageName(const QString& clientId, const QString& etag)
 
 bool ClientLogoCache::isImageOf(const QString& fileName, const QString& clientId)
 {
-    // The whole client part must match: "<id>-<16 hex>.png".
-    static const QRegularExpression suffix(QStringLiteral("^-[0-9a-f]{16}\\.png$"));
+    // The whole client part must match: "<id>-<16 lowercase hex>.png" (one
+    // final line feed allowed, as the pattern this replaced allowed it). Checked
+    // by hand so that the start does not load PCRE2's compiler for it.
     if (!fileName.startsWith(clientId))
         return false;
-    return suffix.match(QStringView(fileName).mid(clientId.size())).hasMatch();
+    QStringView rest = QStringView(fileName).mid(clientId.size());
+    if (rest.endsWith(u'\n'))
+        rest.chop(1);
+    constexpr qsizetype kHexDigits = 16;
+    if (rest.size() != 1 + kHexDigits + 4 || rest.front() != u'-' || !rest.endsWith(u".png"))
+        return false;
+    for (const QChar c : rest.mid(1, kHexDigits)) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f')))
+            return false;
+    }
+    return true;
 }
 
 QString ClientLogoCache::sidecarPath(const QString& clientId) const

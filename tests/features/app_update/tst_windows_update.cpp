@@ -246,6 +246,32 @@ private Q_SLOTS:
         QVERIFY(!result.isSignedBy(QString())); // an unset signer setting accepts nothing
     }
 
+    // Pins are split on runs of ',', ';' and ASCII white space; anything
+    // else, a no-break space included, stays inside an entry.
+    void signerPinsSplit_data()
+    {
+        const QString a(64, u'a');
+        const QString b(64, u'b');
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QStringList>("pins");
+        QTest::newRow("empty") << QString() << QStringList{};
+        QTest::newRow("separators only") << QStringLiteral(" ,;\t\n") << QStringList{};
+        QTest::newRow("comma") << a + "," + b << QStringList{a, b};
+        QTest::newRow("runs at both ends and between") << " ;" + a + " ,; " + b + "\t" << QStringList{a, b};
+        QTest::newRow("vertical tab, form feed, CR LF")
+            << a + QChar(0x0B) + b + QChar(0x0C) + a + "\r\n" + b << QStringList{a, b, a, b};
+        QTest::newRow("no-break space joins") << a + QChar(0xA0) + b << QStringList{"invalid:" + a + QChar(0xA0) + b};
+        QTest::newRow("upper case and colons") << QStringLiteral("AA:").repeated(31) + "AA;" + b << QStringList{a, b};
+        QTest::newRow("text that is not UTF-16 stays whole")
+            << a + "," + QChar(0xD800) << QStringList{"invalid:" + a + "," + QChar(0xD800)};
+    }
+    void signerPinsSplit()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QStringList, pins);
+        QCOMPARE(parseSignerPins(setting), pins);
+    }
+
     // With pins set, the signer's name is not enough: its certificate or its
     // public key must be pinned. No pins: the name alone, as before.
     void signerPins_data()

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -99,6 +100,15 @@ private Q_SLOTS:
         QTest::addRow("id without the dash") << QStringLiteral("CD-") + h + ".png" << QStringLiteral("C") << false;
         QTest::addRow("sidecar") << QStringLiteral("C.json") << QStringLiteral("C") << false;
         QTest::addRow("short hash") << QStringLiteral("C-0123.png") << QStringLiteral("C") << false;
+        QTest::addRow("17 digits") << QStringLiteral("C-") + h + "0.png" << QStringLiteral("C") << false;
+        QTest::addRow("upper-case hex") << QStringLiteral("C-0123456789ABCDEF.png") << QStringLiteral("C") << false;
+        QTest::addRow("letter past f") << QStringLiteral("C-0123456789abcdeg.png") << QStringLiteral("C") << false;
+        QTest::addRow("upper-case suffix") << QStringLiteral("C-") + h + ".PNG" << QStringLiteral("C") << false;
+        QTest::addRow("other suffix") << QStringLiteral("C-") + h + ".pngx" << QStringLiteral("C") << false;
+        QTest::addRow("no dash") << QStringLiteral("C0") + h + ".png" << QStringLiteral("C") << false;
+        QTest::addRow("one final line feed") << QStringLiteral("C-") + h + ".png\n" << QStringLiteral("C") << true;
+        QTest::addRow("two final line feeds") << QStringLiteral("C-") + h + ".png\n\n" << QStringLiteral("C") << false;
+        QTest::addRow("full-width digit") << QStringLiteral("C-") + QChar(0xFF10) + h.mid(1) + ".png" << QStringLiteral("C") << false;
     }
     void imageNamesMatchTheWholeClientPart()
     {
@@ -106,6 +116,9 @@ private Q_SLOTS:
         QFETCH(QString, clientId);
         QFETCH(bool, matches);
         QCOMPARE(ClientLogoCache::isImageOf(fileName, clientId), matches);
+        // The check is written out by hand; the pattern it stands for agrees on every row.
+        const QRegularExpression suffix(QStringLiteral("^-[0-9a-f]{16}\\.png$"));
+        QCOMPARE(fileName.startsWith(clientId) && suffix.match(QStringView(fileName).mid(clientId.size())).hasMatch(), matches);
     }
 
     void aDownloadStoresTheLogoAndPrunesOnlyItsOwnOldImages()

@@ -2,8 +2,6 @@
 
 #include "core/utils/json.h"
 
-#include <QRegularExpression>
-
 namespace ferrolyn {
 
 namespace {
@@ -70,9 +68,25 @@ bool AuthenticodeResult::isSignedBy(const QString& expected, const QStringList& 
 
 QStringList parseSignerPins(const QString& text)
 {
+    // Split by hand on runs of ',', ';' and ASCII white space (vertical tab
+    // included), so that reading the settings does not load PCRE2's compiler.
+    // Text that is not valid UTF-16 stays one entry, which meets no pin.
+    QStringList entries;
+    if (!QStringView(text).isValidUtf16()) {
+        entries.append(text);
+    } else {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            const char16_t u = i < text.size() ? text.at(i).unicode() : u',';
+            if (u == u',' || u == u';' || u == u' ' || (u >= u'\t' && u <= u'\r')) {
+                if (i > start)
+                    entries.append(text.mid(start, i - start));
+                start = i + 1;
+            }
+        }
+    }
     QStringList pins;
-    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
-    for (QString entry : text.split(separators, Qt::SkipEmptyParts)) {
+    for (QString entry : std::as_const(entries)) {
         entry.remove(QLatin1Char(':'));
         const QString lower = entry.toLower();
         // Anything but 64 hexadecimal characters stays as written: it matches no hash.

@@ -72,8 +72,30 @@ public:
 
 bool isLoginEmail(const QString& email)
 {
-    static const QRegularExpression re(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
-    return re.match(email).hasMatch();
+    // Checked by hand: the first regular expression a process runs brings in
+    // about 0.4 MiB of PCRE2's compiler, which the idle login screen would
+    // otherwise pay for this check alone. "\s" is ASCII white space
+    // (vertical tab included), "$" also passes before one final line feed, and
+    // text that is not valid UTF-16 never matches.
+    QStringView text(email);
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (!text.isValidUtf16())
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u' ' || (u >= u'\t' && u <= u'\r'))
+            return false;
+    }
+    const qsizetype at = text.indexOf(u'@');
+    if (at <= 0)
+        return false;
+    const QStringView domain = text.mid(at + 1);
+    if (domain.contains(u'@'))
+        return false;
+    // A '.' with at least one character on either side.
+    const qsizetype dot = domain.indexOf(u'.', 1);
+    return dot > 0 && dot < domain.size() - 1;
 }
 
 bool canSubmitLogin(const QString& email, const QString& password)

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -185,6 +186,48 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(bool, enabled);
         QCOMPARE(canSubmitLogin(email, password), enabled);
+    }
+
+    // The address check is written out by hand; each row also runs the
+    // pattern it stands for, so a row can only pass when both agree.
+    void loginEmailMatchesItsPattern_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("accepted");
+        const auto with = [](const char* before, char16_t c, const char* after) {
+            return QString::fromLatin1(before) + QChar(c) + QString::fromLatin1(after);
+        };
+        QTest::newRow("shortest") << "a@b.c" << true;
+        QTest::newRow("dot in the local part only") << "a.b@c" << false;
+        QTest::newRow("nothing before the at") << "@b.c" << false;
+        QTest::newRow("dot right after the at, another later") << "a@.b.c" << true;
+        QTest::newRow("dot right after the at only") << "a@.bc" << false;
+        QTest::newRow("dot last, another before") << "a@b.c." << true;
+        QTest::newRow("dot last only") << "a@bc." << false;
+        QTest::newRow("at in the domain") << "a@b@c.d" << false;
+        QTest::newRow("one final line feed") << "a@b.c\n" << true;
+        QTest::newRow("two final line feeds") << "a@b.c\n\n" << false;
+        QTest::newRow("final carriage return") << "a@b.c\r" << false;
+        QTest::newRow("final CR LF") << "a@b.c\r\n" << false;
+        QTest::newRow("leading line feed") << "\na@b.c" << false;
+        QTest::newRow("line feed inside") << "a@b.c\nx" << false;
+        QTest::newRow("tab") << "a\t@b.c" << false;
+        QTest::newRow("vertical tab") << with("a", 0x0B, "@b.c") << false;
+        QTest::newRow("no-break space is no blank") << with("a", 0xA0, "@b.c") << true;
+        QTest::newRow("next line is no blank") << with("a", 0x85, "@b.c") << true;
+        QTest::newRow("em space is no blank") << with("a", 0x2003, "@b.c") << true;
+        QTest::newRow("NUL") << with("a", 0, "@b.c") << true;
+        QTest::newRow("surrogate pair") << QString::fromUtf8("a\xF0\x9F\x98\x80@b.c") << true;
+        QTest::newRow("lone high surrogate") << with("a", 0xD800, "@b.c") << false;
+        QTest::newRow("lone low surrogate last") << with("a@b.c", 0xDC00, "") << false;
+    }
+    void loginEmailMatchesItsPattern()
+    {
+        QFETCH(QString, email);
+        QFETCH(bool, accepted);
+        QCOMPARE(isLoginEmail(email), accepted);
+        const QRegularExpression pattern(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
+        QCOMPARE(pattern.match(email).hasMatch(), accepted);
     }
 
     // Typing, then the LOGIN button hands out the trimmed e-mail and the password as typed.
