@@ -1292,6 +1292,45 @@ std::optional<QString> ProductSearcher::preprocessDimensions(const std::optional
     return replaceAll(*dims, mixed, [](const auto& m) { return m.captured(1) + u'-' + m.captured(2); });
 }
 
+namespace {
+
+// `n / d` as fractionToDecimal reads it: none when a side does not read,
+// an infinity or NaN for a zero denominator.
+std::optional<double> quotient(QStringView numerator, QStringView denominator)
+{
+    const auto n = parseDouble(numerator);
+    const auto d = parseDouble(denominator);
+    if (!n || !d)
+        return std::nullopt;
+    if (*d == 0)
+        return *n == 0 ? std::numeric_limits<double>::quiet_NaN()
+                       : (*n > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity());
+    return *n / *d;
+}
+
+// fractionToDecimal over a view, with no text made but for a part that
+// holds a blank.
+std::optional<double> fractionOfView(QStringView part)
+{
+    const qsizetype slash = part.indexOf(u'/');
+    if (slash < 0)
+        return parseDouble(part);
+    if (const qsizetype dash = part.indexOf(u'-'); dash >= 0 && part.indexOf(u'-', dash + 1) < 0) {
+        const auto whole = parseDouble(part.first(dash));
+        const auto rest = fractionOfView(part.sliced(dash + 1));
+        if (!whole || !rest)
+            return std::nullopt;
+        return *whole + *rest;
+    }
+    if (part.contains(u' '))
+        return ProductSearcher::fractionToDecimal(part.toString());
+    if (part.indexOf(u'/', slash + 1) < 0)
+        return quotient(part.first(slash), part.sliced(slash + 1));
+    return parseDouble(part);
+}
+
+} // namespace
+
 std::optional<double> ProductSearcher::fractionToDecimal(const QString& part)
 {
     // Without a '/' only the plain number can read.
@@ -1318,16 +1357,8 @@ std::optional<double> ProductSearcher::fractionToDecimal(const QString& part)
             }
     }
     const QStringList slash = part.split(u'/');
-    if (slash.size() == 2) {
-        const auto n = parseDouble(slash[0]);
-        const auto d = parseDouble(slash[1]);
-        if (!n || !d)
-            return std::nullopt;
-        if (*d == 0)
-            return *n == 0 ? std::numeric_limits<double>::quiet_NaN()
-                           : (*n > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity());
-        return *n / *d;
-    }
+    if (slash.size() == 2)
+        return quotient(slash[0], slash[1]);
     return parseDouble(part);
 }
 
@@ -1341,9 +1372,10 @@ namespace product_searcher_detail {
 std::vector<double> numbersOfParts(const QStringList& parts)
 {
     std::vector<double> values;
-    for (const QString& raw : parts) {
-        // Read as views: only a part with a '/' is made a text of its own.
-        QStringView part = trimView(raw);
+    for (qsizetype at = 0; at < parts.size(); ++at) {
+        // Read as views: only a part with a '/' and a blank is made a text
+        // of its own.
+        QStringView part = trimView(parts[at]);
         if (part.isEmpty())
             continue;
         qsizetype letters = 0;
@@ -1354,9 +1386,14 @@ std::vector<double> numbersOfParts(const QStringList& parts)
             part = part.mid(letters);
         if (part.isEmpty())
             continue;
-        const auto v = part.contains(u'/') ? ProductSearcher::fractionToDecimal(part.toString()) : parseDouble(part);
-        if (v && !std::isnan(*v) && *v > 0)
+        const auto v = fractionOfView(part);
+        if (v && !std::isnan(*v) && *v > 0) {
+            // Room for the rest at the first number (a text without one
+            // holds none).
+            if (values.empty())
+                values.reserve(std::size_t(parts.size() - at));
             values.push_back(*v);
+        }
     }
     return values;
 }

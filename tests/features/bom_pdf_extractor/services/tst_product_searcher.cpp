@@ -273,6 +273,11 @@ private Q_SLOTS:
         QTest::addRow("a lower-case x splits too") << "4x6x0.5" << "4,6,0.5";
         QTest::addRow("a hyphenated mixed number") << "1-1/2 X 3" << "1.5,3";
         QTest::addRow("a blank mixed number") << "1 1/2 X 3" << "1.5,3";
+        QTest::addRow("a blank mixed number after a dash") << "2-1 1/2 X 3" << "3.5,3";
+        QTest::addRow("two dashes do not read") << "1-1-1/2 X 3" << "3";
+        QTest::addRow("two slashes do not read") << "1/2/4 X 3" << "3";
+        QTest::addRow("a dash with nothing before it") << "-1/2 X 3" << "3";
+        QTest::addRow("a zero denominator") << "1/0 X 2-1/0 X 0/0 X 2" << "inf,inf,2";
         QTest::addRow("leading letters are dropped") << "W8 X 10" << "8,10";
         QTest::addRow("zero and unreadable parts are skipped") << "0 X A X 4/" << "";
         QTest::addRow("a gauge is unreadable here") << "16GA X 48" << "48";
