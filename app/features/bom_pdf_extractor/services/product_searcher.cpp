@@ -100,25 +100,35 @@ Json optText(const std::optional<QString>& t)
     return t ? Json(toStd(*t)) : Json(nullptr);
 }
 
-// Eight bytes at a time, each mixed in by a multiply.
+// Eight bytes at a time, each mixed in by a multiply. The last part of a
+// text of eight bytes or more is the eight bytes ending it (overlapping the
+// part before), of a shorter text its ends read in two fixed-size pieces.
 [[gnu::always_inline]] inline std::uint64_t hashBytes(std::string_view text, std::uint64_t seed = 0x9e3779b97f4a7c15ULL)
 {
     std::uint64_t h = seed ^ text.size();
     const char* p = text.data();
-    std::size_t n = text.size();
+    const std::size_t size = text.size();
     auto mix = [&h](std::uint64_t w) {
         h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
         h ^= h >> 31;
     };
-    for (; n >= 8; p += 8, n -= 8) {
+    auto read8 = [](const char* at) {
         std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        mix(w);
-    }
-    if (n > 0) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
-        mix(w);
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    if (size >= 8) {
+        for (std::size_t n = size; n > 8; p += 8, n -= 8)
+            mix(read8(p));
+        mix(read8(text.data() + size - 8));
+    } else if (size >= 4) {
+        std::uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + size - 4, 4);
+        mix(lo | std::uint64_t(hi) << 32);
+    } else if (size > 0) {
+        mix(std::uint64_t(static_cast<unsigned char>(p[0])) | std::uint64_t(static_cast<unsigned char>(p[size / 2])) << 8
+            | std::uint64_t(static_cast<unsigned char>(p[size - 1])) << 16);
     }
     return h ^ (h >> 29);
 }
@@ -561,6 +571,13 @@ public:
     void reserve(std::size_t count) { m_narrow.reserve(count); }
     std::size_t size() const { return m_wide ? m_wideIds.size() : m_narrow.size(); }
     std::uint32_t operator[](std::size_t i) const { return m_wide ? m_wideIds[i] : m_narrow[i]; }
+    // Calls `f` with the ids as one span of their stored width, so that a
+    // loop over them asks the width once.
+    template <typename F>
+    decltype(auto) visit(F&& f) const
+    {
+        return m_wide ? f(std::span<const std::uint32_t>(m_wideIds)) : f(std::span<const std::uint16_t>(m_narrow));
+    }
     void push_back(std::uint32_t id)
     {
         if (m_wide || id > 0xffff) [[unlikely]]
@@ -936,6 +953,9 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     // cells that are read, so that a row like it is walked only there.
     std::vector<std::uint32_t> layoutKeys;
     std::vector<std::pair<std::uint32_t, int>> layoutCells; // (place, role)
+    // Whether that layout's readable key columns rise in id order: then so
+    // do the ones any row like it holds, and no cell needs the check.
+    bool layoutKeysRise = true;
     for (std::size_t r = 0; r < rowCount; ++r) {
         const CatalogueRow& row = list[r];
         unsigned char flags = 0;
@@ -947,6 +967,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         if (sameLayout) {
             // Mostly the same: every key is compared, without a branch each.
             std::uint32_t differ = 0;
+#pragma GCC unroll 4
             for (std::size_t i = 0; i < cellsInRow; ++i)
                 differ |= cells.keyId(i) ^ layoutKeys[i];
             sameLayout = differ == 0;
@@ -959,6 +980,13 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 if (const int role = roleOf(cells.keyId(i)); role != other)
                     layoutCells.emplace_back(std::uint32_t(i), role);
             }
+            layoutKeysRise = true;
+            int before = -1;
+            for (const auto& [place, role] : layoutCells)
+                if (role >= 0 && readable[std::size_t(role)]) {
+                    layoutKeysRise = layoutKeysRise && role > before;
+                    before = role;
+                }
         }
         int lastKey = -1;
         for (const auto& [place, role] : layoutCells) {
@@ -983,8 +1011,10 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 }
                 const KeyText& k = keyTexts[std::size_t(id)];
                 keyCellDims.push_back(std::uint32_t(k.dims));
-                keysInIdOrder = keysInIdOrder && role > lastKey;
-                lastKey = role;
+                if (!layoutKeysRise) {
+                    keysInIdOrder = keysInIdOrder && role > lastKey;
+                    lastKey = role;
+                }
                 // A row is listed once per distinct lower-cased text.
                 TextRows& rowsOfThis = rowsOfText[std::size_t(k.index)];
                 if (rowsOfThis.lastRow != int(r)) {
@@ -1117,19 +1147,21 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             d.keyRows.resize(d.keyListStart.back());
             std::vector<std::uint32_t> next(d.keyListStart.begin(), d.keyListStart.end() - 1);
             std::vector<int> lastRow(lists, -1);
-            std::size_t c = 0;
-            for (std::size_t r = 0; r < rowCount; ++r) {
-                for (; c < keyCellsEnd[r]; ++c) {
-                    const std::uint32_t l = listOfDims[keyCellDims[c]];
-                    if (lastRow[l] != int(r)) {
-                        lastRow[l] = int(r);
-                        if (next[l] == d.keyListStart[l + 1])
-                            return false;
-                        d.keyRows[next[l]++] = int(r);
+            return keyCellDims.visit([&](auto ids) {
+                std::size_t c = 0;
+                for (std::size_t r = 0; r < rowCount; ++r) {
+                    for (; c < keyCellsEnd[r]; ++c) {
+                        const std::uint32_t l = listOfDims[ids[c]];
+                        if (lastRow[l] != int(r)) {
+                            lastRow[l] = int(r);
+                            if (next[l] == d.keyListStart[l + 1])
+                                return false;
+                            d.keyRows[next[l]++] = int(r);
+                        }
                     }
                 }
-            }
-            return true;
+                return true;
+            });
         };
         if (!fill(true))
             fill(false);

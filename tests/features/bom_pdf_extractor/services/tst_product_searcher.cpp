@@ -748,6 +748,21 @@ private Q_SLOTS:
         QVERIFY(found > 0);
     }
 
+    void aLaterRowNamingItsKeysInAnotherOrderIsReadInColumnOrder()
+    {
+        // The first row names its key columns in their order, the second
+        // Key3 before Key2. Both are read in column order, so the key-column
+        // fallback takes each row's Key2 (the query's size is a subset of it)
+        // before its Key3 (the same size).
+        ProductSearcher s;
+        s.init({row(1, "FLAT BAR", {{"Key1", "FLAT"}, {"Key2", "4X4X1/4"}, {"Key3", "4 x 4"}}),
+                row(2, "FLAT BAR", {{"Key1", "FLAT"}, {"Key3", "4 x 4"}, {"Key2", "4X4X1/4"}})});
+        QStringList found;
+        for (const auto& p : s.search({QStringLiteral("FLAT"), std::nullopt, QStringLiteral("4 X 4"), std::nullopt}).products)
+            found << QString::number(p["Product_ID"].get<int>()) + (p["dim_subset"] == Json(true) ? QStringLiteral("s") : QString());
+        QCOMPARE(found.join(u','), QStringLiteral("1s,2s"));
+    }
+
     void fractionalOrderIncrementsAreEachReadAsTheirOwn()
     {
         // More distinct increments than the load remembers at once, each
