@@ -100,25 +100,35 @@ Json optText(const std::optional<QString>& t)
     return t ? Json(toStd(*t)) : Json(nullptr);
 }
 
-// Eight bytes at a time, each mixed in by a multiply.
+// Eight bytes at a time, each mixed in by a multiply. The last part of a
+// text of eight bytes or more is the eight bytes ending it (overlapping the
+// part before), of a shorter text its ends read in two fixed-size pieces.
 [[gnu::always_inline]] inline std::uint64_t hashBytes(std::string_view text, std::uint64_t seed = 0x9e3779b97f4a7c15ULL)
 {
     std::uint64_t h = seed ^ text.size();
     const char* p = text.data();
-    std::size_t n = text.size();
+    const std::size_t size = text.size();
     auto mix = [&h](std::uint64_t w) {
         h = (h ^ w) * 0xbf58476d1ce4e5b9ULL;
         h ^= h >> 31;
     };
-    for (; n >= 8; p += 8, n -= 8) {
+    auto read8 = [](const char* at) {
         std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        mix(w);
-    }
-    if (n > 0) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
-        mix(w);
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    if (size >= 8) {
+        for (std::size_t n = size; n > 8; p += 8, n -= 8)
+            mix(read8(p));
+        mix(read8(text.data() + size - 8));
+    } else if (size >= 4) {
+        std::uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + size - 4, 4);
+        mix(lo | std::uint64_t(hi) << 32);
+    } else if (size > 0) {
+        mix(std::uint64_t(static_cast<unsigned char>(p[0])) | std::uint64_t(static_cast<unsigned char>(p[size / 2])) << 8
+            | std::uint64_t(static_cast<unsigned char>(p[size - 1])) << 16);
     }
     return h ^ (h >> 29);
 }
@@ -561,6 +571,13 @@ public:
     void reserve(std::size_t count) { m_narrow.reserve(count); }
     std::size_t size() const { return m_wide ? m_wideIds.size() : m_narrow.size(); }
     std::uint32_t operator[](std::size_t i) const { return m_wide ? m_wideIds[i] : m_narrow[i]; }
+    // Calls `f` with the ids as one span of their stored width, so that a
+    // loop over them asks the width once.
+    template <typename F>
+    decltype(auto) visit(F&& f) const
+    {
+        return m_wide ? f(std::span<const std::uint32_t>(m_wideIds)) : f(std::span<const std::uint16_t>(m_narrow));
+    }
     void push_back(std::uint32_t id)
     {
         if (m_wide || id > 0xffff) [[unlikely]]
@@ -936,6 +953,9 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     // cells that are read, so that a row like it is walked only there.
     std::vector<std::uint32_t> layoutKeys;
     std::vector<std::pair<std::uint32_t, int>> layoutCells; // (place, role)
+    // Whether that layout's readable key columns rise in id order: then so
+    // do the ones any row like it holds, and no cell needs the check.
+    bool layoutKeysRise = true;
     for (std::size_t r = 0; r < rowCount; ++r) {
         const CatalogueRow& row = list[r];
         unsigned char flags = 0;
@@ -947,6 +967,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
         if (sameLayout) {
             // Mostly the same: every key is compared, without a branch each.
             std::uint32_t differ = 0;
+#pragma GCC unroll 4
             for (std::size_t i = 0; i < cellsInRow; ++i)
                 differ |= cells.keyId(i) ^ layoutKeys[i];
             sameLayout = differ == 0;
@@ -959,6 +980,13 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 if (const int role = roleOf(cells.keyId(i)); role != other)
                     layoutCells.emplace_back(std::uint32_t(i), role);
             }
+            layoutKeysRise = true;
+            int before = -1;
+            for (const auto& [place, role] : layoutCells)
+                if (role >= 0 && readable[std::size_t(role)]) {
+                    layoutKeysRise = layoutKeysRise && role > before;
+                    before = role;
+                }
         }
         int lastKey = -1;
         for (const auto& [place, role] : layoutCells) {
@@ -983,8 +1011,10 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 }
                 const KeyText& k = keyTexts[std::size_t(id)];
                 keyCellDims.push_back(std::uint32_t(k.dims));
-                keysInIdOrder = keysInIdOrder && role > lastKey;
-                lastKey = role;
+                if (!layoutKeysRise) {
+                    keysInIdOrder = keysInIdOrder && role > lastKey;
+                    lastKey = role;
+                }
                 // A row is listed once per distinct lower-cased text.
                 TextRows& rowsOfThis = rowsOfText[std::size_t(k.index)];
                 if (rowsOfThis.lastRow != int(r)) {
@@ -1117,19 +1147,21 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             d.keyRows.resize(d.keyListStart.back());
             std::vector<std::uint32_t> next(d.keyListStart.begin(), d.keyListStart.end() - 1);
             std::vector<int> lastRow(lists, -1);
-            std::size_t c = 0;
-            for (std::size_t r = 0; r < rowCount; ++r) {
-                for (; c < keyCellsEnd[r]; ++c) {
-                    const std::uint32_t l = listOfDims[keyCellDims[c]];
-                    if (lastRow[l] != int(r)) {
-                        lastRow[l] = int(r);
-                        if (next[l] == d.keyListStart[l + 1])
-                            return false;
-                        d.keyRows[next[l]++] = int(r);
+            return keyCellDims.visit([&](auto ids) {
+                std::size_t c = 0;
+                for (std::size_t r = 0; r < rowCount; ++r) {
+                    for (; c < keyCellsEnd[r]; ++c) {
+                        const std::uint32_t l = listOfDims[ids[c]];
+                        if (lastRow[l] != int(r)) {
+                            lastRow[l] = int(r);
+                            if (next[l] == d.keyListStart[l + 1])
+                                return false;
+                            d.keyRows[next[l]++] = int(r);
+                        }
                     }
                 }
-            }
-            return true;
+                return true;
+            });
         };
         if (!fill(true))
             fill(false);
@@ -1292,6 +1324,45 @@ std::optional<QString> ProductSearcher::preprocessDimensions(const std::optional
     return replaceAll(*dims, mixed, [](const auto& m) { return m.captured(1) + u'-' + m.captured(2); });
 }
 
+namespace {
+
+// `n / d` as fractionToDecimal reads it: none when a side does not read,
+// an infinity or NaN for a zero denominator.
+std::optional<double> quotient(QStringView numerator, QStringView denominator)
+{
+    const auto n = parseDouble(numerator);
+    const auto d = parseDouble(denominator);
+    if (!n || !d)
+        return std::nullopt;
+    if (*d == 0)
+        return *n == 0 ? std::numeric_limits<double>::quiet_NaN()
+                       : (*n > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity());
+    return *n / *d;
+}
+
+// fractionToDecimal over a view, with no text made but for a part that
+// holds a blank.
+std::optional<double> fractionOfView(QStringView part)
+{
+    const qsizetype slash = part.indexOf(u'/');
+    if (slash < 0)
+        return parseDouble(part);
+    if (const qsizetype dash = part.indexOf(u'-'); dash >= 0 && part.indexOf(u'-', dash + 1) < 0) {
+        const auto whole = parseDouble(part.first(dash));
+        const auto rest = fractionOfView(part.sliced(dash + 1));
+        if (!whole || !rest)
+            return std::nullopt;
+        return *whole + *rest;
+    }
+    if (part.contains(u' '))
+        return ProductSearcher::fractionToDecimal(part.toString());
+    if (part.indexOf(u'/', slash + 1) < 0)
+        return quotient(part.first(slash), part.sliced(slash + 1));
+    return parseDouble(part);
+}
+
+} // namespace
+
 std::optional<double> ProductSearcher::fractionToDecimal(const QString& part)
 {
     // Without a '/' only the plain number can read.
@@ -1318,16 +1389,8 @@ std::optional<double> ProductSearcher::fractionToDecimal(const QString& part)
             }
     }
     const QStringList slash = part.split(u'/');
-    if (slash.size() == 2) {
-        const auto n = parseDouble(slash[0]);
-        const auto d = parseDouble(slash[1]);
-        if (!n || !d)
-            return std::nullopt;
-        if (*d == 0)
-            return *n == 0 ? std::numeric_limits<double>::quiet_NaN()
-                           : (*n > 0 ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity());
-        return *n / *d;
-    }
+    if (slash.size() == 2)
+        return quotient(slash[0], slash[1]);
     return parseDouble(part);
 }
 
@@ -1341,9 +1404,10 @@ namespace product_searcher_detail {
 std::vector<double> numbersOfParts(const QStringList& parts)
 {
     std::vector<double> values;
-    for (const QString& raw : parts) {
-        // Read as views: only a part with a '/' is made a text of its own.
-        QStringView part = trimView(raw);
+    for (qsizetype at = 0; at < parts.size(); ++at) {
+        // Read as views: only a part with a '/' and a blank is made a text
+        // of its own.
+        QStringView part = trimView(parts[at]);
         if (part.isEmpty())
             continue;
         qsizetype letters = 0;
@@ -1354,9 +1418,14 @@ std::vector<double> numbersOfParts(const QStringList& parts)
             part = part.mid(letters);
         if (part.isEmpty())
             continue;
-        const auto v = part.contains(u'/') ? ProductSearcher::fractionToDecimal(part.toString()) : parseDouble(part);
-        if (v && !std::isnan(*v) && *v > 0)
+        const auto v = fractionOfView(part);
+        if (v && !std::isnan(*v) && *v > 0) {
+            // Room for the rest at the first number (a text without one
+            // holds none).
+            if (values.empty())
+                values.reserve(std::size_t(parts.size() - at));
             values.push_back(*v);
+        }
     }
     return values;
 }

@@ -273,6 +273,11 @@ private Q_SLOTS:
         QTest::addRow("a lower-case x splits too") << "4x6x0.5" << "4,6,0.5";
         QTest::addRow("a hyphenated mixed number") << "1-1/2 X 3" << "1.5,3";
         QTest::addRow("a blank mixed number") << "1 1/2 X 3" << "1.5,3";
+        QTest::addRow("a blank mixed number after a dash") << "2-1 1/2 X 3" << "3.5,3";
+        QTest::addRow("two dashes do not read") << "1-1-1/2 X 3" << "3";
+        QTest::addRow("two slashes do not read") << "1/2/4 X 3" << "3";
+        QTest::addRow("a dash with nothing before it") << "-1/2 X 3" << "3";
+        QTest::addRow("a zero denominator") << "1/0 X 2-1/0 X 0/0 X 2" << "inf,inf,2";
         QTest::addRow("leading letters are dropped") << "W8 X 10" << "8,10";
         QTest::addRow("zero and unreadable parts are skipped") << "0 X A X 4/" << "";
         QTest::addRow("a gauge is unreadable here") << "16GA X 48" << "48";
@@ -741,6 +746,21 @@ private Q_SLOTS:
             found += expected.size();
         }
         QVERIFY(found > 0);
+    }
+
+    void aLaterRowNamingItsKeysInAnotherOrderIsReadInColumnOrder()
+    {
+        // The first row names its key columns in their order, the second
+        // Key3 before Key2. Both are read in column order, so the key-column
+        // fallback takes each row's Key2 (the query's size is a subset of it)
+        // before its Key3 (the same size).
+        ProductSearcher s;
+        s.init({row(1, "FLAT BAR", {{"Key1", "FLAT"}, {"Key2", "4X4X1/4"}, {"Key3", "4 x 4"}}),
+                row(2, "FLAT BAR", {{"Key1", "FLAT"}, {"Key3", "4 x 4"}, {"Key2", "4X4X1/4"}})});
+        QStringList found;
+        for (const auto& p : s.search({QStringLiteral("FLAT"), std::nullopt, QStringLiteral("4 X 4"), std::nullopt}).products)
+            found << QString::number(p["Product_ID"].get<int>()) + (p["dim_subset"] == Json(true) ? QStringLiteral("s") : QString());
+        QCOMPARE(found.join(u','), QStringLiteral("1s,2s"));
     }
 
     void fractionalOrderIncrementsAreEachReadAsTheirOwn()
