@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <span>
 #include <tuple>
 
 using namespace ferrolyn;
@@ -29,7 +30,10 @@ namespace fuzz_pricing_workbook_detail {
 struct Sheet {
     const char* name;
     QStringList headers;
-    std::vector<QStringList> rows;
+    // The rows' cells, as wide as the headers, one row after another: views
+    // into `texts`, so that no cell is copied.
+    std::vector<QStringView> cells;
+    std::vector<QString> texts;
     int filled = 0;
 };
 
@@ -40,23 +44,26 @@ const std::vector<Sheet>& layouts()
              {"product_id", "lbs_per_ft", "order_increment_ft", "mill_$_price_per_cwt", "state_abbreviation",
               "regional_distributor_multiplier_%_tier_1", "regional_distributor_multiplier_%_tier_2"},
              {},
+             {},
              0},
-            {"region_lookup_by_zip", {"zip_code", "tier_1", "tier_2", "tier_3", "state_abbreviation"}, {}, 0},
-            {"tiers_per_state", {"state_abbreviation", "tiers"}, {}, 0},
+            {"region_lookup_by_zip", {"zip_code", "tier_1", "tier_2", "tier_3", "state_abbreviation"}, {}, {}, 0},
+            {"tiers_per_state", {"state_abbreviation", "tiers"}, {}, {}, 0},
             {"volume_pricing_brackets",
              {"bracket", "low_value_lbs", "high_value_lbs", "default_bracket", "ui_dropdown_choice", "value"},
+             {},
              {},
              0}};
     return sheets;
 }
 
-// Cell text a worksheet can hold: no control characters.
-QString cellText(const QString& piece)
+// Cell text a worksheet can hold, without its control characters; null
+// when the piece holds none.
+QString cellText(QStringView piece)
 {
     const auto fits = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF; };
     if (std::all_of(piece.cbegin(), piece.cend(), fits))
-        return piece;
-    QString out;
+        return QString();
+    QString out = QStringLiteral("");
     for (const QChar c : piece)
         if (fits(c))
             out += c;
@@ -237,25 +244,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         d::Sheet& sheet = sheets[std::uint8_t(line[0]) % 4];
         // The line's cells cut at '|', as many as the sheet has columns: the rest dropped, the missing empty.
-        const QString text = QString::fromUtf8(line.sliced(1));
-        QStringList cells;
-        cells.reserve(sheet.headers.size());
-        for (qsizetype at = 0; cells.size() < sheet.headers.size();) {
+        sheet.texts.push_back(QString::fromUtf8(line.sliced(1)));
+        const QStringView text = sheet.texts.back();
+        const qsizetype width = sheet.headers.size();
+        const size_t first = sheet.cells.size();
+        for (qsizetype at = 0; qsizetype(sheet.cells.size() - first) < width;) {
             qsizetype bar = text.indexOf(QLatin1Char('|'), at);
             if (bar < 0)
                 bar = text.size();
-            cells << d::cellText(text.sliced(at, bar - at));
+            const QStringView piece = text.sliced(at, bar - at);
+            const QString fitted = d::cellText(piece);
+            if (fitted.isNull()) {
+                sheet.cells.push_back(piece);
+            } else {
+                sheet.texts.push_back(fitted);
+                sheet.cells.push_back(sheet.texts.back());
+            }
             if (bar == text.size())
                 break;
             at = bar + 1;
         }
-        cells.resize(sheet.headers.size());
-        const qsizetype required = sheet.headers.size() - (multiplier && &sheet == &sheets[3] ? 1 : 0);
-        if (std::any_of(cells.begin(), cells.begin() + required, [](const QString& c) { return !c.trimmed().isEmpty(); }))
+        sheet.cells.resize(first + size_t(width));
+        const auto cells = sheet.cells.begin() + qsizetype(first);
+        const qsizetype required = width - (multiplier && &sheet == &sheets[3] ? 1 : 0);
+        if (std::any_of(cells, cells + required, [](QStringView c) { return !c.trimmed().isEmpty(); }))
             ++sheet.filled;
         // The columns in another order, as the header row below: the reader binds them by their header.
-        std::rotate(cells.begin(), cells.begin() + rotate % cells.size(), cells.end());
-        sheet.rows.push_back(std::move(cells));
+        std::rotate(cells, cells + rotate % width, cells + width);
     }
 
     // Entries stored, not compressed: a compressor set up for each of the
@@ -290,8 +305,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (added)
             header->second = test::xlsxPlainRow(1, turned(sheet.headers));
         QString xml = header->second;
-        for (std::size_t r = 0; r < sheet.rows.size(); ++r)
-            test::appendXlsxPlainRow(xml, int(r) + 2, sheet.rows[r]);
+        for (std::size_t r = 0; r * std::size_t(width) < sheet.cells.size(); ++r)
+            test::appendXlsxPlainRow(xml, int(r) + 2, std::span<const QStringView>(sheet.cells).subspan(r * std::size_t(width), std::size_t(width)));
         parts[sheetPaths[qsizetype(s)]] = test::xlsxSheetPart(xml);
     }
 

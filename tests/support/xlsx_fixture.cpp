@@ -8,6 +8,7 @@
 #include <charconv>
 #include <initializer_list>
 #include <numeric>
+#include <span>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -30,27 +31,37 @@ void appendAll(QByteArray& out, std::initializer_list<QByteArrayView> pieces)
         out.append(piece);
 }
 
+// The text escaped for XML, appended in place.
+void appendEscaped(QString& xml, QStringView text)
+{
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'<' || c == u'>' || c == u'&' || c == u'"'; });
+    if (plain)
+        xml += text;
+    else
+        xml += text.toString().toHtmlEscaped();
+}
+
 // Cell XML appended in place: many rows are written where workbooks are built
 // in bulk. The reference may come in two pieces, its column and its row.
 template <class Ref = QStringView, class RefRow = QLatin1StringView>
-void appendNum(QString& xml, Ref ref, const QString& value, RefRow refRow = {})
+void appendNum(QString& xml, Ref ref, QStringView value, RefRow refRow = {})
 {
     xml += QLatin1String("<c r=\"");
     xml += ref;
     xml += refRow;
     xml += QLatin1String("\"><v>");
-    xml += escaped(value);
+    appendEscaped(xml, value);
     xml += QLatin1String("</v></c>");
 }
 
 template <class Ref = QStringView, class RefRow = QLatin1StringView>
-void appendInline(QString& xml, Ref ref, const QString& text, RefRow refRow = {})
+void appendInline(QString& xml, Ref ref, QStringView text, RefRow refRow = {})
 {
     xml += QLatin1String("<c r=\"");
     xml += ref;
     xml += refRow;
     xml += QLatin1String("\" t=\"inlineStr\"><is><t>");
-    xml += escaped(text);
+    appendEscaped(xml, text);
     xml += QLatin1String("</t></is></c>");
 }
 
@@ -245,6 +256,12 @@ QString xlsxPlainRow(int number, const QStringList& values)
 
 void appendXlsxPlainRow(QString& xml, int number, const QStringList& values)
 {
+    appendXlsxPlainRow(xml, number, std::span<const QString>(values.constData(), size_t(values.size())));
+}
+
+template <class Text>
+void appendPlainRow(QString& xml, int number, std::span<const Text> values)
+{
     // The row number and the column letters are written from stack buffers:
     // a string made for each was most of a short row's allocations.
     char digits[16];
@@ -252,23 +269,34 @@ void appendXlsxPlainRow(QString& xml, int number, const QStringList& values)
     xml += QLatin1String("<row r=\"");
     xml += row;
     xml += QLatin1String("\">");
-    for (int i = 0; i < values.size(); ++i) {
-        if (values[i].isEmpty())
+    for (size_t i = 0; i < values.size(); ++i) {
+        const QStringView value = values[i];
+        if (value.isEmpty())
             continue;
         // The column's letters, from the last, as xlsxColumnName writes them.
         char letters[8];
         int at = 8;
-        for (int n = i + 1; n > 0; n = (n - 1) / 26)
+        for (int n = int(i) + 1; n > 0; n = (n - 1) / 26)
             letters[--at] = char('A' + (n - 1) % 26);
         const QLatin1StringView column(letters + at, 8 - at);
         bool isNumber = false;
-        values[i].toDouble(&isNumber);
+        value.toDouble(&isNumber);
         if (isNumber)
-            appendNum(xml, column, values[i], row);
+            appendNum(xml, column, value, row);
         else
-            appendInline(xml, column, values[i], row);
+            appendInline(xml, column, value, row);
     }
     xml += QLatin1String("</row>");
+}
+
+void appendXlsxPlainRow(QString& xml, int number, std::span<const QString> values)
+{
+    appendPlainRow(xml, number, values);
+}
+
+void appendXlsxPlainRow(QString& xml, int number, std::span<const QStringView> values)
+{
+    appendPlainRow(xml, number, values);
 }
 
 } // namespace ferrolyn::test

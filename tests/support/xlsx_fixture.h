@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <span>
+
 namespace ferrolyn::test {
 
 struct XlsxFixtureSheet {
@@ -48,7 +50,9 @@ QString xlsxRowXml(int number, const QStringList& cells);
 
 // A row of inline strings or numbers from plain values: numbers where the text reads as one.
 QString xlsxPlainRow(int number, const QStringList& values);
-// The same row appended to `xml`.
+// The same row appended to `xml`; the values may also be views into texts the caller keeps.
 void appendXlsxPlainRow(QString& xml, int number, const QStringList& values);
+void appendXlsxPlainRow(QString& xml, int number, std::span<const QString> values);
+void appendXlsxPlainRow(QString& xml, int number, std::span<const QStringView> values);
 
 } // namespace ferrolyn::test
