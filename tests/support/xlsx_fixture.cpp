@@ -254,11 +254,6 @@ QString xlsxPlainRow(int number, const QStringList& values)
     return xml;
 }
 
-void appendXlsxPlainRow(QString& xml, int number, const QStringList& values)
-{
-    appendXlsxPlainRow(xml, number, std::span<const QString>(values.constData(), size_t(values.size())));
-}
-
 template <class Text>
 void appendPlainRow(QString& xml, int number, std::span<const Text> values)
 {
@@ -289,9 +284,9 @@ void appendPlainRow(QString& xml, int number, std::span<const Text> values)
     xml += QLatin1String("</row>");
 }
 
-void appendXlsxPlainRow(QString& xml, int number, std::span<const QString> values)
+void appendXlsxPlainRow(QString& xml, int number, const QStringList& values)
 {
-    appendPlainRow(xml, number, values);
+    appendPlainRow(xml, number, std::span<const QString>(values.constData(), size_t(values.size())));
 }
 
 void appendXlsxPlainRow(QString& xml, int number, std::span<const QStringView> values)

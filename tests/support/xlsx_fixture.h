@@ -52,7 +52,6 @@ QString xlsxRowXml(int number, const QStringList& cells);
 QString xlsxPlainRow(int number, const QStringList& values);
 // The same row appended to `xml`; the values may also be views into texts the caller keeps.
 void appendXlsxPlainRow(QString& xml, int number, const QStringList& values);
-void appendXlsxPlainRow(QString& xml, int number, std::span<const QString> values);
 void appendXlsxPlainRow(QString& xml, int number, std::span<const QStringView> values);
 
 } // namespace ferrolyn::test

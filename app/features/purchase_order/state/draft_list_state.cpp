@@ -330,15 +330,13 @@ QCoro::Task<void> PoDraftsNotifier::refreshQuietly()
         }
     }
     std::vector<std::pair<QString, PoMode>> gone;
-    for (const PoDraftModel& entry : before) {
-        if (isLocalDraftId(entry.id) || m_suppressed.contains(entry.id))
+    for (const auto& entry : askedAbout) {
+        if (m_suppressed.contains(entry.first))
             continue;
-        const PoMode mode = draftModeOf(entry);
-        if (std::find(askedAbout.begin(), askedAbout.end(), std::pair(entry.id, mode)) == askedAbout.end())
-            continue;
-        const bool listed = std::any_of(fetched.begin(), fetched.end(), [&](const PoDraftModel& r) { return sameEntry(r, entry.id, mode); });
-        if (!listed)
-            gone.emplace_back(entry.id, mode);
+        const auto isIt = [&entry](const PoDraftModel& d) { return sameEntry(d, entry.first, entry.second); };
+        // Still held here (not deleted meanwhile) and missing from the reply.
+        if (std::any_of(before.begin(), before.end(), isIt) && std::none_of(fetched.begin(), fetched.end(), isIt))
+            gone.push_back(entry);
     }
     for (const auto& [id, mode] : gone)
         removeById(id, mode);
