@@ -187,13 +187,14 @@ private Q_SLOTS:
     // which loads no network-information plug-in (and with it gio).
     void connectivityIsTheSystemsOwnReading()
     {
-        QWidget window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
         ProviderContainer container;
         auto* source = qobject_cast<SystemConnectivitySource*>(&container.read(connectivitySourceProvider));
         QVERIFY(source);
-        QTest::qWait(50); // it loads after the first frame
+        // It loads after the first frame.
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
         QVERIFY(!mapped("/networkinformation/"));
         QCOMPARE(runTask(source->checkConnectivity()).size(), 1);
     }
