@@ -1,3 +1,4 @@
+#include "core/async/after_first_frame.h"
 #include "core/network/connectivity_signals.h"
 #include "core/network/system_connectivity.h"
 #include "support/async_test.h"
@@ -123,10 +124,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        // The source loads after the first frame; with one painted, on the next turn.
+        // The source loads after the first frame; with one painted, on the
+        // next turn. The watch for it starts with the first request.
+        bool painted = false;
+        runAfterFirstFrame(this, [&painted] { painted = true; });
         m_window.resize(40, 40);
         m_window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+        QTRY_VERIFY(painted);
     }
 
     void cleanup()
