@@ -3,6 +3,7 @@
 #include "core/config/build_settings.h"
 #include "core/network/api_client.h"
 #include "core/network/app_network_state.h"
+#include "core/network/connectivity_signals.h"
 #include "core/network/network_seams.h"
 #include "core/network/service_config.h"
 #include "core/network/session_recovery.h"
@@ -41,13 +42,16 @@ Json tokens(const QString& access, const QString& refresh)
     return j;
 }
 
-// Whether the crypto module (and so libcrypto, for the app) is mapped into
-// this process.
-bool cryptoModuleLoaded()
+// Whether a file whose path contains `part` is mapped into this process.
+bool mapped(const char* part)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libapp_crypto.so");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
 }
+
+// Whether the crypto module (and so libcrypto, for the app) is mapped into
+// this process.
+bool cryptoModuleLoaded() { return mapped("/libapp_crypto.so"); }
 
 } // namespace
 
@@ -177,6 +181,22 @@ private Q_SLOTS:
         QCOMPARE(m_refreshes, before + 1);
         QCOMPARE(state.accessToken, QStringLiteral("access-2"));
         QCOMPARE(m_server.count(QStringLiteral("/functions/v1/buyer/thing")), 2);
+    }
+
+    // The app follows the system's connectivity through its own reading,
+    // which loads no network-information plug-in (and with it gio).
+    void connectivityIsTheSystemsOwnReading()
+    {
+        ProviderContainer container;
+        auto* source = qobject_cast<SystemConnectivitySource*>(&container.read(connectivitySourceProvider));
+        QVERIFY(source);
+        // It loads after the first frame.
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+        QVERIFY(!mapped("/networkinformation/"));
+        QCOMPARE(runTask(source->checkConnectivity()).size(), 1);
     }
 
     // The restart chord reaches the live app through the installed handler.

@@ -1,48 +1,8 @@
 #include "core/network/connectivity_signals.h"
 
-#include "core/async/after_first_frame.h"
 #include "core/config/build_settings.h"
 
-#include <QNetworkInformation>
-
 namespace ferrolyn {
-
-SystemConnectivitySource::SystemConnectivitySource(QObject* parent) : ConnectivitySource(parent)
-{
-    // The back ends are plug-ins that load gio and NetworkManager's D-Bus
-    // client; until they are loaded the network counts as connected.
-    runAfterFirstFrame(this, [this] {
-        if (!QNetworkInformation::instance())
-            QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-        auto* info = QNetworkInformation::instance();
-        if (!info)
-            return;
-        connect(info, &QNetworkInformation::reachabilityChanged, this, [this] { Q_EMIT connectivityChanged(currentKinds()); });
-        connect(info, &QNetworkInformation::transportMediumChanged, this, [this] { Q_EMIT connectivityChanged(currentKinds()); });
-        const QStringList kinds = currentKinds();
-        if (kinds != QStringList{QStringLiteral("other")})
-            Q_EMIT connectivityChanged(kinds);
-    });
-}
-
-QStringList SystemConnectivitySource::currentKinds()
-{
-    auto* info = QNetworkInformation::instance();
-    if (!info)
-        return {QStringLiteral("other")}; // no facility: assume connected
-    using R = QNetworkInformation::Reachability;
-    if (info->reachability() == R::Disconnected)
-        return {QStringLiteral("none")};
-    switch (info->transportMedium()) {
-    case QNetworkInformation::TransportMedium::Ethernet: return {QStringLiteral("ethernet")};
-    case QNetworkInformation::TransportMedium::WiFi: return {QStringLiteral("wifi")};
-    case QNetworkInformation::TransportMedium::Cellular: return {QStringLiteral("mobile")};
-    case QNetworkInformation::TransportMedium::Bluetooth: return {QStringLiteral("bluetooth")};
-    default: return {QStringLiteral("other")};
-    }
-}
-
-QCoro::Task<QStringList> SystemConnectivitySource::checkConnectivity() { co_return currentKinds(); }
 
 OnlineStatusNotifier::OnlineStatusNotifier(ConnectivitySource& source) : Notifier<bool>(true)
 {

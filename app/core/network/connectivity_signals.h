@@ -10,6 +10,9 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
 
 #include <optional>
 
@@ -26,13 +29,50 @@ Q_SIGNALS:
     void connectivityChanged(const QStringList& kinds);
 };
 
-// Follows QNetworkInformation; reports {"none"} while unreachable.
+// Where the system's connectivity is read; the defaults are the system's.
+struct SystemConnectivityPaths {
+    QString busAddress; // empty: the system bus
+    QString ipv4Routes = QStringLiteral("/proc/net/route");
+    QString ipv6Routes = QStringLiteral("/proc/net/ipv6_route");
+    // A descriptor that turns readable when a route changes, or -1; the
+    // source owns it. Empty: a NETLINK_ROUTE socket.
+    std::function<int()> openRouteNotifier;
+};
+
+// Follows NetworkManager on the bus where it answers, else the kernel's
+// routing table (a default route means reachable); with neither, the network
+// counts as connected. Reports {"none"} while unreachable. Loads after the
+// first frame; until then (and until NetworkManager's first answer) it
+// reports {"other"}.
 class SystemConnectivitySource final : public ConnectivitySource {
     Q_OBJECT
 public:
     explicit SystemConnectivitySource(QObject* parent = nullptr);
+    explicit SystemConnectivitySource(SystemConnectivityPaths paths, QObject* parent = nullptr);
+    ~SystemConnectivitySource() override;
     QCoro::Task<QStringList> checkConnectivity() override;
-    static QStringList currentKinds();
+    QStringList currentKinds() const { return m_kinds; }
+
+private Q_SLOTS:
+    void onNetworkManagerPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                           const QStringList& invalidated);
+    void onNetworkManagerStateChanged(uint state);
+
+private:
+    enum class Follows { nothing, pending, networkManager, routes };
+    void load();
+    void followRoutes();
+    void readRoutes();
+    void stopNetworkManager();
+    void report(QStringList kinds);
+
+    SystemConnectivityPaths m_paths;
+    Follows m_follows = Follows::nothing;
+    QStringList m_kinds{QStringLiteral("other")};
+    QString m_busName; // the connection opened for `busAddress`
+    uint m_nmState = 0;
+    QString m_nmPrimaryType;
+    int m_routeFd = -1;
 };
 
 class OnlineStatusNotifier final : public Notifier<bool> {
