@@ -304,7 +304,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto [header, added] = headerRows.try_emplace({s, multiplier, shift});
         if (added)
             header->second = test::xlsxPlainRow(1, turned(sheet.headers));
-        QString xml = header->second;
+        // Sized once for the rows (a cell's markup is about 50 characters
+        // beside its text, a row's about 20): grown row by row from the
+        // shared header, each sheet was copied, then reallocated as it doubled
+        // (a few times a sheet).
+        qsizetype room = header->second.size() + 20 * qsizetype(sheet.cells.size() / std::size_t(width));
+        for (const QStringView cell : sheet.cells)
+            room += cell.isEmpty() ? 0 : 52 + cell.size();
+        QString xml;
+        xml.reserve(room);
+        xml += header->second;
         for (std::size_t r = 0; r * std::size_t(width) < sheet.cells.size(); ++r)
             test::appendXlsxPlainRow(xml, int(r) + 2, std::span<const QStringView>(sheet.cells).subspan(r * std::size_t(width), std::size_t(width)));
         parts[sheetPaths[qsizetype(s)]] = test::xlsxSheetPart(xml);
