@@ -275,7 +275,7 @@ void appendPlainRow(QString& xml, int number, std::span<const Text> values)
             letters[--at] = char('A' + (n - 1) % 26);
         const QLatin1StringView column(letters + at, 8 - at);
         bool isNumber = false;
-        value.toDouble(&isNumber);
+        (void)value.toDouble(&isNumber);
         if (isNumber)
             appendNum(xml, column, value, row);
         else

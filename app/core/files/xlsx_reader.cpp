@@ -227,7 +227,7 @@ public:
         m.releaseStreamReader();
         const auto found = m.entries.constFind(path.toLower());
         if (found == m.entries.cend())
-            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(what));
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(m_what));
         // The declared size can lie, so it only lets a plain oversize fail early; the count decides.
         if (m.unzipped + found->size > m.limits.maxUnzippedBytes)
             throw m.tooLarge();
@@ -237,9 +237,9 @@ public:
         bool missing = false;
         QIODevice* entry = m.zip->openEntry(path, Qt::CaseInsensitive, &missing);
         if (missing)
-            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(what));
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(m_what));
         if (!entry)
-            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(what));
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(m_what));
         m_entry = entry;
         m_device.emplace(entry, m.unzipped, m.limits.maxUnzippedBytes);
         m.streamReader().setDevice(&*m_device);

@@ -40,12 +40,12 @@ XlsxError::Kind errorKindOf(const std::function<void()>& run)
 
 // A stored workbook whose entry `path` claims to be deflated (in its local
 // header and in the directory): its plain bytes then fail to inflate.
-QByteArray withEntryMarkedDeflated(QByteArray zip, const QByteArray& path)
+QByteArray withEntryMethod(QByteArray zip, const QByteArray& path, char method)
 {
     const auto mark = [&](const QByteArray& signature, int nameOffset, int methodOffset) {
         for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 1)) {
             if (zip.mid(at + nameOffset, path.size()) == path)
-                zip[at + methodOffset] = 8;
+                zip[at + methodOffset] = method;
         }
     };
     mark(QByteArray("PK\x03\x04", 4), 30, 8);
@@ -453,7 +453,7 @@ private Q_SLOTS:
         XlsxFixture stored = ok;
         stored.stored = true;
         QTest::newRow("sheet data that does not inflate")
-            << withEntryMarkedDeflated(buildXlsx(stored), "xl/worksheets/sheet1.xml") << XlsxLimits{} << "Data" << K::Malformed;
+            << withEntryMethod(buildXlsx(stored), "xl/worksheets/sheet1.xml", 8) << XlsxLimits{} << "Data" << K::Malformed;
         // A stored value changed after its checksum was written: still good XML, but not the entry's bytes.
         QByteArray changed = buildXlsx(stored);
         changed.replace("<v>1</v>", "<v>2</v>");
@@ -482,6 +482,36 @@ private Q_SLOTS:
             readAll(reader, sheet);
         });
         QCOMPARE(thrown, kind);
+    }
+
+    // A part in a compression the reader lacks is named in the message, read
+    // whole or streamed.
+    void aPartThatCannotBeOpenedIsNamed_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("read whole") << 2;
+        QTest::newRow("streamed") << 12000;
+    }
+
+    void aPartThatCannotBeOpenedIsNamed()
+    {
+        QFETCH(int, rows);
+        XlsxFixture fixture;
+        fixture.stored = true;
+        QString xml;
+        for (int r = 1; r <= rows; ++r)
+            appendXlsxPlainRow(xml, r, {QStringLiteral("item-%1-with-some-padding-text").arg(r), QString::number(r)});
+        fixture.sheets = {{"Data", xml}};
+        const QByteArray bytes = withEntryMethod(buildXlsx(fixture), "xl/worksheets/sheet1.xml", 99);
+        QString message;
+        try {
+            XlsxReader reader(bytes, XlsxLimits{});
+            readAll(reader, QStringLiteral("Data"));
+        } catch (const XlsxError& error) {
+            QCOMPARE(error.kind(), XlsxError::Kind::Malformed);
+            message = error.message();
+        }
+        QCOMPARE(message, QStringLiteral("The workbook part sheet \"Data\" could not be opened."));
     }
 };
 
