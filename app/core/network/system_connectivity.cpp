@@ -167,7 +167,11 @@ SystemConnectivitySource::~SystemConnectivitySource()
         ::close(m_routeFd);
 }
 
-QCoro::Task<QStringList> SystemConnectivitySource::checkConnectivity() { co_return m_kinds; }
+QCoro::Task<QStringList> SystemConnectivitySource::checkConnectivity()
+{
+    QStringList kinds = m_kinds;
+    co_return kinds;
+}
 
 void SystemConnectivitySource::load()
 {

@@ -257,6 +257,9 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 0);
         QCOMPARE(source.currentKinds(), kinds("other"));
         QCOMPARE(runTask(source.checkConnectivity()), kinds("other"));
+        // Asking does not use the answer up.
+        QCOMPARE(runTask(source.checkConnectivity()), kinds("other"));
+        QCOMPARE(source.currentKinds(), kinds("other"));
     }
 
     void networkManagerKinds_data()
