@@ -717,13 +717,15 @@ constexpr qsizetype kReadAgainBelow = 256;
 // matchableFrom with the thread's scratch from `scratchOf`, asked only for a
 // long text (one thread-local look-up a match at most).
 template <typename ScratchOf>
-bool matchableWith(ScratchOf&& scratchOf, const QString& subject, qsizetype offset)
+bool matchableWith(ScratchOf&& scratchOf, const QString& subject, qsizetype offset, TextIs known)
 {
     if (offset < 0 || offset > subject.size())
         return false;
     if (offset > 0 && offset < subject.size() && subject.at(offset).isLowSurrogate()
         && subject.at(offset - 1).isHighSurrogate())
         return false;
+    if (known == TextIs::ValidUtf16)
+        return true;
     const auto* data = reinterpret_cast<const char16_t*>(subject.constData());
     // A short text is read again: that costs less than holding it.
     if (subject.size() <= kReadAgainBelow)
@@ -740,9 +742,9 @@ bool matchableWith(ScratchOf&& scratchOf, const QString& subject, qsizetype offs
 
 } // namespace
 
-bool matchableFrom(const QString& subject, qsizetype offset)
+bool matchableFrom(const QString& subject, qsizetype offset, TextIs known)
 {
-    return matchableWith(scratch, subject, offset);
+    return matchableWith(scratch, subject, offset, known);
 }
 
 namespace {
@@ -778,7 +780,7 @@ SteelRegex::SteelRegex(QStringView pattern, Case c)
     m_code = std::shared_ptr<void>(code, [](void* p) { pcre2_code_free(static_cast<pcre2_code*>(p)); });
 }
 
-SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool afterEmpty) const
+SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool afterEmpty, TextIs known) const
 {
     SteelMatch m;
     pcre2_code* code = codeOf(m_code);
@@ -790,7 +792,7 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
     // A text that is not valid UTF-16, or a start inside a surrogate pair,
     // matches nothing. The text is checked here once, not by every PCRE2
     // call: the parser runs many patterns over the same text.
-    if (!matchableWith([&s]() -> MatchScratch& { return s; }, subject, offset))
+    if (!matchableWith([&s]() -> MatchScratch& { return s; }, subject, offset, known))
         return m;
     constexpr uint32_t kChecked = PCRE2_NO_UTF_CHECK;
     const auto text = reinterpret_cast<PCRE2_SPTR>(subject.constData());
@@ -837,16 +839,20 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
     return m;
 }
 
-SteelMatch SteelRegex::match(const QString& subject, qsizetype offset) const
+SteelMatch SteelRegex::match(const QString& subject, qsizetype offset, TextIs known) const
 {
-    return attempt(subject, offset, false);
+    return attempt(subject, offset, false, known);
 }
 
 SteelMatchIterator SteelRegex::globalMatch(const QString& subject) const
 {
     SteelMatchIterator it;
     it.m_re = this;
-    it.m_next = attempt(subject, 0, false);
+    it.m_next = attempt(subject, 0, false, TextIs::Unchecked);
+    // A match means the text was valid; held by the match (and not over
+    // borrowed data), it stays so for the later attempts.
+    if (it.m_next.hasMatch() && it.m_next.m_subject.data_ptr().isMutable())
+        it.m_known = TextIs::ValidUtf16;
     return it;
 }
 
@@ -855,7 +861,7 @@ SteelMatch SteelMatchIterator::next()
     SteelMatch current = std::move(m_next);
     const qsizetype start = current.capturedStart(0);
     const qsizetype end = current.capturedEnd(0);
-    m_next = m_re->attempt(current.m_subject, end, start == end);
+    m_next = m_re->attempt(current.m_subject, end, start == end, m_known);
     return current;
 }
 
