@@ -725,6 +725,23 @@ struct Cascade {
         if (known)
             wFacts.rebind(w, u"");
     }
+    // Trims the working text in place (the facts let go of it meanwhile and
+    // still hold, as trimming only takes characters out).
+    void trimInPlace()
+    {
+        const QStringView kept = trimView(w);
+        if (kept.size() == w.size())
+            return;
+        const qsizetype from = kept.data() - w.constData();
+        const qsizetype size = kept.size();
+        const bool known = wFacts.isOf(w);
+        wFacts.letGo();
+        if (from > 0)
+            w.remove(0, from);
+        w.truncate(size);
+        if (known)
+            wFacts.rebind(w, u"");
+    }
     // Sets the working text to `next`, which holds no character the old
     // text lacked other than `added`; the facts stay, widened by `added`.
     bool passChanged = false;
@@ -1077,7 +1094,7 @@ void Cascade::removeNoise()
 
     // The character checks go by the facts first (read again only when a
     // step above changed the text).
-    w = trim(w);
+    trimInPlace();
     if (facts().may(u")") && has(w, u')'))
         w = replaceAll(w, numberBracket, [](const auto& m) { return cat(m.capturedView(1), u' '); });
     if (facts().may(u"(") && has(w, u'('))
@@ -1088,7 +1105,7 @@ void Cascade::removeNoise()
         w = replaceFirst(w, leadingPartNumber, QString());
     if (startsWithDigitAfterBlanks(w))
         w = replaceFirst(w, leadingNumber, QString());
-    w = trim(w);
+    trimInPlace();
 }
 
 // Stage 4: the shape.
@@ -1599,7 +1616,7 @@ std::optional<ParsedSteel> Cascade::wShapes()
 
     if (hasCi(w, u"FLANGE"))
         w = replaceAll(w, wideFlangeWords, QString());
-    w = trim(w);
+    trimInPlace();
     const bool footMark = has(raw, u'\'') || has(raw, u'′');
     const bool dash = has(raw, u'-');
     const bool spacedDash = dash && hasSpacedNumberThenDash(raw);
@@ -2139,13 +2156,19 @@ std::optional<ParsedSteel> Cascade::secondPart()
         = !length && shape && (shapeIs(u"W", u"HP", u"S", u"M", u"C", u"ANGLE", u"L") || isHssName(*shape));
     const bool textReadLater = trailingLength || shapeIs(u"CHANNEL", u"C") || has(w, u"SQ");
     if (dims && textReadLater) {
+        // Changed in place (the text only gets shorter), with the facts
+        // letting go of it meanwhile; the blanks put in widen them.
+        const bool known = wFacts.isOf(w);
+        wFacts.letGo();
         forEachSpacedXPart(*dims, [this](QStringView part) {
             const QStringView p = trimView(part);
             if (p.isEmpty() || !hasCi(w, p))
                 return;
-            w = removeWholePart(w, p);
+            removeWholePartInPlace(w, p);
         });
-        w = trim(collapseBlanks(w));
+        collapseBlanksAndTrimInPlace(w);
+        if (known)
+            wFacts.rebind(w, u" ");
     }
     // 24. Trailing length of structural shapes.
     if (trailingLength)

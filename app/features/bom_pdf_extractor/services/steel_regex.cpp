@@ -579,13 +579,21 @@ const QRegularExpression& whiteSpaceRun()
 
 QString removeWholePart(const QString& text, QStringView piece)
 {
+    QString out = text;
+    removeWholePartInPlace(out, piece);
+    return out;
+}
+
+void removeWholePartInPlace(QString& text, QStringView piece)
+{
     const bool ascii = !piece.isEmpty()
         && std::all_of(piece.begin(), piece.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (!ascii || !scannable(text)) {
         const QRegularExpression re = cachedRe(QStringLiteral("\\s*(?<![\\d./])") + QRegularExpression::escape(piece)
                                                    + QStringLiteral("(?![\\d./])\\s*[Xx]?\\s*"),
                                                Case::Insensitive);
-        return replaceAll(text, re, QStringLiteral(" "));
+        text = replaceAll(text, re, QStringLiteral(" "));
+        return;
     }
     auto joins = [](QChar c) { return isAsciiDigit(c) || c == u'.' || c == u'/'; };
     const qsizetype n = text.size();
@@ -594,8 +602,11 @@ QString removeWholePart(const QString& text, QStringView piece)
     const auto* word = reinterpret_cast<const char16_t*>(piece.constData());
     // Letters match in either case (and s, k as the long s, the Kelvin sign).
     const bool letters = std::any_of(piece.begin(), piece.end(), [](QChar c) { return c.isLetter(); });
-    QString out;
+    // The result is never longer than the text: it is gathered here and
+    // written back over the text, which then keeps its storage.
+    QVarLengthArray<char16_t, 256> out;
     qsizetype last = 0; // end of the previous match
+    bool changed = false;
     for (qsizetype from = 0;;) {
         const qsizetype at = letters ? scan_detail::findAsciiCiAt(data, n, word, m, from)
                                      : scan_detail::findAt(data, n, word, m, from);
@@ -616,17 +627,59 @@ QString removeWholePart(const QString& text, QStringView piece)
             while (end < n && isPatternSpace(text[end]))
                 ++end;
         }
-        if (last == 0 && out.isEmpty())
-            out.reserve(n);
-        out += QStringView(text).mid(last, start - last);
-        out += u' ';
+        out.append(data + last, start - last);
+        out.append(u' ');
+        changed = true;
         last = end;
         from = end;
     }
-    if (last == 0 && out.isEmpty())
-        return text;
-    out += QStringView(text).mid(last);
-    return out;
+    if (!changed)
+        return;
+    out.append(data + last, n - last);
+    char16_t* d = reinterpret_cast<char16_t*>(text.data());
+    std::copy_n(out.constData(), out.size(), d);
+    text.truncate(out.size());
+}
+
+void collapseBlanksAndTrimInPlace(QString& text)
+{
+    if (!scannable(text)) {
+        text = trim(collapseBlanks(text));
+        return;
+    }
+    const qsizetype n = text.size();
+    const QChar* s = text.constData();
+    // Nothing to do while every blank is a lone ASCII space inside the text.
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const QChar c = s[i];
+        if (isSteelSpace(c) && (c != u' ' || i == 0 || i + 1 == n || isSteelSpace(s[i + 1])))
+            break;
+    }
+    if (i == n)
+        return;
+    // Collapsed, then trimmed, each step only shortening the text, so it is
+    // written over itself from the front.
+    QChar* d = text.data();
+    qsizetype o = i;
+    while (i < n) {
+        if (isPatternSpace(d[i])) {
+            while (i < n && isPatternSpace(d[i]))
+                ++i;
+            d[o++] = u' ';
+        } else {
+            d[o++] = d[i++];
+        }
+    }
+    qsizetype b = 0;
+    qsizetype e = o;
+    while (b < e && isSteelSpace(d[b]))
+        ++b;
+    while (e > b && isSteelSpace(d[e - 1]))
+        --e;
+    if (b > 0)
+        std::copy(d + b, d + e, d);
+    text.truncate(e - b);
 }
 
 QString removeFirstWord(const QString& text, const QString& piece)

@@ -645,6 +645,11 @@ void forEachSpacedXPart(const QString& text, Fn&& fn, Case c = Case::Sensitive);
 // occurrence of `piece` as a whole number, with the blanks and the one X
 // around it. A plain scan when `piece` is ASCII.
 QString removeWholePart(const QString& text, QStringView piece);
+// The same on `text` itself, which keeps its storage when it is not shared
+// (`piece` must not view `text`).
+void removeWholePartInPlace(QString& text, QStringView piece);
+// text = trim(collapseBlanks(text)), in place.
+void collapseBlanksAndTrimInPlace(QString& text);
 // What replacing the first match of `\bPIECE\b` (PIECE taken literally,
 // case kept) by nothing gives. A plain scan when `piece` is ASCII.
 QString removeFirstWord(const QString& text, const QString& piece);
