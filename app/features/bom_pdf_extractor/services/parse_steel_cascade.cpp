@@ -494,20 +494,23 @@ bool hasWThenSpacedDigit(const QString& t)
     return false;
 }
 
-// The text with every ″, " and # taken out: what replacing `[″"#]` by
-// nothing gives (none in a text that is not valid UTF-16).
-QString removeInchAndWeightMarks(const QString& text)
+// Takes every ″, " and # out of the text, in place: what replacing
+// `[″"#]` by nothing gives (nothing in a text that is not valid UTF-16).
+void removeInchAndWeightMarksInPlace(QString& text)
 {
     auto mark = [](QChar c) { return c == u'″' || c == u'"' || c == u'#'; };
     const auto* data = reinterpret_cast<const char16_t*>(text.constData());
-    if (std::none_of(text.cbegin(), text.cend(), mark) || !scan_detail::isValidUtf16(data, text.size()))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        if (!mark(c))
-            out += c;
-    return out;
+    const qsizetype n = text.size();
+    const qsizetype first = std::find_if(text.cbegin(), text.cend(), mark) - text.cbegin();
+    if (first == n || !scan_detail::isValidUtf16(data, n))
+        return;
+    // Read ahead of where it is written, so the text is its own output.
+    QChar* d = text.data();
+    qsizetype o = first;
+    for (qsizetype i = first; i < n; ++i)
+        if (!mark(d[i]))
+            d[o++] = d[i];
+    text.truncate(o);
 }
 
 // Every `word` (ASCII letters and digits, no S or K) replaced by `with`, in
@@ -2078,7 +2081,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 21. Clean-up of the dimensions text.
     if (dims) {
-        QString d = *dims;
+        // Taken over (its storage is then not shared and the blanks go in place).
+        QString d = std::move(*dims);
         CharFacts dFacts;
         auto footMarkOrF = [&] {
             const CharFacts& f = dFacts.of(d);
@@ -2088,8 +2092,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
             d = replaceAll(d, feetInDims, [](const SteelMatch& m) {
                 return realText(plain(m.capturedView(1)).value_or(0) * 12);
             });
-        if (dFacts.of(d).may(u"\"") || dFacts.of(d).may(u"#") || (dFacts.of(d).may(u"″") && has(d, u'″')))
-            d = removeInchAndWeightMarks(d);
+        if (dFacts.of(d).may(u"\"") || dFacts.of(d).may(u"#") || (dFacts.of(d).may(u"″") && has(d, u'″'))) {
+            dFacts.letGo();
+            removeInchAndWeightMarksInPlace(d);
+        }
         if (dFacts.of(d).may(u"IN") && has(d, u"IN"))
             d = replaceAll(d, inchWord, QStringLiteral(" "));
         const auto word = [&](CharMask letters, QStringView text) {
@@ -2129,10 +2135,11 @@ std::optional<ParsedSteel> Cascade::secondPart()
             } else {
                 if (dFacts.of(d).digit() && hasPairAcrossBlanks(d, IsAsciiDigit{}, IsAsciiDigit{}))
                     d = replaceAll(d, spacedParts, joinGroups);
-                d = removeBlanks(d);
+                dFacts.letGo();
+                removeBlanksInPlace(d);
             }
         }
-        dims = d;
+        dims = std::move(d);
     }
     // 22. Gauges in the dimensions.
     if (dims) {

@@ -508,6 +508,27 @@ QString collapseBlanks(const QString& text)
     return out;
 }
 
+void removeBlanksInPlace(QString& text)
+{
+    if (!scannable(text)) {
+        text.remove(whiteSpaceRun());
+        return;
+    }
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && !isPatternSpace(text.constData()[i]))
+        ++i;
+    if (i == n)
+        return;
+    // Read ahead of where it is written, so the text is its own output.
+    QChar* d = text.data();
+    qsizetype o = i;
+    for (; i < n; ++i)
+        if (!isPatternSpace(d[i]))
+            d[o++] = d[i];
+    text.truncate(o);
+}
+
 QString removeBlanks(const QString& text)
 {
     if (!scannable(text))

@@ -632,6 +632,8 @@ const QRegularExpression& whiteSpaceRun();
 // What replace, remove and split with whiteSpaceRun() give, by a plain scan.
 QString collapseBlanks(const QString& text);
 QString removeBlanks(const QString& text);
+// The same on `text` itself, which keeps its storage when it is not shared.
+void removeBlanksInPlace(QString& text);
 QStringList splitBlanks(const QString& text, Qt::SplitBehavior behavior = Qt::KeepEmptyParts);
 // What splitRe gives with the pattern `\s*X\s*`, by a plain scan; with
 // Case::Insensitive an x separates too.

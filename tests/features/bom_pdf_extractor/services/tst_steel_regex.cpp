@@ -247,6 +247,9 @@ private Q_SLOTS:
         QString inPlace = text;
         collapseBlanksAndTrimInPlace(inPlace);
         QCOMPARE(inPlace, trim(QString(before).replace(blanks, QStringLiteral(" "))));
+        QString removed = text;
+        removeBlanksInPlace(removed);
+        QCOMPARE(removed, QString(before).remove(blanks));
         QCOMPARE(text, before);
         QCOMPARE(removeBlanks(text), QString(text).remove(blanks));
         QCOMPARE(splitBlanks(text), text.split(blanks));
