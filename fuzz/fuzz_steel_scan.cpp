@@ -18,8 +18,10 @@ using ferrolyn::steel::ScanMatch;
 using ferrolyn::steel::SteelMatch;
 using ferrolyn::steel::SteelRegex;
 
-void check(const char* name, ScanMatch (*scan)(const QString&, qsizetype), const SteelRegex& re,
-           const QString& text, qsizetype offset)
+using Scan = ScanMatch (*)(const QString&, qsizetype);
+using KnownScan = ScanMatch (*)(const QString&, qsizetype, ferrolyn::steel::TextIs);
+
+void check(const char* name, Scan scan, const SteelRegex& re, const QString& text, qsizetype offset)
 {
     const ScanMatch got = scan(text, offset);
     const SteelMatch want = re.match(text, offset);
@@ -37,6 +39,29 @@ void check(const char* name, ScanMatch (*scan)(const QString&, qsizetype), const
 
 void checkAll(const QString& text)
 {
+    // A text known valid (and told so) matches as when it is checked.
+    if (QStringView(text).isValidUtf16()) {
+        using ferrolyn::steel::TextIs;
+        const qsizetype n = text.size();
+        const SteelRegex& dims = ferrolyn::steel_detail::dimsPattern();
+        for (const qsizetype offset : {qsizetype(0), qsizetype(1), n / 2, n, n + 1}) {
+            for (const KnownScan scan : {KnownScan(ferrolyn::steel::scanGrade), KnownScan(ferrolyn::steel::scanLength),
+                                         KnownScan(ferrolyn::steel::scanDims), KnownScan(ferrolyn::steel::scanShape),
+                                         KnownScan(ferrolyn::steel::scanLetterShape)}) {
+                const ScanMatch a = scan(text, offset, TextIs::ValidUtf16);
+                const ScanMatch b = scan(text, offset, TextIs::Unchecked);
+                for (int g = 0; g < ScanMatch::kGroups; ++g)
+                    if (a.capturedStart(g) != b.capturedStart(g) || a.capturedEnd(g) != b.capturedEnd(g)) {
+                        std::fprintf(stderr, "scanner told the text is valid differs in \"%s\"\n", text.toUtf8().constData());
+                        std::abort();
+                    }
+            }
+            if (dims.match(text, offset, TextIs::ValidUtf16).capturedEnd(0) != dims.match(text, offset).capturedEnd(0)) {
+                std::fprintf(stderr, "pattern told the text is valid differs in \"%s\"\n", text.toUtf8().constData());
+                std::abort();
+            }
+        }
+    }
     namespace d = ferrolyn::steel_detail;
     const qsizetype n = text.size();
     const qsizetype offsets[] = {0, 1, n / 2, n - 1, n, n + 1};
@@ -49,7 +74,7 @@ void checkAll(const QString& text)
     }
     // A shape word taken as a text (static for the pattern's own spellings)
     // is the word as matched.
-    for (auto scan : {ferrolyn::steel::scanShape, ferrolyn::steel::scanLetterShape})
+    for (const Scan scan : {Scan(ferrolyn::steel::scanShape), Scan(ferrolyn::steel::scanLetterShape)})
         if (const ScanMatch m = scan(text, 0);
             m.hasMatch() && ferrolyn::steel::shapeWordText(m.view(text, 1)) != m.captured(text, 1)) {
             std::fprintf(stderr, "shape word text differs in \"%s\"\n", text.toUtf8().constData());

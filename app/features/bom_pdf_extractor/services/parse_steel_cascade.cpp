@@ -494,20 +494,23 @@ bool hasWThenSpacedDigit(const QString& t)
     return false;
 }
 
-// The text with every ″, " and # taken out: what replacing `[″"#]` by
-// nothing gives (none in a text that is not valid UTF-16).
-QString removeInchAndWeightMarks(const QString& text)
+// Takes every ″, " and # out of the text, in place: what replacing
+// `[″"#]` by nothing gives (nothing in a text that is not valid UTF-16).
+void removeInchAndWeightMarksInPlace(QString& text)
 {
     auto mark = [](QChar c) { return c == u'″' || c == u'"' || c == u'#'; };
     const auto* data = reinterpret_cast<const char16_t*>(text.constData());
-    if (std::none_of(text.cbegin(), text.cend(), mark) || !scan_detail::isValidUtf16(data, text.size()))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        if (!mark(c))
-            out += c;
-    return out;
+    const qsizetype n = text.size();
+    const qsizetype first = std::find_if(text.cbegin(), text.cend(), mark) - text.cbegin();
+    if (first == n || !scan_detail::isValidUtf16(data, n))
+        return;
+    // Read ahead of where it is written, so the text is its own output.
+    QChar* d = text.data();
+    qsizetype o = first;
+    for (qsizetype i = first; i < n; ++i)
+        if (!mark(d[i]))
+            d[o++] = d[i];
+    text.truncate(o);
 }
 
 // Every `word` (ASCII letters and digits, no S or K) replaced by `with`, in
@@ -702,6 +705,10 @@ struct Cascade {
 
     // What the working text holds, as it is now.
     [[gnu::always_inline]] const CharFacts& facts() { return wFacts.of(w); }
+    // What is known of the working text: with facts that hold for it and no
+    // character beyond ASCII, it is valid UTF-16 (the patterns and scanners
+    // then do not read it again for that).
+    TextIs wIs() const { return wFacts.isOf(w) && !wFacts.beyondAscii() ? TextIs::ValidUtf16 : TextIs::Unchecked; }
     // Takes `piece` out of the working text; what the text held still bounds
     // what it holds now, so its character facts stay.
     // The text is changed in place (the facts let go of it meanwhile).
@@ -718,6 +725,23 @@ struct Cascade {
         const bool known = wFacts.isOf(w);
         wFacts.letGo();
         w.remove(at, size);
+        if (known)
+            wFacts.rebind(w, u"");
+    }
+    // Trims the working text in place (the facts let go of it meanwhile and
+    // still hold, as trimming only takes characters out).
+    void trimInPlace()
+    {
+        const QStringView kept = trimView(w);
+        if (kept.size() == w.size())
+            return;
+        const qsizetype from = kept.data() - w.constData();
+        const qsizetype size = kept.size();
+        const bool known = wFacts.isOf(w);
+        wFacts.letGo();
+        if (from > 0)
+            w.remove(0, from);
+        w.truncate(size);
         if (known)
             wFacts.rebind(w, u"");
     }
@@ -1073,7 +1097,7 @@ void Cascade::removeNoise()
 
     // The character checks go by the facts first (read again only when a
     // step above changed the text).
-    w = trim(w);
+    trimInPlace();
     if (facts().may(u")") && has(w, u')'))
         w = replaceAll(w, numberBracket, [](const auto& m) { return cat(m.capturedView(1), u' '); });
     if (facts().may(u"(") && has(w, u'('))
@@ -1084,7 +1108,7 @@ void Cascade::removeNoise()
         w = replaceFirst(w, leadingPartNumber, QString());
     if (startsWithDigitAfterBlanks(w))
         w = replaceFirst(w, leadingNumber, QString());
-    w = trim(w);
+    trimInPlace();
 }
 
 // Stage 4: the shape.
@@ -1115,12 +1139,12 @@ void Cascade::readShape()
     CI(cXNumber, uR"~(\bC\s+X\s+\d+(?:\.\d+)?)~");
 
     if (const auto m = facts().digit() && (facts().beyondAscii() || facts().mayAnyCi(u"PWSML")) && hasLetterBeforeDigit(w, u"PWSML")
-            ? scanLetterShape(w) : ScanMatch();
+            ? scanLetterShape(w, 0, wIs()) : ScanMatch();
         m.hasMatch()) {
         const QString letter = shapeWordText(m.view(w, 1));
         const bool stainlessS = equalsCi(letter, u"S")
-            && ((hasCi(w, u"S/S") && stainless.match(w).hasMatch())
-                || (hasCi(w, u"S-BEAM") && sBeamNumber.match(w).hasMatch()));
+            && ((hasCi(w, u"S/S") && stainless.match(w, 0, wIs()).hasMatch())
+                || (hasCi(w, u"S-BEAM") && sBeamNumber.match(w, 0, wIs()).hasMatch()));
         if (!stainlessS) {
             shape = letter.toUpper();
             shapeWord = letter;
@@ -1130,20 +1154,20 @@ void Cascade::readShape()
     if (!shape) {
         if (forcedShape) {
             shape = forcedShape;
-        } else if (const auto m = scanShape(w); m.hasMatch()) {
+        } else if (const auto m = scanShape(w, 0, wIs()); m.hasMatch()) {
             // The shape word is the whole match (its look-ahead takes nothing).
             shapeWord = shapeWordText(m.view(w));
             shape = trimmed(collapseBlanks(*shapeWord));
         }
     }
     auto is = [&](std::u16string_view name) { return shape && equalsCi(*shape, name); };
-    if (is(u"BEAM") && sBeam.match(w).hasMatch())
+    if (is(u"BEAM") && sBeam.match(w, 0, wIs()).hasMatch())
         shape = QStringLiteral("S");
-    if (is(u"BEAM") && (wideFlangeDepth.match(w).hasMatch() || wideFlange.match(w).hasMatch())) {
+    if (is(u"BEAM") && (wideFlangeDepth.match(w, 0, wIs()).hasMatch() || wideFlange.match(w, 0, wIs()).hasMatch())) {
         shape = QStringLiteral("W");
         w = replaceAll(w, wideFlangeWords, QString());
     }
-    if (shapeWord && !(is(u"S") && hasCi(w, u"S/S") && stainless.match(w).hasMatch()))
+    if (shapeWord && !(is(u"S") && hasCi(w, u"S/S") && stainless.match(w, 0, wIs()).hasMatch()))
         take(*shapeWord);
     if (shape) {
         const bool sq = startsWithCi(*shape, u"SQ");
@@ -1166,25 +1190,25 @@ void Cascade::readShape()
                 shape = QStringLiteral("PLATE");
         }
         if (startsWithCi(*shape, u"SLEEVE") && sleeve.match(*shape).hasMatch()) {
-            if (mechTubing.match(w).hasMatch())
-                shape = round.match(w).hasMatch() ? QStringLiteral("MECH TUBING (ROUND)") : QStringLiteral("MECH TUBING");
+            if (mechTubing.match(w, 0, wIs()).hasMatch())
+                shape = round.match(w, 0, wIs()).hasMatch() ? QStringLiteral("MECH TUBING (ROUND)") : QStringLiteral("MECH TUBING");
             else
                 shape = QStringLiteral("TUBE");
         }
     }
-    if (is(u"SHEET") && tread.match(w).hasMatch())
+    if (is(u"SHEET") && tread.match(w, 0, wIs()).hasMatch())
         shape = QStringLiteral("TS");
-    else if (!shape && hasCi(w, u"TREAD") && treadSheet.match(w).hasMatch())
+    else if (!shape && hasCi(w, u"TREAD") && treadSheet.match(w, 0, wIs()).hasMatch())
         shape = QStringLiteral("TS");
     if (is(u"L"))
         shape = QStringLiteral("ANGLE");
-    if (is(u"S") && plateWord.match(w).hasMatch())
+    if (is(u"S") && plateWord.match(w, 0, wIs()).hasMatch())
         shape = QStringLiteral("PLATE");
     if (shape && startsWithCi(*shape, u"EXPANDED") && expanded.match(*shape).hasMatch()) {
-        if (walkway.match(w).hasMatch()) {
-            if (flat.match(w).hasMatch())
+        if (walkway.match(w, 0, wIs()).hasMatch()) {
+            if (flat.match(w, 0, wIs()).hasMatch())
                 shape = QStringLiteral("EXPANDED METAL WALKWAY (FLAT)");
-            else if (raised.match(w).hasMatch())
+            else if (raised.match(w, 0, wIs()).hasMatch())
                 shape = QStringLiteral("EXPANDED METAL WALKWAY (RAISED)");
             else
                 shape = QStringLiteral("EXPANDED METAL WALKWAY");
@@ -1246,7 +1270,7 @@ void Cascade::readGrade()
     // (The grade pattern never matches empty text, so each search goes on
     // where the last match ended, as a global match does.)
     std::optional<QString> chosen;
-    for (auto m = scanGrade(w); m.hasMatch(); m = scanGrade(w, m.capturedEnd(0))) {
+    for (auto m = scanGrade(w, 0, wIs()); m.hasMatch(); m = scanGrade(w, m.capturedEnd(0), wIs())) {
         QString f = m.captured(w);
         const bool isAstm = astm(f);
         if (!chosen || isAstm)
@@ -1380,7 +1404,7 @@ void Cascade::squareTubeDims()
     // The patterns below need an X or a gauge where they say so.
     // The wall-first form holds three X's.
     if (squareTube && !squareDims && facts().mayCi(u"X") && countXCi(w) >= 3)
-        if (const auto m = wallFirst.match(w); m.hasMatch()) {
+        if (const auto m = wallFirst.match(w, 0, wIs()); m.hasMatch()) {
             const auto a = value(m.capturedView(2));
             if (a && sameValue(a, value(m.capturedView(3)))) {
                 dims = cat(m.capturedView(2), u" X ", m.capturedView(3), u" X ", m.capturedView(1));
@@ -1395,7 +1419,7 @@ void Cascade::squareTubeDims()
             }
         }
     if (squareTube && !squareDims && facts().mayCi(u"GAX"))
-        if (const auto m = gaugeFirst.match(w); m.hasMatch()) {
+        if (const auto m = gaugeFirst.match(w, 0, wIs()); m.hasMatch()) {
             const QString s = side(m.captured(2));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(1) + QStringLiteral("GA"));
             length = realLength(num(m.capturedView(3)) * 12);
@@ -1405,20 +1429,20 @@ void Cascade::squareTubeDims()
     if (!shapeIs(u"HSS SQ"))
         return;
     if (!squareDims && facts().mayCi(u"GA"))
-        if (const auto m = sizeGaugeFeet.match(w); m.hasMatch()) {
+        if (const auto m = sizeGaugeFeet.match(w, 0, wIs()); m.hasMatch()) {
             const QString s = side(m.captured(1));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(2) + QStringLiteral("GA"));
             length = realLength(num(m.capturedView(3)) * 12);
             fire(m);
         }
     if (!squareDims && facts().mayCi(u"GA"))
-        if (const auto m = sizeGaugeEnd.match(w); m.hasMatch()) {
+        if (const auto m = sizeGaugeEnd.match(w, 0, wIs()); m.hasMatch()) {
             const QString s = side(m.captured(1));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(2) + QStringLiteral("GA"));
             fire(m);
         }
-    if (!squareDims && !(facts().mayCi(u"X") && threeJoined.match(w).hasMatch())) {
-        if (const auto m = facts().mayCi(u"X") && facts().may(u"/") ? sizeXSizeMixedWall.match(w) : SteelMatch();
+    if (!squareDims && !(facts().mayCi(u"X") && threeJoined.match(w, 0, wIs()).hasMatch())) {
+        if (const auto m = facts().mayCi(u"X") && facts().may(u"/") ? sizeXSizeMixedWall.match(w, 0, wIs()) : SteelMatch();
             m.hasMatch()
             && sameValue(value(m.capturedView(1)), value(m.capturedView(2)))
             && m.captured(3) == numerator(m.captured(4))) {
@@ -1438,15 +1462,15 @@ void Cascade::squareTubeDims()
                 fire(m);
             }
         }
-        if (!squareDims && !sizeSquareWallFeet.match(w).hasMatch())
-            if (const auto m = sizeFeet.match(w); m.hasMatch()) {
+        if (!squareDims && !sizeSquareWallFeet.match(w, 0, wIs()).hasMatch())
+            if (const auto m = sizeFeet.match(w, 0, wIs()); m.hasMatch()) {
                 dims = m.captured(1);
                 length = realLength(num(m.capturedView(2)) * 12);
                 fire(m);
             }
     }
     if (!squareDims)
-        if (const auto m = sizeSquareWallFeet.match(w); m.hasMatch()) {
+        if (const auto m = sizeSquareWallFeet.match(w, 0, wIs()); m.hasMatch()) {
             const QString s = trimmed(m.captured(1));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + m.captured(2);
             length = realLength(num(m.capturedView(3)) * 12);
@@ -1462,11 +1486,11 @@ void Cascade::rectangularWall()
     CS(leadingX, uR"~(^X\s+(\d+)\s+(\d+\/\d+|\d+(?:\.\d+)?))~");
     CS(leadingXPiece, uR"~(^X\s+\d+\s+(\d+\/\d+|\d+(?:\.\d+)?))~");
     CI(xWall, uR"~([Xx]\s*(\d+)\s*WALL)~");
-    if (const auto m = leadingX.match(w); m.hasMatch()) {
+    if (const auto m = leadingX.match(w, 0, wIs()); m.hasMatch()) {
         dims = cat(m.capturedView(1), u" X ", m.capturedView(2));
         w = replaceFirst(w, leadingXPiece, QString());
     }
-    if (const auto m = xWall.match(w); m.hasMatch()) {
+    if (const auto m = xWall.match(w, 0, wIs()); m.hasMatch()) {
         const QString g = trimmed(m.captured(1));
         dims = g.size() == 3 ? QStringLiteral("0.") + g : g;
         take(m.capturedView(0));
@@ -1513,12 +1537,12 @@ void Cascade::flatBar()
     CS(bracketed, uR"~(^(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*\(\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]?\s*\)?)~");
     CS(sizeFeet, uR"~(^(\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*['′]$)~");
     w = trim(QString(w).remove(u','));
-    if (const auto m = bracketed.match(w); m.hasMatch()) {
+    if (const auto m = bracketed.match(w, 0, wIs()); m.hasMatch()) {
         dims = cat(m.capturedView(1), u" X ", m.capturedView(2));
         if (const auto v = value(m.capturedView(3)))
             length = realLength(*v * 12);
         flatDims = true;
-    } else if (const auto m2 = sizeFeet.match(w); m2.hasMatch()) {
+    } else if (const auto m2 = sizeFeet.match(w, 0, wIs()); m2.hasMatch()) {
         dims = m2.captured(1);
         length = realLength(num(m2.capturedView(2)) * 12);
         flatDims = true;
@@ -1542,13 +1566,13 @@ void Cascade::readLength()
         if (footMark || facts().mayCi(u"F"))
             for (auto it = feetToken.globalMatch(w); it.hasNext() && count < 2; it.next())
                 ++count;
-        if (count >= 2 || (footMark && facts().mayCi(u"X") && feetByInches.match(w).hasMatch()))
+        if (count >= 2 || (footMark && facts().mayCi(u"X") && feetByInches.match(w, 0, wIs()).hasMatch()))
             lengthSettled = true;
     }
     const bool fractionAfterNumber = facts().may(u"/") && hasNumberThenFraction(w);
     if (!lengthSettled && facts().may(u"-") && fractionAfterNumber && hasDigitsAround(w, u'-')
         && hasDashThenSpacedFraction(w))
-        if (const auto m = feetInchFraction.match(w); m.hasMatch()) {
+        if (const auto m = feetInchFraction.match(w, 0, wIs()); m.hasMatch()) {
             length = realLength(num(m.capturedView(1)) * 12 + value(m.capturedView(2)).value_or(0)
                                 + value(m.capturedView(3)).value_or(0));
             take(m.capturedView(0));
@@ -1558,7 +1582,7 @@ void Cascade::readLength()
         && (facts().may(u"'") || (facts().may(u"′") && has(w, u'′')) || (facts().mayCi(u"FT") && hasCi(w, u"FT"))
             || (facts().mayCi(u"FET") && hasCi(w, u"FEET")))
         && hasFeetThenNumber(w))
-        if (const auto m = feetMarkInchFraction.match(w); m.hasMatch())
+        if (const auto m = feetMarkInchFraction.match(w, 0, wIs()); m.hasMatch())
             if (const auto fraction = value(m.capturedView(3)); fraction && num(m.capturedView(2)) < 12) {
                 length = realLength(num(m.capturedView(1)) * 12 + num(m.capturedView(2)) + *fraction);
                 take(m.capturedView(0));
@@ -1570,7 +1594,7 @@ void Cascade::readLength()
         const bool candidate = f.may(u"'") || f.may(u"-") || (f.may(u"′") && has(w, u'′'))
             || (f.mayCi(u"FT") && hasCi(w, u"FT")) || (f.mayCi(u"FET") && hasCi(w, u"FEET"))
             || (f.mayCi(u"LONG") && hasCi(w, u"LONG"));
-        const auto m = candidate ? scanLength(w) : ScanMatch();
+        const auto m = candidate ? scanLength(w, 0, wIs()) : ScanMatch();
         if (m.hasMatch()) {
             const auto inches = tokenToInches(m.view(w));
             length = inches ? std::optional<SteelLength>(SteelLength(*inches)) : std::nullopt;
@@ -1595,7 +1619,7 @@ std::optional<ParsedSteel> Cascade::wShapes()
 
     if (hasCi(w, u"FLANGE"))
         w = replaceAll(w, wideFlangeWords, QString());
-    w = trim(w);
+    trimInPlace();
     const bool footMark = has(raw, u'\'') || has(raw, u'′');
     const bool dash = has(raw, u'-');
     const bool spacedDash = dash && hasSpacedNumberThenDash(raw);
@@ -1619,12 +1643,12 @@ std::optional<ParsedSteel> Cascade::wShapes()
         length = realLength(value(m.capturedView(1)).value_or(0) * 12);
         take(m.capturedView(0));
     } else if (const auto m2 = hasPairAcrossBlanks(w, IsAsciiDigit{}, [](QChar c) { return c == u'W'; })
-                   ? feetThenW.match(w) : SteelMatch();
+                   ? feetThenW.match(w, 0, wIs()) : SteelMatch();
                m2.hasMatch()) {
         dims = realText(num(m2.capturedView(2))) + QStringLiteral(" X ") + realText(num(m2.capturedView(3)));
         length = realLength(num(m2.capturedView(1)) * 12);
         take(m2.capturedView(0));
-    } else if (const auto m3 = hasTwoXBetweenNumbers(w) ? threeNumbers.match(w) : SteelMatch();
+    } else if (const auto m3 = hasTwoXBetweenNumbers(w) ? threeNumbers.match(w, 0, wIs()) : SteelMatch();
                m3.hasMatch()) {
         dims = realText(num(m3.capturedView(1))) + QStringLiteral(" X ") + realText(num(m3.capturedView(2)));
         length = realLength(num(m3.capturedView(3)) * 12);
@@ -1747,22 +1771,22 @@ std::optional<ParsedSteel> Cascade::secondPart()
 
     // 1. S beam.
     if (shapeIs(u"S")) {
-        if (const auto m = sBeamLengthFirst.match(w); m.hasMatch()) {
+        if (const auto m = sBeamLengthFirst.match(w, 0, wIs()); m.hasMatch()) {
             if (const auto l = plain(m.capturedView(1)))
                 length = realLength(*l * 12);
             dims = x(m.capturedView(2), m.capturedView(3));
             take(m.capturedView(0));
-        } else if (const auto m2 = sBeamSize.match(w); m2.hasMatch()) {
+        } else if (const auto m2 = sBeamSize.match(w, 0, wIs()); m2.hasMatch()) {
             dims = x(m2.capturedView(1), m2.capturedView(2));
             take(m2.capturedView(0));
-            if (const auto n = loneNumber.match(w); n.hasMatch() && !length)
+            if (const auto n = loneNumber.match(w, 0, wIs()); n.hasMatch() && !length)
                 if (const auto v = plain(n.captured(1)); v && *v >= 5)
                     length = realLength(*v * 12);
         }
     }
     // 2. Leading X.
     if (!dims && w.startsWith(u'X'))
-        if (const auto m = leadingX.match(w); m.hasMatch()) {
+        if (const auto m = leadingX.match(w, 0, wIs()); m.hasMatch()) {
             dims = trimmed(m.captured(1));
             if (const auto v = value(m.capturedView(2)))
                 length = realLength(*v * 12);
@@ -1771,7 +1795,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 3. Channel with a letter prefix.
     // It needs two X (either case): one after the letters, one after the number.
     if (shapeIs(u"CHANNEL", u"C") && !dims && countXCi(w) >= 2)
-        if (const auto m = channelLetters.match(w); m.hasMatch()) {
+        if (const auto m = channelLetters.match(w, 0, wIs()); m.hasMatch()) {
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
             if (!grade)
                 grade = m.captured(1);
@@ -1786,7 +1810,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 5. Generic dimensions.
     if (!dims)
-        if (const auto m = scanDims(w); m.hasMatch())
+        if (const auto m = scanDims(w, 0, wIs()); m.hasMatch())
             dims = m.captured(w);
     // 6. MC channel with a third number.
     if (shapeIs(u"MC CHANNEL") && dims && dims->contains(u'X')) {
@@ -1853,13 +1877,13 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     // 10. Other pipe descriptions.
     if (shapeIs(u"PIPE")) {
-        if (const auto m = sizeBySchedule.match(w); m.hasMatch())
+        if (const auto m = sizeBySchedule.match(w, 0, wIs()); m.hasMatch())
             dims = trimmed(m.captured(1));
-        if (const auto m = schedule.match(w); m.hasMatch()) {
+        if (const auto m = schedule.match(w, 0, wIs()); m.hasMatch()) {
             shape = cat(u"PIPE SCH ", m.capturedView(1));
             take(m.capturedView(0));
         }
-        if (const auto m = standard.match(w); m.hasMatch()) {
+        if (const auto m = standard.match(w, 0, wIs()); m.hasMatch()) {
             if (const auto g = group(m, 1)) {
                 const QString wall = allDigits.match(*g).hasMatch() ? QStringLiteral("0.") + *g : *g;
                 shape = QStringLiteral("PIPE STD ") + wall;
@@ -1868,12 +1892,12 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
             take(m.capturedView(0));
         }
-        if (const auto m = outsideDiameter.match(w); m.hasMatch())
+        if (const auto m = outsideDiameter.match(w, 0, wIs()); m.hasMatch())
             dims = m.captured(1);
         if (const auto m = bracketedSize.match(raw); m.hasMatch())
             dims = cat(m.capturedView(1), u' ', m.capturedView(2));
         if (shape && (has(*shape, u"SCH") || has(*shape, u"STD")))
-            if (const auto m = xNumber.match(w); m.hasMatch()) {
+            if (const auto m = xNumber.match(w, 0, wIs()); m.hasMatch()) {
                 if (const auto l = plain(m.capturedView(1)))
                     length = realLength(*l * 12);
                 take(m.capturedView(0));
@@ -1889,13 +1913,13 @@ std::optional<ParsedSteel> Cascade::secondPart()
         const QString upper = raw.toUpper();
         if (const auto m = odWall.match(upper); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
-            if (const auto mw = odWall.match(w); mw.hasMatch())
+            if (const auto mw = odWall.match(w, 0, wIs()); mw.hasMatch())
                 take(mw.capturedView(0));
         }
         if (const auto m = inchLong.match(upper); m.hasMatch()) {
             if (const auto l = plain(m.capturedView(1)))
                 length = realLength(*l);
-            if (const auto mw = inchLong.match(w); mw.hasMatch())
+            if (const auto mw = inchLong.match(w, 0, wIs()); mw.hasMatch())
                 take(mw.capturedView(0));
         }
     }
@@ -1903,33 +1927,33 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (shape && has(*shape, u"DOM WELDED TUBING"))
         if (const auto m = domWall.match(raw.toUpper()); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
-            if (const auto mw = domWall.match(w); mw.hasMatch())
+            if (const auto mw = domWall.match(w, 0, wIs()); mw.hasMatch())
                 take(mw.capturedView(0));
         }
     // 13. Seamless tubing.
     if (shapeIs(u"TUBING") && ((grade && *grade == u"SEAMLESS") || seamlessWord.match(raw).hasMatch()))
         if (const auto m = seamlessWall.match(raw.toUpper()); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
-            if (const auto mw = seamlessWall.match(w); mw.hasMatch())
+            if (const auto mw = seamlessWall.match(w, 0, wIs()); mw.hasMatch())
                 take(mw.capturedView(0));
         }
     // 14. Tube wall.
     if (shape && isHssName(*shape, /*blankOptional=*/true) && dims)
-        if (const auto m = hasCi(w, u"WALL") ? tubeWall.match(w) : SteelMatch(); m.hasMatch() && !dims->contains(m.captured(1))) {
+        if (const auto m = hasCi(w, u"WALL") ? tubeWall.match(w, 0, wIs()) : SteelMatch(); m.hasMatch() && !dims->contains(m.captured(1))) {
             const QString g = m.captured(1);
             dims = x(*dims, threeDigits.match(g).hasMatch() ? QStringLiteral("0.") + g : g);
             take(m.capturedView(0));
         }
     // 15. Weight per foot.
     if (shapeIs(u"W", u"C", u"HP", u"S", u"M", u"ANGLE") && dims)
-        if (const auto m = hasPair(w, IsAsciiDigit{}, [](QChar c) { return c == u'#'; }) ? weight.match(w) : SteelMatch();
+        if (const auto m = hasPair(w, IsAsciiDigit{}, [](QChar c) { return c == u'#'; }) ? weight.match(w, 0, wIs()) : SteelMatch();
             m.hasMatch() && !dims->contains(m.captured(1))) {
             dims = cat(*dims, u' ', m.capturedView(1));
             take(m.capturedView(0));
         }
     // 16. Third angle size.
     if (shapeIs(u"ANGLE") && dims && xParts(*dims) < 3)
-        if (const auto m = angleThree.match(w); m.hasMatch())
+        if (const auto m = angleThree.match(w, 0, wIs()); m.hasMatch())
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
     // 17. MC channel.
     if (shapeIs(u"MC", u"MC CHANNEL") || (shapeIs(u"CHANNEL") && has(raw, u"MC"))
@@ -1976,7 +2000,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (candidate)
             length = realLength(*candidate);
         if (!dims)
-            if (const auto m = roundWord.match(w); m.hasMatch())
+            if (const auto m = roundWord.match(w, 0, wIs()); m.hasMatch())
                 dims = trimmed(withoutInchMarks(m.captured(1)));
     }
     // 19. Plate, flat and bar with a length part.
@@ -2057,7 +2081,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 21. Clean-up of the dimensions text.
     if (dims) {
-        QString d = *dims;
+        // Taken over (its storage is then not shared and the blanks go in place).
+        QString d = std::move(*dims);
         CharFacts dFacts;
         auto footMarkOrF = [&] {
             const CharFacts& f = dFacts.of(d);
@@ -2067,8 +2092,10 @@ std::optional<ParsedSteel> Cascade::secondPart()
             d = replaceAll(d, feetInDims, [](const SteelMatch& m) {
                 return realText(plain(m.capturedView(1)).value_or(0) * 12);
             });
-        if (dFacts.of(d).may(u"\"") || dFacts.of(d).may(u"#") || (dFacts.of(d).may(u"″") && has(d, u'″')))
-            d = removeInchAndWeightMarks(d);
+        if (dFacts.of(d).may(u"\"") || dFacts.of(d).may(u"#") || (dFacts.of(d).may(u"″") && has(d, u'″'))) {
+            dFacts.letGo();
+            removeInchAndWeightMarksInPlace(d);
+        }
         if (dFacts.of(d).may(u"IN") && has(d, u"IN"))
             d = replaceAll(d, inchWord, QStringLiteral(" "));
         const auto word = [&](CharMask letters, QStringView text) {
@@ -2108,10 +2135,11 @@ std::optional<ParsedSteel> Cascade::secondPart()
             } else {
                 if (dFacts.of(d).digit() && hasPairAcrossBlanks(d, IsAsciiDigit{}, IsAsciiDigit{}))
                     d = replaceAll(d, spacedParts, joinGroups);
-                d = removeBlanks(d);
+                dFacts.letGo();
+                removeBlanksInPlace(d);
             }
         }
-        dims = d;
+        dims = std::move(d);
     }
     // 22. Gauges in the dimensions.
     if (dims) {
@@ -2135,17 +2163,23 @@ std::optional<ParsedSteel> Cascade::secondPart()
         = !length && shape && (shapeIs(u"W", u"HP", u"S", u"M", u"C", u"ANGLE", u"L") || isHssName(*shape));
     const bool textReadLater = trailingLength || shapeIs(u"CHANNEL", u"C") || has(w, u"SQ");
     if (dims && textReadLater) {
+        // Changed in place (the text only gets shorter), with the facts
+        // letting go of it meanwhile; the blanks put in widen them.
+        const bool known = wFacts.isOf(w);
+        wFacts.letGo();
         forEachSpacedXPart(*dims, [this](QStringView part) {
             const QStringView p = trimView(part);
             if (p.isEmpty() || !hasCi(w, p))
                 return;
-            w = removeWholePart(w, p);
+            removeWholePartInPlace(w, p);
         });
-        w = trim(collapseBlanks(w));
+        collapseBlanksAndTrimInPlace(w);
+        if (known)
+            wFacts.rebind(w, u" ");
     }
     // 24. Trailing length of structural shapes.
     if (trailingLength)
-        if (const auto m = trailingNumbers.match(w); m.hasMatch()) {
+        if (const auto m = trailingNumbers.match(w, 0, wIs()); m.hasMatch()) {
             const QStringList pieces = splitBlanks(trimmed(m.captured(1)), Qt::SkipEmptyParts);
             OptNum candidate;
             OptNum firstNumber;
@@ -2163,7 +2197,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (!candidate)
                 candidate = firstNumber;
             if (candidate && *candidate > 0) {
-                const bool sBeam = shapeIs(u"S") && sBeamTail.match(w).hasMatch();
+                const bool sBeam = shapeIs(u"S") && sBeamTail.match(w, 0, wIs()).hasMatch();
                 const bool wall = isHssName(*shape) && *candidate >= 100 && *candidate <= 999
                     && dims && xParts(*dims) == 2;
                 if (!sBeam && !wall) {
@@ -2195,7 +2229,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (shapeIs(u"CHANNEL", u"C") && dims) {
         QStringList parts = splitX(*dims);
         if (parts.size() == 2 && !length)
-            if (const auto m = trailingChannelNumber.match(w); m.hasMatch()) {
+            if (const auto m = trailingChannelNumber.match(w, 0, wIs()); m.hasMatch()) {
                 const QRegularExpression own = cachedRe(QStringLiteral("(^|[^\\d.])")
                                                         + QRegularExpression::escape(m.captured(1))
                                                         + QStringLiteral("($|[^\\d.])"));
@@ -2236,7 +2270,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                     dims = joinXViews({first, first, second});
             }
         } else if (!dims) {
-            if (const auto m = squareSize.match(w); m.hasMatch()) {
+            if (const auto m = squareSize.match(w, 0, wIs()); m.hasMatch()) {
                 const QString size = trimmed(withoutInchMarks(group(m, 1) ? *group(m, 1) : QStringLiteral("1")));
                 dims = cat(size, u'X', size);
             }

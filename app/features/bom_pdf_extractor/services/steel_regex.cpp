@@ -508,6 +508,27 @@ QString collapseBlanks(const QString& text)
     return out;
 }
 
+void removeBlanksInPlace(QString& text)
+{
+    if (!scannable(text)) {
+        text.remove(whiteSpaceRun());
+        return;
+    }
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && !isPatternSpace(text.constData()[i]))
+        ++i;
+    if (i == n)
+        return;
+    // Read ahead of where it is written, so the text is its own output.
+    QChar* d = text.data();
+    qsizetype o = i;
+    for (; i < n; ++i)
+        if (!isPatternSpace(d[i]))
+            d[o++] = d[i];
+    text.truncate(o);
+}
+
 QString removeBlanks(const QString& text)
 {
     if (!scannable(text))
@@ -579,13 +600,21 @@ const QRegularExpression& whiteSpaceRun()
 
 QString removeWholePart(const QString& text, QStringView piece)
 {
+    QString out = text;
+    removeWholePartInPlace(out, piece);
+    return out;
+}
+
+void removeWholePartInPlace(QString& text, QStringView piece)
+{
     const bool ascii = !piece.isEmpty()
         && std::all_of(piece.begin(), piece.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (!ascii || !scannable(text)) {
         const QRegularExpression re = cachedRe(QStringLiteral("\\s*(?<![\\d./])") + QRegularExpression::escape(piece)
                                                    + QStringLiteral("(?![\\d./])\\s*[Xx]?\\s*"),
                                                Case::Insensitive);
-        return replaceAll(text, re, QStringLiteral(" "));
+        text = replaceAll(text, re, QStringLiteral(" "));
+        return;
     }
     auto joins = [](QChar c) { return isAsciiDigit(c) || c == u'.' || c == u'/'; };
     const qsizetype n = text.size();
@@ -594,8 +623,11 @@ QString removeWholePart(const QString& text, QStringView piece)
     const auto* word = reinterpret_cast<const char16_t*>(piece.constData());
     // Letters match in either case (and s, k as the long s, the Kelvin sign).
     const bool letters = std::any_of(piece.begin(), piece.end(), [](QChar c) { return c.isLetter(); });
-    QString out;
+    // The result is never longer than the text: it is gathered here and
+    // written back over the text, which then keeps its storage.
+    QVarLengthArray<char16_t, 256> out;
     qsizetype last = 0; // end of the previous match
+    bool changed = false;
     for (qsizetype from = 0;;) {
         const qsizetype at = letters ? scan_detail::findAsciiCiAt(data, n, word, m, from)
                                      : scan_detail::findAt(data, n, word, m, from);
@@ -616,17 +648,59 @@ QString removeWholePart(const QString& text, QStringView piece)
             while (end < n && isPatternSpace(text[end]))
                 ++end;
         }
-        if (last == 0 && out.isEmpty())
-            out.reserve(n);
-        out += QStringView(text).mid(last, start - last);
-        out += u' ';
+        out.append(data + last, start - last);
+        out.append(u' ');
+        changed = true;
         last = end;
         from = end;
     }
-    if (last == 0 && out.isEmpty())
-        return text;
-    out += QStringView(text).mid(last);
-    return out;
+    if (!changed)
+        return;
+    out.append(data + last, n - last);
+    char16_t* d = reinterpret_cast<char16_t*>(text.data());
+    std::copy_n(out.constData(), out.size(), d);
+    text.truncate(out.size());
+}
+
+void collapseBlanksAndTrimInPlace(QString& text)
+{
+    if (!scannable(text)) {
+        text = trim(collapseBlanks(text));
+        return;
+    }
+    const qsizetype n = text.size();
+    const QChar* s = text.constData();
+    // Nothing to do while every blank is a lone ASCII space inside the text.
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const QChar c = s[i];
+        if (isSteelSpace(c) && (c != u' ' || i == 0 || i + 1 == n || isSteelSpace(s[i + 1])))
+            break;
+    }
+    if (i == n)
+        return;
+    // Collapsed, then trimmed, each step only shortening the text, so it is
+    // written over itself from the front.
+    QChar* d = text.data();
+    qsizetype o = i;
+    while (i < n) {
+        if (isPatternSpace(d[i])) {
+            while (i < n && isPatternSpace(d[i]))
+                ++i;
+            d[o++] = u' ';
+        } else {
+            d[o++] = d[i++];
+        }
+    }
+    qsizetype b = 0;
+    qsizetype e = o;
+    while (b < e && isSteelSpace(d[b]))
+        ++b;
+    while (e > b && isSteelSpace(d[e - 1]))
+        --e;
+    if (b > 0)
+        std::copy(d + b, d + e, d);
+    text.truncate(e - b);
 }
 
 QString removeFirstWord(const QString& text, const QString& piece)
@@ -717,13 +791,15 @@ constexpr qsizetype kReadAgainBelow = 256;
 // matchableFrom with the thread's scratch from `scratchOf`, asked only for a
 // long text (one thread-local look-up a match at most).
 template <typename ScratchOf>
-bool matchableWith(ScratchOf&& scratchOf, const QString& subject, qsizetype offset)
+bool matchableWith(ScratchOf&& scratchOf, const QString& subject, qsizetype offset, TextIs known)
 {
     if (offset < 0 || offset > subject.size())
         return false;
     if (offset > 0 && offset < subject.size() && subject.at(offset).isLowSurrogate()
         && subject.at(offset - 1).isHighSurrogate())
         return false;
+    if (known == TextIs::ValidUtf16)
+        return true;
     const auto* data = reinterpret_cast<const char16_t*>(subject.constData());
     // A short text is read again: that costs less than holding it.
     if (subject.size() <= kReadAgainBelow)
@@ -740,9 +816,9 @@ bool matchableWith(ScratchOf&& scratchOf, const QString& subject, qsizetype offs
 
 } // namespace
 
-bool matchableFrom(const QString& subject, qsizetype offset)
+bool matchableFrom(const QString& subject, qsizetype offset, TextIs known)
 {
-    return matchableWith(scratch, subject, offset);
+    return matchableWith(scratch, subject, offset, known);
 }
 
 namespace {
@@ -778,7 +854,7 @@ SteelRegex::SteelRegex(QStringView pattern, Case c)
     m_code = std::shared_ptr<void>(code, [](void* p) { pcre2_code_free(static_cast<pcre2_code*>(p)); });
 }
 
-SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool afterEmpty) const
+SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool afterEmpty, TextIs known) const
 {
     SteelMatch m;
     pcre2_code* code = codeOf(m_code);
@@ -790,7 +866,7 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
     // A text that is not valid UTF-16, or a start inside a surrogate pair,
     // matches nothing. The text is checked here once, not by every PCRE2
     // call: the parser runs many patterns over the same text.
-    if (!matchableWith([&s]() -> MatchScratch& { return s; }, subject, offset))
+    if (!matchableWith([&s]() -> MatchScratch& { return s; }, subject, offset, known))
         return m;
     constexpr uint32_t kChecked = PCRE2_NO_UTF_CHECK;
     const auto text = reinterpret_cast<PCRE2_SPTR>(subject.constData());
@@ -837,16 +913,20 @@ SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool af
     return m;
 }
 
-SteelMatch SteelRegex::match(const QString& subject, qsizetype offset) const
+SteelMatch SteelRegex::match(const QString& subject, qsizetype offset, TextIs known) const
 {
-    return attempt(subject, offset, false);
+    return attempt(subject, offset, false, known);
 }
 
 SteelMatchIterator SteelRegex::globalMatch(const QString& subject) const
 {
     SteelMatchIterator it;
     it.m_re = this;
-    it.m_next = attempt(subject, 0, false);
+    it.m_next = attempt(subject, 0, false, TextIs::Unchecked);
+    // A match means the text was valid; held by the match (and not over
+    // borrowed data), it stays so for the later attempts.
+    if (it.m_next.hasMatch() && it.m_next.m_subject.data_ptr().isMutable())
+        it.m_known = TextIs::ValidUtf16;
     return it;
 }
 
@@ -855,7 +935,7 @@ SteelMatch SteelMatchIterator::next()
     SteelMatch current = std::move(m_next);
     const qsizetype start = current.capturedStart(0);
     const qsizetype end = current.capturedEnd(0);
-    m_next = m_re->attempt(current.m_subject, end, start == end);
+    m_next = m_re->attempt(current.m_subject, end, start == end, m_known);
     return current;
 }
 

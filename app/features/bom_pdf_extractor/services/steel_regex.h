@@ -30,6 +30,11 @@ enum class Case { Sensitive, Insensitive };
 // Rewrites `pattern` as described above (exposed for tests).
 QString translatePattern(QStringView pattern);
 
+// What a caller already knows of a text it matches: a text found valid
+// UTF-16 (for one, a text of ASCII characters only) is not read again for
+// it. The start is checked either way.
+enum class TextIs : std::uint8_t { Unchecked, ValidUtf16 };
+
 // Compiles a translated pattern (JIT-optimised). Call it from a function-local
 // static so every pattern is compiled once.
 QRegularExpression steelRe(QStringView pattern, Case c = Case::Sensitive);
@@ -82,19 +87,22 @@ private:
     friend class SteelRegex;
     const SteelRegex* m_re = nullptr;
     SteelMatch m_next;
+    // The text was found valid by the first attempt and is held by the
+    // match, so it cannot change.
+    TextIs m_known = TextIs::Unchecked;
 };
 
 class SteelRegex {
 public:
     // `pattern` is written in the descriptions' flavour and translated as by steelRe.
     SteelRegex(QStringView pattern, Case c);
-    SteelMatch match(const QString& subject, qsizetype offset = 0) const;
+    SteelMatch match(const QString& subject, qsizetype offset = 0, TextIs known = TextIs::Unchecked) const;
     SteelMatchIterator globalMatch(const QString& subject) const;
 
 private:
     friend class SteelMatchIterator;
     // One attempt; `afterEmpty` repeats Qt's handling of a previous empty match.
-    SteelMatch attempt(const QString& subject, qsizetype offset, bool afterEmpty) const;
+    SteelMatch attempt(const QString& subject, qsizetype offset, bool afterEmpty, TextIs known) const;
     std::shared_ptr<void> m_code;
     uint32_t m_captures = 0;
     // Compiled to machine code: unanchored attempts call it directly.
@@ -434,8 +442,8 @@ inline bool isValidUtf16(const char16_t* p, qsizetype n)
 // holding it); of a longer one, the last found valid is kept per thread, as
 // the patterns and scanners of one parse run over the same text many times;
 // a text over borrowed data is checked every time, as it could change at the
-// same place.
-bool matchableFrom(const QString& subject, qsizetype offset);
+// same place. With TextIs::ValidUtf16 only the start is checked.
+bool matchableFrom(const QString& subject, qsizetype offset, TextIs known = TextIs::Unchecked);
 
 // The same for a literal word, its length known at compile time.
 template <std::size_t N>
@@ -624,6 +632,8 @@ const QRegularExpression& whiteSpaceRun();
 // What replace, remove and split with whiteSpaceRun() give, by a plain scan.
 QString collapseBlanks(const QString& text);
 QString removeBlanks(const QString& text);
+// The same on `text` itself, which keeps its storage when it is not shared.
+void removeBlanksInPlace(QString& text);
 QStringList splitBlanks(const QString& text, Qt::SplitBehavior behavior = Qt::KeepEmptyParts);
 // What splitRe gives with the pattern `\s*X\s*`, by a plain scan; with
 // Case::Insensitive an x separates too.
@@ -637,6 +647,11 @@ void forEachSpacedXPart(const QString& text, Fn&& fn, Case c = Case::Sensitive);
 // occurrence of `piece` as a whole number, with the blanks and the one X
 // around it. A plain scan when `piece` is ASCII.
 QString removeWholePart(const QString& text, QStringView piece);
+// The same on `text` itself, which keeps its storage when it is not shared
+// (`piece` must not view `text`).
+void removeWholePartInPlace(QString& text, QStringView piece);
+// text = trim(collapseBlanks(text)), in place.
+void collapseBlanksAndTrimInPlace(QString& text);
 // What replacing the first match of `\bPIECE\b` (PIECE taken literally,
 // case kept) by nothing gives. A plain scan when `piece` is ASCII.
 QString removeFirstWord(const QString& text, const QString& piece);

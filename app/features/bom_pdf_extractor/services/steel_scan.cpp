@@ -554,9 +554,9 @@ qsizetype letterShapeAt(const Text& t, qsizetype i)
 
 // The first start from `offset` at which `at` matches.
 template <typename At>
-ScanMatch leftmost(const QString& subject, qsizetype offset, At at)
+ScanMatch leftmost(const QString& subject, qsizetype offset, TextIs known, At at)
 {
-    if (!matchableFrom(subject, offset))
+    if (!matchableFrom(subject, offset, known))
         return {};
     const Text t = textOf(subject);
     for (qsizetype i = offset; i < t.n; ++i)
@@ -567,14 +567,14 @@ ScanMatch leftmost(const QString& subject, qsizetype offset, At at)
 
 } // namespace
 
-ScanMatch scanGrade(const QString& subject, qsizetype offset)
+ScanMatch scanGrade(const QString& subject, qsizetype offset, TextIs known)
 {
-    return leftmost(subject, offset, [](const Text& t, qsizetype i) { return gradeAt(t, i); });
+    return leftmost(subject, offset, known, [](const Text& t, qsizetype i) { return gradeAt(t, i); });
 }
 
-ScanMatch scanLength(const QString& subject, qsizetype offset)
+ScanMatch scanLength(const QString& subject, qsizetype offset, TextIs known)
 {
-    if (!matchableFrom(subject, offset))
+    if (!matchableFrom(subject, offset, known))
         return {};
     const Text t = textOf(subject);
     // Every form starts with a digit. A start inside a digit run reads the
@@ -603,9 +603,9 @@ ScanMatch scanLength(const QString& subject, qsizetype offset)
     return {};
 }
 
-ScanMatch scanDims(const QString& subject, qsizetype offset)
+ScanMatch scanDims(const QString& subject, qsizetype offset, TextIs known)
 {
-    if (!matchableFrom(subject, offset))
+    if (!matchableFrom(subject, offset, known))
         return {};
     const Text t = textOf(subject);
     for (qsizetype i = offset; i < t.n; ++i) {
@@ -618,9 +618,9 @@ ScanMatch scanDims(const QString& subject, qsizetype offset)
     return {};
 }
 
-ScanMatch scanLetterShape(const QString& subject, qsizetype offset)
+ScanMatch scanLetterShape(const QString& subject, qsizetype offset, TextIs known)
 {
-    if (!matchableFrom(subject, offset))
+    if (!matchableFrom(subject, offset, known))
         return {};
     const Text t = textOf(subject);
     for (qsizetype i = offset; i < t.n; ++i) {
@@ -649,9 +649,9 @@ QString shapeWordText(QStringView word)
     return word.toString();
 }
 
-ScanMatch scanShape(const QString& subject, qsizetype offset)
+ScanMatch scanShape(const QString& subject, qsizetype offset, TextIs known)
 {
-    return leftmost(subject, offset, [](const Text& t, qsizetype i) { return shapeAt(t, i); });
+    return leftmost(subject, offset, known, [](const Text& t, qsizetype i) { return shapeAt(t, i); });
 }
 
 } // namespace ferrolyn::steel

@@ -8,6 +8,8 @@
 // (U+017F) for S and the Kelvin sign (U+212A) for K, and a text that is not
 // valid UTF-16 (or a start inside a surrogate pair) matches nothing.
 
+#include "features/bom_pdf_extractor/services/steel_regex.h"
+
 #include <QString>
 
 namespace ferrolyn::steel {
@@ -37,20 +39,43 @@ struct ScanMatch {
     }
 };
 
+// Each scanner also takes what the caller knows of the text (TextIs): a
+// text known valid is not read again for it.
+
 // kGaugeAwareGradePattern, caseless (group 1 is the whole match).
-ScanMatch scanGrade(const QString& subject, qsizetype offset = 0);
+ScanMatch scanGrade(const QString& subject, qsizetype offset, TextIs known);
+inline ScanMatch scanGrade(const QString& subject, qsizetype offset = 0)
+{
+    return scanGrade(subject, offset, TextIs::Unchecked);
+}
 // kLengthPattern, caseless (group 1 is the whole match).
-ScanMatch scanLength(const QString& subject, qsizetype offset = 0);
+ScanMatch scanLength(const QString& subject, qsizetype offset, TextIs known);
+inline ScanMatch scanLength(const QString& subject, qsizetype offset = 0)
+{
+    return scanLength(subject, offset, TextIs::Unchecked);
+}
 // kDimsPattern, case-sensitive (groups 1 to 3: the first size, the last one
 // after a blank, the last one after an X).
-ScanMatch scanDims(const QString& subject, qsizetype offset = 0);
+ScanMatch scanDims(const QString& subject, qsizetype offset, TextIs known);
+inline ScanMatch scanDims(const QString& subject, qsizetype offset = 0)
+{
+    return scanDims(subject, offset, TextIs::Unchecked);
+}
 // kShapePattern, caseless (group 1 is the shape word).
-ScanMatch scanShape(const QString& subject, qsizetype offset = 0);
+ScanMatch scanShape(const QString& subject, qsizetype offset, TextIs known);
+inline ScanMatch scanShape(const QString& subject, qsizetype offset = 0)
+{
+    return scanShape(subject, offset, TextIs::Unchecked);
+}
 // `word` as a text: one of the shape words (or letters) of the shape
 // pattern, spelt as it is (upper case, one blank between words), is shared
 // static text; any other is copied.
 QString shapeWordText(QStringView word);
 // `\b(HP|W|S|M|L)(\d+)`, caseless (group 1 the letters, group 2 the digits).
-ScanMatch scanLetterShape(const QString& subject, qsizetype offset = 0);
+ScanMatch scanLetterShape(const QString& subject, qsizetype offset, TextIs known);
+inline ScanMatch scanLetterShape(const QString& subject, qsizetype offset = 0)
+{
+    return scanLetterShape(subject, offset, TextIs::Unchecked);
+}
 
 } // namespace ferrolyn::steel

@@ -128,6 +128,12 @@ private Q_SLOTS:
         const QRegularExpression part = ciRe(QStringLiteral("\\s*(?<![\\d./])") + QRegularExpression::escape(piece)
                                              + QStringLiteral("(?![\\d./])\\s*[Xx]?\\s*"));
         QCOMPARE(removeWholePart(text, piece), replaceAll(text, part, QStringLiteral(" ")));
+        // In place: the text shared with `text` is written, `text` is not.
+        const QString before(text.constData(), text.size());
+        QString inPlace = text;
+        removeWholePartInPlace(inPlace, piece);
+        QCOMPARE(inPlace, replaceAll(before, part, QStringLiteral(" ")));
+        QCOMPARE(text, before);
         const QRegularExpression word =
             csRe(QStringLiteral("\\b") + QRegularExpression::escape(piece) + QStringLiteral("\\b"));
         QCOMPARE(removeFirstWord(text, piece), replaceFirst(text, word, QString()));
@@ -217,6 +223,9 @@ private Q_SLOTS:
         QTest::addRow("unicode blanks") << QStringLiteral("6\u00A0X\u1680\u2000\u200A4\u2028\u2029\u202F\u205F\u3000\uFEFFX");
         QTest::addRow("next line is no blank") << QStringLiteral("6\u0085X \u00854");
         QTest::addRow("blanks at both ends") << QStringLiteral("  X 6 X  ");
+        QTest::addRow("a lone space at the start") << QStringLiteral(" 6 X 4");
+        QTest::addRow("a lone space at the end") << QStringLiteral("6 X 4 ");
+        QTest::addRow("next line at both ends") << QStringLiteral("\u0085 6 X 4\u0085");
         QTest::addRow("only blanks") << QStringLiteral(" \u3000 ");
         QTest::addRow("empty") << QString();
         QTest::addRow("X at both ends and twice") << QStringLiteral("X6 XX 4X");
@@ -233,6 +242,15 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const QRegularExpression& blanks = whiteSpaceRun();
         QCOMPARE(collapseBlanks(text), QString(text).replace(blanks, QStringLiteral(" ")));
+        // Collapsed and trimmed in place, leaving the text it shared alone.
+        const QString before(text.constData(), text.size());
+        QString inPlace = text;
+        collapseBlanksAndTrimInPlace(inPlace);
+        QCOMPARE(inPlace, trim(QString(before).replace(blanks, QStringLiteral(" "))));
+        QString removed = text;
+        removeBlanksInPlace(removed);
+        QCOMPARE(removed, QString(before).remove(blanks));
+        QCOMPARE(text, before);
         QCOMPARE(removeBlanks(text), QString(text).remove(blanks));
         QCOMPARE(splitBlanks(text), text.split(blanks));
         QCOMPARE(splitBlanks(text, Qt::SkipEmptyParts), text.split(blanks, Qt::SkipEmptyParts));

@@ -235,6 +235,39 @@ private Q_SLOTS:
         QVERIFY(scanShape(copy).hasMatch());
     }
 
+    // A text the caller knows to be valid is not read again for it, but a
+    // start inside a surrogate pair still matches nothing, for the scanners
+    // and the patterns alike; a global match steps through such a text.
+    void knownValidText_data()
+    {
+        QTest::addColumn<QString>("scanner");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<qsizetype>("offset");
+        const QString pair = QString(QChar(0xD83D)) + QChar(0xDE00);
+        QTest::newRow("grade") << u"grade"_qs << u"A36 X A572"_qs << qsizetype(1);
+        QTest::newRow("length") << u"length"_qs << u"W8X10 20'"_qs << qsizetype(0);
+        QTest::newRow("dims after a pair") << u"dims"_qs << pair + u"4X4"_qs << qsizetype(0);
+        QTest::newRow("dims inside a pair") << u"dims"_qs << pair + u"4X4"_qs << qsizetype(1);
+        QTest::newRow("shape inside a pair") << u"shape"_qs << pair + u"HSS"_qs << qsizetype(1);
+        QTest::newRow("letter shape past the end") << u"letter shape"_qs << u"W8"_qs << qsizetype(3);
+    }
+    void knownValidText()
+    {
+        QFETCH(QString, scanner);
+        QFETCH(QString, subject);
+        QFETCH(qsizetype, offset);
+        using Known = ScanMatch (*)(const QString&, qsizetype, TextIs);
+        const Known scans[] = {scanGrade, scanLength, scanDims, scanLetterShape, scanShape};
+        const QStringList names{u"grade"_qs, u"length"_qs, u"dims"_qs, u"letter shape"_qs, u"shape"_qs};
+        const Known scan = scans[names.indexOf(scanner)];
+        const ScanMatch told = scan(subject, offset, TextIs::ValidUtf16);
+        const SteelMatch want = scannerNamed(scanner).pattern().match(subject, offset);
+        QCOMPARE(told.hasMatch(), want.hasMatch());
+        QCOMPARE(spans(told), spans(scan(subject, offset, TextIs::Unchecked)));
+        const SteelMatch toldPattern = scannerNamed(scanner).pattern().match(subject, offset, TextIs::ValidUtf16);
+        QCOMPARE(spans(toldPattern), spans(want));
+    }
+
     // The text helper returns the scanned pieces.
     void capturedText()
     {
