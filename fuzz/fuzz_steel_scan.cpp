@@ -2,7 +2,8 @@
 // scanners against the patterns they replace: for any text (raw UTF-16
 // units, lone surrogates included, and UTF-8 decoded text, each as is and
 // upper-cased) and several starts, the same match and the same group spans;
-// a shape word taken as a text is the word matched.
+// a shape word taken as a text is the word matched; told that a text is
+// valid UTF-16, the scanners (and the dimensions pattern) match the same.
 
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/steel_regex.h"
@@ -21,56 +22,56 @@ using ferrolyn::steel::SteelRegex;
 using Scan = ScanMatch (*)(const QString&, qsizetype);
 using KnownScan = ScanMatch (*)(const QString&, qsizetype, ferrolyn::steel::TextIs);
 
-void check(const char* name, Scan scan, const SteelRegex& re, const QString& text, qsizetype offset)
+// The scanner against its pattern at `offset`; for a text known valid
+// (`valid`), the scanner told so (and the pattern, when `hinted`, from the
+// text's start) match as when they check it themselves.
+void check(const char* name, KnownScan scan, const SteelRegex& re, const QString& text, qsizetype offset, bool valid,
+           bool hinted = false)
 {
-    const ScanMatch got = scan(text, offset);
+    using ferrolyn::steel::TextIs;
+    const ScanMatch got = scan(text, offset, TextIs::Unchecked);
     const SteelMatch want = re.match(text, offset);
     bool same = got.hasMatch() == want.hasMatch();
     for (int n = 0; same && want.hasMatch() && n < ScanMatch::kGroups; ++n)
         same = got.capturedStart(n) == want.capturedStart(n) && got.capturedEnd(n) == want.capturedEnd(n);
-    if (same)
+    if (!same) {
+        std::fprintf(stderr, "%s scanner differs at offset %lld: got [%lld,%lld) want [%lld,%lld) in \"%s\"\n", name,
+                     static_cast<long long>(offset), static_cast<long long>(got.capturedStart(0)),
+                     static_cast<long long>(got.capturedEnd(0)), static_cast<long long>(want.capturedStart(0)),
+                     static_cast<long long>(want.capturedEnd(0)), text.toUtf8().constData());
+        std::abort();
+    }
+    if (!valid)
         return;
-    std::fprintf(stderr, "%s scanner differs at offset %lld: got [%lld,%lld) want [%lld,%lld) in \"%s\"\n", name,
-                 static_cast<long long>(offset), static_cast<long long>(got.capturedStart(0)),
-                 static_cast<long long>(got.capturedEnd(0)), static_cast<long long>(want.capturedStart(0)),
-                 static_cast<long long>(want.capturedEnd(0)), text.toUtf8().constData());
-    std::abort();
+    const ScanMatch told = scan(text, offset, TextIs::ValidUtf16);
+    for (int g = 0; g < ScanMatch::kGroups; ++g)
+        if (told.capturedStart(g) != got.capturedStart(g) || told.capturedEnd(g) != got.capturedEnd(g)) {
+            std::fprintf(stderr, "%s scanner told the text is valid differs at offset %lld in \"%s\"\n", name,
+                         static_cast<long long>(offset), text.toUtf8().constData());
+            std::abort();
+        }
+    // The pattern only passes the hint on to its engine: one start shows it.
+    if (hinted && offset == 0 && re.match(text, offset, TextIs::ValidUtf16).capturedEnd(0) != want.capturedEnd(0)) {
+        std::fprintf(stderr, "%s pattern told the text is valid differs at offset %lld in \"%s\"\n", name,
+                     static_cast<long long>(offset), text.toUtf8().constData());
+        std::abort();
+    }
 }
 
-void checkAll(const QString& text)
+// `told`: also check the scanners told that a valid text is valid (the hint
+// does not depend on letter case, so the upper-cased texts skip it).
+void checkAll(const QString& text, bool told)
 {
-    // A text known valid (and told so) matches as when it is checked.
-    if (QStringView(text).isValidUtf16()) {
-        using ferrolyn::steel::TextIs;
-        const qsizetype n = text.size();
-        const SteelRegex& dims = ferrolyn::steel_detail::dimsPattern();
-        for (const qsizetype offset : {qsizetype(0), qsizetype(1), n / 2, n, n + 1}) {
-            for (const KnownScan scan : {KnownScan(ferrolyn::steel::scanGrade), KnownScan(ferrolyn::steel::scanLength),
-                                         KnownScan(ferrolyn::steel::scanDims), KnownScan(ferrolyn::steel::scanShape),
-                                         KnownScan(ferrolyn::steel::scanLetterShape)}) {
-                const ScanMatch a = scan(text, offset, TextIs::ValidUtf16);
-                const ScanMatch b = scan(text, offset, TextIs::Unchecked);
-                for (int g = 0; g < ScanMatch::kGroups; ++g)
-                    if (a.capturedStart(g) != b.capturedStart(g) || a.capturedEnd(g) != b.capturedEnd(g)) {
-                        std::fprintf(stderr, "scanner told the text is valid differs in \"%s\"\n", text.toUtf8().constData());
-                        std::abort();
-                    }
-            }
-            if (dims.match(text, offset, TextIs::ValidUtf16).capturedEnd(0) != dims.match(text, offset).capturedEnd(0)) {
-                std::fprintf(stderr, "pattern told the text is valid differs in \"%s\"\n", text.toUtf8().constData());
-                std::abort();
-            }
-        }
-    }
+    const bool valid = told && QStringView(text).isValidUtf16();
     namespace d = ferrolyn::steel_detail;
     const qsizetype n = text.size();
     const qsizetype offsets[] = {0, 1, n / 2, n - 1, n, n + 1};
     for (const qsizetype offset : offsets) {
-        check("grade", ferrolyn::steel::scanGrade, d::gradePattern(), text, offset);
-        check("length", ferrolyn::steel::scanLength, d::lengthPattern(), text, offset);
-        check("dims", ferrolyn::steel::scanDims, d::dimsPattern(), text, offset);
-        check("shape", ferrolyn::steel::scanShape, d::shapePattern(), text, offset);
-        check("letter shape", ferrolyn::steel::scanLetterShape, d::letterShapePattern(), text, offset);
+        check("grade", ferrolyn::steel::scanGrade, d::gradePattern(), text, offset, valid);
+        check("length", ferrolyn::steel::scanLength, d::lengthPattern(), text, offset, valid);
+        check("dims", ferrolyn::steel::scanDims, d::dimsPattern(), text, offset, valid, true);
+        check("shape", ferrolyn::steel::scanShape, d::shapePattern(), text, offset, valid);
+        check("letter shape", ferrolyn::steel::scanLetterShape, d::letterShapePattern(), text, offset, valid);
     }
     // A shape word taken as a text (static for the pattern's own spellings)
     // is the word as matched.
@@ -83,7 +84,7 @@ void checkAll(const QString& text)
     // Every match in turn, as the grade reader steps through them.
     for (ScanMatch m = ferrolyn::steel::scanGrade(text, 0); m.hasMatch();
          m = ferrolyn::steel::scanGrade(text, m.capturedEnd(0)))
-        check("grade", ferrolyn::steel::scanGrade, d::gradePattern(), text, m.capturedEnd(0));
+        check("grade", ferrolyn::steel::scanGrade, d::gradePattern(), text, m.capturedEnd(0), valid);
 }
 
 } // namespace
@@ -97,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i + 1 < size; i += 2)
         raw[qsizetype(i / 2)] = QChar(char16_t(data[i] | (data[i + 1] << 8)));
     for (const QString& text : {decoded, raw}) {
-        checkAll(text);
-        checkAll(text.toUpper());
+        checkAll(text, true);
+        checkAll(text.toUpper(), false);
     }
     return 0;
 }
