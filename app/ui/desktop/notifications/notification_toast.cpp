@@ -3,7 +3,6 @@
 #include "features/notifications/in_app_notifications.h"
 #include "ui/desktop/notifications/notification_widgets_common.h"
 
-#include <QApplication>
 #include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -18,31 +17,6 @@ namespace ferrolyn {
 namespace {
 
 constexpr double kToastWidth = 570;
-
-// The toast's dim layer also holds the keyboard while it is shown: keys, Tab
-// and the window's shortcuts do not reach the screen beneath.
-class ToastDimLayer final : public CoveringClickLayer {
-public:
-    explicit ToastDimLayer(QWidget* parent) : CoveringClickLayer(parent, QColor::fromRgba(0x80000000), {})
-    {
-        setObjectName(QStringLiteral("toastDimLayer"));
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::ShortcutOverride:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            event->accept();
-            return true;
-        default:
-            return CoveringClickLayer::event(event);
-        }
-    }
-};
 
 class ToastCloseButton : public HoverTapWidget {
 public:
@@ -215,22 +189,11 @@ NotificationToastOverlay::NotificationToastOverlay(ProviderContainer& container,
     if (child)
         layout->addWidget(child);
     m_scale = new ScaleBinding(this, [this] { place(); });
-    // The covered content may take the keyboard on its own (a screen that
-    // focuses its first field once loaded): the dim layer takes it back.
-    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (m_dim && now && now != m_dim && isAncestorOf(now)) {
-            m_focusBefore = now;
-            m_dim->setFocus(Qt::OtherFocusReason);
-        }
-    });
     m_slot = container.watch(notificationToastQueueProvider.key(), [this](NotificationToastQueueNotifier& n) {
         connect(&n, &NotifierBase::changed, this, &NotificationToastOverlay::sync, Qt::UniqueConnection);
     });
     sync();
 }
-
-// The children are deleted after this, and focus moves as they go.
-NotificationToastOverlay::~NotificationToastOverlay() { disconnect(m_focusWatch); }
 
 QWidget* NotificationToastOverlay::dimLayer() const { return m_dim; }
 
@@ -244,30 +207,17 @@ void NotificationToastOverlay::sync()
     }
     if (!shown) {
         if (m_dim) {
-            // Let go first: hiding the layer moves the keyboard on, to
-            // the covered content.
-            CoveringClickLayer* dim = m_dim;
+            m_dim->hide();
+            m_dim->deleteLater();
             m_dim = nullptr;
-            const bool held = dim->hasFocus();
-            dim->hide();
-            dim->deleteLater();
-            if (held) {
-                if (m_focusBefore && m_focusBefore->isVisible() && m_focusBefore->isEnabled())
-                    m_focusBefore->setFocus(Qt::OtherFocusReason);
-                else if (QWidget* next = QApplication::focusWidget(); next && isAncestorOf(next))
-                    next->clearFocus(); // nothing there had it before
-            }
-            m_focusBefore = nullptr;
         }
         return;
     }
     if (!m_dim) {
-        // Modal: clicks on the dimmed window do nothing, and keys go nowhere.
-        QWidget* had = QApplication::focusWidget();
-        m_focusBefore = had && isAncestorOf(had) ? had : nullptr;
-        m_dim = new ToastDimLayer(this);
+        // Modal: clicks on the dimmed window do nothing.
+        m_dim = new CoveringClickLayer(this, QColor::fromRgba(0x80000000), {});
+        m_dim->setObjectName(QStringLiteral("toastDimLayer"));
         m_dim->show();
-        m_dim->setFocus(Qt::OtherFocusReason);
     }
     m_dim->raise();
     if (!m_toast) {

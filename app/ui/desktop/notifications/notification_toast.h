@@ -63,7 +63,6 @@ public:
     // restarts the app; `headerHeight`: the header's height in base units.
     NotificationToastOverlay(ProviderContainer& container, QWidget* child, AppRestartCallback restart,
                              std::function<double()> headerHeight, QWidget* parent = nullptr);
-    ~NotificationToastOverlay() override;
 
     NotificationToast* toast() const { return m_toast; }
     QWidget* dimLayer() const;
@@ -80,10 +79,6 @@ private:
     std::shared_ptr<NotificationToastController> m_controller;
     std::function<double()> m_headerHeight;
     QPointer<CoveringClickLayer> m_dim;
-    // What had the keyboard in the covered content before the dim layer
-    // took it; it gets it back when the toast goes.
-    QPointer<QWidget> m_focusBefore;
-    QMetaObject::Connection m_focusWatch;
     QPointer<NotificationToast> m_toast;
     ScaleBinding* m_scale;
 };

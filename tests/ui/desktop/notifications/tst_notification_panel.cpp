@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -264,62 +263,6 @@ private Q_SLOTS:
         // The window takes clicks again.
         test::clickAt(&rig.window, QPoint(100, 600));
         QCOMPARE(rig.shellClicks, 1);
-    }
-
-    // The toast holds the keyboard too: a key for the focused control, Tab
-    // and the window's shortcuts do not reach the screen beneath, also when
-    // that screen takes the focus itself, and once the toast goes the focus
-    // is back where it was and the same key works again.
-    void toastHoldsTheKeyboard_data()
-    {
-        QTest::addColumn<int>("key");
-        QTest::addColumn<int>("modifiers");
-        QTest::addColumn<QString>("effect");
-        QTest::newRow("a key for the focused button") << int(Qt::Key_Space) << int(Qt::NoModifier) << "click";
-        QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << "focus";
-        QTest::newRow("a window shortcut") << int(Qt::Key_K) << int(Qt::ControlModifier) << "shortcut";
-    }
-    void toastHoldsTheKeyboard()
-    {
-        QFETCH(int, key);
-        QFETCH(int, modifiers);
-        QFETCH(QString, effect);
-        Rig rig;
-        rig.build();
-        auto* next = new QPushButton(QStringLiteral("next"), rig.shellButton->parentWidget());
-        rig.shellButton->parentWidget()->layout()->addWidget(next);
-        int shortcuts = 0;
-        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), &rig.window);
-        connect(shortcut, &QShortcut::activated, this, [&] { ++shortcuts; });
-        rig.window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&rig.window));
-        rig.shellButton->setFocus();
-        QCOMPARE(QApplication::focusWidget(), rig.shellButton);
-        const auto press = [&] {
-            QTest::keyClick(rig.window.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        };
-
-        auto& slot = rig.container.read(notificationToastQueueProvider);
-        slot.show(AppNotification{QStringLiteral("k1"), QStringLiteral("E"), QStringLiteral("Price list refreshed")});
-        QTRY_VERIFY(rig.toastOverlay->toast() && rig.toastOverlay->toast()->isVisible());
-        QWidget* dim = rig.toastOverlay->dimLayer();
-        QCOMPARE(QApplication::focusWidget(), dim);
-        press();
-        // The screen beneath focuses a control of its own meanwhile.
-        rig.shellButton->setFocus();
-        press();
-        QCOMPARE(rig.shellClicks, 0);
-        QCOMPARE(shortcuts, 0);
-        QCOMPARE(QApplication::focusWidget(), dim);
-        QVERIFY(slot.state().has_value());
-
-        test::clickAt(&rig.window, rig.centreOf(rig.toastOverlay->toast()->closeButton()));
-        QTRY_VERIFY(!rig.toastOverlay->dimLayer());
-        QCOMPARE(QApplication::focusWidget(), rig.shellButton);
-        press();
-        QCOMPARE(rig.shellClicks, effect == "click" ? 1 : 0);
-        QCOMPARE(shortcuts, effect == "shortcut" ? 1 : 0);
-        QCOMPARE(QApplication::focusWidget(), effect == "focus" ? static_cast<QWidget*>(next) : rig.shellButton);
     }
 
     void refreshToastRestartsAfterAtMostThreeSeconds()
