@@ -169,8 +169,7 @@ SystemConnectivitySource::~SystemConnectivitySource()
 
 QCoro::Task<QStringList> SystemConnectivitySource::checkConnectivity()
 {
-    QStringList kinds = m_kinds;
-    co_return kinds;
+    co_return currentKinds();
 }
 
 void SystemConnectivitySource::load()

@@ -709,9 +709,22 @@ struct Cascade {
     // character beyond ASCII, it is valid UTF-16 (the patterns and scanners
     // then do not read it again for that).
     TextIs wIs() const { return wFacts.isOf(w) && !wFacts.beyondAscii() ? TextIs::ValidUtf16 : TextIs::Unchecked; }
+    // The working text matched by `re` from its start, with what is known of it.
+    SteelMatch matchW(const SteelRegex& re) const { return re.match(w, 0, wIs()); }
+    // Changes the working text in place with `change`: the facts let go of
+    // it meanwhile (so it is not shared) and then hold again, widened by
+    // `added`, the characters the change may put in.
+    template <typename Change>
+    void changeInPlace(Change change, CharMask added = u"")
+    {
+        const bool known = wFacts.isOf(w);
+        wFacts.letGo();
+        change(w);
+        if (known)
+            wFacts.rebind(w, added);
+    }
     // Takes `piece` out of the working text; what the text held still bounds
     // what it holds now, so its character facts stay.
-    // The text is changed in place (the facts let go of it meanwhile).
     // `piece` may be a view into the text itself.
     void take(QStringView piece)
     {
@@ -720,30 +733,15 @@ struct Cascade {
             return;
         const qsizetype at = scan_detail::findAt(reinterpret_cast<const char16_t*>(w.constData()), w.size(),
                                                  reinterpret_cast<const char16_t*>(piece.data()), size);
-        if (at < 0)
-            return;
-        const bool known = wFacts.isOf(w);
-        wFacts.letGo();
-        w.remove(at, size);
-        if (known)
-            wFacts.rebind(w, u"");
+        if (at >= 0)
+            changeInPlace([at, size](QString& t) { t.remove(at, size); });
     }
-    // Trims the working text in place (the facts let go of it meanwhile and
-    // still hold, as trimming only takes characters out).
+    // Trims the working text in place; the facts still hold, as trimming
+    // only takes characters out.
     void trimInPlace()
     {
-        const QStringView kept = trimView(w);
-        if (kept.size() == w.size())
-            return;
-        const qsizetype from = kept.data() - w.constData();
-        const qsizetype size = kept.size();
-        const bool known = wFacts.isOf(w);
-        wFacts.letGo();
-        if (from > 0)
-            w.remove(0, from);
-        w.truncate(size);
-        if (known)
-            wFacts.rebind(w, u"");
+        if (trimView(w).size() != w.size())
+            changeInPlace([](QString& t) { steel::trimInPlace(t); });
     }
     // Sets the working text to `next`, which holds no character the old
     // text lacked other than `added`; the facts stay, widened by `added`.
@@ -842,12 +840,7 @@ void Cascade::repairPasses()
             // Not for an abrasion-resistant grade such as AR450 written first.
             const bool arGrade = letters == 2 && startsWithCi(w, u"AR");
             if (letters > 0 && letters < w.size() && isAsciiDigit(cw[letters]) && !arGrade) {
-                // In place: the facts let go of the text while it changes.
-                const bool known = wFacts.isOf(w);
-                wFacts.letGo();
-                w.insert(letters, u' ');
-                if (known)
-                    wFacts.rebind(w, u" ");
+                changeInPlace([letters](QString& t) { t.insert(letters, u' '); }, u" ");
             }
         }
         // Both patterns need two digits right before a slash and one after it.
@@ -1143,8 +1136,8 @@ void Cascade::readShape()
         m.hasMatch()) {
         const QString letter = shapeWordText(m.view(w, 1));
         const bool stainlessS = equalsCi(letter, u"S")
-            && ((hasCi(w, u"S/S") && stainless.match(w, 0, wIs()).hasMatch())
-                || (hasCi(w, u"S-BEAM") && sBeamNumber.match(w, 0, wIs()).hasMatch()));
+            && ((hasCi(w, u"S/S") && matchW(stainless).hasMatch())
+                || (hasCi(w, u"S-BEAM") && matchW(sBeamNumber).hasMatch()));
         if (!stainlessS) {
             shape = letter.toUpper();
             shapeWord = letter;
@@ -1161,13 +1154,13 @@ void Cascade::readShape()
         }
     }
     auto is = [&](std::u16string_view name) { return shape && equalsCi(*shape, name); };
-    if (is(u"BEAM") && sBeam.match(w, 0, wIs()).hasMatch())
+    if (is(u"BEAM") && matchW(sBeam).hasMatch())
         shape = QStringLiteral("S");
-    if (is(u"BEAM") && (wideFlangeDepth.match(w, 0, wIs()).hasMatch() || wideFlange.match(w, 0, wIs()).hasMatch())) {
+    if (is(u"BEAM") && (matchW(wideFlangeDepth).hasMatch() || matchW(wideFlange).hasMatch())) {
         shape = QStringLiteral("W");
         w = replaceAll(w, wideFlangeWords, QString());
     }
-    if (shapeWord && !(is(u"S") && hasCi(w, u"S/S") && stainless.match(w, 0, wIs()).hasMatch()))
+    if (shapeWord && !(is(u"S") && hasCi(w, u"S/S") && matchW(stainless).hasMatch()))
         take(*shapeWord);
     if (shape) {
         const bool sq = startsWithCi(*shape, u"SQ");
@@ -1190,25 +1183,25 @@ void Cascade::readShape()
                 shape = QStringLiteral("PLATE");
         }
         if (startsWithCi(*shape, u"SLEEVE") && sleeve.match(*shape).hasMatch()) {
-            if (mechTubing.match(w, 0, wIs()).hasMatch())
-                shape = round.match(w, 0, wIs()).hasMatch() ? QStringLiteral("MECH TUBING (ROUND)") : QStringLiteral("MECH TUBING");
+            if (matchW(mechTubing).hasMatch())
+                shape = matchW(round).hasMatch() ? QStringLiteral("MECH TUBING (ROUND)") : QStringLiteral("MECH TUBING");
             else
                 shape = QStringLiteral("TUBE");
         }
     }
-    if (is(u"SHEET") && tread.match(w, 0, wIs()).hasMatch())
+    if (is(u"SHEET") && matchW(tread).hasMatch())
         shape = QStringLiteral("TS");
-    else if (!shape && hasCi(w, u"TREAD") && treadSheet.match(w, 0, wIs()).hasMatch())
+    else if (!shape && hasCi(w, u"TREAD") && matchW(treadSheet).hasMatch())
         shape = QStringLiteral("TS");
     if (is(u"L"))
         shape = QStringLiteral("ANGLE");
-    if (is(u"S") && plateWord.match(w, 0, wIs()).hasMatch())
+    if (is(u"S") && matchW(plateWord).hasMatch())
         shape = QStringLiteral("PLATE");
     if (shape && startsWithCi(*shape, u"EXPANDED") && expanded.match(*shape).hasMatch()) {
-        if (walkway.match(w, 0, wIs()).hasMatch()) {
-            if (flat.match(w, 0, wIs()).hasMatch())
+        if (matchW(walkway).hasMatch()) {
+            if (matchW(flat).hasMatch())
                 shape = QStringLiteral("EXPANDED METAL WALKWAY (FLAT)");
-            else if (raised.match(w, 0, wIs()).hasMatch())
+            else if (matchW(raised).hasMatch())
                 shape = QStringLiteral("EXPANDED METAL WALKWAY (RAISED)");
             else
                 shape = QStringLiteral("EXPANDED METAL WALKWAY");
@@ -1404,7 +1397,7 @@ void Cascade::squareTubeDims()
     // The patterns below need an X or a gauge where they say so.
     // The wall-first form holds three X's.
     if (squareTube && !squareDims && facts().mayCi(u"X") && countXCi(w) >= 3)
-        if (const auto m = wallFirst.match(w, 0, wIs()); m.hasMatch()) {
+        if (const auto m = matchW(wallFirst); m.hasMatch()) {
             const auto a = value(m.capturedView(2));
             if (a && sameValue(a, value(m.capturedView(3)))) {
                 dims = cat(m.capturedView(2), u" X ", m.capturedView(3), u" X ", m.capturedView(1));
@@ -1419,7 +1412,7 @@ void Cascade::squareTubeDims()
             }
         }
     if (squareTube && !squareDims && facts().mayCi(u"GAX"))
-        if (const auto m = gaugeFirst.match(w, 0, wIs()); m.hasMatch()) {
+        if (const auto m = matchW(gaugeFirst); m.hasMatch()) {
             const QString s = side(m.captured(2));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(1) + QStringLiteral("GA"));
             length = realLength(num(m.capturedView(3)) * 12);
@@ -1429,20 +1422,20 @@ void Cascade::squareTubeDims()
     if (!shapeIs(u"HSS SQ"))
         return;
     if (!squareDims && facts().mayCi(u"GA"))
-        if (const auto m = sizeGaugeFeet.match(w, 0, wIs()); m.hasMatch()) {
+        if (const auto m = matchW(sizeGaugeFeet); m.hasMatch()) {
             const QString s = side(m.captured(1));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(2) + QStringLiteral("GA"));
             length = realLength(num(m.capturedView(3)) * 12);
             fire(m);
         }
     if (!squareDims && facts().mayCi(u"GA"))
-        if (const auto m = sizeGaugeEnd.match(w, 0, wIs()); m.hasMatch()) {
+        if (const auto m = matchW(sizeGaugeEnd); m.hasMatch()) {
             const QString s = side(m.captured(1));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + convertGauge(m.captured(2) + QStringLiteral("GA"));
             fire(m);
         }
-    if (!squareDims && !(facts().mayCi(u"X") && threeJoined.match(w, 0, wIs()).hasMatch())) {
-        if (const auto m = facts().mayCi(u"X") && facts().may(u"/") ? sizeXSizeMixedWall.match(w, 0, wIs()) : SteelMatch();
+    if (!squareDims && !(facts().mayCi(u"X") && matchW(threeJoined).hasMatch())) {
+        if (const auto m = facts().mayCi(u"X") && facts().may(u"/") ? matchW(sizeXSizeMixedWall) : SteelMatch();
             m.hasMatch()
             && sameValue(value(m.capturedView(1)), value(m.capturedView(2)))
             && m.captured(3) == numerator(m.captured(4))) {
@@ -1462,15 +1455,15 @@ void Cascade::squareTubeDims()
                 fire(m);
             }
         }
-        if (!squareDims && !sizeSquareWallFeet.match(w, 0, wIs()).hasMatch())
-            if (const auto m = sizeFeet.match(w, 0, wIs()); m.hasMatch()) {
+        if (!squareDims && !matchW(sizeSquareWallFeet).hasMatch())
+            if (const auto m = matchW(sizeFeet); m.hasMatch()) {
                 dims = m.captured(1);
                 length = realLength(num(m.capturedView(2)) * 12);
                 fire(m);
             }
     }
     if (!squareDims)
-        if (const auto m = sizeSquareWallFeet.match(w, 0, wIs()); m.hasMatch()) {
+        if (const auto m = matchW(sizeSquareWallFeet); m.hasMatch()) {
             const QString s = trimmed(m.captured(1));
             dims = s + QStringLiteral(" X ") + s + QStringLiteral(" X ") + m.captured(2);
             length = realLength(num(m.capturedView(3)) * 12);
@@ -1486,11 +1479,11 @@ void Cascade::rectangularWall()
     CS(leadingX, uR"~(^X\s+(\d+)\s+(\d+\/\d+|\d+(?:\.\d+)?))~");
     CS(leadingXPiece, uR"~(^X\s+\d+\s+(\d+\/\d+|\d+(?:\.\d+)?))~");
     CI(xWall, uR"~([Xx]\s*(\d+)\s*WALL)~");
-    if (const auto m = leadingX.match(w, 0, wIs()); m.hasMatch()) {
+    if (const auto m = matchW(leadingX); m.hasMatch()) {
         dims = cat(m.capturedView(1), u" X ", m.capturedView(2));
         w = replaceFirst(w, leadingXPiece, QString());
     }
-    if (const auto m = xWall.match(w, 0, wIs()); m.hasMatch()) {
+    if (const auto m = matchW(xWall); m.hasMatch()) {
         const QString g = trimmed(m.captured(1));
         dims = g.size() == 3 ? QStringLiteral("0.") + g : g;
         take(m.capturedView(0));
@@ -1537,12 +1530,12 @@ void Cascade::flatBar()
     CS(bracketed, uR"~(^(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*\(\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]?\s*\)?)~");
     CS(sizeFeet, uR"~(^(\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*['′]$)~");
     w = trim(QString(w).remove(u','));
-    if (const auto m = bracketed.match(w, 0, wIs()); m.hasMatch()) {
+    if (const auto m = matchW(bracketed); m.hasMatch()) {
         dims = cat(m.capturedView(1), u" X ", m.capturedView(2));
         if (const auto v = value(m.capturedView(3)))
             length = realLength(*v * 12);
         flatDims = true;
-    } else if (const auto m2 = sizeFeet.match(w, 0, wIs()); m2.hasMatch()) {
+    } else if (const auto m2 = matchW(sizeFeet); m2.hasMatch()) {
         dims = m2.captured(1);
         length = realLength(num(m2.capturedView(2)) * 12);
         flatDims = true;
@@ -1566,13 +1559,13 @@ void Cascade::readLength()
         if (footMark || facts().mayCi(u"F"))
             for (auto it = feetToken.globalMatch(w); it.hasNext() && count < 2; it.next())
                 ++count;
-        if (count >= 2 || (footMark && facts().mayCi(u"X") && feetByInches.match(w, 0, wIs()).hasMatch()))
+        if (count >= 2 || (footMark && facts().mayCi(u"X") && matchW(feetByInches).hasMatch()))
             lengthSettled = true;
     }
     const bool fractionAfterNumber = facts().may(u"/") && hasNumberThenFraction(w);
     if (!lengthSettled && facts().may(u"-") && fractionAfterNumber && hasDigitsAround(w, u'-')
         && hasDashThenSpacedFraction(w))
-        if (const auto m = feetInchFraction.match(w, 0, wIs()); m.hasMatch()) {
+        if (const auto m = matchW(feetInchFraction); m.hasMatch()) {
             length = realLength(num(m.capturedView(1)) * 12 + value(m.capturedView(2)).value_or(0)
                                 + value(m.capturedView(3)).value_or(0));
             take(m.capturedView(0));
@@ -1582,7 +1575,7 @@ void Cascade::readLength()
         && (facts().may(u"'") || (facts().may(u"′") && has(w, u'′')) || (facts().mayCi(u"FT") && hasCi(w, u"FT"))
             || (facts().mayCi(u"FET") && hasCi(w, u"FEET")))
         && hasFeetThenNumber(w))
-        if (const auto m = feetMarkInchFraction.match(w, 0, wIs()); m.hasMatch())
+        if (const auto m = matchW(feetMarkInchFraction); m.hasMatch())
             if (const auto fraction = value(m.capturedView(3)); fraction && num(m.capturedView(2)) < 12) {
                 length = realLength(num(m.capturedView(1)) * 12 + num(m.capturedView(2)) + *fraction);
                 take(m.capturedView(0));
@@ -1643,12 +1636,12 @@ std::optional<ParsedSteel> Cascade::wShapes()
         length = realLength(value(m.capturedView(1)).value_or(0) * 12);
         take(m.capturedView(0));
     } else if (const auto m2 = hasPairAcrossBlanks(w, IsAsciiDigit{}, [](QChar c) { return c == u'W'; })
-                   ? feetThenW.match(w, 0, wIs()) : SteelMatch();
+                   ? matchW(feetThenW) : SteelMatch();
                m2.hasMatch()) {
         dims = realText(num(m2.capturedView(2))) + QStringLiteral(" X ") + realText(num(m2.capturedView(3)));
         length = realLength(num(m2.capturedView(1)) * 12);
         take(m2.capturedView(0));
-    } else if (const auto m3 = hasTwoXBetweenNumbers(w) ? threeNumbers.match(w, 0, wIs()) : SteelMatch();
+    } else if (const auto m3 = hasTwoXBetweenNumbers(w) ? matchW(threeNumbers) : SteelMatch();
                m3.hasMatch()) {
         dims = realText(num(m3.capturedView(1))) + QStringLiteral(" X ") + realText(num(m3.capturedView(2)));
         length = realLength(num(m3.capturedView(3)) * 12);
@@ -1771,22 +1764,22 @@ std::optional<ParsedSteel> Cascade::secondPart()
 
     // 1. S beam.
     if (shapeIs(u"S")) {
-        if (const auto m = sBeamLengthFirst.match(w, 0, wIs()); m.hasMatch()) {
+        if (const auto m = matchW(sBeamLengthFirst); m.hasMatch()) {
             if (const auto l = plain(m.capturedView(1)))
                 length = realLength(*l * 12);
             dims = x(m.capturedView(2), m.capturedView(3));
             take(m.capturedView(0));
-        } else if (const auto m2 = sBeamSize.match(w, 0, wIs()); m2.hasMatch()) {
+        } else if (const auto m2 = matchW(sBeamSize); m2.hasMatch()) {
             dims = x(m2.capturedView(1), m2.capturedView(2));
             take(m2.capturedView(0));
-            if (const auto n = loneNumber.match(w, 0, wIs()); n.hasMatch() && !length)
+            if (const auto n = matchW(loneNumber); n.hasMatch() && !length)
                 if (const auto v = plain(n.captured(1)); v && *v >= 5)
                     length = realLength(*v * 12);
         }
     }
     // 2. Leading X.
     if (!dims && w.startsWith(u'X'))
-        if (const auto m = leadingX.match(w, 0, wIs()); m.hasMatch()) {
+        if (const auto m = matchW(leadingX); m.hasMatch()) {
             dims = trimmed(m.captured(1));
             if (const auto v = value(m.capturedView(2)))
                 length = realLength(*v * 12);
@@ -1795,7 +1788,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     // 3. Channel with a letter prefix.
     // It needs two X (either case): one after the letters, one after the number.
     if (shapeIs(u"CHANNEL", u"C") && !dims && countXCi(w) >= 2)
-        if (const auto m = channelLetters.match(w, 0, wIs()); m.hasMatch()) {
+        if (const auto m = matchW(channelLetters); m.hasMatch()) {
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
             if (!grade)
                 grade = m.captured(1);
@@ -1877,13 +1870,13 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     // 10. Other pipe descriptions.
     if (shapeIs(u"PIPE")) {
-        if (const auto m = sizeBySchedule.match(w, 0, wIs()); m.hasMatch())
+        if (const auto m = matchW(sizeBySchedule); m.hasMatch())
             dims = trimmed(m.captured(1));
-        if (const auto m = schedule.match(w, 0, wIs()); m.hasMatch()) {
+        if (const auto m = matchW(schedule); m.hasMatch()) {
             shape = cat(u"PIPE SCH ", m.capturedView(1));
             take(m.capturedView(0));
         }
-        if (const auto m = standard.match(w, 0, wIs()); m.hasMatch()) {
+        if (const auto m = matchW(standard); m.hasMatch()) {
             if (const auto g = group(m, 1)) {
                 const QString wall = allDigits.match(*g).hasMatch() ? QStringLiteral("0.") + *g : *g;
                 shape = QStringLiteral("PIPE STD ") + wall;
@@ -1892,12 +1885,12 @@ std::optional<ParsedSteel> Cascade::secondPart()
             }
             take(m.capturedView(0));
         }
-        if (const auto m = outsideDiameter.match(w, 0, wIs()); m.hasMatch())
+        if (const auto m = matchW(outsideDiameter); m.hasMatch())
             dims = m.captured(1);
         if (const auto m = bracketedSize.match(raw); m.hasMatch())
             dims = cat(m.capturedView(1), u' ', m.capturedView(2));
         if (shape && (has(*shape, u"SCH") || has(*shape, u"STD")))
-            if (const auto m = xNumber.match(w, 0, wIs()); m.hasMatch()) {
+            if (const auto m = matchW(xNumber); m.hasMatch()) {
                 if (const auto l = plain(m.capturedView(1)))
                     length = realLength(*l * 12);
                 take(m.capturedView(0));
@@ -1913,13 +1906,13 @@ std::optional<ParsedSteel> Cascade::secondPart()
         const QString upper = raw.toUpper();
         if (const auto m = odWall.match(upper); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
-            if (const auto mw = odWall.match(w, 0, wIs()); mw.hasMatch())
+            if (const auto mw = matchW(odWall); mw.hasMatch())
                 take(mw.capturedView(0));
         }
         if (const auto m = inchLong.match(upper); m.hasMatch()) {
             if (const auto l = plain(m.capturedView(1)))
                 length = realLength(*l);
-            if (const auto mw = inchLong.match(w, 0, wIs()); mw.hasMatch())
+            if (const auto mw = matchW(inchLong); mw.hasMatch())
                 take(mw.capturedView(0));
         }
     }
@@ -1927,33 +1920,33 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (shape && has(*shape, u"DOM WELDED TUBING"))
         if (const auto m = domWall.match(raw.toUpper()); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
-            if (const auto mw = domWall.match(w, 0, wIs()); mw.hasMatch())
+            if (const auto mw = matchW(domWall); mw.hasMatch())
                 take(mw.capturedView(0));
         }
     // 13. Seamless tubing.
     if (shapeIs(u"TUBING") && ((grade && *grade == u"SEAMLESS") || seamlessWord.match(raw).hasMatch()))
         if (const auto m = seamlessWall.match(raw.toUpper()); m.hasMatch()) {
             dims = x(trimmed(m.captured(1)), addLeadingZero(trimmed(m.captured(2))));
-            if (const auto mw = seamlessWall.match(w, 0, wIs()); mw.hasMatch())
+            if (const auto mw = matchW(seamlessWall); mw.hasMatch())
                 take(mw.capturedView(0));
         }
     // 14. Tube wall.
     if (shape && isHssName(*shape, /*blankOptional=*/true) && dims)
-        if (const auto m = hasCi(w, u"WALL") ? tubeWall.match(w, 0, wIs()) : SteelMatch(); m.hasMatch() && !dims->contains(m.captured(1))) {
+        if (const auto m = hasCi(w, u"WALL") ? matchW(tubeWall) : SteelMatch(); m.hasMatch() && !dims->contains(m.captured(1))) {
             const QString g = m.captured(1);
             dims = x(*dims, threeDigits.match(g).hasMatch() ? QStringLiteral("0.") + g : g);
             take(m.capturedView(0));
         }
     // 15. Weight per foot.
     if (shapeIs(u"W", u"C", u"HP", u"S", u"M", u"ANGLE") && dims)
-        if (const auto m = hasPair(w, IsAsciiDigit{}, [](QChar c) { return c == u'#'; }) ? weight.match(w, 0, wIs()) : SteelMatch();
+        if (const auto m = hasPair(w, IsAsciiDigit{}, [](QChar c) { return c == u'#'; }) ? matchW(weight) : SteelMatch();
             m.hasMatch() && !dims->contains(m.captured(1))) {
             dims = cat(*dims, u' ', m.capturedView(1));
             take(m.capturedView(0));
         }
     // 16. Third angle size.
     if (shapeIs(u"ANGLE") && dims && xParts(*dims) < 3)
-        if (const auto m = angleThree.match(w, 0, wIs()); m.hasMatch())
+        if (const auto m = matchW(angleThree); m.hasMatch())
             dims = joinX({m.captured(1), m.captured(2), m.captured(3)});
     // 17. MC channel.
     if (shapeIs(u"MC", u"MC CHANNEL") || (shapeIs(u"CHANNEL") && has(raw, u"MC"))
@@ -2000,7 +1993,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         if (candidate)
             length = realLength(*candidate);
         if (!dims)
-            if (const auto m = roundWord.match(w, 0, wIs()); m.hasMatch())
+            if (const auto m = matchW(roundWord); m.hasMatch())
                 dims = trimmed(withoutInchMarks(m.captured(1)));
     }
     // 19. Plate, flat and bar with a length part.
@@ -2163,23 +2156,21 @@ std::optional<ParsedSteel> Cascade::secondPart()
         = !length && shape && (shapeIs(u"W", u"HP", u"S", u"M", u"C", u"ANGLE", u"L") || isHssName(*shape));
     const bool textReadLater = trailingLength || shapeIs(u"CHANNEL", u"C") || has(w, u"SQ");
     if (dims && textReadLater) {
-        // Changed in place (the text only gets shorter), with the facts
-        // letting go of it meanwhile; the blanks put in widen them.
-        const bool known = wFacts.isOf(w);
-        wFacts.letGo();
-        forEachSpacedXPart(*dims, [this](QStringView part) {
-            const QStringView p = trimView(part);
-            if (p.isEmpty() || !hasCi(w, p))
-                return;
-            removeWholePartInPlace(w, p);
-        });
-        collapseBlanksAndTrimInPlace(w);
-        if (known)
-            wFacts.rebind(w, u" ");
+        // The text only gets shorter; the blanks put in widen the facts.
+        changeInPlace(
+            [this](QString& t) {
+                forEachSpacedXPart(*dims, [&t](QStringView part) {
+                    const QStringView p = trimView(part);
+                    if (!p.isEmpty() && hasCi(t, p))
+                        removeWholePartInPlace(t, p);
+                });
+                collapseBlanksAndTrimInPlace(t);
+            },
+            u" ");
     }
     // 24. Trailing length of structural shapes.
     if (trailingLength)
-        if (const auto m = trailingNumbers.match(w, 0, wIs()); m.hasMatch()) {
+        if (const auto m = matchW(trailingNumbers); m.hasMatch()) {
             const QStringList pieces = splitBlanks(trimmed(m.captured(1)), Qt::SkipEmptyParts);
             OptNum candidate;
             OptNum firstNumber;
@@ -2197,7 +2188,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
             if (!candidate)
                 candidate = firstNumber;
             if (candidate && *candidate > 0) {
-                const bool sBeam = shapeIs(u"S") && sBeamTail.match(w, 0, wIs()).hasMatch();
+                const bool sBeam = shapeIs(u"S") && matchW(sBeamTail).hasMatch();
                 const bool wall = isHssName(*shape) && *candidate >= 100 && *candidate <= 999
                     && dims && xParts(*dims) == 2;
                 if (!sBeam && !wall) {
@@ -2229,7 +2220,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (shapeIs(u"CHANNEL", u"C") && dims) {
         QStringList parts = splitX(*dims);
         if (parts.size() == 2 && !length)
-            if (const auto m = trailingChannelNumber.match(w, 0, wIs()); m.hasMatch()) {
+            if (const auto m = matchW(trailingChannelNumber); m.hasMatch()) {
                 const QRegularExpression own = cachedRe(QStringLiteral("(^|[^\\d.])")
                                                         + QRegularExpression::escape(m.captured(1))
                                                         + QStringLiteral("($|[^\\d.])"));
@@ -2270,7 +2261,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
                     dims = joinXViews({first, first, second});
             }
         } else if (!dims) {
-            if (const auto m = squareSize.match(w, 0, wIs()); m.hasMatch()) {
+            if (const auto m = matchW(squareSize); m.hasMatch()) {
                 const QString size = trimmed(withoutInchMarks(group(m, 1) ? *group(m, 1) : QStringLiteral("1")));
                 dims = cat(size, u'X', size);
             }

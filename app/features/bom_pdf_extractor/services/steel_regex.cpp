@@ -353,6 +353,18 @@ QString trim(const QString& text)
     return kept.size() == text.size() ? text : kept.toString();
 }
 
+void trimInPlace(QString& text)
+{
+    const QStringView kept = trimView(text);
+    if (kept.size() == text.size())
+        return;
+    const qsizetype from = kept.data() - text.constData();
+    const qsizetype size = kept.size();
+    if (from > 0)
+        text.remove(0, from);
+    text.truncate(size);
+}
+
 QStringView trimView(QStringView text)
 {
     qsizetype b = 0;
@@ -475,36 +487,43 @@ bool scannable(QStringView text)
 
 } // namespace
 
-QString collapseBlanks(const QString& text)
+void collapseBlanksInPlace(QString& text)
 {
-    if (!scannable(text))
-        return QString(text).replace(whiteSpaceRun(), QStringLiteral(" "));
+    if (!scannable(text)) {
+        text.replace(whiteSpaceRun(), QStringLiteral(" "));
+        return;
+    }
     qsizetype i = 0;
     const qsizetype n = text.size();
+    const QChar* s = text.constData();
     // Nothing to do while every blank is a lone ASCII space.
     for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (isPatternSpace(c) && (c != u' ' || (i + 1 < n && isPatternSpace(text[i + 1]))))
+        const QChar c = s[i];
+        if (isPatternSpace(c) && (c != u' ' || (i + 1 < n && isPatternSpace(s[i + 1]))))
             break;
     }
     if (i == n)
-        return text;
-    // Never longer than the text: filled in place, then cut to size.
-    QString out(n, Qt::Uninitialized);
-    QChar* d = out.data();
-    const QChar* s = text.constData();
-    std::copy_n(s, i, d);
+        return;
+    // Never longer than the text: read ahead of where it is written, so the
+    // text is its own output.
+    QChar* d = text.data();
     qsizetype o = i;
     while (i < n) {
-        if (isPatternSpace(s[i])) {
-            while (i < n && isPatternSpace(s[i]))
+        if (isPatternSpace(d[i])) {
+            while (i < n && isPatternSpace(d[i]))
                 ++i;
             d[o++] = u' ';
         } else {
-            d[o++] = s[i++];
+            d[o++] = d[i++];
         }
     }
-    out.truncate(o);
+    text.truncate(o);
+}
+
+QString collapseBlanks(const QString& text)
+{
+    QString out = text;
+    collapseBlanksInPlace(out);
     return out;
 }
 
@@ -531,20 +550,8 @@ void removeBlanksInPlace(QString& text)
 
 QString removeBlanks(const QString& text)
 {
-    if (!scannable(text))
-        return QString(text).remove(whiteSpaceRun());
-    qsizetype i = 0;
-    while (i < text.size() && !isPatternSpace(text[i]))
-        ++i;
-    if (i == text.size())
-        return text;
-    QString out(text.size(), Qt::Uninitialized);
-    QChar* d = out.data();
-    qsizetype o = 0;
-    for (const QChar c : text)
-        if (!isPatternSpace(c))
-            d[o++] = c;
-    out.truncate(o);
+    QString out = text;
+    removeBlanksInPlace(out);
     return out;
 }
 
@@ -664,43 +671,8 @@ void removeWholePartInPlace(QString& text, QStringView piece)
 
 void collapseBlanksAndTrimInPlace(QString& text)
 {
-    if (!scannable(text)) {
-        text = trim(collapseBlanks(text));
-        return;
-    }
-    const qsizetype n = text.size();
-    const QChar* s = text.constData();
-    // Nothing to do while every blank is a lone ASCII space inside the text.
-    qsizetype i = 0;
-    for (; i < n; ++i) {
-        const QChar c = s[i];
-        if (isSteelSpace(c) && (c != u' ' || i == 0 || i + 1 == n || isSteelSpace(s[i + 1])))
-            break;
-    }
-    if (i == n)
-        return;
-    // Collapsed, then trimmed, each step only shortening the text, so it is
-    // written over itself from the front.
-    QChar* d = text.data();
-    qsizetype o = i;
-    while (i < n) {
-        if (isPatternSpace(d[i])) {
-            while (i < n && isPatternSpace(d[i]))
-                ++i;
-            d[o++] = u' ';
-        } else {
-            d[o++] = d[i++];
-        }
-    }
-    qsizetype b = 0;
-    qsizetype e = o;
-    while (b < e && isSteelSpace(d[b]))
-        ++b;
-    while (e > b && isSteelSpace(d[e - 1]))
-        --e;
-    if (b > 0)
-        std::copy(d + b, d + e, d);
-    text.truncate(e - b);
+    collapseBlanksInPlace(text);
+    trimInPlace(text);
 }
 
 QString removeFirstWord(const QString& text, const QString& piece)

@@ -633,6 +633,7 @@ const QRegularExpression& whiteSpaceRun();
 QString collapseBlanks(const QString& text);
 QString removeBlanks(const QString& text);
 // The same on `text` itself, which keeps its storage when it is not shared.
+void collapseBlanksInPlace(QString& text);
 void removeBlanksInPlace(QString& text);
 QStringList splitBlanks(const QString& text, Qt::SplitBehavior behavior = Qt::KeepEmptyParts);
 // What splitRe gives with the pattern `\s*X\s*`, by a plain scan; with
@@ -707,6 +708,8 @@ QString toUpper(const QString& text);
 QString trim(const QString& text);
 // The same as a view into `text`.
 QStringView trimView(QStringView text);
+// The same on `text` itself, which keeps its storage when it is not shared.
+void trimInPlace(QString& text);
 
 template <typename Fn>
 void forEachSpacedXPart(const QString& text, Fn&& fn, Case c)
