@@ -124,22 +124,20 @@ private:
     static constexpr size_t kLarge = kBlockSize / 4;
 
     static size_t rounded(size_t size) { return (size + kAlign - 1) & ~(kAlign - 1); }
-    static void poison(void* at, size_t size)
+    // Under ASan, whether the code may touch [at, at + size).
+    static void setUsable(void* at, size_t size, bool usable)
     {
 #if FERROLYN_HTML_ARENA_POISON
-        ASAN_POISON_MEMORY_REGION(at, size);
+        if (usable)
+            ASAN_UNPOISON_MEMORY_REGION(at, size);
+        else
+            ASAN_POISON_MEMORY_REGION(at, size);
 #else
-        (void)at, (void)size;
+        (void)at, (void)size, (void)usable;
 #endif
     }
-    static void unpoison(void* at, size_t size)
-    {
-#if FERROLYN_HTML_ARENA_POISON
-        ASAN_UNPOISON_MEMORY_REGION(at, size);
-#else
-        (void)at, (void)size;
-#endif
-    }
+    static void poison(void* at, size_t size) { setUsable(at, size, false); }
+    static void unpoison(void* at, size_t size) { setUsable(at, size, true); }
 
     void* take(size_t size)
     {
