@@ -3,11 +3,13 @@
 // every validator line lies inside the text, and rendering with preview
 // values ends. A template the editor saved opens as the blocks it saved:
 // once written, blocks read back unchanged (ids aside) however often the
-// template is saved and opened again.
+// template is saved and opened again. The input is parsed once: the block
+// reader reads that tree and the inliner then rewrites it.
 
 #include "features/admin_email/email_template_block_parser.h"
 #include "features/admin_email/email_template_css_inliner.h"
 #include "features/admin_email/email_template_html_validator.h"
+#include "features/admin_email/html_tree.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 16384)
         return -1;
     const QString html = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    const std::vector<EmailTemplateBlock> blocks = parseEmailTemplateBlocksFromHtml(html);
+    HtmlTree tree = HtmlTree::parse(html);
+    const std::vector<EmailTemplateBlock> blocks = parseEmailTemplateBlocksFromHtml(html, tree);
     namespace d = fuzz_email_html_detail;
     const QString once = d::saved(blocks);
     if (once.isEmpty())
@@ -43,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<EmailTemplateBlock> opened = parseEmailTemplateBlocksFromHtml(once);
     if (d::withoutIds(parseEmailTemplateBlocksFromHtml(d::saved(opened))) != d::withoutIds(opened))
         std::abort();
-    (void)inlineEmailTemplateStyles(html);
+    (void)inlineEmailTemplateStyles(html, tree);
     const int lines = int(html.count(u'\n')) + 1;
     for (const EmailTemplateHtmlError& error : validateEmailTemplateHtml(html))
         if (error.line < 1 || error.line > lines)

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+
 namespace ferrolyn {
 
 namespace email_template_block_parser_detail {
@@ -84,13 +86,23 @@ EmailTemplateBlockStyles extractStyles(const HtmlNode& element, EmailTemplateBlo
     }
 }
 
-QString bodyContent(const QString& html)
+// The tree `parsed` holds, or html parsed into `own`.
+const HtmlTree& treeOf(const QString& html, const HtmlTree* parsed, std::optional<HtmlTree>& own)
+{
+    if (parsed)
+        return *parsed;
+    own = HtmlTree::parse(html);
+    return *own;
+}
+
+QString bodyContent(const QString& html, const HtmlTree* parsed)
 {
     if (isWholeEmailDocument(html))
         return html;
     static const HtmlSelectors presentationTables(QStringLiteral("table[role=\"presentation\"]"));
     static const HtmlSelectors content(QStringLiteral("h1, h2, h3, p, img, a"));
-    const HtmlTree tree = HtmlTree::parse(html);
+    std::optional<HtmlTree> own;
+    const HtmlTree& tree = treeOf(html, parsed, own);
     const std::vector<HtmlNode*> tables = tree.select(presentationTables);
     for (auto it = tables.rbegin(); it != tables.rend(); ++it)
         if (!HtmlTree::selectWithin(**it, content).empty())
@@ -100,9 +112,7 @@ QString bodyContent(const QString& html)
     return html;
 }
 
-} // namespace email_template_block_parser_detail
-
-std::vector<EmailTemplateBlock> parseEmailTemplateBlocksFromHtml(const QString& html)
+std::vector<EmailTemplateBlock> parseBlocks(const QString& html, const HtmlTree* parsed)
 {
     namespace d = email_template_block_parser_detail;
     const bool simple = html.size() <= 5000 && !html.contains(QLatin1String("mso")) && !html.contains(QLatin1String("outlook"))
@@ -111,10 +121,11 @@ std::vector<EmailTemplateBlock> parseEmailTemplateBlocksFromHtml(const QString& 
         EmailTemplateBlock whole;
         whole.id = QStringLiteral("block-html");
         whole.type = EmailTemplateBlockType::html;
-        whole.content = d::bodyContent(html);
+        whole.content = d::bodyContent(html, parsed);
         return {whole};
     }
-    const HtmlTree tree = HtmlTree::parse(html);
+    std::optional<HtmlTree> own;
+    const HtmlTree& tree = d::treeOf(html, parsed, own);
     std::vector<EmailTemplateBlock> out;
     const std::vector<HtmlNode*> elements = d::mainContentElements(tree);
     for (size_t i = 0; i < elements.size(); ++i) {
@@ -158,6 +169,18 @@ std::vector<EmailTemplateBlock> parseEmailTemplateBlocksFromHtml(const QString& 
     EmailTemplateBlock paragraph = defaultEmailTemplateBlock(EmailTemplateBlockType::paragraph, QStringLiteral("block-text"));
     paragraph.content = text;
     return {paragraph};
+}
+
+} // namespace email_template_block_parser_detail
+
+std::vector<EmailTemplateBlock> parseEmailTemplateBlocksFromHtml(const QString& html)
+{
+    return email_template_block_parser_detail::parseBlocks(html, nullptr);
+}
+
+std::vector<EmailTemplateBlock> parseEmailTemplateBlocksFromHtml(const QString& html, const HtmlTree& tree)
+{
+    return email_template_block_parser_detail::parseBlocks(html, &tree);
 }
 
 } // namespace ferrolyn

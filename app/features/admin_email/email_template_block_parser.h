@@ -8,6 +8,11 @@
 
 namespace ferrolyn {
 
+class HtmlTree;
+
 std::vector<EmailTemplateBlock> parseEmailTemplateBlocksFromHtml(const QString& html);
+// The same, with `tree` the caller's parse of `html` (read where html would
+// be parsed, left unchanged).
+std::vector<EmailTemplateBlock> parseEmailTemplateBlocksFromHtml(const QString& html, const HtmlTree& tree);
 
 } // namespace ferrolyn

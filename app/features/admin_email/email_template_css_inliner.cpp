@@ -347,8 +347,13 @@ QString stripEmailCssAtRuleBlocks(const QString& css)
 
 QString inlineEmailTemplateStyles(const QString& html)
 {
-    namespace d = email_template_css_inliner_detail;
     HtmlTree tree = HtmlTree::parse(html);
+    return inlineEmailTemplateStyles(html, tree);
+}
+
+QString inlineEmailTemplateStyles(const QString& html, HtmlTree& tree)
+{
+    namespace d = email_template_css_inliner_detail;
     // The passes below add and remove no element: one list serves them all,
     // read again only once the style elements are gone.
     std::vector<HtmlNode*> elements = tree.elements();

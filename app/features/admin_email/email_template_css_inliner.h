@@ -9,7 +9,11 @@
 
 namespace ferrolyn {
 
+class HtmlTree;
+
 QString inlineEmailTemplateStyles(const QString& html);
+// The same, with `tree` the caller's parse of `html`, which it rewrites.
+QString inlineEmailTemplateStyles(const QString& html, HtmlTree& tree);
 
 // Text steps, exposed for tests.
 QString stripEmailCssAtRuleBlocks(const QString& css);

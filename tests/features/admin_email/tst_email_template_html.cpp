@@ -389,6 +389,18 @@ private Q_SLOTS:
                                                  << QStringLiteral("<!--c--><html><head></head><body><custom-tag data-x=\"1\">y</custom-tag>");
         // A vertical tab is part of a tag name, so this is no second html tag.
         QTest::newRow("vertical tab in a tag name") << QStringLiteral("<p><HTML\v>x</p>") << QStringLiteral("<p><html\v>x</html\v></p>");
+        // Far more of the reader's memory than one of its blocks, and texts
+        // and values longer than a block's share.
+        QString many;
+        for (int i = 0; i < 3000; ++i)
+            many += QStringLiteral("<p title=\"t%1\">x%1</p>").arg(i);
+        QTest::newRow("many elements") << many << many;
+        const QString longText = QString(40000, u'a') + QStringLiteral("&amp;") + QString(30000, u'b');
+        QTest::newRow("long text") << QStringLiteral("<p>") + longText + QStringLiteral("</p><p>after</p>")
+                                   << QStringLiteral("<p>") + longText + QStringLiteral("</p><p>after</p>");
+        const QString longValue = QString(20000, u'v');
+        QTest::newRow("long values") << QStringLiteral("<p title='%1' alt='%1'>x</p>").arg(longValue)
+                                     << QStringLiteral("<p title=\"%1\" alt=\"%1\">x</p>").arg(longValue);
     }
 
     void treeWritten()
@@ -429,6 +441,10 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const QString inlined = inlineEmailTemplateStyles(html);
         QVERIFY2(inlined.contains(expected), qPrintable(inlined));
+        // Given the caller's tree, the inliner rewrites that tree the same way.
+        HtmlTree tree = HtmlTree::parse(html);
+        QCOMPARE(inlineEmailTemplateStyles(html, tree), inlined);
+        QCOMPARE(tree.serialize(), inlined);
     }
 
     void parserStyleDeclarations()
@@ -480,6 +496,11 @@ private Q_SLOTS:
         for (const auto& b : parseEmailTemplateBlocksFromHtml(html))
             got << b.id + u':' + QString::number(int(b.type)) + u':' + b.content;
         QCOMPARE(got, blocks);
+        // Given the caller's tree, the same blocks, and the tree as it was.
+        const HtmlTree tree = HtmlTree::parse(html);
+        const QString before = tree.serialize();
+        QVERIFY(parseEmailTemplateBlocksFromHtml(html, tree) == parseEmailTemplateBlocksFromHtml(html));
+        QCOMPARE(tree.serialize(), before);
     }
 
     void parserLimits()
