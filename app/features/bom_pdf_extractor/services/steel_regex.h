@@ -117,13 +117,13 @@ private:
 class SteelPattern {
 public:
     constexpr SteelPattern(QStringView pattern, Case c) : m_pattern(pattern), m_case(c) {}
-    const SteelRegex& get() const
+    [[gnu::always_inline]] const SteelRegex& get() const
     {
         if (const SteelRegex* re = m_compiled.load(std::memory_order_acquire)) [[likely]]
             return *re;
         return compile();
     }
-    operator const SteelRegex&() const { return get(); }
+    [[gnu::always_inline]] operator const SteelRegex&() const { return get(); }
     SteelMatch match(const QString& subject, qsizetype offset = 0, TextIs known = TextIs::Unchecked) const
     {
         return get().match(subject, offset, known);
@@ -131,7 +131,7 @@ public:
     SteelMatchIterator globalMatch(const QString& subject) const { return get().globalMatch(subject); }
 
 private:
-    const SteelRegex& compile() const;
+    [[gnu::cold, gnu::noinline]] const SteelRegex& compile() const;
     QStringView m_pattern;
     Case m_case;
     mutable std::atomic<const SteelRegex*> m_compiled{nullptr};
