@@ -332,7 +332,7 @@ std::optional<SteelLengthNumber> tokenToInches(QStringView token)
 
 QString convertGauge(const QString& text)
 {
-    static constinit const SteelPattern ga(uR"(\s*GA\.?)", Case::Insensitive);
+    static const SteelRegex ga = ciFast(uR"(\s*GA\.?)");
     if (const auto n = parseInt(replaceAll(text, ga, QString())))
         if (const auto t = gaugeThickness(*n))
             return *t;
@@ -365,7 +365,7 @@ QString convertDecimalToFraction(double value)
 
 bool isInvalidFraction(const QString& text)
 {
-    static constinit const SteelPattern plain(uR"(^(\d+)\/(\d+)$)", Case::Sensitive);
+    static const SteelRegex plain = csFast(uR"(^(\d+)\/(\d+)$)");
     if (!plain.match(text).hasMatch())
         return false;
     for (const char* wall : kStandardWalls)
@@ -400,8 +400,8 @@ const QRegularExpression& dimsRe()
 
 const steel::SteelRegex& steel_detail::dimsPattern()
 {
-    static constinit const steel::SteelPattern re(kDimsPattern, steel::Case::Sensitive);
-    return re.get();
+    static const steel::SteelRegex re(kDimsPattern, steel::Case::Sensitive);
+    return re;
 }
 
 const QRegularExpression& lengthRe()
@@ -412,8 +412,8 @@ const QRegularExpression& lengthRe()
 
 const steel::SteelRegex& steel_detail::lengthPattern()
 {
-    static constinit const steel::SteelPattern re(kLengthPattern, steel::Case::Insensitive);
-    return re.get();
+    static const steel::SteelRegex re(kLengthPattern, steel::Case::Insensitive);
+    return re;
 }
 
 const QRegularExpression& gradeRe()
@@ -424,8 +424,8 @@ const QRegularExpression& gradeRe()
 
 const steel::SteelRegex& steel_detail::gradePattern()
 {
-    static constinit const steel::SteelPattern re(kGaugeAwareGradePattern, steel::Case::Insensitive);
-    return re.get();
+    static const steel::SteelRegex re(kGaugeAwareGradePattern, steel::Case::Insensitive);
+    return re;
 }
 
 const QRegularExpression& shapeRe()
@@ -436,14 +436,14 @@ const QRegularExpression& shapeRe()
 
 const steel::SteelRegex& steel_detail::shapePattern()
 {
-    static constinit const steel::SteelPattern re(kShapePattern, steel::Case::Insensitive);
-    return re.get();
+    static const steel::SteelRegex re(kShapePattern, steel::Case::Insensitive);
+    return re;
 }
 
 const steel::SteelRegex& steel_detail::letterShapePattern()
 {
-    static constinit const steel::SteelPattern re(uR"~(\b(HP|W|S|M|L)(\d+))~", steel::Case::Insensitive);
-    return re.get();
+    static const steel::SteelRegex re(uR"~(\b(HP|W|S|M|L)(\d+))~", steel::Case::Insensitive);
+    return re;
 }
 
 // --- Result corrections ----------------------------------------------------
@@ -489,8 +489,8 @@ ParsedSteel applyStandardLengthCorrection(ParsedSteel result)
 
 std::optional<double> extractWeightPerFoot(const QString& description)
 {
-    static constinit const SteelPattern inBracket(uR"(\([^)]*?[Xx\s]\s*\.(\d+(?:\.\d+)?)\s*[^)]*?\))", Case::Insensitive);
-    static constinit const SteelPattern alone(uR"(\(\s*\.(\d+(?:\.\d+)?)\s*\))", Case::Insensitive);
+    static const SteelRegex inBracket = ciFast(uR"(\([^)]*?[Xx\s]\s*\.(\d+(?:\.\d+)?)\s*[^)]*?\))");
+    static const SteelRegex alone = ciFast(uR"(\(\s*\.(\d+(?:\.\d+)?)\s*\))");
     auto m = inBracket.match(description);
     if (!m.hasMatch())
         m = alone.match(description);

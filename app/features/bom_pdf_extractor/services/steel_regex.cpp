@@ -826,16 +826,6 @@ SteelRegex::SteelRegex(QStringView pattern, Case c)
     m_code = std::shared_ptr<void>(code, [](void* p) { pcre2_code_free(static_cast<pcre2_code*>(p)); });
 }
 
-const SteelRegex& SteelPattern::compile() const
-{
-    auto* fresh = new SteelRegex(m_pattern, m_case);
-    const SteelRegex* expected = nullptr;
-    if (m_compiled.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
-        return *fresh;
-    delete fresh; // another thread compiled it first
-    return *expected;
-}
-
 SteelMatch SteelRegex::attempt(const QString& subject, qsizetype offset, bool afterEmpty, TextIs known) const
 {
     SteelMatch m;

@@ -131,7 +131,15 @@ public:
     SteelMatchIterator globalMatch(const QString& subject) const { return get().globalMatch(subject); }
 
 private:
-    [[gnu::cold, gnu::noinline]] const SteelRegex& compile() const;
+    [[gnu::cold, gnu::noinline]] const SteelRegex& compile() const
+    {
+        auto* fresh = new SteelRegex(m_pattern, m_case);
+        const SteelRegex* expected = nullptr;
+        if (m_compiled.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+            return *fresh;
+        delete fresh; // another thread compiled it first
+        return *expected;
+    }
     QStringView m_pattern;
     Case m_case;
     mutable std::atomic<const SteelRegex*> m_compiled{nullptr};
