@@ -15,8 +15,8 @@ using steel_detail::real;
 
 namespace {
 
-#define CS(name, pattern) static const SteelRegex name = csFast(pattern)
-#define CI(name, pattern) static const SteelRegex name = ciFast(pattern)
+#define CS(name, pattern) static constinit const SteelPattern name(pattern, Case::Sensitive)
+#define CI(name, pattern) static constinit const SteelPattern name(pattern, Case::Insensitive)
 
 double num(QStringView digits)
 {

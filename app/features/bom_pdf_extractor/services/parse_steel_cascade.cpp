@@ -22,8 +22,8 @@ using namespace steel;
 
 namespace {
 
-#define CS(name, pattern) static const SteelRegex name = csFast(pattern)
-#define CI(name, pattern) static const SteelRegex name = ciFast(pattern)
+#define CS(name, pattern) static constinit const SteelPattern name(pattern, Case::Sensitive)
+#define CI(name, pattern) static constinit const SteelPattern name(pattern, Case::Insensitive)
 
 using OptText = std::optional<QString>;
 using OptNum = std::optional<double>;

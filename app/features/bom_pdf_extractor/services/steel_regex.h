@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringBuilder>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -107,6 +108,41 @@ private:
     uint32_t m_captures = 0;
     // Compiled to machine code: unanchored attempts call it directly.
     bool m_jit = false;
+};
+
+// One of the parser's fixed patterns: constant-initialized, so its
+// declaration costs no guard check on every call, and compiled on its first
+// use (once, whichever thread gets there first); the compiled form is kept
+// for the program's life. `pattern` must outlive it (a literal).
+class SteelPattern {
+public:
+    constexpr SteelPattern(QStringView pattern, Case c) : m_pattern(pattern), m_case(c) {}
+    [[gnu::always_inline]] const SteelRegex& get() const
+    {
+        if (const SteelRegex* re = m_compiled.load(std::memory_order_acquire)) [[likely]]
+            return *re;
+        return compile();
+    }
+    [[gnu::always_inline]] operator const SteelRegex&() const { return get(); }
+    SteelMatch match(const QString& subject, qsizetype offset = 0, TextIs known = TextIs::Unchecked) const
+    {
+        return get().match(subject, offset, known);
+    }
+    SteelMatchIterator globalMatch(const QString& subject) const { return get().globalMatch(subject); }
+
+private:
+    [[gnu::cold, gnu::noinline]] const SteelRegex& compile() const
+    {
+        auto* fresh = new SteelRegex(m_pattern, m_case);
+        const SteelRegex* expected = nullptr;
+        if (m_compiled.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
+            return *fresh;
+        delete fresh; // another thread compiled it first
+        return *expected;
+    }
+    QStringView m_pattern;
+    Case m_case;
+    mutable std::atomic<const SteelRegex*> m_compiled{nullptr};
 };
 
 inline std::optional<QString> group(const SteelMatch& m, int n)
