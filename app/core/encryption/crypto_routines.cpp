@@ -135,8 +135,8 @@ void writeHex(const unsigned char* bytes, qsizetype size, QChar* out)
 
 // 32 characters as bytes. From UTF-16 they come in groups of eight in the
 // order a0 b0 a1 b1 of the two halves of `at`, and a character past 0xff
-// saturates to 0x00 or 0xff, neither of them a digit; 8-bit text is read
-// as it stands.
+// saturates to 0x00 or 0xff, neither of them a digit. From 8-bit text the
+// low lane holds the 16 at `at` and the high lane the 16 at `at + 32`.
 template <typename Char>
 FERROLYN_AVX2_TARGET inline __m256i hexAvx2Bytes(const Char* at)
 {
@@ -144,7 +144,7 @@ FERROLYN_AVX2_TARGET inline __m256i hexAvx2Bytes(const Char* at)
         const auto* wide = reinterpret_cast<const __m256i*>(at);
         return _mm256_packus_epi16(_mm256_loadu_si256(wide), _mm256_loadu_si256(wide + 1));
     } else {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(at + 32), reinterpret_cast<const __m128i*>(at));
     }
 }
 
@@ -193,13 +193,12 @@ FERROLYN_AVX2_TARGET inline void decodeHexStepAvx2(const Char* at, unsigned char
 {
     // (high digit, low digit) byte pairs -> high * 16 + low in 16 bits.
     const __m256i pairWeights = _mm256_set1_epi16(0x0110);
-    // The final pack leaves the output's groups of four bytes in the order
-    // 0 2 4 6 1 3 5 7 from UTF-16 (two packs), 0 1 4 5 2 3 6 7 from 8-bit
-    // text (one).
-    const __m256i order = sizeof(Char) == 2 ? _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)
-                                            : _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    // From UTF-16 the final pack leaves the output's groups of four bytes in
+    // the order 0 2 4 6 1 3 5 7. From 8-bit text each lane of the two loads
+    // holds the digits of 8 output bytes, 0 and 16 in the first, 8 and 24 in
+    // the second, so the pack writes them in order.
     __m256i first = hexAvx2Bytes(at);
-    __m256i second = hexAvx2Bytes(at + 32);
+    __m256i second = hexAvx2Bytes(at + (sizeof(Char) == 2 ? 32 : 16));
     if constexpr (digits == HexCase::lower) {
         first = lowerHexAvx2Nibbles(first, valid);
         second = lowerHexAvx2Nibbles(second, valid);
@@ -209,8 +208,10 @@ FERROLYN_AVX2_TARGET inline void decodeHexStepAvx2(const Char* at, unsigned char
     }
     first = _mm256_maddubs_epi16(first, pairWeights);
     second = _mm256_maddubs_epi16(second, pairWeights);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second), order));
+    __m256i bytes = _mm256_packus_epi16(first, second);
+    if constexpr (sizeof(Char) == 2)
+        bytes = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
 }
 
 FERROLYN_AVX2_TARGET inline bool anyZeroByte(__m256i v)
