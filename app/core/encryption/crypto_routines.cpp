@@ -238,6 +238,9 @@ FERROLYN_AVX2_TARGET qsizetype decodeHexDigitsAvx2(const Char* src, qsizetype by
 
 // Bytes decoded from lowercase digits before each check of them.
 constexpr qsizetype kLowerHexRun = 1024;
+// How far ahead of the step the text is asked for, in bytes: the steps read
+// faster than the hardware prefetcher brings it from the level-3 cache.
+constexpr std::size_t kHexPrefetchAhead = 1024;
 
 // The same over lowercase digits only, in fewer steps: returns how many
 // bytes it wrote, up to the run that holds anything else (upper case or not
@@ -251,6 +254,10 @@ FERROLYN_AVX2_TARGET qsizetype decodeLowerHexAvx2(const Char* src, qsizetype byt
         __m256i seen = _mm256_setzero_si256();
         qsizetype i = done;
         for (; i + 64 <= end; i += 64) {
+            // The text of these two steps is 2 (8-bit) or 4 (UTF-16) cache lines.
+            const char* ahead = reinterpret_cast<const char*>(src + 2 * i) + kHexPrefetchAhead;
+            for (std::size_t line = 0; line < 2 * sizeof(Char); ++line)
+                _mm_prefetch(ahead + 64 * line, _MM_HINT_T0);
             decodeHexStepAvx2<HexCase::lower>(src + 2 * i, out + i, seen);
             decodeHexStepAvx2<HexCase::lower>(src + 2 * i + 64, out + i + 32, seen);
         }
