@@ -135,8 +135,8 @@ void writeHex(const unsigned char* bytes, qsizetype size, QChar* out)
 
 // 32 characters as bytes. From UTF-16 they come in groups of eight in the
 // order a0 b0 a1 b1 of the two halves of `at`, and a character past 0xff
-// saturates to 0x00 or 0xff, neither of them a digit; 8-bit text is read
-// as it stands.
+// saturates to 0x00 or 0xff, neither of them a digit. From 8-bit text the
+// low lane holds the 16 at `at` and the high lane the 16 at `at + 32`.
 template <typename Char>
 FERROLYN_AVX2_TARGET inline __m256i hexAvx2Bytes(const Char* at)
 {
@@ -144,7 +144,7 @@ FERROLYN_AVX2_TARGET inline __m256i hexAvx2Bytes(const Char* at)
         const auto* wide = reinterpret_cast<const __m256i*>(at);
         return _mm256_packus_epi16(_mm256_loadu_si256(wide), _mm256_loadu_si256(wide + 1));
     } else {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(at + 32), reinterpret_cast<const __m128i*>(at));
     }
 }
 
@@ -169,48 +169,52 @@ FERROLYN_AVX2_TARGET inline __m256i hexAvx2Nibbles(__m256i v, __m256i& valid)
 }
 
 // The value of each byte of `v` read as a lowercase digit ('0'-'9',
-// 'a'-'f', as this code and the backend write them), and in `valid` a byte
-// that is zero wherever `v` holds anything else, upper case included. The
-// value is the smaller of byte ^ '0' and byte - 'a' + 10, and the byte is a
-// digit exactly when the digit of that value is the byte itself (a value
-// with its top bit set, which the shuffle reads as 0, comes only from bytes
-// past 0xd6).
-FERROLYN_AVX2_TARGET inline __m256i lowerHexAvx2Nibbles(__m256i v, __m256i& valid)
+// 'a'-'f', as this code and the backend write them), 16 or more for any
+// other byte, upper case included; `seen` keeps the OR of the values, so a
+// run was all digits when no byte of it reaches 16. The signed maximum with
+// 'J' leaves the bytes 'K' to 0x7f as they are and makes all others 'J'; its
+// low nibble picks -118 for 'J' and 99 for 1 to 6, and that plus v + 0x46
+// (signed, saturating) is the value. For a byte made 'J' it lies between -128
+// and 9, and is not negative only for '0'-'9'; 'a'-'f' give 10 to 15, and
+// every other byte from 'K' on gives 16 or more.
+FERROLYN_AVX2_TARGET inline __m256i lowerHexAvx2Nibbles(__m256i v, __m256i& seen)
 {
-    const __m256i digits = _mm256_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f',
-                                            '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f');
-    const __m256i value = _mm256_min_epu8(_mm256_xor_si256(v, _mm256_set1_epi8('0')),
-                                          _mm256_sub_epi8(v, _mm256_set1_epi8('a' - 10)));
-    valid = _mm256_and_si256(valid, _mm256_cmpeq_epi8(v, _mm256_shuffle_epi8(digits, value)));
+    const __m256i byNibble = _mm256_setr_epi8(0, 99, 99, 99, 99, 99, 99, 0, 0, 0, -118, 0, 0, 0, 0, 0, //
+                                              0, 99, 99, 99, 99, 99, 99, 0, 0, 0, -118, 0, 0, 0, 0, 0);
+    const __m256i value = _mm256_adds_epi8(_mm256_shuffle_epi8(byNibble, _mm256_max_epi8(v, _mm256_set1_epi8('J'))),
+                                           _mm256_add_epi8(v, _mm256_set1_epi8(0x46)));
+    seen = _mm256_or_si256(seen, value);
     return value;
 }
 
 enum class HexCase { any, lower };
 
-// 32 bytes from the 64 digits at `at`; `valid` as above.
+// 32 bytes from the 64 digits at `at`; `check` kept as the nibble step of
+// `digits` keeps it.
 template <HexCase digits, typename Char>
-FERROLYN_AVX2_TARGET inline void decodeHexStepAvx2(const Char* at, unsigned char* out, __m256i& valid)
+FERROLYN_AVX2_TARGET inline void decodeHexStepAvx2(const Char* at, unsigned char* out, __m256i& check)
 {
     // (high digit, low digit) byte pairs -> high * 16 + low in 16 bits.
     const __m256i pairWeights = _mm256_set1_epi16(0x0110);
-    // The final pack leaves the output's groups of four bytes in the order
-    // 0 2 4 6 1 3 5 7 from UTF-16 (two packs), 0 1 4 5 2 3 6 7 from 8-bit
-    // text (one).
-    const __m256i order = sizeof(Char) == 2 ? _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)
-                                            : _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
+    // From UTF-16 the final pack leaves the output's groups of four bytes in
+    // the order 0 2 4 6 1 3 5 7. From 8-bit text each lane of the two loads
+    // holds the digits of 8 output bytes, 0 and 16 in the first, 8 and 24 in
+    // the second, so the pack writes them in order.
     __m256i first = hexAvx2Bytes(at);
-    __m256i second = hexAvx2Bytes(at + 32);
+    __m256i second = hexAvx2Bytes(at + (sizeof(Char) == 2 ? 32 : 16));
     if constexpr (digits == HexCase::lower) {
-        first = lowerHexAvx2Nibbles(first, valid);
-        second = lowerHexAvx2Nibbles(second, valid);
+        first = lowerHexAvx2Nibbles(first, check);
+        second = lowerHexAvx2Nibbles(second, check);
     } else {
-        first = hexAvx2Nibbles(first, valid);
-        second = hexAvx2Nibbles(second, valid);
+        first = hexAvx2Nibbles(first, check);
+        second = hexAvx2Nibbles(second, check);
     }
     first = _mm256_maddubs_epi16(first, pairWeights);
     second = _mm256_maddubs_epi16(second, pairWeights);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second), order));
+    __m256i bytes = _mm256_packus_epi16(first, second);
+    if constexpr (sizeof(Char) == 2)
+        bytes = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
 }
 
 FERROLYN_AVX2_TARGET inline bool anyZeroByte(__m256i v)
@@ -234,6 +238,9 @@ FERROLYN_AVX2_TARGET qsizetype decodeHexDigitsAvx2(const Char* src, qsizetype by
 
 // Bytes decoded from lowercase digits before each check of them.
 constexpr qsizetype kLowerHexRun = 1024;
+// How far ahead of the step the text is asked for, in bytes: the steps read
+// faster than the hardware prefetcher brings it from the level-3 cache.
+constexpr std::size_t kHexPrefetchAhead = 1024;
 
 // The same over lowercase digits only, in fewer steps: returns how many
 // bytes it wrote, up to the run that holds anything else (upper case or not
@@ -244,19 +251,21 @@ FERROLYN_AVX2_TARGET qsizetype decodeLowerHexAvx2(const Char* src, qsizetype byt
     qsizetype done = 0;
     while (done + 32 <= byteCount) {
         const qsizetype end = std::min(byteCount, done + kLowerHexRun);
-        // Two steps at a time, each with its own check.
-        __m256i valid = _mm256_set1_epi8(-1);
-        __m256i validToo = valid;
+        __m256i seen = _mm256_setzero_si256();
         qsizetype i = done;
         for (; i + 64 <= end; i += 64) {
-            decodeHexStepAvx2<HexCase::lower>(src + 2 * i, out + i, valid);
-            decodeHexStepAvx2<HexCase::lower>(src + 2 * i + 64, out + i + 32, validToo);
+            // The text of these two steps is 2 (8-bit) or 4 (UTF-16) cache lines.
+            const char* ahead = reinterpret_cast<const char*>(src + 2 * i) + kHexPrefetchAhead;
+            for (std::size_t line = 0; line < 2 * sizeof(Char); ++line)
+                _mm_prefetch(ahead + 64 * line, _MM_HINT_T0);
+            decodeHexStepAvx2<HexCase::lower>(src + 2 * i, out + i, seen);
+            decodeHexStepAvx2<HexCase::lower>(src + 2 * i + 64, out + i + 32, seen);
         }
         if (i + 32 <= end) {
-            decodeHexStepAvx2<HexCase::lower>(src + 2 * i, out + i, valid);
+            decodeHexStepAvx2<HexCase::lower>(src + 2 * i, out + i, seen);
             i += 32;
         }
-        if (anyZeroByte(_mm256_and_si256(valid, validToo)))
+        if (!_mm256_testz_si256(seen, _mm256_set1_epi8(char(0xf0))))
             return done;
         done = i;
     }

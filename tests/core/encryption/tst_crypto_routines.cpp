@@ -406,6 +406,46 @@ private Q_SLOTS:
         }
     }
 
+    // Every byte value, in each lane of a wide step of lowercase hex: a
+    // digit of either case reads as that digit, anything else fails at its
+    // own pair, from UTF-8 bytes as from the same text as UTF-16.
+    void everyByteValueInLowercaseHex()
+    {
+        QByteArray plain(300, Qt::Uninitialized);
+        for (int i = 0; i < plain.size(); ++i)
+            plain[i] = char('a' + (i * 11 + i / 7) % 26);
+        const QByteArray hex = encryptDataZeroIv(QString::fromLatin1(plain), kFixtureKey).toLatin1();
+        const auto outcome = [](const std::function<QByteArray()>& open) -> QString {
+            try {
+                return QString::fromLatin1(open().toHex());
+            } catch (const CryptoError& e) {
+                return e.message();
+            }
+        };
+        for (int byte = 0; byte < 256; ++byte) {
+            const bool digit = QByteArrayView("0123456789abcdefABCDEF").contains(char(byte));
+            for (int at = 100; at < 164; at += 5) {
+                QByteArray utf8 = hex;
+                utf8[at] = char(byte);
+                const QString text = QString::fromUtf8(utf8);
+                const QString where = QStringLiteral("byte 0x%1 at %2").arg(byte, 2, 16, QLatin1Char('0')).arg(at);
+                const QString fromBytes =
+                    outcome([&] { return crypto_detail::decryptZeroIvBytes(QByteArrayView(utf8), kFixtureKey); });
+                const QString fromText =
+                    outcome([&] { return crypto_detail::decryptZeroIvBytes(QStringView(text), kFixtureKey); });
+                QVERIFY2(fromBytes == fromText, qPrintable(where + QStringLiteral(": ") + fromBytes));
+                if (digit) {
+                    QVERIFY2(hexToBytes(text) == QByteArray::fromHex(utf8), qPrintable(where));
+                } else {
+                    const QString expected = QStringLiteral("Invalid hex byte \"%1\" at position %2")
+                                                 .arg(text.mid(at / 2 * 2, 2))
+                                                 .arg(at / 2 * 2);
+                    QVERIFY2(fromBytes == expected, qPrintable(where + QStringLiteral(": ") + fromBytes));
+                }
+            }
+        }
+    }
+
     // Sound hex under a key that is not text is the key's failure.
     void longCiphertextUnderBadKeyIsTheKeysFailure()
     {
