@@ -84,13 +84,11 @@ const SheetLayout& bracketsLayout()
 // across instead of through a UTF-8 copy first.
 Json jsonText(const QString& text)
 {
+    // Looked at before the copy is made, which other text would only throw away.
+    if (!std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return Json(toStd(text));
     std::string bytes(size_t(text.size()), '\0');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x80)
-            return Json(toStd(text));
-        bytes[size_t(i)] = char(c);
-    }
+    std::transform(text.cbegin(), text.cend(), bytes.begin(), [](QChar c) { return char(c.unicode()); });
     return Json(std::move(bytes));
 }
 
@@ -259,7 +257,8 @@ private:
 
 // JSON values written as dumpJson writes them, each appended to the text
 // given: the rows' values go straight into their output text instead of
-// into arrays and objects that are dumped and freed after.
+// into arrays and objects that are dumped and freed after. One serves a
+// workbook's sheets (a serializer sets up a buffer of its own).
 class JsonValueWriter {
 public:
     JsonValueWriter()
@@ -300,11 +299,10 @@ QByteArray toBytes(const std::string& text)
 }
 
 // Cuts a large sheet into chunks of column arrays as its rows arrive.
-void readChunkedSheet(XlsxReader& reader, const SheetLayout& layout, const char* zeroPadKey,
+void readChunkedSheet(XlsxReader& reader, JsonValueWriter& writer, const SheetLayout& layout, const char* zeroPadKey,
                       std::vector<PricingChunkBody>& out)
 {
     SheetReader sheet(layout, zeroPadKey);
-    JsonValueWriter writer;
     // Each column's values, comma-separated, as its JSON array holds them.
     std::vector<std::string> columns;
     std::string text;
@@ -333,8 +331,12 @@ void readChunkedSheet(XlsxReader& reader, const SheetLayout& layout, const char*
         rowsInChunk = 0;
     };
     sheet.read(reader, [&](std::vector<Json>& values) {
-        if (columns.size() < values.size())
+        if (columns.size() < values.size()) {
+            // Room for a small sheet's values from the start; a chunk's text keeps its room for the next.
             columns.resize(values.size());
+            for (std::string& column : columns)
+                column.reserve(256);
+        }
         for (size_t i = 0; i < values.size(); ++i) {
             if (rowsInChunk > 0)
                 columns[i] += ',';
@@ -350,11 +352,12 @@ void readChunkedSheet(XlsxReader& reader, const SheetLayout& layout, const char*
         out[i].totalParts = total;
 }
 
-QByteArray readRowsSheet(XlsxReader& reader, const SheetLayout& layout)
+QByteArray readRowsSheet(XlsxReader& reader, JsonValueWriter& writer, const SheetLayout& layout)
 {
     SheetReader sheet(layout, nullptr);
-    JsonValueWriter writer;
-    std::string rows = "[";
+    std::string rows;
+    rows.reserve(512);
+    rows += '[';
     sheet.read(reader, [&](std::vector<Json>& values) {
         if (rows.size() > 1)
             rows += ',';
@@ -423,10 +426,11 @@ PricingUploadPlan parsePricingWorkbookSync(const QByteArray& workbook)
         refuse(QStringLiteral("The pricing workbook has no sheets."));
     try {
         PricingUploadPlan plan;
-        readChunkedSheet(*reader, regionalLayout(), nullptr, plan.chunks);
-        readChunkedSheet(*reader, zipLayout(), "zip_code", plan.chunks);
-        plan.tiersJson = readRowsSheet(*reader, tiersLayout());
-        plan.bracketsJson = readRowsSheet(*reader, bracketsLayout());
+        JsonValueWriter writer;
+        readChunkedSheet(*reader, writer, regionalLayout(), nullptr, plan.chunks);
+        readChunkedSheet(*reader, writer, zipLayout(), "zip_code", plan.chunks);
+        plan.tiersJson = readRowsSheet(*reader, writer, tiersLayout());
+        plan.bracketsJson = readRowsSheet(*reader, writer, bracketsLayout());
         return plan;
     } catch (const XlsxError& e) {
         if (e.kind() == XlsxError::Kind::UnzippedTooLarge)
