@@ -240,6 +240,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The lines and cells are read in place: copying each took more than the
     // checks on it.
     const QByteArrayView rest(data + 1, qsizetype(size - 1));
+    // Room for every line in each sheet, so that the rows' vectors are set up once.
+    const std::size_t lines = std::size_t(std::count(rest.begin(), rest.end(), '\n')) + 1;
+    for (d::Sheet& sheet : sheets) {
+        sheet.texts.reserve(lines);
+        sheet.cells.reserve(lines * std::size_t(sheet.headers.size()));
+    }
     for (qsizetype from = 0; from < rest.size();) {
         qsizetype to = rest.indexOf('\n', from);
         if (to < 0)
