@@ -9,6 +9,7 @@
 // columns of equal length, numbered in order; the small sheets hold one
 // object a row; ZIP codes of up to five digits are zero-padded.
 
+#include "core/utils/fast_json.h"
 #include "features/admin/pricing_workbook.h"
 #include "support/xlsx_fixture.h"
 
@@ -21,6 +22,7 @@
 #include <ctime>
 #include <map>
 #include <span>
+#include <string>
 #include <tuple>
 
 using namespace ferrolyn;
@@ -70,145 +72,149 @@ QString cellText(QStringView piece)
     return out;
 }
 
-// A chunk's columns checked as they are parsed, without building them (the
-// document a chunk parses into cost more than reading the chunk's sheet):
-// an object of arrays of one length, and in the ZIP column no string of one
-// to four ASCII digits.
-class ChunkColumns final : public nlohmann::json_sax<Json> {
+// The plan's JSON read with the app's scanner of JSON text, which takes
+// exactly what nlohmann's parser takes, without building a document or
+// setting up a parser for each text (the parser's token buffers grew anew
+// for every chunk). Broken JSON, or JSON of another shape, aborts.
+class PlanJson {
 public:
-    // The column length; 0 for no columns.
-    int rows() const { return std::max(m_rows, 0); }
+    explicit PlanJson(const QByteArray& json) : m_in(json.cbegin(), json.cend()) {}
 
-    bool null() override { return element(); }
-    bool boolean(bool) override { return element(); }
-    bool number_integer(number_integer_t) override { return element(); }
-    bool number_unsigned(number_unsigned_t) override { return element(); }
-    bool number_float(number_float_t, const string_t&) override { return element(); }
-    bool binary(binary_t&) override { return element(); }
-    bool string(string_t& text) override
+    // A chunk: an object of arrays of one length, and in the ZIP column no
+    // string of one to four ASCII digits. The column length; 0 for no columns.
+    int columnLength()
     {
-        const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (m_depth == 2 && m_zipColumn && digits && text.size() < 5)
-            std::abort();
-        return element();
-    }
-    bool start_object(std::size_t) override
-    {
-        if (m_depth > 0)
-            element();
-        ++m_depth;
-        return true;
-    }
-    bool end_object() override
-    {
-        --m_depth;
-        return true;
-    }
-    bool start_array(std::size_t) override
-    {
-        if (m_depth == 0)
-            std::abort();
-        if (m_depth == 1)
-            m_length = 0;
-        else
-            element();
-        ++m_depth;
-        return true;
-    }
-    bool end_array() override
-    {
-        if (--m_depth == 1) {
-            if (m_rows >= 0 && m_length != m_rows)
-                std::abort();
-            m_rows = m_length;
+        int rows = -1;
+        expect('{');
+        if (!next('}')) {
+            do {
+                expect('"');
+                if (!m_in.string(key()))
+                    std::abort();
+                const bool zipColumn = m_text == "zip_code";
+                expect(':');
+                expect('[');
+                int length = 0;
+                if (!next(']')) {
+                    do {
+                        if (value() && zipColumn && m_text.size() < 5 && !m_text.empty()
+                            && std::all_of(m_text.begin(), m_text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                            std::abort();
+                        ++length;
+                    } while (separator(']'));
+                }
+                if (rows >= 0 && length != rows)
+                    std::abort();
+                rows = length;
+            } while (separator('}'));
         }
-        return true;
+        end();
+        return std::max(rows, 0);
     }
-    bool key(string_t& name) override
+
+    // A small sheet: an array of objects. Their number.
+    int objectCount()
     {
-        if (m_depth == 1)
-            m_zipColumn = name == "zip_code";
-        return true;
+        int count = 0;
+        expect('[');
+        if (!next(']')) {
+            do {
+                expect('{');
+                if (!next('}')) {
+                    do {
+                        expect('"');
+                        if (!m_in.string(key()))
+                            std::abort();
+                        expect(':');
+                        value();
+                    } while (separator('}'));
+                }
+                ++count;
+            } while (separator(']'));
+        }
+        end();
+        return count;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { std::abort(); }
 
 private:
-    // A value inside a column counts as a row; a member that is no array breaks the shape.
-    bool element()
+    std::string& key()
     {
-        if (m_depth <= 1)
+        m_text.clear();
+        return m_text;
+    }
+
+    // The next byte after blanks, taken when it is `c`.
+    bool next(char c)
+    {
+        m_in.skipSpace();
+        if (m_in.m_p == m_in.m_end || *m_in.m_p != c)
+            return false;
+        ++m_in.m_p;
+        return true;
+    }
+    void expect(char c)
+    {
+        if (!next(c))
             std::abort();
-        if (m_depth == 2)
-            ++m_length;
-        return true;
     }
-
-    int m_depth = 0;
-    int m_rows = -1;
-    int m_length = 0;
-    bool m_zipColumn = false;
-};
-
-// The length of a JSON array of objects, checked as it is parsed.
-class ArrayLength final : public nlohmann::json_sax<Json> {
-public:
-    int length() const { return m_length; }
-
-    bool null() override { return value(); }
-    bool boolean(bool) override { return value(); }
-    bool number_integer(number_integer_t) override { return value(); }
-    bool number_unsigned(number_unsigned_t) override { return value(); }
-    bool number_float(number_float_t, const string_t&) override { return value(); }
-    bool binary(binary_t&) override { return value(); }
-    bool string(string_t&) override { return value(); }
-    bool start_object(std::size_t) override
+    // After an item: true after a comma, false after `close`.
+    bool separator(char close)
     {
-        if (m_depth == 0)
+        if (next(','))
+            return true;
+        expect(close);
+        return false;
+    }
+    void end()
+    {
+        m_in.skipSpace();
+        if (m_in.m_p != m_in.m_end)
             std::abort();
-        if (m_depth == 1)
-            ++m_length;
-        ++m_depth;
-        return true;
     }
-    bool end_object() override
-    {
-        --m_depth;
-        return true;
-    }
-    bool start_array(std::size_t) override
-    {
-        if (m_depth == 1)
-            std::abort();
-        ++m_depth;
-        return true;
-    }
-    bool end_array() override
-    {
-        --m_depth;
-        return true;
-    }
-    bool key(string_t&) override { return true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { std::abort(); }
 
-private:
-    // Only objects stand at the top of the array.
+    // Any one value; true for a string, whose text is then in m_text.
     bool value()
     {
-        if (m_depth <= 1)
+        m_in.skipSpace();
+        if (m_in.m_p == m_in.m_end)
             std::abort();
-        return true;
+        bool read = false;
+        bool text = false;
+        switch (*m_in.m_p) {
+        case '"':
+            ++m_in.m_p;
+            read = m_in.string(key());
+            text = true;
+            break;
+        case 't':
+            read = m_in.literal("true", 4);
+            break;
+        case 'f':
+            read = m_in.literal("false", 5);
+            break;
+        case 'n':
+            read = m_in.literal("null", 4);
+            break;
+        case '{':
+        case '[': {
+            Json nested;
+            read = m_in.value(nested);
+            break;
+        }
+        default: {
+            JsonNumber number;
+            read = m_in.number(number);
+            break;
+        }
+        }
+        if (!read)
+            std::abort();
+        return text;
     }
 
-    int m_depth = 0;
-    int m_length = 0;
+    JsonScanner m_in;
+    std::string m_text;
 };
-
-int arrayLength(const QByteArray& json)
-{
-    ArrayLength length;
-    Json::sax_parse(json.cbegin(), json.cend(), &length);
-    return length.length();
-}
 
 } // namespace fuzz_pricing_workbook_detail
 
@@ -234,6 +240,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The lines and cells are read in place: copying each took more than the
     // checks on it.
     const QByteArrayView rest(data + 1, qsizetype(size - 1));
+    // Room for every line in each sheet, so that the rows' vectors are set up once.
+    const std::size_t lines = std::size_t(std::count(rest.begin(), rest.end(), '\n')) + 1;
+    for (d::Sheet& sheet : sheets) {
+        sheet.texts.reserve(lines);
+        sheet.cells.reserve(lines * std::size_t(sheet.headers.size()));
+    }
     for (qsizetype from = 0; from < rest.size();) {
         qsizetype to = rest.indexOf('\n', from);
         if (to < 0)
@@ -329,9 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     int regional = 0, zip = 0, regionalParts = 0, zipParts = 0;
     for (const PricingChunkBody& chunk : plan.chunks) {
-        d::ChunkColumns columns;
-        Json::sax_parse(chunk.rowsJson.cbegin(), chunk.rowsJson.cend(), &columns);
-        const int n = columns.rows();
+        const int n = d::PlanJson(chunk.rowsJson).columnLength();
         if (n > kPricingChunkRows)
             std::abort();
         int& count = chunk.stream == QLatin1String("regional_pricing_lookup") ? regional : zip;
@@ -344,7 +354,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (chunk.totalParts != (chunk.stream == QLatin1String("regional_pricing_lookup") ? regionalParts : zipParts))
             std::abort();
     if (regional != sheets[0].filled || zip != sheets[1].filled
-        || d::arrayLength(plan.tiersJson) != sheets[2].filled || d::arrayLength(plan.bracketsJson) != sheets[3].filled)
+        || d::PlanJson(plan.tiersJson).objectCount() != sheets[2].filled
+        || d::PlanJson(plan.bracketsJson).objectCount() != sheets[3].filled)
         std::abort();
     return 0;
 }

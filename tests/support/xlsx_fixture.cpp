@@ -94,8 +94,18 @@ QByteArray xlsxStoredZip(const QMap<QString, QByteArray>& parts)
     // The header fields the local and the directory record share; one buffer for every entry.
     QByteArray common;
     common.reserve(26);
+    // The entry's name as UTF-8, in one buffer for every entry: an ASCII name is copied across.
+    QByteArray name;
+    name.reserve(256);
     for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
-        const QByteArray name = it.key().toUtf8();
+        const QString& key = it.key();
+        if (std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+            name.resize(0);
+            for (const QChar c : key)
+                name += char(c.unicode());
+        } else {
+            name = key.toUtf8();
+        }
         const QByteArray& data = it.value();
         const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
         const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) < 0x80; });

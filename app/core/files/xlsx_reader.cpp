@@ -71,6 +71,39 @@ bool isLetter(QChar c)
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
 }
 
+// The elements a sheet's walk tells apart, by local name.
+enum class SheetTag { Row, Cell, Value, Formula, Inline, Phonetic, Text, Other };
+
+// One look at the name instead of a comparison with each element name in turn.
+SheetTag sheetTag(QStringView name)
+{
+    switch (name.size()) {
+    case 1:
+        switch (name[0].unicode()) {
+        case u'c':
+            return SheetTag::Cell;
+        case u'v':
+            return SheetTag::Value;
+        case u'f':
+            return SheetTag::Formula;
+        case u't':
+            return SheetTag::Text;
+        default:
+            return SheetTag::Other;
+        }
+    case 2:
+        return name[0] == u'i' && name[1] == u's' ? SheetTag::Inline : SheetTag::Other;
+    case 3:
+        if (name[0] == u'r' && name[1] == u'o' && name[2] == u'w')
+            return SheetTag::Row;
+        if (name[0] == u'r' && name[1] == u'P' && name[2] == u'h')
+            return SheetTag::Phonetic;
+        return SheetTag::Other;
+    default:
+        return SheetTag::Other;
+    }
+}
+
 // QXmlStreamReader's text and attribute iteration over the same calls as the scanner's.
 class StreamXml {
 public:
@@ -220,14 +253,16 @@ public:
     static constexpr qint64 kWholePartBytes = 1024 * 1024;
 
     // Throws on a missing part, one that cannot be opened or one past the budget.
-    PartRead(Impl& impl, const QString& path, QString what)
+    // A sheet's part is named by its sheet, in messages only.
+    PartRead(Impl& impl, const QString& path, QString what, QString sheet = QString())
         : m(impl)
         , m_what(std::move(what))
+        , m_sheet(std::move(sheet))
     {
         m.releaseStreamReader();
         const auto found = m.entries.constFind(path.toLower());
         if (found == m.entries.cend())
-            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(m_what));
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(label()));
         // The declared size can lie, so it only lets a plain oversize fail early; the count decides.
         if (m.unzipped + found->size > m.limits.maxUnzippedBytes)
             throw m.tooLarge();
@@ -237,9 +272,9 @@ public:
         bool missing = false;
         QIODevice* entry = m.zip->openEntry(path, Qt::CaseInsensitive, &missing);
         if (missing)
-            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(m_what));
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be found.").arg(label()));
         if (!entry)
-            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(m_what));
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(label()));
         m_entry = entry;
         m_device.emplace(entry, m.unzipped, m.limits.maxUnzippedBytes);
         m.streamReader().setDevice(&*m_device);
@@ -288,10 +323,10 @@ private:
             throw m.tooLarge();
         if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
             throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 is damaged: %2 (line %3).")
-                                                             .arg(m_what, xml.errorString())
+                                                             .arg(label(), xml.errorString())
                                                              .arg(xml.lineNumber()));
         if (xml.hasError() || (m_device && m.zip->entryFailed()))
-            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 ends early.").arg(m_what));
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 ends early.").arg(label()));
     }
 
     // False when the part turns out larger than a whole read takes.
@@ -306,9 +341,9 @@ private:
                 throw m.tooLarge();
             return false;
         case ZipReader::ReadStatus::CannotOpen:
-            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(m_what));
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook part %1 could not be opened.").arg(label()));
         case ZipReader::ReadStatus::Failed:
-            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 ends early.").arg(m_what));
+            throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 ends early.").arg(label()));
         }
         m.unzipped += m.part.size();
         if (m.scannerEnabled && m.scanner.scan(m.part)) {
@@ -320,8 +355,12 @@ private:
         return true;
     }
 
+    // What the messages call the part; a sheet's label is only written for one.
+    QString label() const { return m_sheet.isNull() ? m_what : QStringLiteral("sheet \"%1\"").arg(m_sheet); }
+
     Impl& m;
     const QString m_what;
+    const QString m_sheet;
     QIODevice* m_entry = nullptr; // the streamed entry, which m_device reads
     std::optional<BudgetDevice> m_device;
     bool m_scanned = false;
@@ -520,7 +559,7 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
     m->loadSharedStrings();
     const std::vector<QString>& shared = m->sharedStrings;
 
-    Impl::PartRead part(*m, m->sheetPaths.value(name), QStringLiteral("sheet \"%1\"").arg(name));
+    Impl::PartRead part(*m, m->sheetPaths.value(name), QString(), name);
     XlsxRow row;
     // The cells are kept from row to row; room for a usual row's from the start.
     row.cells.reserve(16);
@@ -581,25 +620,43 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
     part.walk([&](auto& xml) {
         while (xml.next()) {
             if (xml.isStartElement()) {
-                const QStringView tag = xml.name();
-                if (tag == u"row") {
+                switch (sheetTag(xml.name())) {
+                case SheetTag::Row: {
                     inRow = true;
                     row.cells.clear();
                     bool ok = false;
                     const int number = xml.attributes().value(QLatin1String("r")).toInt(&ok);
                     row.number = ok && number > 0 ? number : row.number + 1;
                     previousColumn = -1;
-                } else if (tag == u"c" && inRow) {
+                    break;
+                }
+                case SheetTag::Cell: {
+                    if (!inRow)
+                        break;
                     inCell = true;
-                    const auto attrs = xml.attributes();
-                    const QStringView ref = attrs.value(QLatin1String("r"));
+                    // "r" and "t" in one pass over the attributes, the first of each name counting.
+                    QStringView ref;
+                    QStringView t;
+                    bool refSeen = false;
+                    bool typeSeen = false;
+                    for (const auto& attr : xml.attributes()) {
+                        const QStringView qualified = attr.qualifiedName();
+                        if (qualified.size() != 1)
+                            continue;
+                        if (qualified[0] == u'r' && !refSeen) {
+                            ref = attr.value();
+                            refSeen = true;
+                        } else if (qualified[0] == u't' && !typeSeen) {
+                            t = attr.value();
+                            typeSeen = true;
+                        }
+                    }
                     cell = XlsxCell();
                     cell.hasReference = !ref.isEmpty();
                     cell.column = cell.hasReference ? xlsxColumnIndex(ref) : previousColumn + 1;
                     if (cell.column < 0)
                         cell.column = previousColumn + 1;
                     previousColumn = cell.column;
-                    const QStringView t = attrs.value(QLatin1String("t"));
                     type = t.isEmpty() || t == u"n" ? Type::Number
                          : t == u"s"                ? Type::Shared
                          : t == u"inlineStr"        ? Type::Inline
@@ -609,30 +666,47 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
                                                     : Type::Other;
                     value.clear();
                     hasValue = false;
-                } else if (inCell && tag == u"v") {
-                    value = xml.readElementText();
-                    hasValue = true;
-                } else if (inCell && tag == u"f") {
-                    cell.hasFormula = true;
-                    cell.formula = xml.readElementText();
-                } else if (inCell && tag == u"is") {
-                    inInline = true;
-                } else if (inInline && tag == u"rPh") {
-                    ++phoneticDepth;
-                } else if (inInline && phoneticDepth == 0 && tag == u"t") {
-                    value += xml.readElementText();
-                    hasValue = true;
+                    break;
+                }
+                case SheetTag::Value:
+                    if (inCell) {
+                        value = xml.readElementText();
+                        hasValue = true;
+                    }
+                    break;
+                case SheetTag::Formula:
+                    if (inCell) {
+                        cell.hasFormula = true;
+                        cell.formula = xml.readElementText();
+                    }
+                    break;
+                case SheetTag::Inline:
+                    if (inCell)
+                        inInline = true;
+                    break;
+                case SheetTag::Phonetic:
+                    if (inInline)
+                        ++phoneticDepth;
+                    break;
+                case SheetTag::Text:
+                    if (inInline && phoneticDepth == 0) {
+                        value += xml.readElementText();
+                        hasValue = true;
+                    }
+                    break;
+                case SheetTag::Other:
+                    break;
                 }
             } else if (xml.isEndElement()) {
-                const QStringView tag = xml.name();
-                if (tag == u"c" && inCell) {
+                const SheetTag tag = sheetTag(xml.name());
+                if (tag == SheetTag::Cell && inCell) {
                     finishCell();
                     inCell = false;
                     inInline = false;
                     phoneticDepth = 0;
-                } else if (tag == u"rPh") {
+                } else if (tag == SheetTag::Phonetic) {
                     --phoneticDepth;
-                } else if (tag == u"row" && inRow) {
+                } else if (tag == SheetTag::Row && inRow) {
                     inRow = false;
                     if (!onRow(row))
                         break;

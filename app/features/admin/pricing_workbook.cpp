@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace ferrolyn {
 
@@ -82,20 +84,12 @@ const SheetLayout& bracketsLayout()
 // across instead of through a UTF-8 copy first.
 Json jsonText(const QString& text)
 {
+    // Looked at before the copy is made, which other text would only throw away.
+    if (!std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return Json(toStd(text));
     std::string bytes(size_t(text.size()), '\0');
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x80)
-            return Json(toStd(text));
-        bytes[size_t(i)] = char(c);
-    }
+    std::transform(text.cbegin(), text.cend(), bytes.begin(), [](QChar c) { return char(c.unicode()); });
     return Json(std::move(bytes));
-}
-
-// A member added to a JSON object of distinct keys: the key's string is made in place.
-void addMember(Json& object, const char* key, Json&& value)
-{
-    object.get_ref<Json::object_t&>().emplace(key, std::move(value));
 }
 
 // A stored number: integers as integers, the rest as floating point. The
@@ -261,33 +255,93 @@ private:
     std::vector<Json> m_values;
 };
 
+// JSON values written as dumpJson writes them, each appended to the text
+// given: the rows' values go straight into their output text instead of
+// into arrays and objects that are dumped and freed after. One serves a
+// workbook's sheets (a serializer sets up a buffer of its own).
+class JsonValueWriter {
+public:
+    JsonValueWriter()
+        : m_sink(std::make_shared<Sink>())
+        , m_serializer(m_sink, ' ', Json::error_handler_t::replace)
+    {
+    }
+
+    void append(std::string& out, const Json& value)
+    {
+        m_sink->target = &out;
+        m_serializer.dump(value, false, false, 0);
+    }
+
+private:
+    struct Sink final : nlohmann::detail::output_adapter_protocol<char> {
+        void write_character(char c) override { target->push_back(c); }
+        void write_characters(const char* s, std::size_t length) override { target->append(s, length); }
+        std::string* target = nullptr;
+    };
+
+    std::shared_ptr<Sink> m_sink;
+    nlohmann::detail::serializer<Json> m_serializer;
+};
+
+// A member's key as dumpJson writes it: the keys are plain ASCII, which it
+// writes as they are.
+void appendKey(std::string& out, const char* key)
+{
+    out += '"';
+    out += key;
+    out += "\":";
+}
+
+QByteArray toBytes(const std::string& text)
+{
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
 // Cuts a large sheet into chunks of column arrays as its rows arrive.
-void readChunkedSheet(XlsxReader& reader, const SheetLayout& layout, const char* zeroPadKey,
+void readChunkedSheet(XlsxReader& reader, JsonValueWriter& writer, const SheetLayout& layout, const char* zeroPadKey,
                       std::vector<PricingChunkBody>& out)
 {
     SheetReader sheet(layout, zeroPadKey);
-    std::vector<Json> columns;
+    // Each column's values, comma-separated, as its JSON array holds them.
+    std::vector<std::string> columns;
+    std::string text;
     int rowsInChunk = 0;
     const size_t first = out.size();
     const auto flush = [&] {
-        Json object = Json::object();
-        object.get_ref<Json::object_t&>().reserve(sheet.keys().size());
-        for (size_t i = 0; i < sheet.keys().size(); ++i)
-            addMember(object, sheet.keys()[i], i < columns.size() ? std::move(columns[i]) : Json::array());
+        text.clear();
+        text += '{';
+        for (size_t i = 0; i < sheet.keys().size(); ++i) {
+            if (i > 0)
+                text += ',';
+            appendKey(text, sheet.keys()[i]);
+            text += '[';
+            if (i < columns.size())
+                text += columns[i];
+            text += ']';
+        }
+        text += '}';
         PricingChunkBody chunk;
         chunk.stream = layout.name;
         chunk.partNo = int(out.size() - first);
-        chunk.rowsJson = dumpJson(object);
+        chunk.rowsJson = toBytes(text);
         out.push_back(std::move(chunk));
-        // The next row sets up fresh columns; none are made after the last.
-        columns.clear();
+        for (std::string& column : columns)
+            column.clear();
         rowsInChunk = 0;
     };
     sheet.read(reader, [&](std::vector<Json>& values) {
-        if (columns.empty())
-            columns.assign(values.size(), Json::array());
-        for (size_t i = 0; i < values.size(); ++i)
-            columns[i].push_back(std::move(values[i]));
+        if (columns.size() < values.size()) {
+            // Room for a small sheet's values from the start; a chunk's text keeps its room for the next.
+            columns.resize(values.size());
+            for (std::string& column : columns)
+                column.reserve(256);
+        }
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (rowsInChunk > 0)
+                columns[i] += ',';
+            writer.append(columns[i], values[i]);
+        }
         if (++rowsInChunk == kPricingChunkRows)
             flush();
     });
@@ -298,18 +352,26 @@ void readChunkedSheet(XlsxReader& reader, const SheetLayout& layout, const char*
         out[i].totalParts = total;
 }
 
-QByteArray readRowsSheet(XlsxReader& reader, const SheetLayout& layout)
+QByteArray readRowsSheet(XlsxReader& reader, JsonValueWriter& writer, const SheetLayout& layout)
 {
     SheetReader sheet(layout, nullptr);
-    Json rows = Json::array();
+    std::string rows;
+    rows.reserve(512);
+    rows += '[';
     sheet.read(reader, [&](std::vector<Json>& values) {
-        Json row = Json::object();
-        row.get_ref<Json::object_t&>().reserve(values.size());
-        for (size_t i = 0; i < values.size(); ++i)
-            addMember(row, sheet.keys()[i], std::move(values[i]));
-        rows.push_back(std::move(row));
+        if (rows.size() > 1)
+            rows += ',';
+        rows += '{';
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                rows += ',';
+            appendKey(rows, sheet.keys()[i]);
+            writer.append(rows, values[i]);
+        }
+        rows += '}';
     });
-    return dumpJson(rows);
+    rows += ']';
+    return toBytes(rows);
 }
 
 } // namespace pricing_workbook_detail
@@ -364,10 +426,11 @@ PricingUploadPlan parsePricingWorkbookSync(const QByteArray& workbook)
         refuse(QStringLiteral("The pricing workbook has no sheets."));
     try {
         PricingUploadPlan plan;
-        readChunkedSheet(*reader, regionalLayout(), nullptr, plan.chunks);
-        readChunkedSheet(*reader, zipLayout(), "zip_code", plan.chunks);
-        plan.tiersJson = readRowsSheet(*reader, tiersLayout());
-        plan.bracketsJson = readRowsSheet(*reader, bracketsLayout());
+        JsonValueWriter writer;
+        readChunkedSheet(*reader, writer, regionalLayout(), nullptr, plan.chunks);
+        readChunkedSheet(*reader, writer, zipLayout(), "zip_code", plan.chunks);
+        plan.tiersJson = readRowsSheet(*reader, writer, tiersLayout());
+        plan.bracketsJson = readRowsSheet(*reader, writer, bracketsLayout());
         return plan;
     } catch (const XlsxError& e) {
         if (e.kind() == XlsxError::Kind::UnzippedTooLarge)
