@@ -60,7 +60,9 @@ std::optional<QString> correctWallThicknessFromWeight(const QString& width, cons
 
 namespace steel {
 class SteelRegex;
-class CharFacts;
+template <bool Holds>
+class BasicCharFacts;
+using CharFacts = BasicCharFacts<true>;
 }
 
 namespace steel_detail {

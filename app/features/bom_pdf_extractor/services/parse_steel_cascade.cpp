@@ -685,7 +685,11 @@ bool sameValue(const OptNum& a, const OptNum& b)
 
 struct Cascade {
     QString raw;
-    QString w;
+    // The working text, read through `w` and changed only through setW,
+    // edit, changeInPlace, take and trimInPlace, which keep its character
+    // facts right (they do not hold it).
+    QString wText;
+    const QString& w = wText;
     OptText forcedShape;
     OptText shape;
     OptText shapeWord;
@@ -701,10 +705,10 @@ struct Cascade {
     bool flatDims = false;
     bool lengthSettled = false;
     bool plateLength = false;
-    CharFacts wFacts;
+    OwnTextFacts wFacts;
 
     // What the working text holds, as it is now.
-    [[gnu::always_inline]] const CharFacts& facts() { return wFacts.of(w); }
+    [[gnu::always_inline]] const OwnTextFacts& facts() { return wFacts.of(w); }
     // What is known of the working text: with facts that hold for it and no
     // character beyond ASCII, it is valid UTF-16 (the patterns and scanners
     // then do not read it again for that).
@@ -719,7 +723,7 @@ struct Cascade {
     {
         const bool known = wFacts.isOf(w);
         wFacts.letGo();
-        change(w);
+        change(wText);
         if (known)
             wFacts.rebind(w, added);
     }
@@ -751,10 +755,21 @@ struct Cascade {
         if (next.constData() == w.constData() && next.size() == w.size())
             return;
         const bool known = wFacts.isOf(w);
-        w = std::move(next);
+        wText = std::move(next);
         if (known)
             wFacts.rebind(w, added);
+        else
+            wFacts.letGo();
         passChanged = true;
+    }
+    // Sets the working text to `next`; its facts are read again when asked
+    // (kept when `next` is the working text itself).
+    void setW(QString next)
+    {
+        if (next.constData() == w.constData() && next.size() == w.size())
+            return;
+        wFacts.letGo();
+        wText = std::move(next);
     }
     // The shape is one of `names` (their lengths known at compile time, so
     // most fail on the size).
@@ -983,7 +998,7 @@ void Cascade::singlePassRepairs()
 
     // The fraction signs lie beyond ASCII.
     if (facts().beyondAscii())
-        w = convertUnicodeFractions(w);
+        setW(convertUnicodeFractions(w));
     if (facts().digit() && hasOrdinalSuffix(w))
         edit(replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); }), u"");
     if (facts().digit() && facts().mayCi(u"S") && hasPair(w, IsAsciiDigit{}, [](QChar c) { return c == u'S' || c == u's'; }))
@@ -1070,11 +1085,11 @@ void Cascade::singlePassRepairs()
         }
     }
     if (facts().may(u"RECTUBING") && has(w, u"RECT") && has(w, u"TUBING")) {
-        w = replaceAll(replaceAll(w, rect, QString()), tubing, QString());
+        setW(replaceAll(replaceAll(w, rect, QString()), tubing, QString()));
         forcedShape = QStringLiteral("HSS REC");
     }
     if (facts().may(u"MCHANEL") && has(w, u"MC") && has(w, u"CHANNEL")) {
-        w = replaceAll(replaceAll(w, mc, QString()), channel, QString());
+        setW(replaceAll(replaceAll(w, mc, QString()), channel, QString()));
         forcedShape = QStringLiteral("MC CHANNEL");
     }
 }
@@ -1092,15 +1107,15 @@ void Cascade::removeNoise()
     // step above changed the text).
     trimInPlace();
     if (facts().may(u")") && has(w, u')'))
-        w = replaceAll(w, numberBracket, [](const auto& m) { return cat(m.capturedView(1), u' '); });
+        setW(replaceAll(w, numberBracket, [](const auto& m) { return cat(m.capturedView(1), u' '); }));
     if (facts().may(u"(") && has(w, u'('))
-        w = replaceAll(w, bracketedNumber, QStringLiteral(" "));
+        setW(replaceAll(w, bracketedNumber, QStringLiteral(" ")));
     if (startsWithDigitAfterBlanks(w))
-        w = replaceFirst(w, leadingCode, QString());
+        setW(replaceFirst(w, leadingCode, QString()));
     if (facts().may(u"-") && has(w, u'-') && startsLikePartNumber(w))
-        w = replaceFirst(w, leadingPartNumber, QString());
+        setW(replaceFirst(w, leadingPartNumber, QString()));
     if (startsWithDigitAfterBlanks(w))
-        w = replaceFirst(w, leadingNumber, QString());
+        setW(replaceFirst(w, leadingNumber, QString()));
     trimInPlace();
 }
 
@@ -1158,7 +1173,7 @@ void Cascade::readShape()
         shape = QStringLiteral("S");
     if (is(u"BEAM") && (matchW(wideFlangeDepth).hasMatch() || matchW(wideFlange).hasMatch())) {
         shape = QStringLiteral("W");
-        w = replaceAll(w, wideFlangeWords, QString());
+        setW(replaceAll(w, wideFlangeWords, QString()));
     }
     if (shapeWord && !(is(u"S") && hasCi(w, u"S/S") && matchW(stainless).hasMatch()))
         take(*shapeWord);
@@ -1211,10 +1226,10 @@ void Cascade::readShape()
     }
     if (!shape && hasCi(raw, u"C")) {
         if (const auto m = cNumberRaw.match(raw); m.hasMatch()) {
-            w = replaceFirst(w, cNumber, m.captured(1));
+            setW(replaceFirst(w, cNumber, m.captured(1)));
             shape = QStringLiteral("CHANNEL");
         } else if (const auto m2 = cXNumberRaw.match(raw); m2.hasMatch()) {
-            w = replaceFirst(w, cXNumber, m2.captured(1));
+            setW(replaceFirst(w, cXNumber, m2.captured(1)));
             shape = QStringLiteral("CHANNEL");
         }
     }
@@ -1481,7 +1496,7 @@ void Cascade::rectangularWall()
     CI(xWall, uR"~([Xx]\s*(\d+)\s*WALL)~");
     if (const auto m = matchW(leadingX); m.hasMatch()) {
         dims = cat(m.capturedView(1), u" X ", m.capturedView(2));
-        w = replaceFirst(w, leadingXPiece, QString());
+        setW(replaceFirst(w, leadingXPiece, QString()));
     }
     if (const auto m = matchW(xWall); m.hasMatch()) {
         const QString g = trimmed(m.captured(1));
@@ -1500,7 +1515,7 @@ void Cascade::plate()
     CS(feetSizeNoX, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]?\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″])~");
     CS(inchSizes, uR"~((\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″])~");
     if (has(w, u'D'))
-        w = replaceAll(w, dForZero, [](const auto& m) { return cat(m.capturedView(1), u'0', m.capturedView(2)); });
+        setW(replaceAll(w, dForZero, [](const auto& m) { return cat(m.capturedView(1), u'0', m.capturedView(2)); }));
     // The first two need a foot mark, all three an inch mark.
     const bool footMark = has(w, u'\'') || has(w, u'′');
     if (!has(w, u'"') && !has(w, u'″'))
@@ -1529,7 +1544,7 @@ void Cascade::flatBar()
         return;
     CS(bracketed, uR"~(^(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*\(\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*["″]\s*[Xx]\s*(\d+(?:\s+\d+\/\d+)?|\d+\/\d+|\d+(?:\.\d+)?)\s*['′]?\s*\)?)~");
     CS(sizeFeet, uR"~(^(\d+\/\d+|\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*['′]$)~");
-    w = trim(QString(w).remove(u','));
+    setW(trim(QString(w).remove(u',')));
     if (const auto m = matchW(bracketed); m.hasMatch()) {
         dims = cat(m.capturedView(1), u" X ", m.capturedView(2));
         if (const auto v = value(m.capturedView(3)))
@@ -1583,7 +1598,7 @@ void Cascade::readLength()
             }
     if (!lengthSettled) {
         // Every form of the pattern needs a foot mark, a dash, FT, FEET or LONG.
-        const CharFacts& f = facts();
+        const auto& f = facts();
         const bool candidate = f.may(u"'") || f.may(u"-") || (f.may(u"′") && has(w, u'′'))
             || (f.mayCi(u"FT") && hasCi(w, u"FT")) || (f.mayCi(u"FET") && hasCi(w, u"FEET"))
             || (f.mayCi(u"LONG") && hasCi(w, u"LONG"));
@@ -1611,7 +1626,7 @@ std::optional<ParsedSteel> Cascade::wShapes()
     CS(threeNumbers, uR"~(W?\s*(\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*#?\s*[Xx]\s*(\d+(?:\.\d+)?))~");
 
     if (hasCi(w, u"FLANGE"))
-        w = replaceAll(w, wideFlangeWords, QString());
+        setW(replaceAll(w, wideFlangeWords, QString()));
     trimInPlace();
     const bool footMark = has(raw, u'\'') || has(raw, u'′');
     const bool dash = has(raw, u'-');
@@ -1798,7 +1813,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         const QString copy = QString(w).replace(QStringLiteral("B#"), QStringLiteral("8#"));
         if (const auto m = plainChannel.match(copy); m.hasMatch()) {
             dims = x(m.capturedView(1), m.capturedView(2));
-            w = copy;
+            setW(copy);
         }
     }
     // 5. Generic dimensions.
@@ -2537,17 +2552,19 @@ ParsedSteel Cascade::run(QString cleaned, CharFacts* cleanedFacts)
     // × lies beyond ASCII.
     const bool known = cleanedFacts && cleanedFacts->isOf(cleaned);
     const bool ascii = known && !cleanedFacts->beyondAscii();
-    if (known)
-        wFacts = std::move(*cleanedFacts);
     // The text itself is taken over when it needs no change, so that no one
     // else holds it.
-    if (ascii || !has(cleaned, u'×'))
-        w = std::move(cleaned);
+    const bool same = ascii || !has(cleaned, u'×');
+    if (same)
+        wText = std::move(cleaned);
     else
-        w = QString(cleaned).replace(u'×', u'X');
-    // The same text, or the text with its × written X.
-    if (known && !wFacts.isOf(w))
-        wFacts.rebind(w, u"X");
+        wText = QString(cleaned).replace(u'×', u'X');
+    // The same text, or the text with its × written X; the cleaned text's
+    // facts let go of it, so it is held only here.
+    if (known) {
+        wFacts.adopt(*cleanedFacts, w, same ? CharMask(u"") : CharMask(u"X"));
+        cleanedFacts->letGo();
+    }
     repairPasses();
     singlePassRepairs();
     removeNoise();
@@ -2572,7 +2589,7 @@ ParsedSteel Cascade::run(QString cleaned, CharFacts* cleanedFacts)
 QString repairedWorkingText(const QString& cleanedText, int stage)
 {
     Cascade c;
-    c.w = timesAsX(cleanedText);
+    c.setW(timesAsX(cleanedText));
     c.repairPasses();
     if (stage >= 2)
         c.singlePassRepairs();

@@ -39,7 +39,8 @@ constexpr auto kCharBits = [] {
 
 } // namespace
 
-void CharFacts::read(const QString& t)
+template <bool Holds>
+void BasicCharFacts<Holds>::read(const QString& t)
 {
     // A table look-up a character, with no branch on it: text has no
     // pattern to predict.
@@ -57,8 +58,11 @@ void CharFacts::read(const QString& t)
     m_high = high;
     m_other = any >= 128;
     m_held = t.data_ptr().isMutable();
-    m_text = m_held ? t : QString();
+    bindText(t);
 }
+
+template class BasicCharFacts<true>;
+template class BasicCharFacts<false>;
 
 QString translatePattern(QStringView pattern)
 {

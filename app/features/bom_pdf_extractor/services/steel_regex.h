@@ -530,12 +530,17 @@ private:
 
 // Which ASCII characters a text may hold, found in one pass, so that a check
 // for a character or word the text lacks is answered without reading it
-// again: a "no" is sure, a "yes" leaves the exact check to run. The text is
-// held while its facts are kept: it cannot change under them, and a text at
-// the same place and of the same size is the same text.
-class CharFacts {
+// again: a "no" is sure, a "yes" leaves the exact check to run. CharFacts
+// holds the text while its facts are kept: it cannot change under them, and
+// a text at the same place and of the same size is the same text.
+// OwnTextFacts holds nothing (no reference count is touched): it is for a
+// text whose owner lets go of the facts or gives them anew (`letGo`,
+// `rebind`, `of`) whenever that text changes or is replaced, so that a
+// later text at the same place is never taken for it.
+template <bool Holds>
+class BasicCharFacts {
 public:
-    [[gnu::always_inline]] const CharFacts& of(const QString& t)
+    [[gnu::always_inline]] const BasicCharFacts& of(const QString& t)
     {
         if (!isOf(t))
             read(t);
@@ -544,7 +549,10 @@ public:
     // These facts are for `t` as it is now.
     [[gnu::always_inline]] bool isOf(const QString& t) const
     {
-        return m_held && t.constData() == m_text.constData() && t.size() == m_text.size();
+        if constexpr (Holds)
+            return m_held && t.constData() == m_text.constData() && t.size() == m_text.size();
+        else
+            return m_held && t.constData() == m_data && t.size() == m_size;
     }
     // Keeps these facts for `t`, a text with no character that their own
     // text lacks (that text with some taken out): every answer below stays
@@ -552,14 +560,15 @@ public:
     void keepFor(const QString& t)
     {
         m_held = m_held && t.data_ptr().isMutable();
-        m_text = m_held ? t : QString();
+        bindText(t);
     }
     // Stops holding the text (so it can be changed in place); `rebind` may
     // then give the facts to the changed text.
     void letGo()
     {
         m_held = false;
-        m_text = QString();
+        if constexpr (Holds)
+            m_text = QString();
     }
     // These facts, widened by `added`, for `t`: a text that holds no
     // character the facts' own text lacked other than those of `added`.
@@ -569,7 +578,16 @@ public:
         m_high |= added.high;
         m_other = m_other || added.other;
         m_held = t.data_ptr().isMutable();
-        m_text = m_held ? t : QString();
+        bindText(t);
+    }
+    // The characters of `other` (not its text), for `t` as by `rebind`.
+    template <bool OtherHolds>
+    void adopt(const BasicCharFacts<OtherHolds>& other, const QString& t, CharMask added)
+    {
+        m_low = other.m_low;
+        m_high = other.m_high;
+        m_other = other.m_other;
+        rebind(t, added);
     }
     // Every one of `chars` may be in the text (a character beyond ASCII
     // whenever the text holds any such character).
@@ -595,9 +613,21 @@ public:
     }
 
 private:
+    template <bool>
+    friend class BasicCharFacts;
     // Finds the facts of `t` (out of line: the check above is what most
     // calls need).
     void read(const QString& t);
+    // Ties the facts to `t` (held only when `m_held`).
+    void bindText(const QString& t)
+    {
+        if constexpr (Holds) {
+            m_text = m_held ? t : QString();
+        } else {
+            m_data = t.constData();
+            m_size = t.size();
+        }
+    }
     // The upper-case letter bits of `m_high`, set for either case: a lower
     // case letter sits 32 bits above its upper case.
     std::uint64_t eitherCase() const
@@ -611,8 +641,16 @@ private:
     std::uint64_t m_high = 0;
     bool m_other = false;
     bool m_held = false;
-    QString m_text;
+    struct NoText {};
+    [[no_unique_address]] std::conditional_t<Holds, QString, NoText> m_text;
+    const QChar* m_data = nullptr;
+    qsizetype m_size = 0;
 };
+
+using CharFacts = BasicCharFacts<true>;
+using OwnTextFacts = BasicCharFacts<false>;
+extern template class BasicCharFacts<true>;
+extern template class BasicCharFacts<false>;
 
 // QStringView::startsWith(prefix, Qt::CaseInsensitive) for an ASCII
 // `prefix`, by hand while the text compared is ASCII.
