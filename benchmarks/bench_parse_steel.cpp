@@ -16,7 +16,10 @@ namespace {
 void BM_ParseSteel(benchmark::State& state)
 {
     const QStringList corpus = ferrolyn::bench::steelDescriptions();
-    ferrolyn::parseSteel(corpus.first()); // patterns compiled outside the timing
+    // Patterns compile on their first match: once over the corpus, so none
+    // compiles in the timed runs.
+    for (const QString& line : corpus)
+        ferrolyn::parseSteel(line);
     qsizetype i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(ferrolyn::parseSteel(corpus[i]));
