@@ -9,6 +9,7 @@
 #include "features/bom_pdf_extractor/services/steel_regex.h"
 #include "features/bom_pdf_extractor/services/steel_scan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,14 +20,14 @@ using ferrolyn::steel::ScanMatch;
 using ferrolyn::steel::SteelMatch;
 using ferrolyn::steel::SteelRegex;
 
-using Scan = ScanMatch (*)(const QString&, qsizetype);
 using KnownScan = ScanMatch (*)(const QString&, qsizetype, ferrolyn::steel::TextIs);
 
 // The scanner against its pattern at `offset`; for a text known valid
 // (`valid`), the scanner told so (and the pattern, when `hinted`, from the
-// text's start) match as when they check it themselves.
-void check(const char* name, KnownScan scan, const SteelRegex& re, const QString& text, qsizetype offset, bool valid,
-           bool hinted = false)
+// text's start) match as when they check it themselves. Gives the scanner's
+// own match.
+ScanMatch check(const char* name, KnownScan scan, const SteelRegex& re, const QString& text, qsizetype offset,
+                bool valid, bool hinted = false)
 {
     using ferrolyn::steel::TextIs;
     const ScanMatch got = scan(text, offset, TextIs::Unchecked);
@@ -42,7 +43,7 @@ void check(const char* name, KnownScan scan, const SteelRegex& re, const QString
         std::abort();
     }
     if (!valid)
-        return;
+        return got;
     const ScanMatch told = scan(text, offset, TextIs::ValidUtf16);
     for (int g = 0; g < ScanMatch::kGroups; ++g)
         if (told.capturedStart(g) != got.capturedStart(g) || told.capturedEnd(g) != got.capturedEnd(g)) {
@@ -56,6 +57,7 @@ void check(const char* name, KnownScan scan, const SteelRegex& re, const QString
                      static_cast<long long>(offset), text.toUtf8().constData());
         std::abort();
     }
+    return got;
 }
 
 // `told`: also check the scanners told that a valid text is valid (the hint
@@ -65,26 +67,42 @@ void checkAll(const QString& text, bool told)
     const bool valid = told && QStringView(text).isValidUtf16();
     namespace d = ferrolyn::steel_detail;
     const qsizetype n = text.size();
-    const qsizetype offsets[] = {0, 1, n / 2, n - 1, n, n + 1};
-    for (const qsizetype offset : offsets) {
-        check("grade", ferrolyn::steel::scanGrade, d::gradePattern(), text, offset, valid);
+    // The starts, each once (a short text repeats some).
+    qsizetype offsets[] = {0, 1, n / 2, n - 1, n, n + 1};
+    std::size_t count = 0;
+    for (const qsizetype offset : offsets)
+        if (std::find(offsets, offsets + count, offset) == offsets + count)
+            offsets[count++] = offset;
+    ScanMatch grades[std::size(offsets)];
+    ScanMatch shape, letterShape;
+    for (std::size_t k = 0; k < count; ++k) {
+        const qsizetype offset = offsets[k];
+        grades[k] = check("grade", ferrolyn::steel::scanGrade, d::gradePattern(), text, offset, valid);
         check("length", ferrolyn::steel::scanLength, d::lengthPattern(), text, offset, valid);
         check("dims", ferrolyn::steel::scanDims, d::dimsPattern(), text, offset, valid, true);
-        check("shape", ferrolyn::steel::scanShape, d::shapePattern(), text, offset, valid);
-        check("letter shape", ferrolyn::steel::scanLetterShape, d::letterShapePattern(), text, offset, valid);
+        const ScanMatch s = check("shape", ferrolyn::steel::scanShape, d::shapePattern(), text, offset, valid);
+        const ScanMatch l =
+            check("letter shape", ferrolyn::steel::scanLetterShape, d::letterShapePattern(), text, offset, valid);
+        if (offset == 0) {
+            shape = s;
+            letterShape = l;
+        }
     }
     // A shape word taken as a text (static for the pattern's own spellings)
     // is the word as matched.
-    for (const Scan scan : {Scan(ferrolyn::steel::scanShape), Scan(ferrolyn::steel::scanLetterShape)})
-        if (const ScanMatch m = scan(text, 0);
-            m.hasMatch() && ferrolyn::steel::shapeWordText(m.view(text, 1)) != m.captured(text, 1)) {
+    for (const ScanMatch& m : {shape, letterShape})
+        if (m.hasMatch() && ferrolyn::steel::shapeWordText(m.view(text, 1)) != m.captured(text, 1)) {
             std::fprintf(stderr, "shape word text differs in \"%s\"\n", text.toUtf8().constData());
             std::abort();
         }
-    // Every match in turn, as the grade reader steps through them.
-    for (ScanMatch m = ferrolyn::steel::scanGrade(text, 0); m.hasMatch();
-         m = ferrolyn::steel::scanGrade(text, m.capturedEnd(0)))
-        check("grade", ferrolyn::steel::scanGrade, d::gradePattern(), text, m.capturedEnd(0), valid);
+    // Every match in turn, as the grade reader steps through them (a start
+    // checked above is not checked again).
+    for (ScanMatch m = grades[0]; m.hasMatch();) {
+        const qsizetype end = m.capturedEnd(0);
+        const auto* seen = std::find(offsets, offsets + count, end);
+        m = seen != offsets + count ? grades[seen - offsets]
+                                    : check("grade", ferrolyn::steel::scanGrade, d::gradePattern(), text, end, valid);
+    }
 }
 
 } // namespace
@@ -99,7 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         raw[qsizetype(i / 2)] = QChar(char16_t(data[i] | (data[i + 1] << 8)));
     for (const QString& text : {decoded, raw}) {
         checkAll(text, true);
-        checkAll(text.toUpper(), false);
+        // An upper case that is the text itself was checked just now.
+        if (const QString upper = text.toUpper(); upper != text)
+            checkAll(upper, false);
     }
     return 0;
 }
