@@ -14,6 +14,7 @@
 #include "support/xlsx_fixture.h"
 
 #include <QMap>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -33,43 +34,44 @@ struct Sheet {
     const char* name;
     QStringList headers;
     // The rows' cells, as wide as the headers, one row after another: views
-    // into `texts`, so that no cell is copied.
+    // into the input's text, so that no cell is copied.
     std::vector<QStringView> cells;
-    std::vector<QString> texts;
     int filled = 0;
+    // The sheet's XML, kept with its room from input to input.
+    QString xml;
 };
 
-// Built once: each input starts from a copy.
-const std::vector<Sheet>& layouts()
+// Built once; each input clears the rows and sets the last sheet's headers.
+std::vector<Sheet>& sheets()
 {
-    static const std::vector<Sheet> sheets{{"regional_pricing_lookup",
+    static std::vector<Sheet> sheets{{"regional_pricing_lookup",
              {"product_id", "lbs_per_ft", "order_increment_ft", "mill_$_price_per_cwt", "state_abbreviation",
               "regional_distributor_multiplier_%_tier_1", "regional_distributor_multiplier_%_tier_2"},
              {},
-             {},
-             0},
-            {"region_lookup_by_zip", {"zip_code", "tier_1", "tier_2", "tier_3", "state_abbreviation"}, {}, {}, 0},
-            {"tiers_per_state", {"state_abbreviation", "tiers"}, {}, {}, 0},
+             0,
+             {}},
+            {"region_lookup_by_zip", {"zip_code", "tier_1", "tier_2", "tier_3", "state_abbreviation"}, {}, 0, {}},
+            {"tiers_per_state", {"state_abbreviation", "tiers"}, {}, 0, {}},
             {"volume_pricing_brackets",
              {"bracket", "low_value_lbs", "high_value_lbs", "default_bracket", "ui_dropdown_choice", "value"},
              {},
-             {},
-             0}};
+             0,
+             {}}};
     return sheets;
 }
 
-// Cell text a worksheet can hold, without its control characters; null
-// when the piece holds none.
-QString cellText(QStringView piece)
+// Cell text a worksheet can hold: the piece without its control
+// characters, appended to `text` where it holds any (which has the room).
+QStringView cellText(QStringView piece, QString& text)
 {
     const auto fits = [](QChar c) { return c.unicode() >= 0x20 && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF; };
     if (std::all_of(piece.cbegin(), piece.cend(), fits))
-        return QString();
-    QString out = QStringLiteral("");
+        return piece;
+    const qsizetype from = text.size();
     for (const QChar c : piece)
         if (fits(c))
-            out += c;
-    return out;
+            text += c;
+    return QStringView(text).sliced(from);
 }
 
 // The plan's JSON read with the app's scanner of JSON text, which takes
@@ -234,18 +236,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return -1;
     const bool multiplier = data[0] & 1;
     const int rotate = data[0] >> 1;
-    std::vector<d::Sheet> sheets = d::layouts();
+    std::vector<d::Sheet>& sheets = d::sheets();
+    for (d::Sheet& sheet : sheets) {
+        sheet.cells.clear();
+        sheet.filled = 0;
+    }
+    sheets[3].headers.resize(6);
     if (multiplier)
         sheets[3].headers << QStringLiteral("breaking_bundle_multiplier");
     // The lines and cells are read in place: copying each took more than the
     // checks on it.
     const QByteArrayView rest(data + 1, qsizetype(size - 1));
-    // Room for every line in each sheet, so that the rows' vectors are set up once.
-    const std::size_t lines = std::size_t(std::count(rest.begin(), rest.end(), '\n')) + 1;
-    for (d::Sheet& sheet : sheets) {
-        sheet.texts.reserve(lines);
-        sheet.cells.reserve(lines * std::size_t(sheet.headers.size()));
-    }
+    // Every line's text, then each cell's without its control characters,
+    // in one buffer kept from input to input: neither is longer than its
+    // bytes, so the room for twice the input keeps the views into it valid.
+    static QString text;
+    text.resize(0);
+    text.reserve(2 * rest.size() + 1);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (qsizetype from = 0; from < rest.size();) {
         qsizetype to = rest.indexOf('\n', from);
         if (to < 0)
@@ -255,24 +263,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (line.isEmpty())
             continue;
         d::Sheet& sheet = sheets[std::uint8_t(line[0]) % 4];
+        // The line's text as QString::fromUtf8 reads it, written after the texts before it.
+        const qsizetype lineAt = text.size();
+        text.resize(lineAt + line.size());
+        text.resize(utf8.appendToBuffer(text.data() + lineAt, line.sliced(1)) - text.constData());
+        const QStringView line16 = QStringView(text).sliced(lineAt);
         // The line's cells cut at '|', as many as the sheet has columns: the rest dropped, the missing empty.
-        sheet.texts.push_back(QString::fromUtf8(line.sliced(1)));
-        const QStringView text = sheet.texts.back();
         const qsizetype width = sheet.headers.size();
         const size_t first = sheet.cells.size();
         for (qsizetype at = 0; qsizetype(sheet.cells.size() - first) < width;) {
-            qsizetype bar = text.indexOf(QLatin1Char('|'), at);
+            qsizetype bar = line16.indexOf(QLatin1Char('|'), at);
             if (bar < 0)
-                bar = text.size();
-            const QStringView piece = text.sliced(at, bar - at);
-            const QString fitted = d::cellText(piece);
-            if (fitted.isNull()) {
-                sheet.cells.push_back(piece);
-            } else {
-                sheet.texts.push_back(fitted);
-                sheet.cells.push_back(sheet.texts.back());
-            }
-            if (bar == text.size())
+                bar = line16.size();
+            sheet.cells.push_back(d::cellText(line16.sliced(at, bar - at), text));
+            if (bar == line16.size())
                 break;
             at = bar + 1;
         }
@@ -289,18 +293,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // workbook's parts took most of an input's time, and the address import
     // target reads compressed workbooks. The entries but the sheets are the
     // same for every input and are written once.
-    // The map is kept from input to input: each input sets all four sheets,
-    // and a copy of it took an allocation for every entry.
-    static QMap<QString, QByteArray> parts = [] {
+    // The map is kept from input to input: each input writes all four
+    // sheets over their entries, which keep their room.
+    static QMap<QString, QByteArray> parts = [&] {
         test::XlsxFixture fixture;
-        for (const d::Sheet& sheet : d::layouts())
+        for (const d::Sheet& sheet : sheets)
             fixture.sheets.push_back({QString::fromLatin1(sheet.name), QString()});
         return test::xlsxParts(fixture);
     }();
     static const QStringList sheetPaths{QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/worksheets/sheet2.xml"),
                                         QStringLiteral("xl/worksheets/sheet3.xml"), QStringLiteral("xl/worksheets/sheet4.xml")};
     for (std::size_t s = 0; s < sheets.size(); ++s) {
-        const d::Sheet& sheet = sheets[s];
+        d::Sheet& sheet = sheets[s];
         // The header's columns turned as the rows' are.
         const qsizetype width = sheet.headers.size();
         const qsizetype shift = rotate % width;
@@ -316,24 +320,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto [header, added] = headerRows.try_emplace({s, multiplier, shift});
         if (added)
             header->second = test::xlsxPlainRow(1, turned(sheet.headers));
-        // Sized once for the rows (a cell's markup is about 50 characters
-        // beside its text, a row's about 20): grown row by row from the
-        // shared header, each sheet was copied, then reallocated as it doubled
-        // (a few times a sheet).
+        // Sized for the rows (a cell's markup is about 50 characters beside
+        // its text, a row's about 20), so that the XML grows at most once.
         qsizetype room = header->second.size() + 20 * qsizetype(sheet.cells.size() / std::size_t(width));
         for (const QStringView cell : sheet.cells)
             room += cell.isEmpty() ? 0 : 52 + cell.size();
-        QString xml;
+        QString& xml = sheet.xml;
+        xml.resize(0);
         xml.reserve(room);
         xml += header->second;
         for (std::size_t r = 0; r * std::size_t(width) < sheet.cells.size(); ++r)
             test::appendXlsxPlainRow(xml, int(r) + 2, std::span<const QStringView>(sheet.cells).subspan(r * std::size_t(width), std::size_t(width)));
-        parts[sheetPaths[qsizetype(s)]] = test::xlsxSheetPart(xml);
+        // Its cells came from UTF-8, so they hold no lone surrogate.
+        test::writeXlsxSheetPart(parts[sheetPaths[qsizetype(s)]], xml);
     }
+    // The archive's buffer is kept too: the reader shares it only while it reads.
+    static QByteArray workbook;
+    test::writeXlsxStoredZip(workbook, parts);
 
     PricingUploadPlan plan;
     try {
-        plan = parsePricingWorkbookSync(test::xlsxStoredZip(parts));
+        plan = parsePricingWorkbookSync(workbook);
     } catch (const PricingWorkbookParseException& e) {
         if (!multiplier || !e.message().contains(QLatin1String("breaking_bundle_multiplier")))
             std::abort();

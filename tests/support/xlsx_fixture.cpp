@@ -3,6 +3,7 @@
 #include "core/files/xlsx_reader.h"
 
 #include <QBuffer>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <charconv>
@@ -80,9 +81,21 @@ using namespace xlsx_fixture_detail;
 
 QByteArray xlsxStoredZip(const QMap<QString, QByteArray>& parts)
 {
-    constexpr quint32 kDosDate = (1 << 5) | 1; // 1980-01-01, 00:00
     QByteArray out;
-    QByteArray directory;
+    writeXlsxStoredZip(out, parts);
+    return out;
+}
+
+void writeXlsxStoredZip(QByteArray& out, const QMap<QString, QByteArray>& parts)
+{
+    constexpr quint32 kDosDate = (1 << 5) | 1; // 1980-01-01, 00:00
+    out.resize(0);
+    // The directory, the header fields the local and the directory record
+    // share, and the entry's UTF-8 name: buffers kept from call to call.
+    thread_local QByteArray directory;
+    thread_local QByteArray common;
+    thread_local QByteArray name;
+    directory.resize(0);
     qsizetype entriesSize = 0;
     qsizetype directorySize = 0;
     for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
@@ -91,11 +104,7 @@ QByteArray xlsxStoredZip(const QMap<QString, QByteArray>& parts)
     }
     out.reserve(entriesSize + directorySize + 22);
     directory.reserve(directorySize);
-    // The header fields the local and the directory record share; one buffer for every entry.
-    QByteArray common;
     common.reserve(26);
-    // The entry's name as UTF-8, in one buffer for every entry: an ASCII name is copied across.
-    QByteArray name;
     name.reserve(256);
     for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
         const QString& key = it.key();
@@ -142,7 +151,6 @@ QByteArray xlsxStoredZip(const QMap<QString, QByteArray>& parts)
     putLe(out, quint32(directory.size()), 4);
     putLe(out, directoryOffset, 4);
     putLe(out, 0, 2); // comment
-    return out;
 }
 
 QByteArray xlsxSheetPart(const QString& sheetData)
@@ -154,6 +162,22 @@ QByteArray xlsxSheetPart(const QString& sheetData)
     sheet.reserve(std::accumulate(pieces.begin(), pieces.end(), qsizetype(0), [](qsizetype n, QByteArrayView p) { return n + p.size(); }));
     appendAll(sheet, pieces);
     return sheet;
+}
+
+void writeXlsxSheetPart(QByteArray& part, QStringView sheetData)
+{
+    constexpr QByteArrayView head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet ";
+    constexpr QByteArrayView tail = "</sheetData></worksheet>";
+    const QByteArrayView namespaces(kNamespaces, sizeof kNamespaces - 1);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    part.resize(0);
+    appendAll(part, {head, namespaces, "><sheetData>"});
+    // Room for the text's UTF-8, written in place, then the rest.
+    const qsizetype at = part.size();
+    part.resize(at + utf8.requiredSpace(sheetData.size()) + tail.size());
+    char* const end = utf8.appendToBuffer(part.data() + at, sheetData);
+    part.resize(end - part.constData());
+    part.append(tail);
 }
 
 QMap<QString, QByteArray> xlsxParts(const XlsxFixture& fixture)

@@ -32,10 +32,16 @@ QByteArray buildXlsx(const XlsxFixture& fixture);
 QMap<QString, QByteArray> xlsxParts(const XlsxFixture& fixture);
 // The worksheet entry around `sheetData`.
 QByteArray xlsxSheetPart(const QString& sheetData);
+// The same entry written over `part`, which keeps its room from call to call
+// where many are built. `sheetData` is whole UTF-16: a lone surrogate is
+// written as U+FFFD here, as '?' above.
+void writeXlsxSheetPart(QByteArray& part, QStringView sheetData);
 // The entries without compression, written directly: a local header and the
 // bytes for each, then the central directory. A zip writer set up for each
 // workbook cost more than the workbook itself where many are built.
 QByteArray xlsxStoredZip(const QMap<QString, QByteArray>& parts);
+// The same archive written over `out`, which keeps its room from call to call.
+void writeXlsxStoredZip(QByteArray& out, const QMap<QString, QByteArray>& parts);
 
 // Cell XML: a number, an inline string, a shared-string index, a boolean, an error,
 // a formula with or without its cached result.
