@@ -668,6 +668,26 @@ bool isHssName(const QString& t, bool blankOptional = false)
     return t.size() == 3 || ((i > 3 || blankOptional) && (rest == u"REC" || rest == u"SQ"));
 }
 
+// What `(^|[^\d.])N($|[^\d.])` matches, N the number `number` taken
+// literally: `number` in the text with no digit or point on either side.
+bool holdsWholeNumber(const QString& text, QStringView number)
+{
+    const auto* data = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    if (!scan_detail::isValidUtf16(data, n)) {
+        const QRegularExpression re = cachedRe(QStringLiteral("(^|[^\\d.])") + QRegularExpression::escape(number)
+                                               + QStringLiteral("($|[^\\d.])"));
+        return re.match(text).hasMatch();
+    }
+    auto joins = [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'.'; };
+    const auto* word = reinterpret_cast<const char16_t*>(number.utf16());
+    const qsizetype m = number.size();
+    for (qsizetype at = scan_detail::findAt(data, n, word, m); at >= 0; at = scan_detail::findAt(data, n, word, m, at + 1))
+        if ((at == 0 || !joins(data[at - 1])) && (at + m == n || !joins(data[at + m])))
+            return true;
+    return false;
+}
+
 // How many X or x the text holds.
 qsizetype countXCi(const QString& t)
 {
@@ -2236,10 +2256,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         QStringList parts = splitX(*dims);
         if (parts.size() == 2 && !length)
             if (const auto m = matchW(trailingChannelNumber); m.hasMatch()) {
-                const QRegularExpression own = cachedRe(QStringLiteral("(^|[^\\d.])")
-                                                        + QRegularExpression::escape(m.captured(1))
-                                                        + QStringLiteral("($|[^\\d.])"));
-                if (!own.match(*dims).hasMatch()) {
+                if (!holdsWholeNumber(*dims, m.capturedView(1))) {
                     parts << m.captured(1);
                     take(m.capturedView(0));
                 }

@@ -310,6 +310,18 @@ private Q_SLOTS:
         QTest::addRow("AR plate size and length") << "PLATE AR400 1/2 X 48" << expect("PLATE", "1/2", "48.0", "AR400");
         QTest::addRow("channel with a weight and a trailing length")
             << "CHANNEL 8 X 11.5# 20" << expect("CHANNEL", "8 X 11.5", "240.0", "null");
+        // The trailing number is a length unless the size already holds it
+        // as a whole number (no digit or point run into it).
+        QTest::addRow("channel trailing number equal to the depth is no length")
+            << "CHANNEL 8 X 11.5# 8" << expect("CHANNEL", "8 X 11.5", "null", "null");
+        QTest::addRow("channel trailing number equal to the weight is no length")
+            << "CHANNEL 8 X 11.5# 11.5" << expect("CHANNEL", "8 X 11.5", "null", "null");
+        QTest::addRow("channel trailing number inside the weight after a digit")
+            << "CHANNEL 8 X 11.5# 1.5" << expect("CHANNEL", "8 X 11.5", "18.0", "null");
+        QTest::addRow("channel trailing number before the weight's point")
+            << "CHANNEL 8 X 11.5# 11" << expect("CHANNEL", "8 X 11.5", "132.0", "null");
+        QTest::addRow("channel trailing number at the end of the depth")
+            << "CHANNEL 12 X 20.7# 2" << expect("CHANNEL", "12 X 20.7", "24.0", "null");
         QTest::addRow("channel written with a C") << "C8X11.5 20'" << expect("CHANNEL", "8 X 11.5", "240.0", "null");
         QTest::addRow("pipe STD with feet") << "PIPE 3\" STD 21'" << expect("PIPE STD", "3", "252.0", "null");
         QTest::addRow("rectangular tube with a fourth part in feet")
