@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,14 @@ public:
 class SaveStatusNotifier : public ValueNotifier<SaveStatus> {
 public:
     SaveStatusNotifier() : ValueNotifier<SaveStatus>(SaveStatus::idle) {}
+
+    // The save row showing the status takes it (a new number each time), so
+    // that a row going away resets it only while no newer row has taken it.
+    std::uint64_t take() { return ++m_taken; }
+    bool heldBy(std::uint64_t taker) const { return m_taken == taker; }
+
+private:
+    std::uint64_t m_taken = 0;
 };
 
 // An ordered map from field key ("address.zip") to its message.

@@ -88,6 +88,7 @@ SettingsSaveRow::SettingsSaveRow(ProviderContainer& container, SettingsSaveRowIn
     row->addWidget(m_title);
 
     m_statusHolder = &container.read(*m_in.status);
+    m_statusTaken = m_statusHolder->take();
     m_statusHolder->set(SaveStatus::idle);
     m_handleWatch = container.read(*m_in.handles).listen([this](const auto&, const auto&) { refresh(); });
     m_statusWatch = m_statusHolder->listen([this](SaveStatus, SaveStatus next) { onStatus(next); });
@@ -100,11 +101,12 @@ SettingsSaveRow::SettingsSaveRow(ProviderContainer& container, SettingsSaveRowIn
 SettingsSaveRow::~SettingsSaveRow()
 {
     *m_alive = false;
-    // A status left by this page never shows on the next one.
+    // A status left by this page never shows on the next one; a row that
+    // took the status since (and may be saving) keeps it.
     QPointer<ProviderContainer> container = m_container;
     const Provider<SaveStatusNotifier>* status = m_in.status;
-    QTimer::singleShot(0, [container, status] {
-        if (container)
+    QTimer::singleShot(0, [container, status, taken = m_statusTaken] {
+        if (container && container->read(*status).heldBy(taken))
             container->read(*status).set(SaveStatus::idle);
     });
 }

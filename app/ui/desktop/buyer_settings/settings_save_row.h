@@ -79,6 +79,7 @@ private:
     QTimer* m_fadeTimer = nullptr;
     ScaleBinding* m_scale = nullptr;
     SaveStatusNotifier* m_statusHolder = nullptr;
+    std::uint64_t m_statusTaken = 0;
     ListenerHandle m_handleWatch;
     ListenerHandle m_statusWatch;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -433,6 +433,37 @@ private Q_SLOTS:
         QVERIFY(!screen->isDirty());
     }
 
+    // The page left goes after the next one has begun saving (the router
+    // deletes it later): the save keeps its "Saving" state until its echo.
+    void aPageLeftLateLeavesTheNextPagesSaveRunning()
+    {
+        Rig rig;
+        AppWindowTree tree(1366, 768);
+        auto* left = mount<SellerShipmentsTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        auto* next = new SellerShipmentsTabScreen(*rig.container, rig.router, tree.page);
+        tree.page->layout()->addWidget(next);
+        left->hide();
+        settle();
+        QTest::mouseClick(next->selectAllButton(), Qt::LeftButton);
+        QTRY_VERIFY(next->shell()->saveButton()->isEnabled());
+        QTest::mouseClick(next->shell()->saveButton(), Qt::LeftButton);
+        QCOMPARE(rig.container->read(sellerSaveStatusProvider).state(), SaveStatus::saving);
+        delete left;
+        settle();
+        QCOMPARE(rig.container->read(sellerSaveStatusProvider).state(), SaveStatus::saving);
+        QVERIFY(next->shell()->statusLabel()->text().startsWith(QStringLiteral("Saving")));
+        QVERIFY(!next->shell()->saveButton()->isEnabled());
+        QTRY_COMPARE(rig.container->read(sellerSettingsDataProvider).pendingWaiters(), 1);
+        rig.broadcast(sellerDoc(R"({"shipments": {"order_fulfillment_states": [5, 37, 44]}})"));
+        QTRY_COMPARE(rig.container->read(sellerSaveStatusProvider).state(), SaveStatus::saved);
+        // Once no newer page holds the status, the one going away clears it.
+        delete next;
+        settle();
+        QCOMPARE(rig.container->read(sellerSaveStatusProvider).state(), SaveStatus::idle);
+    }
+
     // Seller events of the three categories only; a chip toggled twice is clean
     // again, one the event does not offer changes nothing.
     void notificationChipsEditTheDraft()
