@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ferrolyn {
 
@@ -31,11 +32,16 @@ struct BuyerSettingsSaveHandle {
     }
 };
 
-class BuyerSettingsSaveHandleNotifier : public Notifier<std::optional<BuyerSettingsSaveHandle>> {
+// One handle per page: a page left but not yet deleted (it may still
+// re-register as the document changes) never stands in for the next one.
+class BuyerSettingsSaveHandleNotifier : public Notifier<std::vector<BuyerSettingsSaveHandle>> {
 public:
-    // Takes the handle unless one with the same dirty flag is held.
+    // Takes the handle in place of its owner's last one, unless that has the same dirty flag.
     void registerHandle(BuyerSettingsSaveHandle handle);
-    void unregister();
+    // Drops the owner's handle.
+    void unregister(const void* owner);
+    // The owner's handle; none when it holds none.
+    const BuyerSettingsSaveHandle* handleOf(const void* owner) const;
 };
 
 class SaveStatusNotifier : public ValueNotifier<SaveStatus> {

@@ -43,9 +43,7 @@ void unregisterSettingsSaveHandleLater(const Provider<BuyerSettingsSaveHandleNot
     QTimer::singleShot(0, [&handles, container, owner] {
         if (!container)
             return;
-        auto& holder = container->read(handles);
-        if (holder.state() && holder.state()->owner == owner)
-            holder.unregister();
+        container->read(handles).unregister(owner);
     });
 }
 
@@ -136,7 +134,7 @@ void SettingsSaveRow::refresh()
 {
     if (!m_container)
         return;
-    const auto& handle = m_container->read(*m_in.handles).state();
+    const BuyerSettingsSaveHandle* handle = pageHandle();
     const bool loaded = !m_in.documentLoaded || m_in.documentLoaded();
     const bool saving = m_statusHolder->state() == SaveStatus::saving;
     m_save->setEnabled(loaded && handle && handle->isDirty && handle->save && !saving);
@@ -176,13 +174,26 @@ void SettingsSaveRow::onStatus(SaveStatus next)
     }
 }
 
+const BuyerSettingsSaveHandle* SettingsSaveRow::pageHandle() const
+{
+    if (!m_container)
+        return nullptr;
+    const auto& handles = m_container->read(*m_in.handles);
+    // Owners are compared, never followed: one may have gone already.
+    for (const QObject* page = parent(); page; page = page->parent())
+        if (const BuyerSettingsSaveHandle* handle = handles.handleOf(page))
+            return handle;
+    return nullptr;
+}
+
 void SettingsSaveRow::runSave()
 {
     if (!m_container || !m_save->isEnabled())
         return;
-    const auto handle = m_container->read(*m_in.handles).state();
+    const BuyerSettingsSaveHandle* handle = pageHandle();
     if (!handle || !handle->save)
         return;
+    std::function<QCoro::Task<bool>()> save = handle->save;
     m_statusHolder->set(SaveStatus::saving);
     auto run = [](QPointer<SettingsSaveRow> self, std::weak_ptr<bool> alive, QString genericError,
                   std::function<QCoro::Task<bool>()> save) -> QCoro::Task<void> {
@@ -200,7 +211,7 @@ void SettingsSaveRow::runSave()
         if (failed)
             co_await showSettingsError(self, genericError);
     };
-    launchDetached(QStringLiteral("SettingsSaveRow.save"), run(this, m_alive, m_in.genericError, handle->save));
+    launchDetached(QStringLiteral("SettingsSaveRow.save"), run(this, m_alive, m_in.genericError, std::move(save)));
 }
 
 } // namespace ferrolyn

@@ -433,9 +433,10 @@ private Q_SLOTS:
         QVERIFY(!screen->isDirty());
     }
 
-    // The page left goes after the next one has begun saving (the router
-    // deletes it later): the save keeps its "Saving" state until its echo.
-    void aPageLeftLateLeavesTheNextPagesSaveRunning()
+    // The page left is deleted later than the next one is built, and may
+    // still change (and register) meanwhile: Save on the next page runs the
+    // next page's save, which keeps its "Saving" state while the left page goes.
+    void aPageLeftLateNeitherSavesNorResetsTheNextPage()
     {
         Rig rig;
         AppWindowTree tree(1366, 768);
@@ -447,15 +448,22 @@ private Q_SLOTS:
         left->hide();
         settle();
         QTest::mouseClick(next->selectAllButton(), Qt::LeftButton);
+        settle();
+        QTest::mouseClick(left->claimSwitch(), Qt::LeftButton);
+        QVERIFY(left->value().orderClaimPreferences);
+        settle();
         QTRY_VERIFY(next->shell()->saveButton()->isEnabled());
         QTest::mouseClick(next->shell()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!rig.server.requests().empty() && rig.server.requests().back().path == QLatin1String("/seller/settings/shipments"));
+        const Json body = *rig.server.requests().back().json();
+        QCOMPARE(body["order_fulfillment_states"], Json::array({5, 37, 44}));
+        QCOMPARE(body["order_claim_preferences"], Json(false));
         QCOMPARE(rig.container->read(sellerSaveStatusProvider).state(), SaveStatus::saving);
         delete left;
         settle();
         QCOMPARE(rig.container->read(sellerSaveStatusProvider).state(), SaveStatus::saving);
         QVERIFY(next->shell()->statusLabel()->text().startsWith(QStringLiteral("Saving")));
         QVERIFY(!next->shell()->saveButton()->isEnabled());
-        QTRY_COMPARE(rig.container->read(sellerSettingsDataProvider).pendingWaiters(), 1);
         rig.broadcast(sellerDoc(R"({"shipments": {"order_fulfillment_states": [5, 37, 44]}})"));
         QTRY_COMPARE(rig.container->read(sellerSaveStatusProvider).state(), SaveStatus::saved);
         // Once no newer page holds the status, the one going away clears it.
