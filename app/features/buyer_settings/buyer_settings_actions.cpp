@@ -196,8 +196,10 @@ QCoro::Task<bool> BuyerSettingsActions::simpleCall(QString method, QString path,
         co_return false;
     QPointer<ProviderContainer> container = m_container;
     const ApiClient client = container->read(apiClientProvider);
+    EchoWaiters::Expected echo;
     try {
         const RequestOptions options;
+        echo = container->read(buyerSettingsDataProvider).expectUpdate();
         if (method == QLatin1String("DELETE"))
             co_await client.transport.del(path, HttpBody(), options);
         else
@@ -209,7 +211,7 @@ QCoro::Task<bool> BuyerSettingsActions::simpleCall(QString method, QString path,
     }
     if (!container)
         co_return true;
-    co_await container->read(buyerSettingsDataProvider).nextUpdate();
+    co_await container->read(buyerSettingsDataProvider).nextUpdate(std::move(echo));
     co_return true;
 }
 
@@ -328,10 +330,12 @@ QCoro::Task<std::optional<QString>> BuyerSettingsActions::addResaleCertificateFo
         co_return std::nullopt;
     QPointer<ProviderContainer> container = m_container;
     HttpResponse reply;
+    EchoWaiters::Expected echo;
     try {
         const Json body = Json::array({resaleCertBody(record, container->read(refStatesProvider).state(), applyScope)});
         const ApiClient client = container->read(apiClientProvider);
         const RequestOptions options;
+        echo = container->read(buyerSettingsDataProvider).expectUpdate();
         reply = co_await client.transport.post(kSettings + QStringLiteral("/resale-certificates"), HttpBody(body), options);
     } catch (...) {
         if (container)
@@ -340,7 +344,7 @@ QCoro::Task<std::optional<QString>> BuyerSettingsActions::addResaleCertificateFo
     }
     if (!container)
         co_return std::nullopt;
-    co_await container->read(buyerSettingsDataProvider).nextUpdate();
+    co_await container->read(buyerSettingsDataProvider).nextUpdate(std::move(echo));
     if (reply.data.is_string())
         co_return fromStd(reply.data.get<std::string>());
     if (reply.data.is_array() && !reply.data.empty())
@@ -371,6 +375,7 @@ QCoro::Task<bool> BuyerSettingsActions::applyForTerms(PaymentsFormModel model, b
     document["dnb_number"] = toStd(model.dunsNumber);
     document["net_30_ein"] = toStd(model.companyEin);
     document["payment_method"] = toStd(*method);
+    EchoWaiters::Expected echo;
     try {
         const QString token = co_await ports.vaultAccessToken(api);
         const QString documentId = co_await ports.createVaultDocument(token, document, vaultIdOf(client));
@@ -381,6 +386,8 @@ QCoro::Task<bool> BuyerSettingsActions::applyForTerms(PaymentsFormModel model, b
             co_await api.transport.del(kSettings + QStringLiteral("/payments/bnpl-request"), HttpBody(), options);
         }
         const RequestOptions options;
+        if (container)
+            echo = container->read(buyerSettingsDataProvider).expectUpdate();
         co_await api.transport.post(kSettings + QStringLiteral("/payments"), HttpBody(netTermsBody(model, documentId)), options);
     } catch (const TrueVaultException& vault) {
         if (container)
@@ -394,7 +401,7 @@ QCoro::Task<bool> BuyerSettingsActions::applyForTerms(PaymentsFormModel model, b
     }
     if (!container)
         co_return true;
-    co_await container->read(buyerSettingsDataProvider).nextUpdate();
+    co_await container->read(buyerSettingsDataProvider).nextUpdate(std::move(echo));
     if (container)
         container->read(paymentsFormErrorsProvider).set(FormErrors{});
     co_return true;
@@ -411,10 +418,12 @@ QCoro::Task<bool> BuyerSettingsActions::requestCreditIncrease(qint64 amount)
         co_return false;
     }
     const ApiClient api = container->read(apiClientProvider);
+    EchoWaiters::Expected echo;
     try {
         const RequestOptions options;
         Json body = Json::object();
         body["request_increase_credit"] = amount;
+        echo = container->read(buyerSettingsDataProvider).expectUpdate();
         co_await api.transport.post(kSettings + QStringLiteral("/credit-increase-requests"), HttpBody(body), options);
     } catch (...) {
         if (container)
@@ -424,7 +433,7 @@ QCoro::Task<bool> BuyerSettingsActions::requestCreditIncrease(qint64 amount)
     }
     if (!container)
         co_return true;
-    co_await container->read(buyerSettingsDataProvider).nextUpdate();
+    co_await container->read(buyerSettingsDataProvider).nextUpdate(std::move(echo));
     if (container)
         container->read(paymentsFormErrorsProvider).set(FormErrors{});
     co_return true;

@@ -163,12 +163,12 @@ void BuyerSettingsDataNotifier::clear()
     m_realtime->dispose();
 }
 
-QCoro::Task<void> BuyerSettingsDataNotifier::nextUpdate()
+QCoro::Task<void> BuyerSettingsDataNotifier::nextUpdate(EchoWaiters::Expected expected)
 {
     if (!m_container)
         co_return;
     const AliveGuard alive = m_lifetime.guard();
-    const bool echoed = co_await m_echoes.wait(m_container->read(schedulerProvider), kEchoWaitMs);
+    const bool echoed = co_await m_echoes.wait(std::move(expected), m_container->read(schedulerProvider), kEchoWaitMs);
     if (alive && !echoed)
         co_await refetchQuietly();
 }

@@ -2,8 +2,10 @@
 
 // The live buyer settings document: GET "/buyer/settings" once per sign-in,
 // then kept current by the buyer's realtime topic (whole replacements and
-// two small patches) and by quiet re-reads. Save actions wait for the next
-// replacement (`nextUpdate`), which brings their change into the screens.
+// two small patches) and by quiet re-reads. Save actions take their place
+// for the next replacement before they send (`expectUpdate`: the echo may
+// come before the reply) and wait for it (`nextUpdate`), which brings their
+// change into the screens.
 //
 // Every new map is mirrored into `priceSearchBuyerSettingsProvider`, the raw
 // map the order screens, the price search and the PDF export read.
@@ -57,8 +59,12 @@ public:
     QCoro::Task<void> fetch(qint64 userId);
     // Logout: no map, topic left, pending loads dropped.
     void clear();
-    // Waits for the next replacement, at most 5 s; then one quiet re-read.
-    QCoro::Task<void> nextUpdate();
+    // A place for the next replacement, taken before a save sends.
+    EchoWaiters::Expected expectUpdate() { return m_echoes.expect(); }
+    // Waits for the replacement expected (at once when it came already), at
+    // most 5 s; then one quiet re-read.
+    QCoro::Task<void> nextUpdate(EchoWaiters::Expected expected);
+    QCoro::Task<void> nextUpdate() { return nextUpdate(expectUpdate()); }
     // Re-reads without a loading state; needs a held map.
     QCoro::Task<void> refetchQuietly();
     // A resync: a quiet re-read of a held map, or a new full load when the

@@ -4,15 +4,30 @@ namespace ferrolyn {
 
 void BuyerSettingsSaveHandleNotifier::registerHandle(BuyerSettingsSaveHandle handle)
 {
-    if (state() && state()->isDirty == handle.isDirty && state()->owner == handle.owner)
+    const BuyerSettingsSaveHandle* held = handleOf(handle.owner);
+    if (held && held->isDirty == handle.isDirty)
         return;
-    setState(std::move(handle));
+    std::vector<BuyerSettingsSaveHandle> next = state();
+    std::erase_if(next, [&](const BuyerSettingsSaveHandle& h) { return h.owner == handle.owner; });
+    next.push_back(std::move(handle));
+    setState(std::move(next));
 }
 
-void BuyerSettingsSaveHandleNotifier::unregister()
+void BuyerSettingsSaveHandleNotifier::unregister(const void* owner)
 {
-    if (state())
-        setState(std::nullopt);
+    if (!handleOf(owner))
+        return;
+    std::vector<BuyerSettingsSaveHandle> next = state();
+    std::erase_if(next, [&](const BuyerSettingsSaveHandle& h) { return h.owner == owner; });
+    setState(std::move(next));
+}
+
+const BuyerSettingsSaveHandle* BuyerSettingsSaveHandleNotifier::handleOf(const void* owner) const
+{
+    for (const BuyerSettingsSaveHandle& h : state())
+        if (h.owner == owner)
+            return &h;
+    return nullptr;
 }
 
 FormErrors::FormErrors(std::initializer_list<QPair<QString, QString>> entries)

@@ -11,9 +11,11 @@
 #include <QPair>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ferrolyn {
 
@@ -30,16 +32,29 @@ struct BuyerSettingsSaveHandle {
     }
 };
 
-class BuyerSettingsSaveHandleNotifier : public Notifier<std::optional<BuyerSettingsSaveHandle>> {
+// One handle per page: a page left but not yet deleted (it may still
+// re-register as the document changes) never stands in for the next one.
+class BuyerSettingsSaveHandleNotifier : public Notifier<std::vector<BuyerSettingsSaveHandle>> {
 public:
-    // Takes the handle unless one with the same dirty flag is held.
+    // Takes the handle in place of its owner's last one, unless that has the same dirty flag.
     void registerHandle(BuyerSettingsSaveHandle handle);
-    void unregister();
+    // Drops the owner's handle.
+    void unregister(const void* owner);
+    // The owner's handle; none when it holds none.
+    const BuyerSettingsSaveHandle* handleOf(const void* owner) const;
 };
 
 class SaveStatusNotifier : public ValueNotifier<SaveStatus> {
 public:
     SaveStatusNotifier() : ValueNotifier<SaveStatus>(SaveStatus::idle) {}
+
+    // The save row showing the status takes it (a new number each time), so
+    // that a row going away resets it only while no newer row has taken it.
+    std::uint64_t take() { return ++m_taken; }
+    bool heldBy(std::uint64_t taker) const { return m_taken == taker; }
+
+private:
+    std::uint64_t m_taken = 0;
 };
 
 // An ordered map from field key ("address.zip") to its message.

@@ -320,6 +320,7 @@ QCoro::Task<bool> SellerSettingsNotifier::savePayments(seller::PaymentsFormModel
     }
     const BuyerSettingsPorts reportPorts = container->read(buyerSettingsPortsProvider);
     std::exception_ptr failure;
+    EchoWaiters::Expected echo;
     try {
         Json body;
         if (changed) {
@@ -342,6 +343,7 @@ QCoro::Task<bool> SellerSettingsNotifier::savePayments(seller::PaymentsFormModel
         const ApiClient api = container->read(apiClientProvider);
         const RequestOptions options;
         const QString path = QStringLiteral("/seller/settings/payments");
+        echo = container->read(sellerSettingsDataProvider).expectUpdate();
         co_await api.transport.post(path, HttpBody(std::move(body)), options);
     } catch (...) {
         failure = std::current_exception();
@@ -370,7 +372,7 @@ QCoro::Task<bool> SellerSettingsNotifier::savePayments(seller::PaymentsFormModel
                                       << seller::maskLastFour(model.accountNo);
     if (!container)
         co_return true;
-    co_await container->read(sellerSettingsDataProvider).nextUpdate();
+    co_await container->read(sellerSettingsDataProvider).nextUpdate(std::move(echo));
     if (container)
         container->read(sellerPaymentsFormErrorsProvider).set(FormErrors{});
     co_return true;

@@ -151,6 +151,7 @@ QCoro::Task<bool> SellerSettingsNotifier::post(QString path, Json body,
         co_return false;
     }
     const ApiClient client = container->read(apiClientProvider);
+    EchoWaiters::Expected echo = container->read(sellerSettingsDataProvider).expectUpdate();
     try {
         const RequestOptions options;
         co_await client.transport.post(path, HttpBody(std::move(body)), options);
@@ -161,7 +162,7 @@ QCoro::Task<bool> SellerSettingsNotifier::post(QString path, Json body,
     }
     if (!container)
         co_return true;
-    co_await container->read(sellerSettingsDataProvider).nextUpdate();
+    co_await container->read(sellerSettingsDataProvider).nextUpdate(std::move(echo));
     co_return true;
 }
 
@@ -269,9 +270,13 @@ QCoro::Task<bool> SellerSettingsNotifier::saveOnboardingGate(CompanyAddressValue
     profileBody["phone"] = digits.toStdString();
     const QString companyPath = kSellerSettingsPath + QStringLiteral("/company");
     const QString profilePath = kSellerSettingsPath + QStringLiteral("/profile");
+    // The profile's echo, the last, brings both changes.
+    EchoWaiters::Expected echo;
     try {
         const RequestOptions options;
         co_await client.transport.post(companyPath, HttpBody(companyBody), options);
+        if (container)
+            echo = container->read(sellerSettingsDataProvider).expectUpdate();
         co_await client.transport.post(profilePath, HttpBody(profileBody), options);
     } catch (...) {
         if (container)
@@ -280,7 +285,7 @@ QCoro::Task<bool> SellerSettingsNotifier::saveOnboardingGate(CompanyAddressValue
     }
     if (!container)
         co_return true;
-    co_await container->read(sellerSettingsDataProvider).nextUpdate();
+    co_await container->read(sellerSettingsDataProvider).nextUpdate(std::move(echo));
     co_return true;
 }
 

@@ -96,12 +96,12 @@ void SellerSettingsDataNotifier::clear()
     m_realtime->dispose();
 }
 
-QCoro::Task<void> SellerSettingsDataNotifier::nextUpdate()
+QCoro::Task<void> SellerSettingsDataNotifier::nextUpdate(EchoWaiters::Expected expected)
 {
     if (!m_container)
         co_return;
     const AliveGuard alive = m_lifetime.guard();
-    const bool echoed = co_await m_echoes.wait(m_container->read(schedulerProvider), kEchoWaitMs);
+    const bool echoed = co_await m_echoes.wait(std::move(expected), m_container->read(schedulerProvider), kEchoWaitMs);
     if (alive && !echoed)
         co_await refetchQuietly();
 }
@@ -114,10 +114,12 @@ QCoro::Task<void> SellerSettingsDataNotifier::refetchQuietly()
     QPointer<ProviderContainer> container = m_container;
     const AliveGuard alive = m_lifetime.guard();
     const std::uint64_t session = m_session.current();
+    const std::uint64_t broadcasts = m_broadcasts;
     const ApiClient client = container->read(apiClientProvider);
     try {
         std::optional<Json> document = co_await fetchSellerSettingsData(client);
-        if (!alive || !container || !m_session.isCurrent(session) || !document || !state().holdsDocument())
+        if (!alive || !container || !m_session.isCurrent(session) || !document || !state().holdsDocument()
+            || m_broadcasts != broadcasts)
             co_return;
         setState(SellerSettingsDataState{SellerSettingsDataState::Kind::data, std::move(document), {}});
     } catch (const std::exception& error) {
@@ -131,6 +133,7 @@ void SellerSettingsDataNotifier::onBroadcast(const QString& event, const Json& m
 {
     // The event and the document are not logged: the document holds bank details.
     Q_UNUSED(event);
+    ++m_broadcasts;
     setState(SellerSettingsDataState{SellerSettingsDataState::Kind::data, sellerSettingsBroadcastDocument(message), {}});
     m_echoes.releaseAll();
 }

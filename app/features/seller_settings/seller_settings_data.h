@@ -2,8 +2,9 @@
 
 // The live seller settings document: GET "/seller/settings" once per sign-in,
 // then replaced whole by the four "updateSeller..." events on the user's
-// topic. Saves wait for the next replacement (`nextUpdate`), at most 5 s,
-// then re-read it quietly.
+// topic. A save takes its place for the next replacement (`expectUpdate`)
+// before it sends, since the backend's echo may come before its reply, then
+// waits for it (`nextUpdate`), at most 5 s, then re-reads quietly.
 
 #include "core/async/async.h"
 #include "core/async/echo_waiters.h"
@@ -15,6 +16,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
 
 #include <memory>
 #include <optional>
@@ -51,9 +54,15 @@ public:
     QCoro::Task<void> fetch(qint64 userId);
     // Logout: no document, topic left, pending loads dropped.
     void clear();
-    // The next document by realtime, or after 5 s one quiet re-read. Never throws.
-    QCoro::Task<void> nextUpdate();
-    // Re-reads without a loading state; only while a document is held.
+    // A place for the next document by realtime, taken before a save sends.
+    EchoWaiters::Expected expectUpdate() { return m_echoes.expect(); }
+    // The document expected (at once when it came already), or after 5 s one
+    // quiet re-read. Never throws.
+    QCoro::Task<void> nextUpdate(EchoWaiters::Expected expected);
+    QCoro::Task<void> nextUpdate() { return nextUpdate(expectUpdate()); }
+    // Re-reads without a loading state; only while a document is held. A
+    // reply is dropped when an event brought a document while it was asked
+    // for: that document is at least as new.
     QCoro::Task<void> refetchQuietly();
     void onBroadcast(const QString& event, const Json& message);
 
@@ -67,6 +76,8 @@ private:
     QPointer<ProviderContainer> m_container;
     std::unique_ptr<RealtimeChannelManager> m_realtime;
     EchoWaiters m_echoes;
+    // Documents brought by events so far.
+    std::uint64_t m_broadcasts = 0;
     LoadGeneration m_session;
     Lifetime m_lifetime;
 };

@@ -106,6 +106,40 @@ class TestBuyerSettingsLive : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The backend sends a save's echo before its reply: the action ends with
+    // the echo's map, with no wait and no re-read.
+    void echoBeforeTheReplyEndsTheActionAtOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("shipment deleted") << "delete" << "DELETE";
+        QTest::newRow("credit increase asked") << "credit" << "POST";
+    }
+    void echoBeforeTheReplyEndsTheActionAtOnce()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, method);
+        Rig* self = nullptr;
+        Rig rig([&self](const RecordedRequest& r) {
+            if (r.method != QLatin1String("GET") && self)
+                self->doc().onBroadcast(QStringLiteral("updateBuyerSettings"),
+                                        Json{{"payload", {{"data", settingsWith(R"({"company": {"name": "Echoed"}})")}}}});
+            return okReply(r, settingsWith());
+        });
+        self = &rig;
+        rig.load();
+        QCoro::Task<bool> task = action == QLatin1String("delete") ? rig.actions().deleteShipment(QStringLiteral("s1"))
+                                                                   : rig.actions().requestCreditIncrease(5000);
+        auto running = startTask(std::move(task));
+        // The clock stands still: only an echo already counted ends the action.
+        QTRY_VERIFY_WITH_TIMEOUT(running->done, 5000);
+        QVERIFY(running->value.value_or(false));
+        QCOMPARE(rig.server.requests().last().method, method);
+        QCOMPARE(rig.count("GET", "/buyer/settings"), 0);
+        QCOMPARE(rig.doc().pendingWaiters(), 0);
+        QCOMPARE(rig.doc().state().map->value("company", Json::object()).value("name", Json()), Json("Echoed"));
+    }
+
     void broadcastCarriesTheMap_data()
     {
         QTest::addColumn<QString>("message");

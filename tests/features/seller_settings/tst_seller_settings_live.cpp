@@ -244,6 +244,75 @@ private Q_SLOTS:
         QCOMPARE(rig.settings().state().company.companyName, QStringLiteral("Newer"));
     }
 
+    // The backend sends a save's echo before its reply: the save ends with
+    // the echo's document, with no wait and no re-read.
+    void echoBeforeTheReplyEndsTheSaveAtOnce_data()
+    {
+        QTest::addColumn<QString>("save");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("company") << "company" << "/seller/settings/company";
+        QTest::newRow("user") << "user" << "/seller/settings/profile";
+        QTest::newRow("shipments") << "shipments" << "/seller/settings/shipments";
+        QTest::newRow("payments, remittance only") << "payments" << "/seller/settings/payments";
+        QTest::newRow("claim gate: the profile's echo") << "gate" << "/seller/settings/profile";
+    }
+    void echoBeforeTheReplyEndsTheSaveAtOnce()
+    {
+        QFETCH(QString, save);
+        QFETCH(QString, path);
+        // Each echo names the request it answers.
+        Rig* self = nullptr;
+        Rig rig([&self](const RecordedRequest& r) {
+            if (r.method == QLatin1String("POST") && self) {
+                Json echoed = sellerDocument();
+                echoed["company"]["name"] = r.path.toStdString();
+                self->doc().onBroadcast(QStringLiteral("updateSellerCompany"), Json{{"payload", echoed}});
+            }
+            return okOrDocument(r, sellerDocument());
+        });
+        self = &rig;
+        rig.load();
+        const SellerSettingsModel model = rig.settings().state();
+        const CompanyAddressValue address{QStringLiteral("9 Dock St"), {}, QStringLiteral("Houston"), QStringLiteral("TX"), 44,
+                                          QStringLiteral("77029")};
+        QCoro::Task<bool> task = save == QLatin1String("company") ? rig.settings().saveCompany(model.company)
+            : save == QLatin1String("user")                       ? rig.settings().commitUser(model.user)
+            : save == QLatin1String("shipments")                  ? rig.settings().saveShipment(model.shipments)
+            : save == QLatin1String("payments")                   ? rig.settings().savePayments(model.payments)
+                                                                  : rig.settings().saveOnboardingGate(address, model.user.phone);
+        auto running = startTask(std::move(task));
+        // The clock stands still: only an echo already counted ends the save.
+        QTRY_VERIFY_WITH_TIMEOUT(running->done, 5000);
+        QVERIFY(running->value.value_or(false));
+        QCOMPARE(rig.count("POST", path), 1);
+        QCOMPARE(rig.count("GET", "/seller/settings"), 0);
+        QCOMPARE(rig.doc().pendingWaiters(), 0);
+        QCOMPARE(rig.settings().state().company.companyName, path);
+    }
+
+    // A re-read asked for before an event and answered after it holds an
+    // older document than the event's: the event's stays.
+    void quietRereadAnsweredAfterAnEventKeepsTheEventsDocument()
+    {
+        const Json older = sellerDocument(R"({"company": {"name": "Older"}})");
+        const Json newer = sellerDocument(R"({"company": {"name": "Newer"}})");
+        Rig* self = nullptr;
+        Rig rig([&](const RecordedRequest& r) {
+            if (r.method == QLatin1String("GET") && self)
+                self->doc().onBroadcast(QStringLiteral("updateSellerUser"), Json{{"payload", newer}});
+            return okOrDocument(r, older);
+        });
+        self = &rig;
+        rig.load();
+        runTask(rig.doc().refetchQuietly());
+        QCOMPARE(rig.count("GET", "/seller/settings"), 1);
+        QCOMPARE(rig.settings().state().company.companyName, QStringLiteral("Newer"));
+        // With no event meanwhile the reply is taken.
+        self = nullptr;
+        runTask(rig.doc().refetchQuietly());
+        QCOMPARE(rig.settings().state().company.companyName, QStringLiteral("Older"));
+    }
+
     void quietRereadKeepsTheDocumentOnFailureOrEmptyReply_data()
     {
         QTest::addColumn<int>("status");

@@ -43,9 +43,7 @@ void unregisterSettingsSaveHandleLater(const Provider<BuyerSettingsSaveHandleNot
     QTimer::singleShot(0, [&handles, container, owner] {
         if (!container)
             return;
-        auto& holder = container->read(handles);
-        if (holder.state() && holder.state()->owner == owner)
-            holder.unregister();
+        container->read(handles).unregister(owner);
     });
 }
 
@@ -88,6 +86,7 @@ SettingsSaveRow::SettingsSaveRow(ProviderContainer& container, SettingsSaveRowIn
     row->addWidget(m_title);
 
     m_statusHolder = &container.read(*m_in.status);
+    m_statusTaken = m_statusHolder->take();
     m_statusHolder->set(SaveStatus::idle);
     m_handleWatch = container.read(*m_in.handles).listen([this](const auto&, const auto&) { refresh(); });
     m_statusWatch = m_statusHolder->listen([this](SaveStatus, SaveStatus next) { onStatus(next); });
@@ -100,11 +99,12 @@ SettingsSaveRow::SettingsSaveRow(ProviderContainer& container, SettingsSaveRowIn
 SettingsSaveRow::~SettingsSaveRow()
 {
     *m_alive = false;
-    // A status left by this page never shows on the next one.
+    // A status left by this page never shows on the next one; a row that
+    // took the status since (and may be saving) keeps it.
     QPointer<ProviderContainer> container = m_container;
     const Provider<SaveStatusNotifier>* status = m_in.status;
-    QTimer::singleShot(0, [container, status] {
-        if (container)
+    QTimer::singleShot(0, [container, status, taken = m_statusTaken] {
+        if (container && container->read(*status).heldBy(taken))
             container->read(*status).set(SaveStatus::idle);
     });
 }
@@ -134,7 +134,7 @@ void SettingsSaveRow::refresh()
 {
     if (!m_container)
         return;
-    const auto& handle = m_container->read(*m_in.handles).state();
+    const BuyerSettingsSaveHandle* handle = pageHandle();
     const bool loaded = !m_in.documentLoaded || m_in.documentLoaded();
     const bool saving = m_statusHolder->state() == SaveStatus::saving;
     m_save->setEnabled(loaded && handle && handle->isDirty && handle->save && !saving);
@@ -174,13 +174,26 @@ void SettingsSaveRow::onStatus(SaveStatus next)
     }
 }
 
+const BuyerSettingsSaveHandle* SettingsSaveRow::pageHandle() const
+{
+    if (!m_container)
+        return nullptr;
+    const auto& handles = m_container->read(*m_in.handles);
+    // Owners are compared, never followed: one may have gone already.
+    for (const QObject* page = parent(); page; page = page->parent())
+        if (const BuyerSettingsSaveHandle* handle = handles.handleOf(page))
+            return handle;
+    return nullptr;
+}
+
 void SettingsSaveRow::runSave()
 {
     if (!m_container || !m_save->isEnabled())
         return;
-    const auto handle = m_container->read(*m_in.handles).state();
+    const BuyerSettingsSaveHandle* handle = pageHandle();
     if (!handle || !handle->save)
         return;
+    std::function<QCoro::Task<bool>()> save = handle->save;
     m_statusHolder->set(SaveStatus::saving);
     auto run = [](QPointer<SettingsSaveRow> self, std::weak_ptr<bool> alive, QString genericError,
                   std::function<QCoro::Task<bool>()> save) -> QCoro::Task<void> {
@@ -198,7 +211,7 @@ void SettingsSaveRow::runSave()
         if (failed)
             co_await showSettingsError(self, genericError);
     };
-    launchDetached(QStringLiteral("SettingsSaveRow.save"), run(this, m_alive, m_in.genericError, handle->save));
+    launchDetached(QStringLiteral("SettingsSaveRow.save"), run(this, m_alive, m_in.genericError, std::move(save)));
 }
 
 } // namespace ferrolyn

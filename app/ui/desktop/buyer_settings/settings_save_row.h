@@ -2,7 +2,7 @@
 
 // The save row at the top of every settings page, buyer's and seller's:
 // Save, its status ("Saving…", then "Saved" fading out) and the "SETTINGS"
-// title. Save runs the handle the visible tab registered and is enabled only
+// title. Save runs the handle of the page holding the row and is enabled only
 // while the settings document has loaded, the tab holds edits and no save
 // runs; while one runs the page's working area is dimmed and takes no input.
 
@@ -27,8 +27,8 @@ namespace ferrolyn {
 class ScaleBinding;
 
 // Registers a tab's save handle in `handles` after the current event (while
-// `owner` lives); the withdrawal runs after the tab went, and only while the
-// handle is still the tab's own.
+// `owner` lives); the withdrawal runs after the tab went. `owner` is the page
+// that holds the save row.
 void registerSettingsSaveHandleLater(const Provider<BuyerSettingsSaveHandleNotifier>& handles,
                                      QPointer<ProviderContainer> container, QObject* owner,
                                      std::function<bool()> isDirty, std::function<QCoro::Task<bool>()> save);
@@ -64,6 +64,8 @@ public:
     void refresh();
     // Runs the registered save as a tap on Save does.
     void runSave();
+    // The handle of the page this row sits in, if it holds one.
+    const BuyerSettingsSaveHandle* pageHandle() const;
 
 private:
     void onStatus(SaveStatus next);
@@ -79,6 +81,7 @@ private:
     QTimer* m_fadeTimer = nullptr;
     ScaleBinding* m_scale = nullptr;
     SaveStatusNotifier* m_statusHolder = nullptr;
+    std::uint64_t m_statusTaken = 0;
     ListenerHandle m_handleWatch;
     ListenerHandle m_statusWatch;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -433,6 +433,45 @@ private Q_SLOTS:
         QVERIFY(!screen->isDirty());
     }
 
+    // The page left is deleted later than the next one is built, and may
+    // still change (and register) meanwhile: Save on the next page runs the
+    // next page's save, which keeps its "Saving" state while the left page goes.
+    void aPageLeftLateNeitherSavesNorResetsTheNextPage()
+    {
+        Rig rig;
+        AppWindowTree tree(1366, 768);
+        auto* left = mount<SellerShipmentsTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        auto* next = new SellerShipmentsTabScreen(*rig.container, rig.router, tree.page);
+        tree.page->layout()->addWidget(next);
+        left->hide();
+        settle();
+        QTest::mouseClick(next->selectAllButton(), Qt::LeftButton);
+        settle();
+        QTest::mouseClick(left->claimSwitch(), Qt::LeftButton);
+        QVERIFY(left->value().orderClaimPreferences);
+        settle();
+        QTRY_VERIFY(next->shell()->saveButton()->isEnabled());
+        QTest::mouseClick(next->shell()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!rig.server.requests().empty() && rig.server.requests().back().path == QLatin1String("/seller/settings/shipments"));
+        const Json body = *rig.server.requests().back().json();
+        QCOMPARE(body["order_fulfillment_states"], Json::array({5, 37, 44}));
+        QCOMPARE(body["order_claim_preferences"], Json(false));
+        QCOMPARE(rig.container->read(sellerSaveStatusProvider).state(), SaveStatus::saving);
+        delete left;
+        settle();
+        QCOMPARE(rig.container->read(sellerSaveStatusProvider).state(), SaveStatus::saving);
+        QVERIFY(next->shell()->statusLabel()->text().startsWith(QStringLiteral("Saving")));
+        QVERIFY(!next->shell()->saveButton()->isEnabled());
+        rig.broadcast(sellerDoc(R"({"shipments": {"order_fulfillment_states": [5, 37, 44]}})"));
+        QTRY_COMPARE(rig.container->read(sellerSaveStatusProvider).state(), SaveStatus::saved);
+        // Once no newer page holds the status, the one going away clears it.
+        delete next;
+        settle();
+        QCOMPARE(rig.container->read(sellerSaveStatusProvider).state(), SaveStatus::idle);
+    }
+
     // Seller events of the three categories only; a chip toggled twice is clean
     // again, one the event does not offer changes nothing.
     void notificationChipsEditTheDraft()
