@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSvgWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -302,6 +303,27 @@ private Q_SLOTS:
     }
 
     void fatalPictureIsBundled() { QVERIFY(QFile::exists(ErrorFallbackWidget::pictureAsset())); }
+
+    // The fatal screen's picture is drawn over its whole area, pixel for
+    // pixel as Qt's SVG widget draws the same file, at its own size and at
+    // one of another shape.
+    void fatalPictureDrawsAsQtsSvgWidget()
+    {
+        ErrorFallbackWidget fallback(QStringLiteral("Ferrolyn"), {});
+        QWidget* picture = fallback.picture();
+        QVERIFY(picture);
+        QSvgWidget reference(ErrorFallbackWidget::pictureAsset());
+        for (const QSize size : {picture->size(), QSize(200, 90)}) {
+            picture->setFixedSize(size);
+            reference.setFixedSize(size);
+            const QImage drawn = picture->grab().toImage();
+            QCOMPARE(drawn.size(), size);
+            QImage blank(drawn.size(), drawn.format());
+            blank.fill(Qt::transparent);
+            QVERIFY(drawn != blank);
+            QCOMPARE(drawn, reference.grab().toImage());
+        }
+    }
 };
 
 FERROLYN_TEST_MAIN(TestAppRoot)

@@ -4,8 +4,11 @@
 #include "ui/responsive/ui_scale.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
-#include <QSvgWidget>
+#include <QStyle>
+#include <QStyleOption>
+#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
@@ -21,6 +24,32 @@ TextStyle wordmarkStyle() { return TextStyle{}.withSize(28).withWeight(700); }
 TextStyle headingStyle() { return TextStyle{}.withSize(24).withWeight(700); }
 TextStyle bodyStyle() { return TextStyle{}.withSize(16); }
 TextStyle buttonStyle() { return TextStyle{}.withSize(14).withWeight(700); }
+
+// An SVG drawn over the whole widget, as QSvgWidget draws one: the start
+// then needs no Qt SvgWidgets library for the one picture of a screen it
+// rarely shows.
+class SvgPicture final : public QWidget {
+public:
+    SvgPicture(const QString& file, QWidget* parent) : QWidget(parent), m_renderer(new QSvgRenderer(file, this))
+    {
+        connect(m_renderer, &QSvgRenderer::repaintNeeded, this, qOverload<>(&QWidget::update));
+    }
+
+    QSize sizeHint() const override { return m_renderer->isValid() ? m_renderer->defaultSize() : QSize(128, 64); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOption option;
+        option.initFrom(this);
+        QPainter painter(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+        m_renderer->render(&painter);
+    }
+
+private:
+    QSvgRenderer* m_renderer;
+};
 } // namespace
 
 ErrorFallbackWidget::ErrorFallbackWidget(const QString& tenantName, std::function<void()> restart, QWidget* parent)
@@ -39,7 +68,7 @@ ErrorFallbackWidget::ErrorFallbackWidget(const QString& tenantName, std::functio
                               .arg(AppTheme::current().tokens().surface.name(QColor::HexArgb)));
 
     m_wordmark = new QLabel(tenantName.toUpper(), m_card);
-    m_picture = new QSvgWidget(pictureAsset(), m_card);
+    m_picture = new SvgPicture(pictureAsset(), m_card);
     m_heading = new QLabel(QStringLiteral("FATAL ERROR"), m_card);
     m_body = new QLabel(QStringLiteral("Please restart the application."), m_card);
     m_support = new QLabel(QStringLiteral("If same issue still occurs then please contact ") + tenantName

@@ -9,7 +9,6 @@
 
 class QLabel;
 class QPushButton;
-class QSvgWidget;
 
 namespace ferrolyn {
 
@@ -22,6 +21,7 @@ public:
     ErrorFallbackWidget(const QString& tenantName, std::function<void()> restart, QWidget* parent = nullptr);
 
     QPushButton* restartButton() const { return m_restart; }
+    QWidget* picture() const { return m_picture; }
     QString wordmarkText() const;
     QString supportText() const;
 
@@ -32,7 +32,7 @@ private:
 
     QWidget* m_card = nullptr;
     QLabel* m_wordmark = nullptr;
-    QSvgWidget* m_picture = nullptr;
+    QWidget* m_picture = nullptr;
     QLabel* m_heading = nullptr;
     QLabel* m_body = nullptr;
     QLabel* m_support = nullptr;
