@@ -313,15 +313,23 @@ private Q_SLOTS:
         QWidget* picture = fallback.picture();
         QVERIFY(picture);
         QSvgWidget reference(ErrorFallbackWidget::pictureAsset());
+        // What each paints over a transparent image (a window's own grab
+        // starts from its background, a child's from nothing).
+        const auto drawnBy = [](QWidget& widget) {
+            QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
         for (const QSize size : {picture->size(), QSize(200, 90)}) {
             picture->setFixedSize(size);
             reference.setFixedSize(size);
-            const QImage drawn = picture->grab().toImage();
+            const QImage drawn = drawnBy(*picture);
             QCOMPARE(drawn.size(), size);
             QImage blank(drawn.size(), drawn.format());
             blank.fill(Qt::transparent);
             QVERIFY(drawn != blank);
-            QCOMPARE(drawn, reference.grab().toImage());
+            QCOMPARE(drawn, drawnBy(reference));
         }
     }
 };
