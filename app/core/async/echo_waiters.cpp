@@ -41,8 +41,6 @@ QCoro::Task<bool> EchoWaiters::wait(Expected expected, Scheduler& scheduler, std
     const std::shared_ptr<Completer<bool>> waiter = expected.m_waiter;
     if (!waiter)
         co_return false;
-    if (waiter->isCompleted())
-        co_return co_await *waiter;
     TimerHandle timeout = scheduler.callLater(timeoutMs, [weak = std::weak_ptr(waiter)] {
         if (auto w = weak.lock())
             w->complete(false);

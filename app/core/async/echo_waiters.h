@@ -46,8 +46,6 @@ public:
     // True once an echo has come since `expected` was taken (at once when
     // it came before this call), false after `timeoutMs` on `scheduler`.
     QCoro::Task<bool> wait(Expected expected, Scheduler& scheduler, std::int64_t timeoutMs);
-    // The same for an echo from now on.
-    QCoro::Task<bool> wait(Scheduler& scheduler, std::int64_t timeoutMs) { return wait(expect(), scheduler, timeoutMs); }
     // Completes every waiter with true.
     void releaseAll();
     int pending() const { return static_cast<int>(m_waiters->size()); }
