@@ -1,7 +1,8 @@
 // A small catalogue (up to eight rows) and a query made from the input go
 // through the matcher: lines before the last are row descriptions (with "|"
 // separating key columns), the last line is "shape|grade|dims|length"; every
-// third row is a safe product. Every product returned must be a catalogue row, the
+// third row is a safe product. The rows are written as the catalogue's JSON
+// list and read by the catalogue's reader, as at sign-in. Every product returned must be a catalogue row, the
 // confidence must stay in range, and the matcher's view without safe
 // products must answer exactly as a matcher loaded with only the other rows.
 
@@ -9,21 +10,98 @@
 #include "features/bom_pdf_extractor/services/product_searcher.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-// "Key<k>", made once for each k.
-const std::string& keyName(qsizetype k)
+// Appends `text` as a JSON string, with the escapes the catalogue's writer
+// uses; with `lineBreaks` a "~" is a line break.
+void appendString(std::string& out, std::string_view text, bool lineBreaks = false)
 {
-    static std::vector<std::string> names;
-    while (qsizetype(names.size()) < k)
-        names.push_back("Key" + std::to_string(names.size() + 1));
-    return names[std::size_t(k - 1)];
+    out += '"';
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '~' && lineBreaks) {
+            out += "\\n";
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// The rows' JSON list, as the catalogue arrives at sign-in: "Product_ID",
+// "UI_Description" (a "~" is a line break), "Key<k>" for each later part,
+// "order_increment_ft" on every second row, and every third row is safe;
+// only the rows `keep` takes are written.
+template <typename Keep>
+void writeRows(std::string& out, const std::vector<std::vector<std::string_view>>& rows, Keep keep)
+{
+    out.clear();
+    out += '[';
+    bool first = true;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int id = int(r) + 1;
+        if (!keep(id))
+            continue;
+        if (!first)
+            out += ',';
+        first = false;
+        const auto& parts = rows[r];
+        out += "{\"Product_ID\":";
+        out += std::to_string(id);
+        out += ",\"UI_Description\":";
+        appendString(out, parts.front(), true);
+        for (std::size_t k = 1; k < parts.size(); ++k) {
+            out += ",\"Key";
+            out += std::to_string(k);
+            out += "\":";
+            appendString(out, parts[k]);
+        }
+        if (id % 2 == 0) {
+            out += ",\"order_increment_ft\":";
+            appendString(out, parts.back());
+        }
+        if (id % 3 == 0)
+            out += ",\"is_safe_product_code\":true";
+        out += '}';
+    }
+    out += ']';
+}
+
+// The rows as sign-in reads them: the catalogue's reader, or where it
+// declines a text the general path it falls back to.
+std::shared_ptr<const ferrolyn::ProductRows> readRows(const std::string& text)
+{
+    if (auto rows = ferrolyn::ProductRows::read(text.data(), text.data() + text.size(), false))
+        return std::make_shared<const ferrolyn::ProductRows>(std::move(*rows));
+    return std::make_shared<const ferrolyn::ProductRows>(
+        ferrolyn::ProductRows::fromJson(ferrolyn::Json::parse(text).get<std::vector<ferrolyn::Json>>(), false));
+}
+
+std::vector<std::string_view> split(std::string_view text, char at)
+{
+    std::vector<std::string_view> parts;
+    for (;;) {
+        const std::size_t next = text.find(at);
+        parts.push_back(text.substr(0, next));
+        if (next == std::string_view::npos)
+            return parts;
+        text.remove_prefix(next + 1);
+    }
 }
 
 } // namespace
@@ -34,42 +112,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // catalogue-sized text; long descriptions are the parser targets' work.
     if (size > 1024)
         return -1;
-    using ferrolyn::Json;
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
-    QStringList lines = text.split(u'\n');
-    const QStringList query = lines.takeLast().split(u'|');
+    // Bytes that are not UTF-8 become replacement characters, as a text read from the catalogue would.
+    const std::string text =
+        QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)).toStdString();
+    std::vector<std::string_view> lines = split(text, '\n');
+    const std::vector<std::string_view> queryParts = split(lines.back(), '|');
+    lines.pop_back();
     if (lines.size() > 8)
         return -1;
-    // Rows go into the matchers' own form through one builder each; the
-    // rows without the safe ones are only made when there is a safe one.
-    std::vector<Json> all;
-    all.reserve(std::size_t(lines.size()));
-    int id = 0;
-    for (const auto& line : lines) {
-        const QStringList parts = line.split(u'|');
-        Json row(Json::value_t::object);
-        // Every name differs: members are appended without a lookup.
-        auto& members = row.get_ref<Json::object_t&>();
-        members.reserve(std::size_t(parts.size()) + 3);
-        members.emplace_back("Product_ID", ++id);
-        members.emplace_back("UI_Description", ferrolyn::toStd(QString(parts.first()).replace(u'~', u'\n')));
-        for (qsizetype k = 1; k < parts.size(); ++k)
-            members.emplace_back(keyName(k), ferrolyn::toStd(parts[k]));
-        if (id % 2 == 0)
-            members.emplace_back("order_increment_ft", ferrolyn::toStd(parts.last()));
-        if (id % 3 == 0)
-            members.emplace_back("is_safe_product_code", true);
-        all.push_back(std::move(row));
-    }
-    const auto rows = std::make_shared<const ferrolyn::ProductRows>(all);
+    std::vector<std::vector<std::string_view>> rowParts;
+    rowParts.reserve(lines.size());
+    for (const auto line : lines)
+        rowParts.push_back(split(line, '|'));
+    const int id = int(lines.size());
+    // The list text is kept from one input to the next.
+    static std::string list;
+    writeRows(list, rowParts, [](int) { return true; });
+    const auto rows = readRows(list);
     std::shared_ptr<const ferrolyn::ProductRows> notSafe = rows;
-    if (all.size() >= 3) {
-        std::vector<Json> kept;
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if ((i + 1) % 3 != 0)
-                kept.push_back(std::move(all[i]));
-        notSafe = std::make_shared<const ferrolyn::ProductRows>(kept);
+    if (id >= 3) {
+        writeRows(list, rowParts, [](int row) { return row % 3 != 0; });
+        notSafe = readRows(list);
     }
+    QStringList query;
+    for (const auto part : queryParts)
+        query.push_back(QString::fromUtf8(part.data(), qsizetype(part.size())));
     auto field = [&](int i) -> std::optional<QString> {
         if (i >= query.size() || query[i].isEmpty())
             return std::nullopt;
@@ -103,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             || viewed.products[i].isExact != expected.products[i].isExact
             || viewed.products[i].product["Product_ID"].get<int>() % 3 == 0)
             std::abort();
-    for (const auto& line : lines)
-        (void)searcher.rowsContaining(line);
+    for (const auto line : lines)
+        (void)searcher.rowsContaining(QString::fromUtf8(line.data(), qsizetype(line.size())));
     return 0;
 }
