@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #ifdef FERROLYN_PDF_READER_LINKED
 extern "C" ferrolyn::PdfDocument* ferrolyn_pdf_open(const QByteArray* bytes);
@@ -66,6 +67,20 @@ public:
     }
 
 private:
+    // Three of a rebuild's lines and more.
+    static constexpr qsizetype kRebuildReach = 1024;
+
+    // Whether "obj" starts within `reach` bytes after `from`. Asked at
+    // rising places, so the file is searched once.
+    bool objWithin(qsizetype from, qsizetype reach) const
+    {
+        if (m_nextObj < from) {
+            const std::size_t found = std::string_view(m_data, std::size_t(m_size)).find("obj", std::size_t(from));
+            m_nextObj = found == std::string_view::npos ? m_size : qsizetype(found);
+        }
+        return m_nextObj < m_size && m_nextObj - from <= reach;
+    }
+
     struct Number {
         qint64 value; // at most m_limit + 1
         qsizetype end;
@@ -117,7 +132,14 @@ private:
     bool objectNumberFits(qsizetype i) const
     {
         const std::optional<Number> object = number(i);
-        if (object->value <= m_limit || object->end >= m_size || !isBlank(m_data[object->end]))
+        if (object->value <= m_limit || object->end >= m_size)
+            return true;
+        // A rebuild reads the file in lines of at most 255 bytes, a NUL ends
+        // a line's text, and a number that ends there is read on from the
+        // next line: past reach when "obj" follows within a few lines.
+        if (m_data[object->end] == '\0' && objWithin(object->end, kRebuildReach))
+            return false;
+        if (!isBlank(m_data[object->end]))
             return true;
         const qsizetype at = skipBlanks(object->end);
         if (at >= m_size || !isDigit(m_data[at]))
@@ -194,6 +216,7 @@ private:
     const char* m_data;
     qsizetype m_size;
     qint64 m_limit;
+    mutable qsizetype m_nextObj = -1; // the first "obj" at or after the last place asked
 };
 
 } // namespace

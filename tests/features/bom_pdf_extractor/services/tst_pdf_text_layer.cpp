@@ -265,6 +265,10 @@ private Q_SLOTS:
             << HandPdf{.extra = "9000 0 obj\nnull\nendobj\n", .brokenStartxref = true} << true;
         QTest::addRow("a rebuilt table with a huge object number")
             << HandPdf{.extra = huge + " 0 obj\nnull\nendobj\n", .brokenStartxref = true} << false;
+        // The rebuild's line text ends at a NUL, and it reads on from the next line.
+        QTest::addRow("a huge object number ending at a NUL, its header on the next line")
+            << HandPdf{.extra = huge + QByteArray("\0\0 14\n", 6) + "0 obj\nnull\nendobj\n", .brokenStartxref = true}
+            << false;
         // Read as a 32-bit number it wraps round to 33333337.
         QTest::addRow("an object number past 32 bits")
             << HandPdf{.extra = "4328300633 0 obj\nnull\nendobj\n", .brokenStartxref = true} << false;
