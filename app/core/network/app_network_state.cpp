@@ -13,6 +13,7 @@ void AppNetworkState::clearSession()
     accessToken = QString();
     authUserId = QString();
     impersonatorId = QString();
+    endingAccessToken = QString();
 }
 
 void AppNetworkState::clearAll()

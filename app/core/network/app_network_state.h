@@ -23,6 +23,9 @@ public:
     QString accessToken;
     QString authUserId;
     QString impersonatorId;
+    // The session the app is ending itself (an impersonation being left):
+    // its requests are expected to be refused, and that ends no session.
+    QString endingAccessToken;
 
     bool isImpersonating() const { return !impersonatorId.isEmpty(); }
     bool hasAccessToken() const { return !accessToken.isEmpty(); }

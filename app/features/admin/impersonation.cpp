@@ -210,6 +210,14 @@ QCoro::Task<void> ImpersonationNotifier::exit()
         ~HideOnExit() { s->hideLoader(); }
     } hide{&s};
 
+    // From here the impersonated session's requests may be refused: that ends
+    // the impersonation, not the staff user's session that comes back.
+    struct EndingSession {
+        AppNetworkState& network = AppNetworkState::instance();
+        EndingSession() { network.endingAccessToken = network.accessToken; }
+        ~EndingSession() { network.endingAccessToken.clear(); }
+    } ending;
+
     const QString adminToken = state()->adminRefreshToken;
     co_await s.recordLogout();
     // The server ends the impersonated session; a failure here must not keep the staff user out.

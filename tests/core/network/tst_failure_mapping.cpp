@@ -424,6 +424,40 @@ private Q_SLOTS:
         QCOMPARE(m_state.accessToken, admin);
     }
 
+    // While the app ends a session itself (an impersonation being left), a
+    // refusal of that session's requests logs nobody out, whether the end was
+    // marked before the refusal or while its refresh ran.
+    void a401OfTheSessionBeingEndedLogsNobodyOut_data()
+    {
+        QTest::addColumn<bool>("markedDuringRefresh");
+        QTest::newRow("marked before the refusal") << false;
+        QTest::newRow("marked while the refresh runs") << true;
+    }
+    void a401OfTheSessionBeingEndedLogsNobodyOut()
+    {
+        QFETCH(bool, markedDuringRefresh);
+        const QByteArray claims = QByteArrayLiteral("{\"sub\":\"buyer-7\"}");
+        const QString buyer = QStringLiteral("h.")
+            + QString::fromLatin1(claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+            + QStringLiteral(".s");
+        m_state.accessToken = buyer;
+        m_session->throwOnRefresh = true;
+        if (markedDuringRefresh)
+            m_session->duringRefresh = [this, buyer] { m_state.endingAccessToken = buyer; };
+        else
+            m_state.endingAccessToken = buyer;
+        m_server.setHandler([](const RecordedRequest&) { return TestReply::json(Json::object(), 401); });
+        ApiClient client(options());
+        const HttpFailure failure = expectThrown<HttpFailure>([&] { runTask(client.transport.get(QStringLiteral("/a"))); });
+        QVERIFY(failure.errorAs<UnauthorizedException>());
+        QCOreApplicationProcess();
+        QTest::qWait(50);
+        QCOMPARE(m_session->refreshCalls, markedDuringRefresh ? 1 : 0);
+        QCOMPARE(m_session->logoutCalls, 0);
+        QCOMPARE(m_state.accessToken, buyer);
+        QCOMPARE(m_server.count(QStringLiteral("/functions/v1/a")), 1);
+    }
+
     void a401AfterTheRetryIsUnauthorizedWithOneForcedLogout()
     {
         m_server.setHandler([](const RecordedRequest&) { return TestReply::json(Json::object(), 401); });

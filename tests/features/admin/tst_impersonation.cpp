@@ -2,6 +2,7 @@
 // each path leaves behind (state, impersonator, persistence suppression,
 // loader, starting flag), and the screen's list filter.
 
+#include "core/network/app_network_state.h"
 #include "features/admin/impersonation.h"
 #include "support/async_test.h"
 
@@ -24,6 +25,8 @@ struct FakeSessionLog {
     int loader = 0;
     int maxLoader = 0;
     bool startingSeenDuringSwitch = false;
+    // The session marked as being ended, as the server's exit and each switch saw it.
+    QStringList endingSeen;
 };
 
 LoginAuthState successAt(const QString& route)
@@ -53,6 +56,7 @@ struct ImpersonationRig {
                 s->currentRefreshToken = [log] { return log->refreshToken; };
                 s->switchSession = [log, self](QString token, bool impersonating) -> QCoro::Task<LoginAuthState> {
                     log->calls << QStringLiteral("switch:%1:%2").arg(token, impersonating ? "imp" : "own");
+                    log->endingSeen << AppNetworkState::instance().endingAccessToken;
                     log->startingSeenDuringSwitch =
                         self->container->read(impersonationProvider).isImpersonatingOrStarting();
                     if (log->switchThrows && impersonating)
@@ -88,6 +92,7 @@ struct ImpersonationRig {
                 b->exit = [self]() -> QCoro::Task<void> {
                     ++self->exitCalls;
                     self->log->calls << QStringLiteral("serverExit");
+                    self->log->endingSeen << AppNetworkState::instance().endingAccessToken;
                     co_return;
                 };
                 b->listUsers = [self]() -> QCoro::Task<std::vector<ImpersonableUser>> { co_return self->users; };
@@ -243,8 +248,14 @@ private slots:
         ImpersonationRig rig;
         runTask(rig.notifier().start(buyer()));
         rig.log->calls.clear();
+        rig.log->endingSeen.clear();
+        AppNetworkState::instance().accessToken = QStringLiteral("buyer-access");
         runTask(rig.notifier().exit());
         QCOMPARE(rig.log->calls, (QStringList{"recordLogout", "serverExit", "switch:admin-refresh:own"}));
+        // The impersonated session is marked as being ended until the staff session is back.
+        QCOMPARE(rig.log->endingSeen, (QStringList{"buyer-access", "buyer-access"}));
+        QVERIFY(AppNetworkState::instance().endingAccessToken.isEmpty());
+        AppNetworkState::instance().clearSession();
         QVERIFY(!rig.notifier().state());
         QVERIFY(!rig.log->impersonator);
         QVERIFY(!rig.log->suppressed);

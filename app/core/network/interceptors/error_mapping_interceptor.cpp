@@ -146,6 +146,14 @@ QString bearerSubject(const QString& bearer)
     return sub != claims->end() && sub->is_string() ? fromStd(sub->get<std::string>()) : QString();
 }
 
+bool sentForEndingSession(const QString& bearer, const AppNetworkState& state)
+{
+    if (state.endingAccessToken.isEmpty())
+        return false;
+    const QString sentFor = bearerSubject(bearer);
+    return !sentFor.isEmpty() && sentFor == bearerSubject(state.endingAccessToken);
+}
+
 bool bearerExpiredAt(const QString& bearer, qint64 nowMs)
 {
     const std::optional<Json> claims = bearerClaims(bearer);
@@ -203,7 +211,7 @@ QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(Http
             co_return std::nullopt;
         }
     } else if (!is401 || retried || exempt) {
-        if (is401 && retried)
+        if (is401 && retried && !error_mapping_detail::sentForEndingSession(bearer, m_state))
             launchDetached(QStringLiteral("triggerForceLogout"), triggerForceLogout());
         failure.error = classifyFailure(failure, m_onConnectionError);
         co_return std::nullopt;
@@ -213,7 +221,9 @@ QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(Http
     // switch, a logout since) says nothing about the current one: it fails
     // without refreshing or logging out whoever is signed in now.
     const QString sentFor = error_mapping_detail::bearerSubject(bearer);
-    if (!sentFor.isEmpty() && sentFor != error_mapping_detail::bearerSubject(m_state.accessToken)) {
+    if (!sentFor.isEmpty()
+        && (sentFor != error_mapping_detail::bearerSubject(m_state.accessToken)
+            || error_mapping_detail::sentForEndingSession(bearer, m_state))) {
         failure.error = std::make_shared<UnauthorizedException>(QStringLiteral("Session changed"));
         co_return std::nullopt;
     }
@@ -229,7 +239,8 @@ QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(Http
         // Only the session the request was sent under is logged out: not one
         // signed in while the refresh ran, and not nobody.
         const bool sameSession = m_state.hasAccessToken()
-            && (sentFor.isEmpty() || sentFor == error_mapping_detail::bearerSubject(m_state.accessToken));
+            && (sentFor.isEmpty() || sentFor == error_mapping_detail::bearerSubject(m_state.accessToken))
+            && !error_mapping_detail::sentForEndingSession(bearer, m_state);
         if (sameSession)
             launchDetached(QStringLiteral("triggerForceLogout"), triggerForceLogout());
         failure.error = std::make_shared<UnauthorizedException>(QStringLiteral("Session expired"));
