@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 
@@ -17,11 +18,28 @@ using namespace ferrolyn;
 
 namespace fuzz_webvtt_detail {
 
+// "hh:mm:ss.ttt", the hours left out when zero unless `withHours`.
 QString timestamp(std::int64_t ms, bool withHours)
 {
-    const std::int64_t h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, t = ms % 1000;
-    QString out = QStringLiteral("%1:%2.%3").arg(m, 2, 10, QChar('0')).arg(s, 2, 10, QChar('0')).arg(t, 3, 10, QChar('0'));
-    return withHours || h > 0 ? QStringLiteral("%1:").arg(h, 2, 10, QChar('0')) + out : out;
+    char text[32];
+    char* p = text;
+    const auto digits = [&p](std::int64_t value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            p[i] = char('0' + value % 10);
+        p += width;
+    };
+    if (const std::int64_t h = ms / 3600000; withHours || h > 0) {
+        if (h < 10)
+            *p++ = '0';
+        p = std::to_chars(p, text + 20, h).ptr;
+        *p++ = ':';
+    }
+    digits(ms / 60000 % 60, 2);
+    *p++ = ':';
+    digits(ms / 1000 % 60, 2);
+    *p++ = '.';
+    digits(ms % 1000, 3);
+    return QString::fromLatin1(text, p - text);
 }
 
 // Text as a caption line writes it: markup characters escaped, no line break.

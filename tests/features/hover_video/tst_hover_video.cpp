@@ -90,6 +90,84 @@ private Q_SLOTS:
         QVERIFY(parseWebVtt(QByteArray("WEBVTT\n\n-->\n\n\x01\xff-->\n")).empty());
     }
 
+    // Timing lines the reader takes or skips: hours of any width, minutes and
+    // seconds below 60, three-digit milliseconds, ASCII digits only, and cue
+    // settings after an ASCII blank only.
+    void webVttTimingLines_data()
+    {
+        QTest::addColumn<QByteArray>("timing");
+        QTest::addColumn<qint64>("startMs");
+        QTest::addColumn<qint64>("endMs");
+        QTest::addRow("minutes") << QByteArray("00:01.250 --> 59:59.999") << qint64(1250) << qint64(3599999);
+        QTest::addRow("one-digit hours") << QByteArray("1:00:00.000 --> 1:00:00.001") << qint64(3600000)
+                                         << qint64(3600001);
+        QTest::addRow("zero-led hours") << QByteArray("0000000000000000000002:00:00.000 --> 2:00:00.000")
+                                        << qint64(7200000) << qint64(7200000);
+        QTest::addRow("a million hours") << QByteArray("00:00.000 --> 1000000:00:00.000") << qint64(0)
+                                         << qint64(3600000000000);
+        QTest::addRow("settings after a tab") << QByteArray("00:00.000 --> 00:01.000\tline:0") << qint64(0) << qint64(1000);
+        QTest::addRow("settings after a form feed") << QByteArray("00:00.000 --> 00:01.000\fline:0") << qint64(0)
+                                                    << qint64(1000);
+        QTest::addRow("settings after a vertical tab") << QByteArray("00:00.000 -->  00:01.000\v align:end") << qint64(0)
+                                               << qint64(1000);
+        const qint64 skipped = -1;
+        QTest::addRow("past a million hours") << QByteArray("00:00.000 --> 1000001:00:00.000") << skipped << skipped;
+        QTest::addRow("hours past 64 bits") << QByteArray("00:00.000 --> 99999999999999999999:00:00.000") << skipped
+                                            << skipped;
+        QTest::addRow("colon without hours") << QByteArray(":00:00.000 --> 00:01.000") << skipped << skipped;
+        QTest::addRow("one-digit minutes") << QByteArray("0:00.000 --> 00:01.000") << skipped << skipped;
+        QTest::addRow("sixty seconds") << QByteArray("00:60.000 --> 01:01.000") << skipped << skipped;
+        QTest::addRow("sixty minutes") << QByteArray("00:00.000 --> 60:00.000") << skipped << skipped;
+        QTest::addRow("two-digit milliseconds") << QByteArray("00:00.00 --> 00:01.000") << skipped << skipped;
+        QTest::addRow("four-digit milliseconds") << QByteArray("00:00.000 --> 00:01.0000") << skipped << skipped;
+        QTest::addRow("comma for the point") << QByteArray("00:00,000 --> 00:01.000") << skipped << skipped;
+        QTest::addRow("letter in the hours") << QByteArray("1a:00:00.000 --> 2:00:00.000") << skipped << skipped;
+        QTest::addRow("Arabic-Indic digits") << QByteArray("\xd9\xa0\xd9\xa0:00.000 --> 00:01.000") << skipped
+                                             << skipped;
+        QTest::addRow("settings after a no-break space")
+            << QByteArray("00:00.000 --> 00:01.000\xc2\xa0line:0") << skipped << skipped;
+        QTest::addRow("settings after an em space")
+            << QByteArray("00:00.000 --> 00:01.000\xe2\x80\x83line:0") << skipped << skipped;
+    }
+    void webVttTimingLines()
+    {
+        QFETCH(QByteArray, timing);
+        QFETCH(qint64, startMs);
+        QFETCH(qint64, endMs);
+        const auto cues = parseWebVtt("WEBVTT\n\n" + timing + "\ntext\n");
+        if (startMs < 0) {
+            QVERIFY(cues.empty());
+            return;
+        }
+        QCOMPARE(cues.size(), std::size_t(1));
+        QCOMPARE(cues[0], (WebVttCue{startMs, endMs, QStringLiteral("text")}));
+    }
+
+    // Tags removed from each '<' to the next '>', entities decoded after.
+    void webVttCueText_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("plain") << QByteArray("Price steel") << QStringLiteral("Price steel");
+        QTest::addRow("voice and class tags") << QByteArray("<v Ana><c.loud>Hi</c> there</v>")
+                                              << QStringLiteral("Hi there");
+        QTest::addRow("a '<' inside a tag") << QByteArray("a<b<c>d") << QStringLiteral("ad");
+        QTest::addRow("a '<' never closed") << QByteArray("a<b>c<d") << QStringLiteral("ac<d");
+        QTest::addRow("a lone '>'") << QByteArray("a>b<i>c") << QStringLiteral("a>bc");
+        QTest::addRow("escaped markup stays text") << QByteArray("&lt;b&gt;x&lt;/b&gt;") << QStringLiteral("<b>x</b>");
+        QTest::addRow("ampersand decoded last") << QByteArray("&amp;lt; &amp;amp;") << QStringLiteral("&lt; &amp;");
+        QTest::addRow("spaces and marks") << QByteArray("a&nbsp;b&lrm;c&rlm;")
+                                          << QStringLiteral("a\u00A0b\u200Ec\u200F");
+    }
+    void webVttCueText()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, text);
+        const auto cues = parseWebVtt("WEBVTT\n\n00:00.000 --> 00:01.000\n" + line + "\n");
+        QCOMPARE(cues.size(), std::size_t(1));
+        QCOMPARE(cues[0].text, text);
+    }
+
     void captionAtPosition_data()
     {
         QTest::addColumn<qint64>("position");
