@@ -1,5 +1,7 @@
 #include "features/invite_team/email_html_sanitizer.h"
 
+#include "features/admin_email/gumbo_arena.h"
+
 #include <gumbo.h>
 
 #include <QByteArray>
@@ -264,7 +266,8 @@ QString cleanedOnce(const QString& html, bool textOnly)
     if (html.isEmpty())
         return html;
     const QByteArray utf8 = html.toUtf8();
-    GumboOptions options = kGumboDefaultOptions;
+    html_tree_detail::GumboArena arena;
+    const GumboOptions options = html_tree_detail::gumboOptionsWith(arena);
     GumboOutput* output = gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size()));
     if (!output)
         return QString();
@@ -279,7 +282,7 @@ QString cleanedOnce(const QString& html, bool textOnly)
                 serialiseChildren(child->v.element.children, out, textOnly);
         }
     }
-    gumbo_destroy_output(&options, output);
+    // The arena releases gumbo's output whole.
     return QString::fromUtf8(out.data(), static_cast<qsizetype>(out.size()));
 }
 
@@ -295,6 +298,10 @@ QString sanitizeEmailHtml(const QString& html)
     // that has not settled after a few rounds goes out as its text (cleaned
     // once more, as a reader drops the blanks it starts with).
     QString out = cleanedOnce(html, false);
+    // Text that comes back as it went in is settled: cleaning it again would
+    // give it back once more.
+    if (out == html)
+        return out;
     for (int round = 1; round < email_html_sanitizer_detail::kMaxCleanings; ++round) {
         QString again = cleanedOnce(out, false);
         if (again == out)
