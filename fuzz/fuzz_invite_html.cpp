@@ -3,6 +3,7 @@
 // attributes, links only with an http, https or mailto address, and cleaning
 // it a second time changes nothing.
 
+#include "features/admin_email/gumbo_arena.h"
 #include "features/invite_team/email_html_sanitizer.h"
 
 #include <gumbo.h>
@@ -97,11 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString html = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString once = sanitizeEmailHtml(html);
     const QByteArray utf8 = once.toUtf8();
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), std::size_t(utf8.size()));
-    if (!output)
-        failWith("the cleaned text does not parse", utf8.toStdString());
-    checkNode(output->root);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    {
+        // Read as a mail reader reads it, from the arena the cleaner parses with.
+        html_tree_detail::GumboArena arena;
+        const GumboOptions options = html_tree_detail::gumboOptionsWith(arena);
+        GumboOutput* output = gumbo_parse_with_options(&options, utf8.constData(), std::size_t(utf8.size()));
+        if (!output)
+            failWith("the cleaned text does not parse", utf8.toStdString());
+        checkNode(output->root);
+    }
     const QString twice = sanitizeEmailHtml(once);
     if (twice != once)
         failWith("cleaning twice changed the text", (once + QStringLiteral(" -> ") + twice).toStdString());
