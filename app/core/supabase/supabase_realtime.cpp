@@ -11,6 +11,15 @@ namespace ferrolyn {
 
 namespace {
 const QString kTopicPrefix = QStringLiteral("realtime:");
+
+// An object with room for its members: each time an ordered object grows it
+// copies the members it holds, nested objects and all.
+Json objectWithRoomFor(std::size_t members)
+{
+    Json object = Json::object();
+    object.get_ref<Json::object_t&>().reserve(members);
+    return object;
+}
 }
 
 QString realtimeSubscribeStatusName(RealtimeSubscribeStatus status)
@@ -70,15 +79,15 @@ void RealtimeChannel::subscribe(StatusCallback callback)
 
 void RealtimeChannel::sendJoin()
 {
-    Json config = Json::object();
+    Json config = objectWithRoomFor(4);
     config["broadcast"] = Json{{"ack", false}, {"self", false}};
     config["presence"] = Json{{"key", ""}, {"enabled", false}};
     config["postgres_changes"] = Json::array();
     config["private"] = m_private;
-    Json payload = Json::object();
-    payload["config"] = config;
+    Json payload = objectWithRoomFor(2);
+    payload["config"] = std::move(config);
     payload["access_token"] = m_client->currentToken();
-    m_client->push(kTopicPrefix + m_topic, "phx_join", payload, m_joinRef, m_joinRef);
+    m_client->push(kTopicPrefix + m_topic, "phx_join", std::move(payload), m_joinRef, m_joinRef);
 }
 
 void RealtimeChannel::unsubscribe()
@@ -209,7 +218,7 @@ void RealtimeClient::setAuth(const QString& token)
             continue;
         Json payload = Json::object();
         payload["access_token"] = currentToken();
-        push(kTopicPrefix + channel->topic(), "access_token", payload, nextRef(), channel->m_joinRef);
+        push(kTopicPrefix + channel->topic(), "access_token", std::move(payload), nextRef(), channel->m_joinRef);
     }
 }
 
@@ -224,13 +233,13 @@ void RealtimeClient::disconnectSocket()
         onSocketGone(QStringLiteral("socket closed by the client"));
 }
 
-void RealtimeClient::push(const QString& topic, const QString& event, const Json& payload, const QString& ref,
+void RealtimeClient::push(const QString& topic, const QString& event, Json payload, const QString& ref,
                           const QString& joinRef)
 {
-    Json message = Json::object();
+    Json message = objectWithRoomFor(5);
     message["topic"] = topic;
     message["event"] = event;
-    message["payload"] = payload;
+    message["payload"] = std::move(payload);
     message["ref"] = ref;
     if (!joinRef.isEmpty())
         message["join_ref"] = joinRef;
@@ -301,7 +310,10 @@ void RealtimeClient::onTextMessage(const QString& text)
     const QString event = jsonString(message, "event");
     const QString ref = jsonToText(message.value("ref", Json()));
     const QString joinRef = jsonToText(message.value("join_ref", Json()));
-    const Json payload = message.contains("payload") ? message["payload"] : Json::object();
+    // Read where it is: a copy would duplicate the whole payload of every frame.
+    static const Json noPayload = Json::object();
+    const auto found = message.find("payload");
+    const Json& payload = found != message.end() ? *found : noPayload;
 
     if (topic == QStringLiteral("phoenix")) {
         if (event == QStringLiteral("phx_reply") && m_pendingHeartbeat && ref == *m_pendingHeartbeat)

@@ -128,7 +128,7 @@ private:
 
     QString nextRef();
     QString currentToken() const;
-    void push(const QString& topic, const QString& event, const Json& payload, const QString& ref,
+    void push(const QString& topic, const QString& event, Json payload, const QString& ref,
               const QString& joinRef);
     void ensureSocket();
     void onConnected();
