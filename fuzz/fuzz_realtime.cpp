@@ -119,10 +119,15 @@ namespace {
 void runFrames(std::uint8_t flags, const QString& text)
 {
     FrameScheduler clock;
-    RealtimeClientOptions options;
-    // Never connected: no event loop runs, outgoing frames wait in the outbox.
-    options.endpoint = QUrl(QStringLiteral("ws://127.0.0.1:9/realtime/v1/websocket"));
-    options.apiKey = QStringLiteral("anon");
+    // Never connected: the socket is made but not opened (a connect an input
+    // took about a quarter of the time), outgoing frames wait in the outbox.
+    static const RealtimeClientOptions options = [] {
+        RealtimeClientOptions o;
+        o.endpoint = QUrl(QStringLiteral("ws://127.0.0.1:9/realtime/v1/websocket"));
+        o.apiKey = QStringLiteral("anon");
+        o.openSocket = false;
+        return o;
+    }();
     RealtimeClient client(options, clock, [] { return QStringLiteral("token"); });
 
     Watch first{client.channel(QStringLiteral("orders:7"))};

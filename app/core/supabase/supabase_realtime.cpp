@@ -264,15 +264,17 @@ void RealtimeClient::ensureSocket()
             [this] { onSocketGone(QStringLiteral("socket closed")); });
     connect(m_socket.get(), qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this](QAbstractSocket::SocketError) { onSocketGone(m_socket ? m_socket->errorString() : QString()); });
+    m_connectTimer = m_scheduler.callLater(m_options.connectTimeoutMs, [this] {
+        if (m_socket && !m_open)
+            onSocketGone(QStringLiteral("connect timed out"));
+    });
+    if (!m_options.openSocket)
+        return;
     QUrl url = m_options.endpoint;
     QUrlQuery query(url);
     query.addQueryItem(QStringLiteral("apikey"), m_options.apiKey);
     query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
     url.setQuery(query);
-    m_connectTimer = m_scheduler.callLater(m_options.connectTimeoutMs, [this] {
-        if (m_socket && !m_open)
-            onSocketGone(QStringLiteral("connect timed out"));
-    });
     m_socket->open(url);
 }
 

@@ -55,6 +55,9 @@ struct RealtimeClientOptions {
     std::int64_t connectTimeoutMs = 10'000;
     // Larger incoming messages close the socket.
     qint64 maxIncomingMessageBytes = 1024 * 1024;
+    // False makes the socket but never opens it: outgoing frames wait in the
+    // outbox and incoming ones arrive only through receiveTextFrame.
+    bool openSocket = true;
 };
 
 // The realtime endpoint of a project URL: https -> wss, http -> ws.
