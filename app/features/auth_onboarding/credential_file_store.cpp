@@ -223,7 +223,7 @@ QString CredentialFileStore::unprotect(const QString& content, bool* byKeyring)
             throw KeyUnavailableNow("the per-user key of " + storeId.toStdString() + " cannot be had now");
         if (!userKey)
             throw std::runtime_error("the per-user key of " + storeId.toStdString() + " is not available");
-        const QByteArray sealed = QByteArray::fromHex(content.mid(split + 1).toLatin1());
+        const QByteArray sealed = QByteArray::fromHex(QStringView(content).mid(split + 1).toLatin1());
         *byKeyring = store->isKeyring();
         return QString::fromUtf8(open(*userKey, header.toUtf8(), sealed));
     }
@@ -271,6 +271,7 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
             return std::nullopt;
         result = ReadOutcome::Read;
         CredentialEntries entries;
+        entries.reserve(qsizetype(parsed->size()));
         for (auto it = parsed->begin(); it != parsed->end(); ++it) {
             if (it->is_string())
                 entries.set(fromStd(it.key()), fromStd(it->get<std::string>()));
@@ -310,7 +311,10 @@ bool CredentialFileStore::writeAll(const CredentialEntries& entries)
         const auto chosen = sealer();
         if (!chosen)
             throw std::runtime_error("no per-user secret store answers; nothing written");
+        // Room for every entry up front: each time an ordered object grows
+        // it copies all it holds.
         Json object = Json::object();
+        object.get_ref<Json::object_t&>().reserve(std::size_t(entries.size()));
         bool dropped = false;
         for (const auto& [k, v] : entries.items()) {
             if (k == keyringOnlyKey() && !chosen->store->isKeyring()) {
@@ -328,16 +332,21 @@ bool CredentialFileStore::writeAll(const CredentialEntries& entries)
         const QByteArray bytes = header.toLatin1() + ':' + sealed.toHex();
 
         const QString target = path();
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-            throw std::runtime_error("could not create the folder of the credential file");
         // Written in one call: a buffered device would take a 16 KB buffer
-        // for each save.
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw std::runtime_error(file.errorString().toStdString());
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (file.write(bytes) != bytes.size() || !file.commit())
-            throw std::runtime_error(file.errorString().toStdString());
+        // for each save. The folder is made only when the file cannot be
+        // opened without it.
+        constexpr QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered;
+        std::optional<QSaveFile> file(std::in_place, target);
+        if (!file->open(mode)) {
+            if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+                throw std::runtime_error("could not create the folder of the credential file");
+            file.emplace(target);
+            if (!file->open(mode))
+                throw std::runtime_error(file->errorString().toStdString());
+        }
+        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (file->write(bytes) != bytes.size() || !file->commit())
+            throw std::runtime_error(file->errorString().toStdString());
         preferences().setBool(protectedWrittenKey(), true);
         qCDebug(lcCredFile).noquote() << "[CRED_FILE] wrote" << object.size() << "value(s)";
         return true;

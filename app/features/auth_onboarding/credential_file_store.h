@@ -35,6 +35,7 @@ public:
     bool remove(const QString& key);
     qsizetype size() const { return m_items.size(); }
     bool isEmpty() const { return m_items.isEmpty(); }
+    void reserve(qsizetype size) { m_items.reserve(size); }
     const QList<QPair<QString, QString>>& items() const { return m_items; }
     bool operator==(const CredentialEntries&) const = default;
 
