@@ -152,15 +152,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     clearFolder();
     repeatableRandom().restart();
     static const QString path = folder().filePath(CredentialFileStore::fileName());
-    auto preferences = std::make_shared<MemoryPreferenceStore>();
+    // The stores keep nothing of an input's but the preference, set here
+    // again: built once (a store looks its file's lock up on first use).
+    static const auto preferences = std::make_shared<MemoryPreferenceStore>();
     if (protectedBefore)
         preferences->setBool(CredentialFileStore::protectedWrittenKey(), true);
-    // The key stores hold nothing of an input's: built once.
+    else
+        preferences->remove(CredentialFileStore::protectedWrittenKey());
     static const UserSecretStores both{std::make_shared<FixedKeyStore>(QStringLiteral("secret-service"), 'k', true),
                                        std::make_shared<FixedKeyStore>(QStringLiteral("file"), 'f', false)};
     static const UserSecretStores fileOnly{both.back()};
-    CredentialFileStore store([] { return std::optional<QString>(kTenantKey); }, [] { return path; },
-                              keyFileOnly ? fileOnly : both, preferences);
+    const auto makeStore = [](const UserSecretStores& stores) {
+        return CredentialFileStore([] { return std::optional<QString>(kTenantKey); }, [] { return path; }, stores,
+                                   preferences);
+    };
+    static CredentialFileStore withKeyring = makeStore(both);
+    static CredentialFileStore withKeyFile = makeStore(fileOnly);
+    CredentialFileStore& store = keyFileOnly ? withKeyFile : withKeyring;
 
     switch (mode) {
     case 0:
