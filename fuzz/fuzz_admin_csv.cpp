@@ -80,16 +80,21 @@ QString sheetText(const QString& cell)
 
 QByteArray workbookOf(const std::vector<QStringList>& table)
 {
+    // The rows written in place, into room for all of them.
+    qsizetype room = 0;
+    for (const QStringList& row : table)
+        for (const QString& cell : row)
+            room += 48 + cell.size();
     QString xml;
-    for (std::size_t r = 0; r < table.size(); ++r) {
-        QStringList cells;
-        for (qsizetype c = 0; c < table[r].size(); ++c)
-            if (!table[r][c].isEmpty())
-                cells << test::xlsxInline(xlsxColumnName(int(c)) + QString::number(r + 1), table[r][c]);
-        xml += test::xlsxRowXml(int(r) + 1, cells);
-    }
+    xml.reserve(room);
+    for (std::size_t r = 0; r < table.size(); ++r)
+        test::appendXlsxInlineRow(xml, int(r) + 1, table[r]);
     test::XlsxFixture fixture;
     fixture.sheets.push_back({QStringLiteral("Sheet1"), xml});
+    // Only the sheet is deflated: the other parts are the same for every
+    // input, and inflating them took a tenth of an input.
+    fixture.storedParts = {QStringLiteral("[Content_Types].xml"), QStringLiteral("xl/workbook.xml"),
+                           QStringLiteral("xl/_rels/workbook.xml.rels")};
     return test::buildXlsx(fixture);
 }
 

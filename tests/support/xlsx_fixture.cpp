@@ -2,7 +2,6 @@
 
 #include "core/files/xlsx_reader.h"
 
-#include <QBuffer>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -11,9 +10,6 @@
 #include <numeric>
 #include <span>
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
 #include <zlib.h>
 
 namespace ferrolyn::test {
@@ -75,18 +71,47 @@ void putLe(QByteArray& out, quint32 value, int bytes)
         out += char((value >> (8 * i)) & 0xff);
 }
 
-} // namespace xlsx_fixture_detail
+// One raw deflate stream for every entry of the thread, reset between them:
+// a zip writer sets one up and frees it for each entry, which cost more than
+// a small entry where many workbooks are built. The fastest level: the
+// workbooks need not be small.
+class Deflater {
+public:
+    Deflater() { m_ready = deflateInit2(&m_stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~Deflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
 
-using namespace xlsx_fixture_detail;
+    // `data` deflated over `out`; false when zlib fails.
+    bool deflate(QByteArrayView data, QByteArray& out)
+    {
+        if (!m_ready || deflateReset(&m_stream) != Z_OK)
+            return false;
+        out.resize(qsizetype(deflateBound(&m_stream, uLong(data.size()))));
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        m_stream.avail_in = uInt(data.size());
+        m_stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        m_stream.avail_out = uInt(out.size());
+        if (::deflate(&m_stream, Z_FINISH) != Z_STREAM_END)
+            return false;
+        out.resize(qsizetype(m_stream.total_out));
+        return true;
+    }
 
-QByteArray xlsxStoredZip(const QMap<QString, QByteArray>& parts)
-{
-    QByteArray out;
-    writeXlsxStoredZip(out, parts);
-    return out;
-}
+private:
+    z_stream m_stream{};
+    bool m_ready = false;
+};
 
-void writeXlsxStoredZip(QByteArray& out, const QMap<QString, QByteArray>& parts)
+// The entries (pairs of a name and its bytes), stored or deflated (but those
+// named in `stored`), written directly: a local header and the bytes for
+// each, then the central directory. False when zlib fails.
+template <class Entries>
+bool writeZip(QByteArray& out, const Entries& parts, bool deflate, const QStringList& stored = {})
 {
     constexpr quint32 kDosDate = (1 << 5) | 1; // 1980-01-01, 00:00
     out.resize(0);
@@ -95,19 +120,23 @@ void writeXlsxStoredZip(QByteArray& out, const QMap<QString, QByteArray>& parts)
     thread_local QByteArray directory;
     thread_local QByteArray common;
     thread_local QByteArray name;
+    thread_local QByteArray packed;
+    thread_local Deflater deflater;
     directory.resize(0);
     qsizetype entriesSize = 0;
     qsizetype directorySize = 0;
-    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
-        entriesSize += 30 + 3 * it.key().size() + it.value().size();
-        directorySize += 46 + 3 * it.key().size();
+    qsizetype count = 0;
+    for (const auto& [key, data] : parts) {
+        ++count;
+        // Deflate adds at most about a thousandth and a few bytes.
+        entriesSize += 30 + 3 * key.size() + data.size() + (deflate ? data.size() / 512 + 16 : 0);
+        directorySize += 46 + 3 * key.size();
     }
     out.reserve(entriesSize + directorySize + 22);
     directory.reserve(directorySize);
     common.reserve(26);
     name.reserve(256);
-    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
-        const QString& key = it.key();
+    for (const auto& [key, data] : parts) {
         if (std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
             name.resize(0);
             for (const QChar c : key)
@@ -115,23 +144,26 @@ void writeXlsxStoredZip(QByteArray& out, const QMap<QString, QByteArray>& parts)
         } else {
             name = key.toUtf8();
         }
-        const QByteArray& data = it.value();
+        const bool deflated = deflate && !stored.contains(key);
         const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+        if (deflated && !deflater.deflate(data, packed))
+            return false;
+        const QByteArrayView written = deflated ? QByteArrayView(packed) : QByteArrayView(data);
         const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) < 0x80; });
         const quint32 offset = quint32(out.size());
         common.resize(0);
         putLe(common, 20, 2);                  // version needed
         putLe(common, ascii ? 0 : 0x800, 2);   // flags: UTF-8 name
-        putLe(common, 0, 2);                   // stored
+        putLe(common, deflated ? 8 : 0, 2);    // deflated or stored
         putLe(common, 0, 2);                   // time
         putLe(common, kDosDate, 2);
         putLe(common, crc, 4);
-        putLe(common, quint32(data.size()), 4);
+        putLe(common, quint32(written.size()), 4);
         putLe(common, quint32(data.size()), 4);
         putLe(common, quint32(name.size()), 2);
         putLe(common, 0, 2);                   // extra field
         putLe(out, 0x04034b50, 4);
-        appendAll(out, {common, name, data});
+        appendAll(out, {common, name, written});
         putLe(directory, 0x02014b50, 4);
         putLe(directory, 20, 2);               // made by
         directory += common;
@@ -146,11 +178,33 @@ void writeXlsxStoredZip(QByteArray& out, const QMap<QString, QByteArray>& parts)
     out += directory;
     putLe(out, 0x06054b50, 4);
     putLe(out, 0, 4); // this disk, the directory's disk
-    putLe(out, quint32(parts.size()), 2);
-    putLe(out, quint32(parts.size()), 2);
+    putLe(out, quint32(count), 2);
+    putLe(out, quint32(count), 2);
     putLe(out, quint32(directory.size()), 4);
     putLe(out, directoryOffset, 4);
     putLe(out, 0, 2); // comment
+    return true;
+}
+
+} // namespace xlsx_fixture_detail
+
+using namespace xlsx_fixture_detail;
+
+QByteArray xlsxStoredZip(const QMap<QString, QByteArray>& parts)
+{
+    QByteArray out;
+    writeXlsxStoredZip(out, parts);
+    return out;
+}
+
+void writeXlsxStoredZip(QByteArray& out, const QMap<QString, QByteArray>& parts)
+{
+    writeZip(out, parts.asKeyValueRange(), false);
+}
+
+void writeXlsxStoredZip(QByteArray& out, std::span<const std::pair<QString, QByteArray>> entries)
+{
+    writeZip(out, entries, false);
 }
 
 QByteArray xlsxSheetPart(const QString& sheetData)
@@ -220,23 +274,10 @@ QMap<QString, QByteArray> xlsxParts(const XlsxFixture& fixture)
 
 QByteArray buildXlsx(const XlsxFixture& fixture)
 {
-    const QMap<QString, QByteArray> parts = xlsxParts(fixture);
-    if (fixture.stored)
-        return xlsxStoredZip(parts);
-
     QByteArray out;
-    QBuffer buffer(&out);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdCreate))
+    const QMap<QString, QByteArray> parts = xlsxParts(fixture);
+    if (!writeZip(out, parts.asKeyValueRange(), !fixture.stored, fixture.storedParts))
         return {};
-    for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
-        QuaZipFile entry(&zip);
-        if (!entry.open(QIODevice::WriteOnly, QuaZipNewInfo(it.key()), nullptr, 0, Z_DEFLATED, Z_DEFAULT_COMPRESSION))
-            return {};
-        entry.write(it.value());
-        entry.close();
-    }
-    zip.close();
     return out;
 }
 
@@ -289,7 +330,7 @@ QString xlsxPlainRow(int number, const QStringList& values)
 }
 
 template <class Text>
-void appendPlainRow(QString& xml, int number, std::span<const Text> values)
+void appendPlainRow(QString& xml, int number, std::span<const Text> values, bool numbers = true)
 {
     // The row number and the column letters are written from stack buffers:
     // a string made for each was most of a short row's allocations.
@@ -309,7 +350,8 @@ void appendPlainRow(QString& xml, int number, std::span<const Text> values)
             letters[--at] = char('A' + (n - 1) % 26);
         const QLatin1StringView column(letters + at, 8 - at);
         bool isNumber = false;
-        (void)value.toDouble(&isNumber);
+        if (numbers)
+            (void)value.toDouble(&isNumber);
         if (isNumber)
             appendNum(xml, column, value, row);
         else
@@ -326,6 +368,11 @@ void appendXlsxPlainRow(QString& xml, int number, const QStringList& values)
 void appendXlsxPlainRow(QString& xml, int number, std::span<const QStringView> values)
 {
     appendPlainRow(xml, number, values);
+}
+
+void appendXlsxInlineRow(QString& xml, int number, const QStringList& values)
+{
+    appendPlainRow(xml, number, std::span<const QString>(values.constData(), size_t(values.size())), false);
 }
 
 } // namespace ferrolyn::test

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <span>
+#include <utility>
 
 namespace ferrolyn::test {
 
@@ -25,6 +26,7 @@ struct XlsxFixture {
     QMap<QString, QByteArray> extraParts;  // further entries, or replacements, by path
     QStringList omitParts;              // standard entries to leave out
     bool stored = false;                // entries written without compression
+    QStringList storedParts;            // entries stored when the rest are deflated
 };
 
 QByteArray buildXlsx(const XlsxFixture& fixture);
@@ -42,6 +44,8 @@ void writeXlsxSheetPart(QByteArray& part, QStringView sheetData);
 QByteArray xlsxStoredZip(const QMap<QString, QByteArray>& parts);
 // The same archive written over `out`, which keeps its room from call to call.
 void writeXlsxStoredZip(QByteArray& out, const QMap<QString, QByteArray>& parts);
+// The same with the entries in the order given.
+void writeXlsxStoredZip(QByteArray& out, std::span<const std::pair<QString, QByteArray>> entries);
 
 // Cell XML: a number, an inline string, a shared-string index, a boolean, an error,
 // a formula with or without its cached result.
@@ -59,5 +63,7 @@ QString xlsxPlainRow(int number, const QStringList& values);
 // The same row appended to `xml`; the values may also be views into texts the caller keeps.
 void appendXlsxPlainRow(QString& xml, int number, const QStringList& values);
 void appendXlsxPlainRow(QString& xml, int number, std::span<const QStringView> values);
+// A row of inline strings only, numbers too (as xlsxRowXml of xlsxInline cells), appended to `xml`.
+void appendXlsxInlineRow(QString& xml, int number, const QStringList& values);
 
 } // namespace ferrolyn::test
