@@ -14,31 +14,23 @@
 #include "core/files/xlsx_reader.h"
 #include "core/files/xlsx_reader_scanner.h"
 #include "core/files/zip_archive.h"
+#include "support/xlsx_fixture.h"
 
 #include <QBuffer>
 #include <QtEndian>
 #include <QXmlStreamReader>
 
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <utility>
+#include <vector>
 
 namespace {
 
 using ferrolyn::xlsx_reader_detail::XmlScanner;
-
-void addEntry(QuaZip& zip, const QString& name, const QByteArray& bytes)
-{
-    QuaZipFile entry(&zip);
-    // Stored, not deflated: the fuzzer's bytes reach the XML reader as they are.
-    if (entry.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, 0, 0))
-        entry.write(bytes);
-}
 
 void check(bool ok)
 {
@@ -163,20 +155,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     compareWithStreamReader(scanner, strings);
     compareWithStreamReader(scanner, workbook);
 
-    QByteArray packed;
-    {
-        QBuffer buffer(&packed);
-        QuaZip zip(&buffer);
-        if (!zip.open(QuaZip::mdCreate))
-            return 0;
-        addEntry(zip, "xl/workbook.xml", workbook);
-        addEntry(zip, "xl/_rels/workbook.xml.rels",
-                 "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
-        addEntry(zip, "xl/worksheets/sheet1.xml", sheet);
-        if (split >= 0)
-            addEntry(zip, "xl/sharedStrings.xml", strings);
-        zip.close();
-    }
+    // Stored, not deflated: the fuzzer's bytes reach the XML reader as they
+    // are. Written directly: a zip writer set up for each input, its entries
+    // and its directory took a tenth of an input.
+    static std::vector<std::pair<QString, QByteArray>> entries{
+        {QStringLiteral("xl/workbook.xml"), {}},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {QStringLiteral("xl/worksheets/sheet1.xml"), {}},
+        {QStringLiteral("xl/sharedStrings.xml"), {}}};
+    entries[0].second = workbook;
+    entries[2].second = sheet;
+    entries[3].second = strings;
+    // Its buffer is kept too: the readers below share it only while they read.
+    static QByteArray packed;
+    ferrolyn::test::writeXlsxStoredZip(packed, std::span(entries).first(split >= 0 ? 4 : 3));
     compareListings(packed);
     compareListings(input);
     // The sheet piece over the directory, which the end record places.
