@@ -107,6 +107,13 @@ private:
     bool m_ready = false;
 };
 
+// The thread's deflater, set up the first time an entry is deflated.
+Deflater& deflater()
+{
+    thread_local Deflater deflater;
+    return deflater;
+}
+
 // The entries (pairs of a name and its bytes), stored or deflated (but those
 // named in `stored`), written directly: a local header and the bytes for
 // each, then the central directory. False when zlib fails.
@@ -121,7 +128,6 @@ bool writeZip(QByteArray& out, const Entries& parts, bool deflate, const QString
     thread_local QByteArray common;
     thread_local QByteArray name;
     thread_local QByteArray packed;
-    thread_local Deflater deflater;
     directory.resize(0);
     qsizetype entriesSize = 0;
     qsizetype directorySize = 0;
@@ -146,7 +152,7 @@ bool writeZip(QByteArray& out, const Entries& parts, bool deflate, const QString
         }
         const bool deflated = deflate && !stored.contains(key);
         const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
-        if (deflated && !deflater.deflate(data, packed))
+        if (deflated && !deflater().deflate(data, packed))
             return false;
         const QByteArrayView written = deflated ? QByteArrayView(packed) : QByteArrayView(data);
         const bool ascii = std::all_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) < 0x80; });
