@@ -112,15 +112,24 @@ QString readAll(const QByteArray& packed, ferrolyn::XlsxXmlPath path)
                 for (const ferrolyn::XlsxCell& cell : row.cells) {
                     std::uint64_t bits = 0;
                     std::memcpy(&bits, &cell.number, sizeof bits);
-                    out += QStringLiteral("[%1 %2 %3 %4 %5 %6 %7 %8]")
-                               .arg(cell.column)
-                               .arg(cell.hasReference)
-                               .arg(int(cell.kind))
-                               .arg(cell.text)
-                               .arg(bits)
-                               .arg(cell.boolean)
-                               .arg(cell.hasFormula)
-                               .arg(cell.formula);
+                    // Appended piece by piece: a chain of arg() made a string
+                    // for each field, and read placeholders in the texts.
+                    out += u'[';
+                    out += QString::number(cell.column);
+                    out += cell.hasReference ? u" 1 " : u" 0 ";
+                    out += QString::number(int(cell.kind));
+                    out += u' ';
+                    out += QString::number(cell.text.size());
+                    out += u':';
+                    out += cell.text;
+                    out += u' ';
+                    out += QString::number(bits);
+                    out += cell.boolean ? u" 1" : u" 0";
+                    out += cell.hasFormula ? u" 1 " : u" 0 ";
+                    out += QString::number(cell.formula.size());
+                    out += u':';
+                    out += cell.formula;
+                    out += u']';
                     (void)cell.displayText().size();
                 }
                 out += u'\n';
