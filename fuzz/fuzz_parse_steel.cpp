@@ -14,8 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return -1; // descriptions are one line; longer inputs only slow the search
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     const ferrolyn::ParsedSteel first = ferrolyn::parseSteel(text);
-    // Compared as text: a zero denominator yields NaN, which never equals itself.
-    if (first.toString() != ferrolyn::parseSteel(text).toString())
+    const ferrolyn::ParsedSteel second = ferrolyn::parseSteel(text);
+    // Field by field, the length as text: a zero denominator yields NaN, which
+    // never equals itself. Stricter than comparing the two toString() texts.
+    if (first.shape != second.shape || first.dims != second.dims || first.grade != second.grade
+        || ferrolyn::lengthText(first.length) != ferrolyn::lengthText(second.length))
         std::abort();
     (void)ferrolyn::price_search::parseSteel(text);
     (void)ferrolyn::tokenizeProductSearchQuery(text);
