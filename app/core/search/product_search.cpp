@@ -20,11 +20,15 @@ bool isTokenChar(QChar c)
         || u == u'\'' || u == u'.' || u == u'/' || u == u'"' || u == u'-';
 }
 
-bool isJoinedPair(const QString& text)
+// Whether `first`, a blank and `second` spell one of the joined pairs.
+bool isJoinedPair(QStringView first, QStringView second)
 {
-    for (const auto* pair : kJoinedPairs)
-        if (text == QStringView(pair))
+    for (const auto* pair : kJoinedPairs) {
+        const QStringView p(pair);
+        if (p.size() == first.size() + 1 + second.size() && p.startsWith(first) && p[first.size()] == u' '
+            && p.endsWith(second))
             return true;
+    }
     return false;
 }
 
@@ -49,24 +53,23 @@ QStringList tokenizeProductSearchQuery(const QString& query)
 {
     const QString lower = query.toLower();
     QStringList pieces;
-    QString current;
-    for (const QChar c : lower) {
-        if (isTokenChar(c)) {
-            current += c;
-        } else if (!current.isEmpty()) {
-            pieces << current;
-            current.clear();
+    const qsizetype n = lower.size();
+    for (qsizetype i = 0; i < n;) {
+        if (!isTokenChar(lower[i])) {
+            ++i;
+            continue;
         }
+        const qsizetype start = i;
+        while (i < n && isTokenChar(lower[i]))
+            ++i;
+        pieces << lower.mid(start, i - start);
     }
-    if (!current.isEmpty())
-        pieces << current;
 
     for (qsizetype i = 0; i < pieces.size() - 1; ++i) {
-        const QString pair = pieces[i] + u' ' + pieces[i + 1];
-        if (isJoinedPair(pair)) {
-            pieces[i] = pair;
+        if (isJoinedPair(pieces.at(i), pieces.at(i + 1))) {
+            pieces[i] = pieces.at(i) + u' ' + pieces.at(i + 1);
             pieces.removeAt(i + 1);
-        } else if (pieces[i].contains(u'x') && i >= 1) {
+        } else if (pieces.at(i).contains(u'x') && i >= 1) {
             pieces.removeAt(i);
         }
     }

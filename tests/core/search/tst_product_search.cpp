@@ -14,6 +14,8 @@ private Q_SLOTS:
         QTest::addRow("the dimension separator goes") << "W 8 x 10" << QStringList{"w", "8", "10"};
         QTest::addRow("two joined pairs") << "Pipe 1 1/2 Sch 40" << QStringList{"pipe", "1 1/2", "sch 40"};
         QTest::addRow("type b stays together") << "Type B deck" << QStringList{"type b", "deck"};
+        QTest::addRow("a pair joins whole pieces only")
+            << "sch 400 1 /2 2 1/25" << QStringList{"sch", "400", "1", "/2", "2", "1/25"};
         QTest::addRow("both separators go and the repeat too") << "4 x 4 x 1/4 tube" << QStringList{"4", "1/4", "tube"};
         QTest::addRow("an inner word with an x goes") << "flat hex bar" << QStringList{"flat", "bar"};
         QTest::addRow("the first word is kept") << "hex bar 1" << QStringList{"hex", "bar", "1"};
