@@ -146,12 +146,10 @@ QString bearerSubject(const QString& bearer)
     return sub != claims->end() && sub->is_string() ? fromStd(sub->get<std::string>()) : QString();
 }
 
-bool sentForEndingSession(const QString& bearer, const AppNetworkState& state)
+// Whether `subject` (a request's bearer's) is that of the session the app is ending.
+bool isEndingSession(const QString& subject, const AppNetworkState& state)
 {
-    if (state.endingAccessToken.isEmpty())
-        return false;
-    const QString sentFor = bearerSubject(bearer);
-    return !sentFor.isEmpty() && sentFor == bearerSubject(state.endingAccessToken);
+    return !subject.isEmpty() && !state.endingAccessToken.isEmpty() && subject == bearerSubject(state.endingAccessToken);
 }
 
 bool bearerExpiredAt(const QString& bearer, qint64 nowMs)
@@ -199,6 +197,7 @@ QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(Http
     const bool exempt = failure.request.flag(request_flags::skipAuthRecovery);
     const QString bearer = failure.request.headers.value(QStringLiteral("authorization"));
     const int reissues = reissueCount(failure.request);
+    const QString sentFor = is401 ? error_mapping_detail::bearerSubject(bearer) : QString();
 
     if (is401 && retried && !exempt
         && error_mapping_detail::bearerExpiredAt(bearer, QDateTime::currentMSecsSinceEpoch())) {
@@ -211,7 +210,7 @@ QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(Http
             co_return std::nullopt;
         }
     } else if (!is401 || retried || exempt) {
-        if (is401 && retried && !error_mapping_detail::sentForEndingSession(bearer, m_state))
+        if (is401 && retried && !error_mapping_detail::isEndingSession(sentFor, m_state))
             launchDetached(QStringLiteral("triggerForceLogout"), triggerForceLogout());
         failure.error = classifyFailure(failure, m_onConnectionError);
         co_return std::nullopt;
@@ -220,10 +219,9 @@ QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(Http
     // A request sent under another user's session (an impersonation ended, a
     // switch, a logout since) says nothing about the current one: it fails
     // without refreshing or logging out whoever is signed in now.
-    const QString sentFor = error_mapping_detail::bearerSubject(bearer);
     if (!sentFor.isEmpty()
         && (sentFor != error_mapping_detail::bearerSubject(m_state.accessToken)
-            || error_mapping_detail::sentForEndingSession(bearer, m_state))) {
+            || error_mapping_detail::isEndingSession(sentFor, m_state))) {
         failure.error = std::make_shared<UnauthorizedException>(QStringLiteral("Session changed"));
         co_return std::nullopt;
     }
@@ -240,7 +238,7 @@ QCoro::Task<std::optional<HttpResponse>> ErrorMappingInterceptor::onFailure(Http
         // signed in while the refresh ran, and not nobody.
         const bool sameSession = m_state.hasAccessToken()
             && (sentFor.isEmpty() || sentFor == error_mapping_detail::bearerSubject(m_state.accessToken))
-            && !error_mapping_detail::sentForEndingSession(bearer, m_state);
+            && !error_mapping_detail::isEndingSession(sentFor, m_state);
         if (sameSession)
             launchDetached(QStringLiteral("triggerForceLogout"), triggerForceLogout());
         failure.error = std::make_shared<UnauthorizedException>(QStringLiteral("Session expired"));
