@@ -67,8 +67,8 @@ using ZipWriterOpenFunction = ZipWriter* (*)(QIODevice* target);
 inline constexpr char kZipModule[] = "app_zip"; // libapp_zip.so
 inline constexpr char kZipReaderSymbol[] = "ferrolyn_zip_open_reader";
 inline constexpr char kZipWriterSymbol[] = "ferrolyn_zip_open_writer";
-// A reader that lists the entries through the zip library only, for checking
-// the module's own listing against it.
+// A reader that lists and reads the entries through the zip library only, for
+// checking the module's own listing and reads against it.
 inline constexpr char kZipLibraryListedReaderSymbol[] = "ferrolyn_zip_open_reader_library_listed";
 
 // Resolves `symbol` of the zip module `module`; throws ZipModuleError.

@@ -12,8 +12,11 @@
 #include <quazipfileinfo.h>
 #include <quazipnewinfo.h>
 #include <unzip.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <type_traits>
 
 namespace ferrolyn {
@@ -22,16 +25,40 @@ namespace {
 
 class QuaZipReader final : public ZipReader {
 public:
-    explicit QuaZipReader(QIODevice* source) : m_zip(source) { m_zip.setUtf8Enabled(true); }
+    // `own`: the entries are listed, and read where plain, from the archive's
+    // bytes, and an archive in memory opens the zip library only when it is
+    // needed; otherwise, or when false, everything goes through the library.
+    QuaZipReader(QIODevice* source, bool own) : m_source(source), m_own(own) {}
 
-    // `ownListing`: the entries are read from the central directory's bytes
-    // when it is plain; otherwise, or when false, through the zip library.
-    bool open(bool ownListing)
+    ~QuaZipReader() override
     {
-        if (!m_zip.open(QuaZip::mdUnzip))
+        m_entry.reset();
+        // The library closes the source with itself; one it never opened is closed the same way.
+        if (!m_zip)
+            m_source->close();
+    }
+
+    bool open()
+    {
+        if (m_own && inMemory()) {
+            switch (listInMemory()) {
+            case Listing::Plain:
+                m_plain = true;
+                return true;
+            case Listing::NoArchive:
+                return false;
+            case Listing::Other:
+                m_entries.clear();
+                m_positions.clear();
+                break;
+            }
+        }
+        if (!openLibrary())
             return false;
-        if (ownListing && listPlain())
+        if (m_own && listPlain()) {
+            m_plain = true;
             return true;
+        }
         m_entries.clear();
         m_positions.clear();
         return listThroughLibrary();
@@ -44,12 +71,14 @@ public:
         m_entry.reset();
         if (missing)
             *missing = false;
-        if (!m_zip.setCurrentFile(name, cs == Qt::CaseSensitive ? QuaZip::csSensitive : QuaZip::csInsensitive)) {
+        if (!openLibrary())
+            return nullptr;
+        if (!m_zip->setCurrentFile(name, cs == Qt::CaseSensitive ? QuaZip::csSensitive : QuaZip::csInsensitive)) {
             if (missing)
                 *missing = true;
             return nullptr;
         }
-        m_entry = std::make_unique<QuaZipFile>(&m_zip);
+        m_entry = std::make_unique<QuaZipFile>(&*m_zip);
         if (!m_entry->open(QIODevice::ReadOnly)) {
             m_entry.reset();
             return nullptr;
@@ -65,17 +94,17 @@ public:
         into.resize(0);
         if (index < 0 || index >= m_positions.size())
             return ReadStatus::CannotOpen;
-        if (readStored(index, into, limit))
+        if (m_plain && readPlain(index, into, limit))
             return ReadStatus::Ok;
         into.resize(0);
-        unzFile unz = m_zip.getUnzFile();
+        unzFile unz = openLibrary() ? m_zip->getUnzFile() : nullptr;
         const unz64_file_pos position = m_positions[index];
         if (!unz || unzGoToFilePos64(unz, &position) != UNZ_OK || unzOpenCurrentFile(unz) != UNZ_OK)
             return ReadStatus::CannotOpen;
         // Room for the declared size and one byte more, which tells an entry
         // that ends at the limit from one that goes on; the declared size can
         // lie, so it only sets the first allocation.
-        const qint64 declared = std::clamp<qint64>(m_entries[index].uncompressedSize, 0, std::min<qint64>(limit, 1 << 20));
+        const qint64 declared = std::clamp<qint64>(m_entries[index].uncompressedSize, 0, std::min<qint64>(limit, kFirstRoom));
         qsizetype used = 0;
         into.resize(qsizetype(declared + 1));
         ReadStatus status = ReadStatus::Ok;
@@ -105,79 +134,144 @@ public:
     }
 
 private:
+    // The most a whole read sets aside before the entry shows its size.
+    static constexpr qint64 kFirstRoom = 1 << 20;
+
+    enum class Listing { Plain, NoArchive, Other };
+
     // A little-endian field of two or four bytes, read whole rather than byte by byte.
     static quint32 le(const char* p, int bytes)
     {
         return bytes == 4 ? qFromLittleEndian<quint32>(p) : qFromLittleEndian<quint16>(p);
     }
 
+    // Whether `bytes` hold a zip64 locator's signature anywhere: found from
+    // each 'P' on, which leaves the search of the rest to memchr.
+    static bool holdsLocator(QByteArrayView bytes)
+    {
+        return std::string_view(bytes.data(), size_t(bytes.size())).find(std::string_view("PK\x06\x07", 4)) != std::string_view::npos;
+    }
+
+    bool openLibrary()
+    {
+        if (m_zip)
+            return m_zipOpen;
+        m_zip.emplace(m_source);
+        m_zip->setUtf8Enabled(true);
+        m_zipOpen = m_zip->open(QuaZip::mdUnzip);
+        return m_zipOpen;
+    }
+
+    // Whether the source is a buffer open for plain reading that holds the
+    // whole archive, which is then read where it is.
+    bool inMemory()
+    {
+        auto* buffer = qobject_cast<QBuffer*>(m_source);
+        if (!buffer || !buffer->isReadable() || (buffer->openMode() & QIODevice::Text))
+            return false;
+        m_buffer = buffer;
+        m_size = buffer->data().size();
+        return true;
+    }
+
+    // The archive's bytes while they are still those it was listed from.
+    bool bytes(QByteArrayView& view) const
+    {
+        if (!m_buffer || m_buffer->data().size() != m_size)
+            return false;
+        view = m_buffer->data();
+        return true;
+    }
+
     // Names and sizes only, with each entry's place for reading it again:
     // a full file info also converts dates and copies extra fields.
     bool listThroughLibrary()
     {
-        unzFile unz = m_zip.getUnzFile();
-        for (bool more = m_zip.goToFirstFile(); more; more = m_zip.goToNextFile()) {
+        unzFile unz = m_zip->getUnzFile();
+        for (bool more = m_zip->goToFirstFile(); more; more = m_zip->goToNextFile()) {
             unz_file_info64 info;
             unz64_file_pos position;
-            const QString name = m_zip.getCurrentFileName();
-            if (m_zip.getZipError() != UNZ_OK
+            const QString name = m_zip->getCurrentFileName();
+            if (m_zip->getZipError() != UNZ_OK
                 || unzGetCurrentFileInfo64(unz, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
                 || unzGetFilePos64(unz, &position) != UNZ_OK)
                 return false;
             m_entries.append({name, static_cast<qint64>(info.uncompressed_size)});
             m_positions.append(position);
         }
-        return m_zip.getZipError() == UNZ_OK;
+        return m_zip->getZipError() == UNZ_OK;
+    }
+
+    // An archive in memory without the library: Plain when its directory is
+    // plain (listed then), NoArchive when it holds no end record the library
+    // could find, Other for anything the library has to read.
+    Listing listInMemory()
+    {
+        QByteArrayView all;
+        bytes(all);
+        if (all.lastIndexOf(QByteArrayView("PK\x05\x06", 4)) < 0 && !holdsLocator(all))
+            return Listing::NoArchive;
+        constexpr qint64 kTail = 22;
+        const qint64 size = all.size();
+        if (size < kTail)
+            return Listing::Other;
+        const char* record = all.constData() + size - kTail;
+        const qint64 start = le(record + 16, 4);
+        // One disk, the entry counts agreeing, the directory just before the end record.
+        if (le(record, 4) != 0x06054b50 || le(record + 4, 2) != 0 || le(record + 6, 2) != 0 || le(record + 8, 2) != le(record + 10, 2)
+            || start > size - kTail || le(record + 12, 4) != quint64(size - kTail - start))
+            return Listing::Other;
+        return listDirectory(all, 0, start, le(record + 8, 2)) ? Listing::Plain : Listing::Other;
     }
 
     // The entries read from the central directory's bytes in one pass, which
     // the library walks with several small reads and a name buffer an entry.
-    // Only for a plain directory where the library found it: one end record,
-    // last in the archive, no comment, nothing before the archive, no zip64
-    // locator or field, every record and its extra fields within the
-    // directory, short ASCII names. False for anything else.
+    // Only for a plain directory where the library found it.
     bool listPlain()
     {
-        QIODevice* device = m_zip.getIoDevice();
-        unzFile unz = m_zip.getUnzFile();
+        QIODevice* device = m_zip->getIoDevice();
+        unzFile unz = m_zip->getUnzFile();
         unz_global_info64 global;
         unz64_file_pos first;
         if (!device || !unz || unzGetGlobalInfo64(unz, &global) != UNZ_OK || unzGetFilePos64(unz, &first) != UNZ_OK
-            || first.num_of_file != 0 || global.number_entry == 0 || global.number_entry >= 0xFFFF)
+            || first.num_of_file != 0)
             return false;
         const qint64 size = device->size();
         const qint64 start = qint64(first.pos_in_zip_directory);
         constexpr qint64 kTail = 22; // the end record
         if (size < kTail || start < 0 || start > size - kTail)
             return false;
-        // The directory and the part of the archive the library searches for
-        // an end record or a zip64 locator.
         const qint64 from = std::min(start, std::max<qint64>(0, size - 0x10000 - kTail));
-        // An archive in memory is read where it is; another is copied in.
-        QByteArray copy;
-        QByteArrayView bytes;
-        if (const auto* buffer = qobject_cast<const QBuffer*>(device); buffer && buffer->data().size() == size) {
-            bytes = QByteArrayView(buffer->data()).sliced(qsizetype(from));
-        } else {
-            copy.resize(qsizetype(size - from));
-            if (!device->seek(from) || device->read(copy.data(), copy.size()) != copy.size())
-                return false;
-            bytes = copy;
-        }
+        QByteArray copy(qsizetype(size - from), Qt::Uninitialized);
+        if (!device->seek(from) || device->read(copy.data(), copy.size()) != copy.size())
+            return false;
+        return listDirectory(copy, from, start, global.number_entry);
+    }
+
+    // `bytes` is the archive from `from` to its end, where the library
+    // searches for an end record or a zip64 locator. Plain: one end record,
+    // last in the archive, no comment, nothing before the archive, no zip64
+    // locator or field, `count` entries (at least one), every record and its
+    // extra fields within the directory at `start`, short ASCII names.
+    bool listDirectory(QByteArrayView bytes, qint64 from, qint64 start, quint64 count)
+    {
+        constexpr qint64 kTail = 22;
+        const qint64 size = from + bytes.size();
+        if (count == 0 || count >= 0xFFFF || bytes.size() < kTail || start < from || start > size - kTail)
+            return false;
         const qsizetype endAt = bytes.size() - kTail;
         const char* end = bytes.constData() + endAt;
-        if (le(end, 4) != 0x06054b50 || le(end + 10, 2) != global.number_entry || le(end + 12, 4) != quint64(size - kTail - start)
+        if (le(end, 4) != 0x06054b50 || le(end + 10, 2) != count || le(end + 12, 4) != quint64(size - kTail - start)
             || le(end + 16, 4) != quint64(start) || le(end + 20, 2) != 0)
             return false;
-        if (bytes.lastIndexOf(QByteArrayView("PK\x05\x06", 4)) != endAt || bytes.contains(QByteArrayView("PK\x06\x07", 4)))
+        if (bytes.lastIndexOf(QByteArrayView("PK\x05\x06", 4)) != endAt || holdsLocator(bytes))
             return false;
         const QByteArrayView directory = bytes.sliced(start - from);
-        const qsizetype count = qsizetype(global.number_entry);
-        m_entries.reserve(count);
-        m_positions.reserve(count);
+        m_entries.reserve(qsizetype(count));
+        m_positions.reserve(qsizetype(count));
         qsizetype at = 0;
         const qsizetype limit = directory.size() - kTail;
-        for (qsizetype i = 0; i < count; ++i) {
+        for (qsizetype i = 0; i < qsizetype(count); ++i) {
             const char* record = directory.data() + at;
             if (limit - at < 46 || le(record, 4) != 0x02014b50)
                 return false;
@@ -204,41 +298,107 @@ private:
         return true;
     }
 
-    // A stored entry read straight from the archive's bytes: the zip library
-    // sets up a read buffer and a stream for each entry, which cost more than
-    // a small part. False for anything but a plain stored entry whose headers
-    // agree and whose checksum holds; the library then reads it as before.
-    bool readStored(qsizetype index, QByteArray& into, qint64 limit)
+    // `length` bytes of the archive at `at`: a view into an archive in
+    // memory, else read into `copy`.
+    bool archiveBytes(qint64 at, qint64 length, QByteArray& copy, QByteArrayView& out)
     {
-        QIODevice* device = m_zip.getIoDevice();
-        const qint64 record = qint64(m_positions[index].pos_in_zip_directory);
-        char central[46];
-        if (!device || !device->seek(record) || device->read(central, 46) != 46 || le(central, 4) != 0x02014b50)
+        QByteArrayView all;
+        if (bytes(all)) {
+            if (at < 0 || length < 0 || at > all.size() || length > all.size() - at)
+                return false;
+            out = all.sliced(qsizetype(at), qsizetype(length));
+            return true;
+        }
+        QIODevice* device = m_zip ? m_zip->getIoDevice() : nullptr;
+        if (!device || at < 0 || length < 0 || length > device->size())
             return false;
-        const quint32 flags = le(central + 8, 2);
-        const quint32 crc = le(central + 16, 4);
-        const quint32 size = le(central + 20, 4);
-        // Stored, not encrypted, no zip64 sizes, within the limit.
-        if (le(central + 10, 2) != 0 || (flags & 1) || size != le(central + 24, 4) || size == 0xFFFFFFFFu || qint64(size) > limit)
+        copy.resize(qsizetype(length));
+        if (!device->seek(at) || device->read(copy.data(), length) != length)
             return false;
-        const qint64 local = le(central + 42, 4);
-        char header[30];
-        if (!device->seek(local) || device->read(header, 30) != 30 || le(header, 4) != 0x04034b50 || le(header + 8, 2) != 0
-            || le(header + 26, 2) != le(central + 28, 2))
+        out = copy;
+        return true;
+    }
+
+    // A plain entry of a plain archive read straight from its bytes: the zip
+    // library sets up a read buffer, an inflate state and its window for
+    // each entry, which cost more than a small part. False for anything but
+    // a stored or deflated entry whose headers agree, within `limit`, that
+    // inflates to exactly its declared size and checksum; the library then
+    // reads it and tells what went wrong.
+    bool readPlain(qsizetype index, QByteArray& into, qint64 limit)
+    {
+        QByteArray centralCopy, headerCopy, dataCopy;
+        QByteArrayView central;
+        if (!archiveBytes(qint64(m_positions[index].pos_in_zip_directory), 46, centralCopy, central) || le(central.data(), 4) != 0x02014b50)
+            return false;
+        const quint32 flags = le(central.data() + 8, 2);
+        const quint32 method = le(central.data() + 10, 2);
+        const quint32 crc = le(central.data() + 16, 4);
+        const quint32 packed = le(central.data() + 20, 4);
+        const quint32 size = le(central.data() + 24, 4);
+        const quint32 nameLength = le(central.data() + 28, 2);
+        const qint64 local = le(central.data() + 42, 4);
+        // Not encrypted, no zip64 sizes, within the limit and the first room.
+        if ((method != 0 && method != 8) || (flags & 1) || (method == 0 && packed != size) || packed == 0xFFFFFFFFu
+            || size == 0xFFFFFFFFu || qint64(size) > limit || (method == 8 && size > kFirstRoom))
+            return false;
+        QByteArrayView header;
+        if (!archiveBytes(local, 30, headerCopy, header) || le(header.data(), 4) != 0x04034b50 || le(header.data() + 8, 2) != method
+            || le(header.data() + 26, 2) != nameLength)
             return false;
         // Without a data descriptor the local header repeats the checksum and sizes.
-        if (!(le(header + 6, 2) & 8) && (le(header + 14, 4) != crc || le(header + 18, 4) != size || le(header + 22, 4) != size))
+        if (!(le(header.data() + 6, 2) & 8)
+            && (le(header.data() + 14, 4) != crc || le(header.data() + 18, 4) != packed || le(header.data() + 22, 4) != size))
+            return false;
+        QByteArrayView data;
+        if (!archiveBytes(local + 30 + nameLength + le(header.data() + 28, 2), packed, dataCopy, data))
             return false;
         into.resize(qsizetype(size));
-        if (!device->seek(local + 30 + le(header + 26, 2) + le(header + 28, 2)) || device->read(into.data(), size) != qint64(size))
+        if (method == 0)
+            std::copy(data.begin(), data.end(), into.begin());
+        else if (size > 0 && !inflateWhole(data, into))
             return false;
         return QuaCrc32().calculate(into) == crc;
     }
 
-    QuaZip m_zip;
+    // `data` inflated raw into `into`, filled exactly and without an error.
+    bool inflateWhole(QByteArrayView data, QByteArray& into)
+    {
+        if (!m_inflate) {
+            m_inflate = std::make_unique<Inflater>();
+            if (inflateInit2(&m_inflate->stream, -MAX_WBITS) != Z_OK) {
+                m_inflate.reset();
+                return false;
+            }
+        } else if (inflateReset(&m_inflate->stream) != Z_OK) {
+            return false;
+        }
+        z_stream& stream = m_inflate->stream;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        stream.avail_in = uInt(data.size());
+        stream.next_out = reinterpret_cast<Bytef*>(into.data());
+        stream.avail_out = uInt(into.size());
+        const int status = inflate(&stream, Z_SYNC_FLUSH);
+        return (status == Z_OK || status == Z_STREAM_END) && !stream.msg && stream.avail_out == 0;
+    }
+
+    // One inflate state a reader, reset for each entry.
+    struct Inflater {
+        z_stream stream{};
+        ~Inflater() { inflateEnd(&stream); }
+    };
+
+    QIODevice* m_source;
+    const bool m_own;
+    std::optional<QuaZip> m_zip;   // opened when first needed
+    bool m_zipOpen = false;
+    QBuffer* m_buffer = nullptr;   // the source, when it holds the archive in memory
+    qsizetype m_size = 0;          // the buffer's size when listed
+    bool m_plain = false;          // listed from a plain directory, nothing before the archive
     QList<Entry> m_entries;
     QList<unz64_file_pos> m_positions;
     std::unique_ptr<QuaZipFile> m_entry;
+    std::unique_ptr<Inflater> m_inflate;
 };
 
 class QuaZipWriter final : public ZipWriter {
@@ -279,16 +439,16 @@ extern "C" Q_DECL_EXPORT ferrolyn::ZipReader* ferrolyn_zip_open_reader(QIODevice
 {
     if (!source)
         return nullptr;
-    auto reader = std::make_unique<ferrolyn::QuaZipReader>(source);
-    return reader->open(true) ? reader.release() : nullptr;
+    auto reader = std::make_unique<ferrolyn::QuaZipReader>(source, true);
+    return reader->open() ? reader.release() : nullptr;
 }
 
 extern "C" Q_DECL_EXPORT ferrolyn::ZipReader* ferrolyn_zip_open_reader_library_listed(QIODevice* source)
 {
     if (!source)
         return nullptr;
-    auto reader = std::make_unique<ferrolyn::QuaZipReader>(source);
-    return reader->open(false) ? reader.release() : nullptr;
+    auto reader = std::make_unique<ferrolyn::QuaZipReader>(source, false);
+    return reader->open() ? reader.release() : nullptr;
 }
 
 extern "C" Q_DECL_EXPORT ferrolyn::ZipWriter* ferrolyn_zip_open_writer(QIODevice* target)

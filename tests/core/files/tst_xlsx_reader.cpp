@@ -68,9 +68,36 @@ QByteArray withEntrySizeDeclared(QByteArray zip, const QByteArray& path, quint32
     return zip;
 }
 
+// Entry `path` with the four bytes at `localOffset` of its local header and
+// `centralOffset` of its directory record set to `value`.
+QByteArray withEntryField(QByteArray zip, const QByteArray& path, int localOffset, int centralOffset, quint32 value)
+{
+    const auto mark = [&](const QByteArray& signature, int nameOffset, int offset) {
+        for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 1)) {
+            if (zip.mid(at + nameOffset, path.size()) == path)
+                qToLittleEndian<quint32>(value, zip.data() + at + offset);
+        }
+    };
+    mark(QByteArray("PK\x03\x04", 4), 30, localOffset);
+    mark(QByteArray("PK\x01\x02", 4), 46, centralOffset);
+    return zip;
+}
+
+// The entries deflated, as the module's writer writes them.
+QByteArray deflatedZip(const QList<std::pair<QString, QByteArray>>& entries)
+{
+    QByteArray bytes;
+    QBuffer target(&bytes);
+    const auto writer = openZipWriter(&target);
+    for (const auto& [name, data] : entries)
+        writer->addEntry(name, data);
+    writer->finish();
+    return bytes;
+}
+
 // The entries and their bytes as the zip reader `symbol` gives them; "none"
 // when it does not open the archive.
-QStringList listing(const QByteArray& zip, const char* symbol)
+QStringList listing(const QByteArray& zip, const char* symbol, qint64 limit = 1 << 20)
 {
     QBuffer buffer;
     buffer.setData(zip);
@@ -82,7 +109,7 @@ QStringList listing(const QByteArray& zip, const char* symbol)
     QStringList out;
     for (qsizetype i = 0; i < reader->entries().size(); ++i) {
         QByteArray bytes;
-        const auto status = reader->readEntry(i, bytes, 1 << 20);
+        const auto status = reader->readEntry(i, bytes, limit);
         out << QStringLiteral("%1 %2 %3 %4")
                    .arg(reader->entries()[i].name)
                    .arg(reader->entries()[i].uncompressedSize)
@@ -422,6 +449,75 @@ private Q_SLOTS:
         const QStringList own = listing(zip, kZipReaderSymbol);
         QCOMPARE(own, listing(zip, kZipLibraryListedReaderSymbol));
         QCOMPARE(own == QStringList{"none"} ? -1 : int(own.size()), entries);
+    }
+
+    // Entries read from the archive's bytes read as the zip library reads
+    // them: the same bytes and status, damaged or not, at or past the limit.
+    void zipEntryReadsAreTheLibrarys_data()
+    {
+        QTest::addColumn<QByteArray>("zip");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("status");     // of the entry "a.xml", the first
+        QTest::addColumn<QByteArray>("bytes"); // of it
+
+        using S = ZipReader::ReadStatus;
+        QByteArray text;
+        for (int i = 0; i < 300; ++i)
+            text += "<row r=\"" + QByteArray::number(i) + "\"/>";
+        const QByteArray plain = deflatedZip({{"a.xml", text}, {"b.xml", QByteArray(5000, 'x')}});
+        QTest::newRow("deflated") << plain << qint64(1 << 20) << int(S::Ok) << text;
+        QTest::newRow("deflated, ending at the limit") << plain << qint64(text.size()) << int(S::Ok) << text;
+        QTest::newRow("deflated, past the limit") << plain << qint64(100) << int(S::TooLarge) << text.left(100);
+        QTest::newRow("deflated, failing its checksum")
+            << withEntryField(plain, "a.xml", 14, 16, 0x12345678) << qint64(1 << 20) << int(S::Failed) << QByteArray();
+        const qsizetype local = plain.indexOf("PK\x03\x04");
+        const quint32 packed = qFromLittleEndian<quint32>(plain.constData() + local + 18);
+        QTest::newRow("deflated stream cut short")
+            << withEntryField(plain, "a.xml", 18, 20, packed - 8) << qint64(1 << 20) << int(S::Failed) << QByteArray();
+        QTest::newRow("deflated, holding more than it declares")
+            << withEntrySizeDeclared(plain, "a.xml", quint32(text.size() - 10)) << qint64(1 << 20) << int(S::Failed) << QByteArray();
+        // The library takes a stream that ends early without its checksum.
+        QTest::newRow("deflated, ending before its declared size")
+            << withEntrySizeDeclared(plain, "a.xml", quint32(text.size() + 10)) << qint64(1 << 20) << int(S::Ok) << text;
+        QTest::newRow("stored, past the limit")
+            << xlsxStoredZip({{"a.xml", text}}) << qint64(100) << int(S::TooLarge) << text.left(100);
+        // Two archives of the same entries one after the other: the library
+        // reads the second, whose places count from its own start.
+        const QByteArray first = xlsxStoredZip({{"a.xml", "AAAA"}});
+        QTest::newRow("an archive after another") << first + xlsxStoredZip({{"a.xml", "BBBB"}}) << qint64(1 << 20) << int(S::Ok)
+                                                  << QByteArray("BBBB");
+    }
+
+    void zipEntryReadsAreTheLibrarys()
+    {
+        QFETCH(QByteArray, zip);
+        QFETCH(qint64, limit);
+        QFETCH(int, status);
+        QFETCH(QByteArray, bytes);
+        const QStringList own = listing(zip, kZipReaderSymbol, limit);
+        QCOMPARE(own, listing(zip, kZipLibraryListedReaderSymbol, limit));
+        QVERIFY(!own.isEmpty());
+        const QStringList first = own.first().split(u' ');
+        QCOMPARE(first.size(), 4);
+        QCOMPARE(first[0], QStringLiteral("a.xml"));
+        QCOMPARE(first[2].toInt(), status);
+        if (status != int(ZipReader::ReadStatus::Failed))
+            QCOMPARE(QByteArray::fromHex(first[3].toLatin1()), bytes);
+    }
+
+    // The source is closed with the reader, as the zip library closes it,
+    // whether the archive opened or not.
+    void zipReaderClosesItsSource()
+    {
+        for (const QByteArray& zip : {xlsxStoredZip({{"a.xml", "<a/>"}}), QByteArray("not a zip")}) {
+            for (const char* symbol : {kZipReaderSymbol, kZipLibraryListedReaderSymbol}) {
+                QBuffer buffer;
+                buffer.setData(zip);
+                QVERIFY(buffer.open(QIODevice::ReadOnly));
+                delete reinterpret_cast<ZipReaderOpenFunction>(zipModuleEntry(kZipModule, symbol))(&buffer);
+                QVERIFY(!buffer.isOpen());
+            }
+        }
     }
 
     void failures_data()
