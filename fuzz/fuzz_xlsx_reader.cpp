@@ -9,7 +9,9 @@
 // reader gives the same sheets, rows and error with the scanner as with
 // QXmlStreamReader alone. The zip module's own listing of the entries gives
 // the same entries as the zip library's, for the packed workbook, the input
-// itself and the workbook with the sheet piece written over its directory.
+// itself and the workbook with the sheet piece written over its directory;
+// its reads give the bytes packed, and for the other two the library's bytes
+// and statuses.
 
 #include "core/files/xlsx_reader.h"
 #include "core/files/xlsx_reader_scanner.h"
@@ -73,26 +75,37 @@ void compareWithStreamReader(XmlScanner& scanner, const QByteArray& bytes)
     check(!xml.hasError());
 }
 
-// The entries of `bytes` as the module lists them and as the zip library does.
-void compareListings(const QByteArray& bytes)
+// The entries of `bytes` as the module lists and reads them and as the zip
+// library does. For an archive the target wrote, `written`, the module's
+// reads are held to the bytes written instead of to the library's reads.
+void compareListings(const QByteArray& bytes, std::span<const std::pair<QString, QByteArray>> written = {})
 {
     using namespace ferrolyn;
     const auto open = [&](const char* symbol, QBuffer& buffer) {
         buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
+        // Unbuffered, as the app opens its archive: the library seeks before
+        // each small read, which a buffered device answers by filling its buffer.
+        buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         return std::unique_ptr<ZipReader>(reinterpret_cast<ZipReaderOpenFunction>(zipModuleEntry(kZipModule, symbol))(&buffer));
     };
     QBuffer ownBuffer, libraryBuffer;
     const std::unique_ptr<ZipReader> own = open(kZipReaderSymbol, ownBuffer);
     const std::unique_ptr<ZipReader> library = open(kZipLibraryListedReaderSymbol, libraryBuffer);
     check(!own == !library);
+    check(written.empty() || own);
     if (!own)
         return;
     check(own->entries().size() == library->entries().size());
+    check(written.empty() || own->entries().size() == qsizetype(written.size()));
     for (qsizetype i = 0; i < own->entries().size(); ++i) {
         check(own->entries()[i].name == library->entries()[i].name
               && own->entries()[i].uncompressedSize == library->entries()[i].uncompressedSize);
         QByteArray a, b;
+        if (!written.empty()) {
+            check(own->entries()[i].name == written[size_t(i)].first);
+            check(own->readEntry(i, a, 1 << 16) == ZipReader::ReadStatus::Ok && a == written[size_t(i)].second);
+            continue;
+        }
         check(own->readEntry(i, a, 1 << 16) == library->readEntry(i, b, 1 << 16) && a == b);
     }
 }
@@ -178,8 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entries[3].second = strings;
     // Its buffer is kept too: the readers below share it only while they read.
     static QByteArray packed;
-    ferrolyn::test::writeXlsxStoredZip(packed, std::span(entries).first(split >= 0 ? 4 : 3));
-    compareListings(packed);
+    const auto written = std::span<const std::pair<QString, QByteArray>>(entries).first(split >= 0 ? 4 : 3);
+    ferrolyn::test::writeXlsxStoredZip(packed, written);
+    compareListings(packed, written);
     compareListings(input);
     // The sheet piece over the directory, which the end record places.
     if (packed.size() >= 22) {
