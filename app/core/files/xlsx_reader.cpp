@@ -225,8 +225,27 @@ struct XlsxReader::Impl {
                              .arg(megabytes(limits.maxUnzippedBytes)));
     }
 
+    // A reader's XML reader, cleared, is kept for the next reader on its
+    // thread: setting one up costs more than a small workbook.
+    static std::unique_ptr<QXmlStreamReader>& spareStreamReader()
+    {
+        thread_local std::unique_ptr<QXmlStreamReader> spare;
+        return spare;
+    }
+    ~Impl()
+    {
+        if (!xml)
+            return;
+        releaseStreamReader();
+        std::unique_ptr<QXmlStreamReader>& spare = spareStreamReader();
+        if (!spare)
+            spare = std::move(xml);
+    }
+
     QXmlStreamReader& streamReader()
     {
+        if (!xml)
+            xml = std::move(spareStreamReader());
         if (!xml)
             xml = std::make_unique<QXmlStreamReader>();
         xmlHoldsPart = true;

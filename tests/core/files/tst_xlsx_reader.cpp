@@ -396,6 +396,37 @@ private Q_SLOTS:
         QCOMPARE(errorKindOf([&] { readAll(reader, "Broken"); }), XlsxError::Kind::Malformed);
     }
 
+    // Readers one after another on a thread read as each would alone, the
+    // XML reader they pass on included: a broken part's error line, then a
+    // good workbook's rows, whether the reader before stopped on an error.
+    void readersOneAfterAnotherReadAsAlone()
+    {
+        XlsxFixture brokenFixture;
+        brokenFixture.sheets = {{"Data", xlsxPlainRow(1, {"a"}) + "\n\n<row r=\"2\"><c r=\"A2\"><v>1</v></row>"}};
+        const QByteArray broken = buildXlsx(brokenFixture);
+        XlsxFixture goodFixture;
+        goodFixture.sheets = {{"Data", xlsxPlainRow(1, {"name", "qty"}) + xlsxPlainRow(2, {"bar", "12"})}};
+        const QByteArray good = buildXlsx(goodFixture);
+        QString firstMessage;
+        for (int round = 0; round < 2; ++round) {
+            XlsxReader failing(broken, XlsxLimits{}, XlsxXmlPath::StreamReader);
+            try {
+                readAll(failing, "Data");
+                QFAIL("no error");
+            } catch (const XlsxError& e) {
+                QCOMPARE(e.kind(), XlsxError::Kind::Malformed);
+                if (round == 0)
+                    firstMessage = e.message();
+                QCOMPARE(e.message(), firstMessage);
+            }
+            XlsxReader reader(good, XlsxLimits{}, XlsxXmlPath::StreamReader);
+            const auto rows = readAll(reader, "Data");
+            QCOMPARE(rows.size(), size_t(2));
+            QCOMPARE(rows[1].cells[1].displayText(), QString("12"));
+        }
+        QVERIFY2(firstMessage.contains(QStringLiteral("line")), qPrintable(firstMessage));
+    }
+
     void fromFileReadsTheSameRows()
     {
         XlsxFixture fixture;
