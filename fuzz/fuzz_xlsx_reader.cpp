@@ -45,7 +45,10 @@ void compareWithStreamReader(XmlScanner& scanner, const QByteArray& bytes)
 {
     if (!scanner.scan(bytes))
         return;
-    QXmlStreamReader xml(bytes);
+    // One reader for every piece, cleared: setting one up cost about a fiftieth of an input.
+    static QXmlStreamReader xml;
+    xml.clear();
+    xml.addData(bytes);
     while (scanner.next()) {
         QXmlStreamReader::TokenType token;
         do
