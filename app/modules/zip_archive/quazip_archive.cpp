@@ -126,8 +126,12 @@ public:
                 break;
             used += got;
         }
-        // The checksum is checked when the whole entry was read.
+        // The checksum is checked when the whole entry was read. The library
+        // checks it only once the declared size was read, and takes a stream
+        // that ends before it: that entry lost its end.
         if (unzCloseCurrentFile(unz) != UNZ_OK && status == ReadStatus::Ok)
+            status = ReadStatus::Failed;
+        if (status == ReadStatus::Ok && used < m_entries[index].uncompressedSize)
             status = ReadStatus::Failed;
         into.resize(std::min<qsizetype>(used, qsizetype(limit)));
         return status;

@@ -344,6 +344,33 @@ private Q_SLOTS:
         QCOMPARE(errorKindOf([&] { readAll(lying, "Data"); }), XlsxError::Kind::Malformed);
     }
 
+    // A deflated part whose stream ends before its declared size lost its
+    // end, and is refused as damaged, whether read whole or streamed.
+    void aPartHoldingLessThanItDeclaresIsRefused_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("read whole") << 40;
+        QTest::newRow("streamed") << 12000;
+    }
+
+    void aPartHoldingLessThanItDeclaresIsRefused()
+    {
+        QFETCH(int, rows);
+        XlsxFixture fixture;
+        QString xml;
+        for (int r = 1; r <= rows; ++r)
+            appendXlsxPlainRow(xml, r, {QStringLiteral("item-%1-with-some-padding-text").arg(r), QString::number(r)});
+        fixture.sheets = {{"Data", xml}};
+        const QByteArray sheet = xlsxSheetPart(xml);
+        fixture.extraParts.insert(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+        const QByteArray bytes = buildXlsx(fixture);
+        XlsxReader honest(bytes);
+        QCOMPARE(readAll(honest, "Data").size(), size_t(rows));
+
+        XlsxReader lying(withEntrySizeDeclared(bytes, "xl/worksheets/sheet1.xml", quint32(sheet.size() + 10)));
+        QCOMPARE(errorKindOf([&] { readAll(lying, "Data"); }), XlsxError::Kind::Malformed);
+    }
+
     // The budget holds parts that end exactly at it and refuses one byte more,
     // whether a part is read whole or streamed (a sheet past 1 MB).
     void budgetEndsExactlyAtTheLastByte_data()
@@ -507,9 +534,10 @@ private Q_SLOTS:
             << withEntryField(plain, "a.xml", 18, 20, packed - 8) << qint64(1 << 20) << int(S::Failed) << QByteArray();
         QTest::newRow("deflated, holding more than it declares")
             << withEntrySizeDeclared(plain, "a.xml", quint32(text.size() - 10)) << qint64(1 << 20) << int(S::Failed) << QByteArray();
-        // The library takes a stream that ends early without its checksum.
+        // The library takes a stream that ends early without its checksum;
+        // the entry lost its end all the same.
         QTest::newRow("deflated, ending before its declared size")
-            << withEntrySizeDeclared(plain, "a.xml", quint32(text.size() + 10)) << qint64(1 << 20) << int(S::Ok) << text;
+            << withEntrySizeDeclared(plain, "a.xml", quint32(text.size() + 10)) << qint64(1 << 20) << int(S::Failed) << QByteArray();
         QTest::newRow("stored, past the limit")
             << xlsxStoredZip({{"a.xml", text}}) << qint64(100) << int(S::TooLarge) << text.left(100);
         // Two archives of the same entries one after the other: the library
