@@ -9,12 +9,14 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -360,12 +362,20 @@ void CredentialFileStore::removeUnreadableCopies()
 {
     std::lock_guard<std::recursive_mutex> hold(fileLock());
     const QFileInfo info(path());
-    QDir dir = info.dir();
     // The name filter "<file>.unreadable-*" as a prefix test: a filter
     // compiles a pattern on every call, which cost more than the listing.
+    // Iterated directly: QDir::entryList sorts by name even when asked not
+    // to. The copies are removed once the listing is done.
     const QString prefix = info.fileName() + QStringLiteral(".unreadable-");
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort))
-        if (name.startsWith(prefix, Qt::CaseInsensitive) && !dir.remove(name))
+    QStringList copies;
+    QDirIterator it(info.path(), QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().startsWith(prefix, Qt::CaseInsensitive))
+            copies.append(it.filePath());
+    }
+    for (const QString& copy : copies)
+        if (!QFile::remove(copy))
             qCWarning(lcCredFile) << "[CRED_FILE] a set-aside copy could not be removed";
 }
 
@@ -386,8 +396,15 @@ bool CredentialFileStore::deleteFile()
 
 QString CredentialFileStore::unreadableCopyPath(const QString& filePath)
 {
-    return filePath + QStringLiteral(".unreadable-")
-           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    // yyyyMMdd-HHmmss-zzz, written out here: QDateTime::toString parses its
+    // format on every call.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate date = now.date();
+    const QTime time = now.time();
+    char stamp[40];
+    const int length = std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d-%03d", date.year(), date.month(),
+                                     date.day(), time.hour(), time.minute(), time.second(), time.msec());
+    return filePath + QLatin1String(".unreadable-") + QLatin1String(stamp, length);
 }
 
 bool CredentialFileStore::setAsideUnreadable()

@@ -4,6 +4,7 @@
 #include "support/async_test.h"
 #include "support/backend_memory_secret_store.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -94,6 +95,20 @@ private Q_SLOTS:
         const auto login = runTask(credentials.readCredentials());
         QVERIFY(login);
         QCOMPARE(login->email, QStringLiteral("ann@acme.io"));
+    }
+
+    // A copy is named by the local time, to the millisecond.
+    void aCopyIsNamedByTheLocalTime()
+    {
+        const QString file = QStringLiteral("/support/velk_auth.dat");
+        const QDateTime before = QDateTime::currentDateTime();
+        const QString copy = CredentialFileStore::unreadableCopyPath(file);
+        const QDateTime after = QDateTime::currentDateTime();
+        const QString prefix = file + QStringLiteral(".unreadable-");
+        QVERIFY2(copy.startsWith(prefix), qPrintable(copy));
+        const QDateTime named = QDateTime::fromString(copy.mid(prefix.size()), QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+        QVERIFY2(named.isValid(), qPrintable(copy));
+        QVERIFY(before <= named && named <= after);
     }
 
     // Set-aside copies may hold a password: at most one is kept, and logout's
