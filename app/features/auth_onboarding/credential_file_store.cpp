@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,7 +32,7 @@ namespace {
 
 constexpr int kNonceSize = 12;
 constexpr int kTagSize = 16;
-const QString kProtectedPrefix = QStringLiteral("v1:");
+constexpr QByteArrayView kProtectedPrefix("v1:");
 
 struct CipherContext {
     EVP_CIPHER_CTX* ctx = openssl().EVP_CIPHER_CTX_new();
@@ -43,52 +44,54 @@ const unsigned char* bytes(const QByteArray& b) { return reinterpret_cast<const 
 // AES-256-GCM: nonce || ciphertext || tag, the header bound in as associated data.
 QByteArray seal(const QByteArray& key, const QByteArray& header, const QByteArray& plain)
 {
-    QByteArray nonce(kNonceSize, '\0');
-    secureRandom().fill(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(nonce.data()), nonce.size()));
+    // Built in place: the nonce, then the ciphertext (GCM adds no padding,
+    // the 16 bytes spare are the final call's room), then the tag.
+    QByteArray sealed(kNonceSize + plain.size() + 16 + kTagSize, '\0');
+    auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
+    secureRandom().fill(std::span<std::uint8_t>(nonce, kNonceSize));
+    unsigned char* out = nonce + kNonceSize;
     CipherContext c;
-    QByteArray out(plain.size() + 16, '\0');
     int len = 0;
     int total = 0;
     if (!c.ctx || openssl().EVP_EncryptInit_ex(c.ctx, openssl().EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
-        || openssl().EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1
+        || openssl().EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), nonce) != 1
         || openssl().EVP_EncryptUpdate(c.ctx, nullptr, &len, bytes(header), int(header.size())) != 1
-        || openssl().EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, bytes(plain),
-                             int(plain.size()))
-               != 1)
+        || openssl().EVP_EncryptUpdate(c.ctx, out, &len, bytes(plain), int(plain.size())) != 1)
         throw std::runtime_error("per-user sealing failed");
     total = len;
-    if (openssl().EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1)
+    if (openssl().EVP_EncryptFinal_ex(c.ctx, out + total, &len) != 1)
         throw std::runtime_error("per-user sealing failed");
     total += len;
-    out.resize(total);
-    QByteArray tag(kTagSize, '\0');
-    if (openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) != 1)
+    if (openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, out + total) != 1)
         throw std::runtime_error("per-user sealing failed");
-    return nonce + out + tag;
+    sealed.resize(kNonceSize + total + kTagSize);
+    return sealed;
 }
 
 QByteArray open(const QByteArray& key, const QByteArray& header, const QByteArray& sealed)
 {
     if (sealed.size() < kNonceSize + kTagSize)
         throw std::runtime_error("protected content too short");
-    const QByteArray nonce = sealed.left(kNonceSize);
-    const QByteArray body = sealed.mid(kNonceSize, sealed.size() - kNonceSize - kTagSize);
-    QByteArray tag = sealed.right(kTagSize);
+    // Read where they lie; only the tag is copied (the cipher takes it as writable).
+    const unsigned char* nonce = bytes(sealed);
+    const unsigned char* body = nonce + kNonceSize;
+    const int bodySize = int(sealed.size() - kNonceSize - kTagSize);
+    unsigned char tag[kTagSize];
+    std::memcpy(tag, body + bodySize, kTagSize);
     CipherContext c;
-    QByteArray out(body.size() + 16, '\0');
+    QByteArray out(bodySize + 16, '\0');
     int len = 0;
     int total = 0;
     if (!c.ctx || openssl().EVP_DecryptInit_ex(c.ctx, openssl().EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
-        || openssl().EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), bytes(nonce)) != 1
+        || openssl().EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), nonce) != 1
         || openssl().EVP_DecryptUpdate(c.ctx, nullptr, &len, bytes(header), int(header.size())) != 1
-        || openssl().EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, bytes(body),
-                             int(body.size()))
+        || openssl().EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, body, bodySize)
                != 1)
         throw std::runtime_error("protected content could not be opened");
     total = len;
-    if (openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1
+    if (openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) != 1
         || openssl().EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1)
         throw std::runtime_error("protected content does not match this user's key");
     total += len;
@@ -97,6 +100,35 @@ QByteArray open(const QByteArray& key, const QByteArray& header, const QByteArra
 }
 
 QString describe(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+// What QString::trimmed drops from a text read as Latin-1: ASCII white
+// space, NEL and the no-break space.
+bool isLatin1Space(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u == ' ' || (u >= '\t' && u <= '\r') || u == 0x85 || u == 0xa0;
+}
+
+QByteArrayView trimmedLatin1(QByteArrayView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isLatin1Space(text[begin]))
+        ++begin;
+    while (end > begin && isLatin1Space(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+// The UTF-8 form of Latin-1 bytes; ASCII ones are their own and are not copied.
+QByteArray latin1AsUtf8(QByteArrayView latin1)
+{
+    for (const char c : latin1) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return QString::fromLatin1(latin1).toUtf8();
+    }
+    return QByteArray::fromRawData(latin1.data(), latin1.size());
+}
 
 // The file's per-user key cannot be had now; the store may answer later.
 class KeyUnavailableNow : public std::runtime_error {
@@ -210,26 +242,27 @@ std::optional<CredentialFileStore::Sealer> CredentialFileStore::sealer()
     return std::nullopt;
 }
 
-QString CredentialFileStore::unprotect(const QString& content, bool* byKeyring)
+QString CredentialFileStore::unprotect(QByteArrayView content, bool* byKeyring)
 {
-    const qsizetype split = content.indexOf(QLatin1Char(':'), kProtectedPrefix.size());
+    const qsizetype split = content.indexOf(':', kProtectedPrefix.size());
     if (split < 0)
         throw std::runtime_error("malformed protected content");
-    const QString header = content.left(split);
-    const QString storeId = header.mid(kProtectedPrefix.size());
+    const QByteArrayView header = content.first(split);
+    const QLatin1String storeId(header.sliced(kProtectedPrefix.size()));
     for (const auto& store : stores()) {
         if (!store || store->id() != storeId)
             continue;
         const auto userKey = store->key(false);
         if (!userKey && store->unavailableNow())
-            throw KeyUnavailableNow("the per-user key of " + storeId.toStdString() + " cannot be had now");
+            throw KeyUnavailableNow("the per-user key of " + QString(storeId).toStdString() + " cannot be had now");
         if (!userKey)
-            throw std::runtime_error("the per-user key of " + storeId.toStdString() + " is not available");
-        const QByteArray sealed = QByteArray::fromHex(QStringView(content).mid(split + 1).toLatin1());
+            throw std::runtime_error("the per-user key of " + QString(storeId).toStdString() + " is not available");
+        const QByteArrayView hex = content.sliced(split + 1);
+        const QByteArray sealed = QByteArray::fromHex(QByteArray::fromRawData(hex.data(), hex.size()));
         *byKeyring = store->isKeyring();
-        return QString::fromUtf8(open(*userKey, header.toUtf8(), sealed));
+        return QString::fromUtf8(open(*userKey, latin1AsUtf8(header), sealed));
     }
-    throw std::runtime_error("no per-user store named " + storeId.toStdString());
+    throw std::runtime_error("no per-user store named " + QString(storeId).toStdString());
 }
 
 std::optional<CredentialEntries> CredentialFileStore::readAll()
@@ -257,8 +290,11 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
                 return std::nullopt;
             throw std::runtime_error(file.errorString().toStdString());
         }
-        const QString content = QString::fromLatin1(file.readAll()).trimmed();
+        // Its bytes are Latin-1 text; read as bytes, only the older plain
+        // form is made a QString.
+        const QByteArray raw = file.readAll();
         file.close();
+        const QByteArrayView content = trimmedLatin1(raw);
         if (content.isEmpty())
             return std::nullopt;
         result = ReadOutcome::Unreadable;
@@ -267,7 +303,7 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
         if (!isProtected && preferences().getBool(protectedWrittenKey()).value_or(false))
             throw std::runtime_error("a file in the older plain form after a protected one was written is not accepted");
         bool byKeyring = false;
-        const QString inner = isProtected ? unprotect(content, &byKeyring) : content;
+        const QString inner = isProtected ? unprotect(content, &byKeyring) : QString::fromLatin1(content);
         const auto parsed = tryParseJson(decryptData(inner, tenantKey, true));
         if (!parsed || !parsed->is_object())
             return std::nullopt;
@@ -327,9 +363,11 @@ bool CredentialFileStore::writeAll(const CredentialEntries& entries)
         }
         if (dropped)
             qCWarning(lcCredFile) << "[CRED_FILE] the keyring is unavailable: the password is not stored, only the session";
-        const QString header = kProtectedPrefix + chosen->store->id();
-        const QByteArray sealed =
-            seal(chosen->key, header.toUtf8(), encryptData(dumpJsonString(object), *key).toUtf8());
+        const QString header = QLatin1String(kProtectedPrefix) + chosen->store->id();
+        // The dump is valid UTF-8 (invalid bytes are replaced), which is what
+        // encryptData would make of it as text: it is encrypted as it is.
+        const QByteArray sealed = seal(chosen->key, header.toUtf8(),
+                                       crypto_detail::encryptUtf8WithRandomIv(dumpJson(object), *key).toUtf8());
         // The hex goes to the file as it is, not through a QString and back.
         const QByteArray bytes = header.toLatin1() + ':' + sealed.toHex();
 

@@ -15,6 +15,7 @@
 #include "core/storage/preferences.h"
 #include "features/auth_onboarding/user_secret_store.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -94,7 +95,7 @@ private:
         QByteArray key;
     };
     std::optional<Sealer> sealer();
-    QString unprotect(const QString& content, bool* byKeyring);
+    QString unprotect(QByteArrayView content, bool* byKeyring);
     std::optional<QString> currentKey() const;
     UserSecretStores& stores();
     PreferenceStore& preferences();

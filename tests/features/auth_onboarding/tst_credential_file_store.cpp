@@ -119,6 +119,36 @@ private Q_SLOTS:
         QCOMPARE(files.readAll(), std::optional<CredentialEntries>(entries));
     }
 
+    // A file is read as Latin-1 text and trimmed as such; the store's name in
+    // its header is sealed in as UTF-8.
+    void aSavedFileReadsBackWhateverSurroundsIt_data()
+    {
+        QTest::addColumn<QString>("storeId");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        const QString system = QStringLiteral("secret-service");
+        QTest::addRow("as written") << system << QByteArray() << QByteArray();
+        QTest::addRow("a line break after it") << system << QByteArray() << QByteArray("\r\n");
+        QTest::addRow("blanks and tabs around it") << system << QByteArray(" \t") << QByteArray("\t ");
+        QTest::addRow("vertical tab and form feed") << system << QByteArray("\v") << QByteArray("\f");
+        QTest::addRow("Latin-1 no-break space and next line") << system << QByteArray("\xa0") << QByteArray("\x85");
+        QTest::addRow("a store named outside ASCII") << QStringLiteral("caf\u00e9-store") << QByteArray()
+                                                     << QByteArray("\n");
+    }
+    void aSavedFileReadsBackWhateverSurroundsIt()
+    {
+        QFETCH(QString, storeId);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        auto secrets = std::make_shared<MemorySecretStore>(storeId, '\x5A');
+        const auto entries = entriesOf({{"velk_auth_email", "a@b.co"}, {"supabase_session", "s"}});
+        QVERIFY(store({secrets}).writeAll(entries));
+        const QByteArray content = readFile(m_path);
+        QVERIFY(content.startsWith("v1:" + storeId.toLatin1() + ':'));
+        writeFile(m_path, before + content + after);
+        QCOMPARE(store({secrets}).readAll(), std::optional<CredentialEntries>(entries));
+    }
+
     // The file is about four times the JSON (two hex layers): these sizes
     // put it below, across and well past one 16 KB write.
     void aSessionOfAnySizeIsWrittenWholeAndReadBack_data()
