@@ -130,6 +130,95 @@ QByteArray latin1AsUtf8(QByteArrayView latin1)
     return QByteArray::fromRawData(latin1.data(), latin1.size());
 }
 
+// The file's JSON map read straight into entries, as they come out of the
+// parsed object: a key given more than once keeps its first place and takes
+// its last value, and only text values are kept. Anything but an object, or
+// text that is not JSON, reads as nothing.
+class EntriesReader {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    bool null() { return value(std::nullopt); }
+    bool boolean(bool) { return value(std::nullopt); }
+    bool number_integer(number_integer_t) { return value(std::nullopt); }
+    bool number_unsigned(number_unsigned_t) { return value(std::nullopt); }
+    bool number_float(number_float_t, const string_t&) { return value(std::nullopt); }
+    bool string(string_t& text) { return value(fromStd(text)); }
+    bool binary(binary_t&) { return value(std::nullopt); }
+    bool start_object(std::size_t) { return open(); }
+    bool start_array(std::size_t) { return m_depth > 0 && open(); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(string_t& name)
+    {
+        if (m_depth != 1)
+            return true;
+        const QString key = fromStd(name);
+        for (m_current = 0; m_current < m_values.size(); ++m_current) {
+            if (m_values[m_current].first == key)
+                return true;
+        }
+        m_values.append({key, std::nullopt});
+        return true;
+    }
+    template <typename Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&)
+    {
+        return false;
+    }
+
+    CredentialEntries entries() const
+    {
+        CredentialEntries entries;
+        entries.reserve(m_values.size());
+        for (const auto& [key, text] : m_values) {
+            if (text)
+                entries.set(key, *text);
+        }
+        return entries;
+    }
+
+private:
+    // A value at the top is not a map; one inside a map's value is skipped.
+    bool value(std::optional<QString> text)
+    {
+        if (m_depth == 1)
+            m_values[m_current].second = std::move(text);
+        return m_depth > 0;
+    }
+    bool open()
+    {
+        if (m_depth == 1)
+            m_values[m_current].second.reset();
+        ++m_depth;
+        return true;
+    }
+    bool close()
+    {
+        --m_depth;
+        return true;
+    }
+
+    int m_depth = 0;
+    qsizetype m_current = 0;
+    QList<QPair<QString, std::optional<QString>>> m_values;
+};
+
+std::optional<CredentialEntries> readEntries(const QString& json)
+{
+    const QByteArray text = json.toUtf8();
+    if (!jsonNestingWithin(text.constBegin(), text.constEnd()))
+        return std::nullopt;
+    EntriesReader reader;
+    if (!Json::sax_parse(text.constBegin(), text.constEnd(), &reader))
+        return std::nullopt;
+    return reader.entries();
+}
+
 // The file's per-user key cannot be had now; the store may answer later.
 class KeyUnavailableNow : public std::runtime_error {
 public:
@@ -304,16 +393,11 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
             throw std::runtime_error("a file in the older plain form after a protected one was written is not accepted");
         bool byKeyring = false;
         const QString inner = isProtected ? unprotect(content, &byKeyring) : QString::fromLatin1(content);
-        const auto parsed = tryParseJson(decryptData(inner, tenantKey, true));
-        if (!parsed || !parsed->is_object())
+        std::optional<CredentialEntries> read = readEntries(decryptData(inner, tenantKey, true));
+        if (!read)
             return std::nullopt;
         result = ReadOutcome::Read;
-        CredentialEntries entries;
-        entries.reserve(qsizetype(parsed->size()));
-        for (auto it = parsed->begin(); it != parsed->end(); ++it) {
-            if (it->is_string())
-                entries.set(fromStd(it.key()), fromStd(it->get<std::string>()));
-        }
+        CredentialEntries& entries = *read;
         if (!isProtected) {
             // Written before the per-user protection: store it again, protected.
             qCDebug(lcCredFile) << "[CRED_FILE] upgrading the file to per-user protection";
@@ -326,7 +410,7 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
                 writeAll(entries);
             }
         }
-        return entries;
+        return read;
     } catch (const KeyUnavailableNow& e) {
         result = ReadOutcome::KeyUnavailable;
         qCWarning(lcCredFile).noquote() << "[CRED_FILE] read failed, treating as empty:" << describe(e);

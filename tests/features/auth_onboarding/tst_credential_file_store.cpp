@@ -188,6 +188,41 @@ private Q_SLOTS:
         QCOMPARE(files.readAll(), std::optional<CredentialEntries>(expected));
     }
 
+    // The entries of a map are its keys with text values, in the order the
+    // keys first appear; a key given again takes its last value.
+    void aMapGivesItsTextValuesInOrder_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QStringList>("expected"); // keys and values in turn
+        QTest::addRow("values other than text are left out")
+            << QStringLiteral("{\"a\":\"1\",\"n\":5,\"t\":true,\"z\":null,\"f\":1.5,\"o\":{\"k\":\"v\"},\"l\":[\"x\"],\"b\":\"2\"}")
+            << QStringList{"a", "1", "b", "2"};
+        QTest::addRow("a key given again keeps its place") << QStringLiteral("{\"a\":\"1\",\"b\":\"2\",\"a\":\"3\"}")
+                                                           << QStringList{"a", "3", "b", "2"};
+        QTest::addRow("a key whose last value is not text is left out")
+            << QStringLiteral("{\"a\":\"1\",\"b\":\"2\",\"a\":{\"c\":\"4\"}}") << QStringList{"b", "2"};
+        QTest::addRow("text again after a value that was not") << QStringLiteral("{\"a\":[],\"b\":\"2\",\"a\":\"5\"}")
+                                                               << QStringList{"a", "5", "b", "2"};
+        QTest::addRow("keys of inner maps are not entries") << QStringLiteral("{\"o\":{\"a\":\"1\",\"b\":[{\"c\":\"2\"}]},\"d\":\"3\"}")
+                                                            << QStringList{"d", "3"};
+        QTest::addRow("escapes and text beyond ASCII")
+            << QStringLiteral("{\"k\\\"1\":\"caf\\u00e9 \\ud83d\\ude00\",\"\\u00e9\":\"\\n\"}")
+            << QStringList{QStringLiteral("k\"1"), QStringLiteral("caf\u00e9 \U0001F600"), QStringLiteral("\u00e9"),
+                           QStringLiteral("\n")};
+        QTest::addRow("an empty map") << QStringLiteral("{}") << QStringList{};
+    }
+    void aMapGivesItsTextValuesInOrder()
+    {
+        QFETCH(QString, json);
+        QFETCH(QStringList, expected);
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        writeFile(m_path, encryptData(json, kTenantKey).toLatin1());
+        CredentialEntries entries;
+        for (qsizetype i = 0; i + 1 < expected.size(); i += 2)
+            entries.set(expected[i], expected[i + 1]);
+        QCOMPARE(store().readAll(), std::optional<CredentialEntries>(entries));
+    }
+
     void unreadableContentReadsAsEmpty_data()
     {
         QTest::addColumn<QByteArray>("content");
@@ -197,6 +232,12 @@ private Q_SLOTS:
         QTest::addRow("another tenant's key")
             << encryptData(QStringLiteral("{\"a\":\"b\"}"), QStringLiteral("other tenant")).toLatin1();
         QTest::addRow("a JSON array, not a map") << encryptData(QStringLiteral("[1]"), kTenantKey).toLatin1();
+        QTest::addRow("a text, not a map") << encryptData(QStringLiteral("\"{}\""), kTenantKey).toLatin1();
+        QTest::addRow("more after the map")
+            << encryptData(QStringLiteral("{\"a\":\"b\"} {}"), kTenantKey).toLatin1();
+        QTest::addRow("a map cut short") << encryptData(QStringLiteral("{\"a\":\"b\","), kTenantKey).toLatin1();
+        QTest::addRow("a value nested too deep")
+            << encryptData(QStringLiteral("{\"a\":") + QString(64, u'[') + QString(64, u']') + u'}', kTenantKey).toLatin1();
         QTest::addRow("a protected form naming an unknown store") << QByteArray("v1:keychain:00ff");
         QTest::addRow("a protected form without its body") << QByteArray("v1:secret-service");
     }
