@@ -7,28 +7,35 @@ namespace ferrolyn {
 
 namespace email_template_blocks_detail {
 
-// The rows indented, one a line, written into one buffer.
-QString lines(std::initializer_list<std::pair<int, QString>> rows)
-{
-    qsizetype size = 0;
-    for (const auto& [indent, text] : rows)
-        size += indent + text.size() + 1;
-    QString out;
-    out.reserve(size);
-    bool first = true;
-    for (const auto& [indent, text] : rows) {
-        if (!first)
-            out += u'\n';
-        first = false;
-        out.resize(out.size() + indent, u' ');
-        out += text;
+// Indented rows, one a line, written straight into one text.
+class Rows {
+public:
+    explicit Rows(QString& out)
+        : m_out(out)
+    {
     }
-    return out;
-}
+
+    template <typename... Pieces>
+    void operator()(int indent, const Pieces&... pieces)
+    {
+        if (m_breakFirst)
+            m_out += u'\n';
+        m_breakFirst = true;
+        m_out.resize(m_out.size() + indent, u' ');
+        ((m_out += pieces), ...);
+    }
+    // The next row goes on at the end of the last one, with no line break before it.
+    void joinNext() { m_breakFirst = false; }
+    void breakNext() { m_breakFirst = true; }
+
+private:
+    QString& m_out;
+    bool m_breakFirst = false;
+};
 
 QString styleOr(const std::optional<QString>& value, const QString& fallback) { return value ? *value : fallback; }
 
-QString buttonHtml(const EmailTemplateBlock& block, const EmailBlockSettings& settings)
+void writeButton(Rows& rows, const EmailTemplateBlock& block, const EmailBlockSettings& settings)
 {
     const EmailTemplateBlockStyles& s = block.styles;
     const QString link = escapeEmailHtmlAttribute(block.attribute(QStringLiteral("href")).value_or(QStringLiteral("#")));
@@ -37,39 +44,212 @@ QString buttonHtml(const EmailTemplateBlock& block, const EmailBlockSettings& se
     static const QRegularExpression digits(QStringLiteral("\\d+"));
     const QRegularExpressionMatch m = digits.match(radius);
     const QString arc = m.hasMatch() ? QString::number(m.captured(0).toLongLong()) : QStringLiteral("0");
-    const QString align = styleOr(s.textAlign, QStringLiteral("center"));
-    const QString margin = styleOr(s.margin, QStringLiteral("20px 0"));
-    const QString colour = styleOr(s.color, QStringLiteral("#ffffff"));
-    const QString fontSize = styleOr(s.fontSize, QStringLiteral("16px"));
-    const QString padding = styleOr(s.padding, QStringLiteral("12px 30px"));
     const QString font = emailTemplateFontName(settings.fontFamily);
-    return lines({
-        {4, QStringLiteral("<tr>")},
-        {6, QStringLiteral("<td align=\"%1\" style=\"padding: %2;\">").arg(align, margin)},
-        {8, QStringLiteral("<!--[if mso]>")},
-        {8, QStringLiteral("<v:roundrect xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:w=\"urn:schemas-microsoft-com:office:word\" "
-                           "href=\"")
-                + link
-                + QStringLiteral("\" style=\"height:40px;v-text-anchor:middle;width:200px;\" arcsize=\"") + arc
-                + QStringLiteral("%\" stroke=\"f\" fillcolor=\"") + background + QStringLiteral("\">")},
-        {8, QStringLiteral("<w:anchorlock/>")},
-        {8, QStringLiteral("<center>")},
-        {8, QStringLiteral("<![endif]-->")},
-        {8, QStringLiteral("<a href=\"") + link + QStringLiteral("\" style=\"background-color: ") + background
-                + QStringLiteral("; border-radius: ") + radius + QStringLiteral("; color: ") + colour
-                + QStringLiteral("; display: inline-block; font-family: ") + font + QStringLiteral(", sans-serif; font-size: ")
-                + fontSize + QStringLiteral("; font-weight: bold; padding: ") + padding
-                + QStringLiteral("; text-decoration: none; text-transform: none;\">")},
-        {10, block.content},
-        {8, QStringLiteral("</a>")},
-        {8, QStringLiteral("<!--[if mso]>")},
-        {8, QStringLiteral("</center>")},
-        {8, QStringLiteral("</v:roundrect>")},
-        {8, QStringLiteral("<![endif]-->")},
-        {6, QStringLiteral("</td>")},
-        {4, QStringLiteral("</tr>")},
-    });
+    rows(4, QLatin1String("<tr>"));
+    rows(6, QLatin1String("<td align=\""), styleOr(s.textAlign, QStringLiteral("center")), QLatin1String("\" style=\"padding: "),
+         styleOr(s.margin, QStringLiteral("20px 0")), QLatin1String(";\">"));
+    rows(8, QLatin1String("<!--[if mso]>"));
+    rows(8,
+         QLatin1String("<v:roundrect xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:w=\"urn:schemas-microsoft-com:office:word\" "
+                       "href=\""),
+         link, QLatin1String("\" style=\"height:40px;v-text-anchor:middle;width:200px;\" arcsize=\""), arc,
+         QLatin1String("%\" stroke=\"f\" fillcolor=\""), background, QLatin1String("\">"));
+    rows(8, QLatin1String("<w:anchorlock/>"));
+    rows(8, QLatin1String("<center>"));
+    rows(8, QLatin1String("<![endif]-->"));
+    rows(8, QLatin1String("<a href=\""), link, QLatin1String("\" style=\"background-color: "), background,
+         QLatin1String("; border-radius: "), radius, QLatin1String("; color: "), styleOr(s.color, QStringLiteral("#ffffff")),
+         QLatin1String("; display: inline-block; font-family: "), font, QLatin1String(", sans-serif; font-size: "),
+         styleOr(s.fontSize, QStringLiteral("16px")), QLatin1String("; font-weight: bold; padding: "),
+         styleOr(s.padding, QStringLiteral("12px 30px")), QLatin1String("; text-decoration: none; text-transform: none;\">"));
+    rows(10, block.content);
+    rows(8, QLatin1String("</a>"));
+    rows(8, QLatin1String("<!--[if mso]>"));
+    rows(8, QLatin1String("</center>"));
+    rows(8, QLatin1String("</v:roundrect>"));
+    rows(8, QLatin1String("<![endif]-->"));
+    rows(6, QLatin1String("</td>"));
+    rows(4, QLatin1String("</tr>"));
 }
+
+// The opening row of a block's cell: "<td align=... style=padding...>".
+void writeAlignedCell(Rows& rows, const EmailTemplateBlockStyles& s, const QString& align)
+{
+    rows(10, QLatin1String("<td align=\""), styleOr(s.textAlign, align), QLatin1String("\" style=\"padding: "),
+         styleOr(s.padding, QStringLiteral("10px 0")), QLatin1String(";\">"));
+}
+
+void writeBlock(Rows& rows, const EmailTemplateBlock& block, const EmailBlockSettings& settings)
+{
+    const EmailTemplateBlockStyles& s = block.styles;
+    const QString font = emailTemplateFontName(settings.fontFamily);
+    switch (block.type) {
+    case EmailTemplateBlockType::heading1:
+    case EmailTemplateBlockType::heading2:
+    case EmailTemplateBlockType::heading3: {
+        const bool h1 = block.type == EmailTemplateBlockType::heading1;
+        const bool h2 = block.type == EmailTemplateBlockType::heading2;
+        const QLatin1String tag = h1 ? QLatin1String("h1") : h2 ? QLatin1String("h2") : QLatin1String("h3");
+        rows(8, QLatin1String("<tr>"));
+        writeAlignedCell(rows, s, QStringLiteral("left"));
+        rows(12, u'<', tag, QLatin1String(" style=\"margin: 0; font-family: "), font, QLatin1String(", sans-serif; font-size: "),
+             styleOr(s.fontSize, h1 ? QStringLiteral("32px") : h2 ? QStringLiteral("24px") : QStringLiteral("18px")),
+             QLatin1String("; color: "), styleOr(s.color, QStringLiteral("#333333")), QLatin1String("; font-weight: "),
+             h1 ? QLatin1String("700") : QLatin1String("600"), QLatin1String(";\">"));
+        rows(14, block.content);
+        rows(12, QLatin1String("</"), tag, u'>');
+        rows(10, QLatin1String("</td>"));
+        rows(8, QLatin1String("</tr>"));
+        return;
+    }
+    case EmailTemplateBlockType::paragraph:
+        rows(8, QLatin1String("<tr>"));
+        writeAlignedCell(rows, s, QStringLiteral("left"));
+        rows(12, QLatin1String("<p style=\"margin: 0; font-family: "), font, QLatin1String(", sans-serif; font-size: "),
+             styleOr(s.fontSize, QStringLiteral("14px")), QLatin1String("; line-height: 1.6; color: "),
+             styleOr(s.color, QStringLiteral("#555555")), QLatin1String(";\">"));
+        rows(14, block.content);
+        rows(12, QLatin1String("</p>"));
+        rows(10, QLatin1String("</td>"));
+        rows(8, QLatin1String("</tr>"));
+        return;
+    case EmailTemplateBlockType::button:
+        writeButton(rows, block, settings);
+        return;
+    case EmailTemplateBlockType::image:
+        rows(8, QLatin1String("<tr>"));
+        writeAlignedCell(rows, s, QStringLiteral("center"));
+        rows(12, QLatin1String("<img src=\""), escapeEmailHtmlAttribute(block.content), QLatin1String("\" alt=\""),
+             escapeEmailHtmlAttribute(block.attribute(QStringLiteral("alt")).value_or(QString())),
+             QLatin1String("\" style=\"display: block; max-width: 100%; height: auto; "),
+             s.width ? QLatin1String("width: ") : QLatin1String(), s.width ? *s.width : QString(),
+             s.width ? QLatin1String(";") : QLatin1String(), QLatin1String("\" />"));
+        rows(10, QLatin1String("</td>"));
+        rows(8, QLatin1String("</tr>"));
+        return;
+    case EmailTemplateBlockType::spacer:
+        rows(8, QLatin1String("<tr>"));
+        rows(10, QLatin1String("<td height=\""), styleOr(s.height, QStringLiteral("20")),
+             QLatin1String("\" style=\"font-size: 0; line-height: 0;\">"));
+        rows(12, QLatin1String("&nbsp;"));
+        rows(10, QLatin1String("</td>"));
+        rows(8, QLatin1String("</tr>"));
+        return;
+    case EmailTemplateBlockType::divider:
+        rows(8, QLatin1String("<tr>"));
+        rows(10, QLatin1String("<td style=\"padding: "), styleOr(s.padding, QStringLiteral("20px 0")), QLatin1String(";\">"));
+        rows(12, QLatin1String("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">"));
+        rows(14, QLatin1String("<tr>"));
+        rows(16, QLatin1String("<td style=\"border-top: "), styleOr(s.border, QStringLiteral("1px solid #e0e0e0")),
+             QLatin1String(";\"></td>"));
+        rows(14, QLatin1String("</tr>"));
+        rows(12, QLatin1String("</table>"));
+        rows(10, QLatin1String("</td>"));
+        rows(8, QLatin1String("</tr>"));
+        return;
+    case EmailTemplateBlockType::html:
+        break;
+    }
+    rows(8, QLatin1String("<tr>"));
+    rows(10, QLatin1String("<td>"));
+    rows(12, block.content);
+    rows(10, QLatin1String("</td>"));
+    rows(8, QLatin1String("</tr>"));
+}
+
+// The document around the rows `writeRows` writes, all into `out`.
+template <typename WriteRows>
+void writeDocument(QString& out, const EmailBlockSettings& settings, const QString& subject, const QString& templateName,
+                   const WriteRows& writeRows)
+{
+    const QString& bg = settings.emailBackgroundColor;
+    const QString width = QString::number(settings.maxWidth);
+    Rows rows(out);
+    rows(0, QLatin1String("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                          "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"));
+    rows(0, QLatin1String("<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+                          "xmlns:o=\"urn:schemas-microsoft-com:office:office\">"));
+    rows(0, QLatin1String("<head>"));
+    rows(0, QLatin1String("<title>"), escapeEmailHtmlText(subject.isEmpty() ? templateName : subject), QLatin1String("</title>"));
+    rows(0, QLatin1String("<meta http-equiv=\"X-UA-Compatible\" content=\"IE=edge\" />"));
+    rows(0, QLatin1String("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />"));
+    rows(0, QLatin1String("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />"));
+    rows(0, QLatin1String("<meta name=\"x-apple-disable-message-reformatting\" />"));
+    rows(0, QLatin1String("{% if subject %}{% assign subject = \""), escapeEmailTemplateString(subject),
+         QLatin1String("\" %}{% endif %}"));
+    rows(0, QLatin1String("<!--[if !mso]><!-->"));
+    rows(0, QLatin1String("<meta http-equiv=\"X-UA-Compatible\" content=\"IE=edge\" />"));
+    rows(0, QLatin1String("<!--<![endif]-->"));
+    rows(0, QLatin1String("<style type=\"text/css\">"));
+    rows(2, QLatin1String("body { margin: 0; padding: 0; -webkit-text-size-adjust: 100%; -ms-text-size-adjust: 100%; }"));
+    rows(2, QLatin1String("table, td { border-collapse: collapse; mso-table-lspace: 0pt; mso-table-rspace: 0pt; }"));
+    rows(2, QLatin1String("img { border: 0; height: auto; line-height: 100%; outline: none; text-decoration: none; "
+                          "-ms-interpolation-mode: bicubic; }"));
+    rows(2, QLatin1String("p { display: block; margin: 13px 0; }"));
+    rows(2, QLatin1String("a { color: #007bff; text-decoration: underline; }"));
+    rows(0);
+    rows(2, QLatin1String("@media only screen and (max-width: 620px) {"));
+    rows(4, QLatin1String("table.responsive { width: 100% !important; }"));
+    rows(4, QLatin1String("td.responsive { width: auto !important; }"));
+    rows(4, QLatin1String("img.responsive { width: 100% !important; max-width: 100% !important; height: auto !important; }"));
+    rows(4, QLatin1String(".mobile-hide { display: none !important; }"));
+    rows(4, QLatin1String(".mobile-center { text-align: center !important; }"));
+    rows(2, QLatin1String("}"));
+    rows(0, QLatin1String("</style>"));
+    rows(0, QLatin1String("<!--[if mso]>"));
+    rows(0, QLatin1String("<xml>"));
+    rows(0, QLatin1String("<o:OfficeDocumentSettings>"));
+    rows(0, QLatin1String("<o:AllowPNG/>"));
+    rows(0, QLatin1String("<o:PixelsPerInch>96</o:PixelsPerInch>"));
+    rows(0, QLatin1String("</o:OfficeDocumentSettings>"));
+    rows(0, QLatin1String("</xml>"));
+    rows(0, QLatin1String("<![endif]-->"));
+    rows(0, QLatin1String("</head>"));
+    rows(0, QLatin1String("<body style=\"margin: 0; padding: 0; background-color: "), bg, QLatin1String(";\">"));
+    rows(0,
+         QLatin1String("<table role=\"presentation\" width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" "
+                       "style=\"background-color: "),
+         bg, QLatin1String(";\">"));
+    rows(2, QLatin1String("<tr>"));
+    rows(4, QLatin1String("<td align=\"center\" style=\"padding: 20px 0;\">"));
+    rows(6, QLatin1String("<!--[if mso]>"));
+    rows(6,
+         QLatin1String("<table role=\"presentation\" align=\"center\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=\""),
+         width, QLatin1String("\">"));
+    rows(6, QLatin1String("<tr>"));
+    rows(6, QLatin1String("<td>"));
+    rows(6, QLatin1String("<![endif]-->"));
+    rows(6,
+         QLatin1String("<table role=\"presentation\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=\"100%\" "
+                       "style=\"max-width: "),
+         width, QLatin1String("px; background-color: "), settings.contentBackgroundColor,
+         QLatin1String(";\" class=\"responsive\">"));
+    rows(8, QLatin1String("<tr>"));
+    rows(10, QLatin1String("<td style=\"padding: 20px;\">"));
+    rows(12, QLatin1String("<table role=\"presentation\" width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">"));
+    // The rows start on this line, after its indent.
+    rows(14);
+    rows.joinNext();
+    writeRows(rows);
+    rows.breakNext();
+    rows(12, QLatin1String("</table>"));
+    rows(10, QLatin1String("</td>"));
+    rows(8, QLatin1String("</tr>"));
+    rows(6, QLatin1String("</table>"));
+    rows(6, QLatin1String("<!--[if mso]>"));
+    rows(6, QLatin1String("</td>"));
+    rows(6, QLatin1String("</tr>"));
+    rows(6, QLatin1String("</table>"));
+    rows(6, QLatin1String("<![endif]-->"));
+    rows(4, QLatin1String("</td>"));
+    rows(2, QLatin1String("</tr>"));
+    rows(0, QLatin1String("</table>"));
+    rows(0, QLatin1String("</body>"));
+    rows(0, QLatin1String("</html>"));
+}
+
+// About the length of the document around the rows.
+constexpr qsizetype kDocumentSize = 3072;
 
 } // namespace email_template_blocks_detail
 
@@ -328,177 +508,20 @@ bool isWholeEmailDocument(const QString& html)
 QString wrapEmailTemplateContent(const QString& rows, const EmailBlockSettings& settings, const QString& subject,
                                  const QString& templateName)
 {
-    using email_template_blocks_detail::lines;
-    const QString title = escapeEmailHtmlText(subject.isEmpty() ? templateName : subject);
-    const QString bg = settings.emailBackgroundColor;
-    const QString width = QString::number(settings.maxWidth);
-    return lines({
-        {0, QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-                           "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">")},
-        {0, QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:v=\"urn:schemas-microsoft-com:vml\" "
-                           "xmlns:o=\"urn:schemas-microsoft-com:office:office\">")},
-        {0, QStringLiteral("<head>")},
-        {0, QStringLiteral("<title>") + title + QStringLiteral("</title>")},
-        {0, QStringLiteral("<meta http-equiv=\"X-UA-Compatible\" content=\"IE=edge\" />")},
-        {0, QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />")},
-        {0, QStringLiteral("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\" />")},
-        {0, QStringLiteral("<meta name=\"x-apple-disable-message-reformatting\" />")},
-        {0, QStringLiteral("{% if subject %}{% assign subject = \"") + escapeEmailTemplateString(subject)
-                + QStringLiteral("\" %}{% endif %}")},
-        {0, QStringLiteral("<!--[if !mso]><!-->")},
-        {0, QStringLiteral("<meta http-equiv=\"X-UA-Compatible\" content=\"IE=edge\" />")},
-        {0, QStringLiteral("<!--<![endif]-->")},
-        {0, QStringLiteral("<style type=\"text/css\">")},
-        {2, QStringLiteral("body { margin: 0; padding: 0; -webkit-text-size-adjust: 100%; -ms-text-size-adjust: 100%; }")},
-        {2, QStringLiteral("table, td { border-collapse: collapse; mso-table-lspace: 0pt; mso-table-rspace: 0pt; }")},
-        {2, QStringLiteral("img { border: 0; height: auto; line-height: 100%; outline: none; text-decoration: none; "
-                           "-ms-interpolation-mode: bicubic; }")},
-        {2, QStringLiteral("p { display: block; margin: 13px 0; }")},
-        {2, QStringLiteral("a { color: #007bff; text-decoration: underline; }")},
-        {0, QString()},
-        {2, QStringLiteral("@media only screen and (max-width: 620px) {")},
-        {4, QStringLiteral("table.responsive { width: 100% !important; }")},
-        {4, QStringLiteral("td.responsive { width: auto !important; }")},
-        {4, QStringLiteral("img.responsive { width: 100% !important; max-width: 100% !important; height: auto !important; }")},
-        {4, QStringLiteral(".mobile-hide { display: none !important; }")},
-        {4, QStringLiteral(".mobile-center { text-align: center !important; }")},
-        {2, QStringLiteral("}")},
-        {0, QStringLiteral("</style>")},
-        {0, QStringLiteral("<!--[if mso]>")},
-        {0, QStringLiteral("<xml>")},
-        {0, QStringLiteral("<o:OfficeDocumentSettings>")},
-        {0, QStringLiteral("<o:AllowPNG/>")},
-        {0, QStringLiteral("<o:PixelsPerInch>96</o:PixelsPerInch>")},
-        {0, QStringLiteral("</o:OfficeDocumentSettings>")},
-        {0, QStringLiteral("</xml>")},
-        {0, QStringLiteral("<![endif]-->")},
-        {0, QStringLiteral("</head>")},
-        {0, QStringLiteral("<body style=\"margin: 0; padding: 0; background-color: ") + bg + QStringLiteral(";\">")},
-        {0, QStringLiteral("<table role=\"presentation\" width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" "
-                           "style=\"background-color: ")
-                + bg + QStringLiteral(";\">")},
-        {2, QStringLiteral("<tr>")},
-        {4, QStringLiteral("<td align=\"center\" style=\"padding: 20px 0;\">")},
-        {6, QStringLiteral("<!--[if mso]>")},
-        {6, QStringLiteral("<table role=\"presentation\" align=\"center\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=\"")
-                + width + QStringLiteral("\">")},
-        {6, QStringLiteral("<tr>")},
-        {6, QStringLiteral("<td>")},
-        {6, QStringLiteral("<![endif]-->")},
-        {6, QStringLiteral("<table role=\"presentation\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=\"100%\" "
-                           "style=\"max-width: ")
-                + width + QStringLiteral("px; background-color: ") + settings.contentBackgroundColor
-                + QStringLiteral(";\" class=\"responsive\">")},
-        {8, QStringLiteral("<tr>")},
-        {10, QStringLiteral("<td style=\"padding: 20px;\">")},
-        {12, QStringLiteral("<table role=\"presentation\" width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">")},
-        {14, rows},
-        {12, QStringLiteral("</table>")},
-        {10, QStringLiteral("</td>")},
-        {8, QStringLiteral("</tr>")},
-        {6, QStringLiteral("</table>")},
-        {6, QStringLiteral("<!--[if mso]>")},
-        {6, QStringLiteral("</td>")},
-        {6, QStringLiteral("</tr>")},
-        {6, QStringLiteral("</table>")},
-        {6, QStringLiteral("<![endif]-->")},
-        {4, QStringLiteral("</td>")},
-        {2, QStringLiteral("</tr>")},
-        {0, QStringLiteral("</table>")},
-        {0, QStringLiteral("</body>")},
-        {0, QStringLiteral("</html>")},
-    });
+    namespace d = email_template_blocks_detail;
+    QString out;
+    out.reserve(d::kDocumentSize + rows.size() + subject.size() + templateName.size());
+    d::writeDocument(out, settings, subject, templateName, [&](d::Rows& lines) { lines(0, rows); });
+    return out;
 }
 
 QString generateEmailTemplateBlockHtml(const EmailTemplateBlock& block, const EmailBlockSettings& settings)
 {
-    using email_template_blocks_detail::lines;
-    using email_template_blocks_detail::styleOr;
-    const EmailTemplateBlockStyles& s = block.styles;
-    const QString font = emailTemplateFontName(settings.fontFamily);
-    switch (block.type) {
-    case EmailTemplateBlockType::heading1:
-    case EmailTemplateBlockType::heading2:
-    case EmailTemplateBlockType::heading3: {
-        const bool h1 = block.type == EmailTemplateBlockType::heading1;
-        const bool h2 = block.type == EmailTemplateBlockType::heading2;
-        const QString tag = h1 ? QStringLiteral("h1") : h2 ? QStringLiteral("h2") : QStringLiteral("h3");
-        const QString size = styleOr(s.fontSize, h1 ? QStringLiteral("32px") : h2 ? QStringLiteral("24px") : QStringLiteral("18px"));
-        return lines({
-            {8, QStringLiteral("<tr>")},
-            {10, QStringLiteral("<td align=\"%1\" style=\"padding: %2;\">")
-                     .arg(styleOr(s.textAlign, QStringLiteral("left")), styleOr(s.padding, QStringLiteral("10px 0")))},
-            {12, u'<' + tag + QStringLiteral(" style=\"margin: 0; font-family: ") + font + QStringLiteral(", sans-serif; font-size: ")
-                     + size + QStringLiteral("; color: ") + styleOr(s.color, QStringLiteral("#333333"))
-                     + QStringLiteral("; font-weight: ") + (h1 ? QStringLiteral("700") : QStringLiteral("600"))
-                     + QStringLiteral(";\">")},
-            {14, block.content},
-            {12, QStringLiteral("</") + tag + u'>'},
-            {10, QStringLiteral("</td>")},
-            {8, QStringLiteral("</tr>")},
-        });
-    }
-    case EmailTemplateBlockType::paragraph:
-        return lines({
-            {8, QStringLiteral("<tr>")},
-            {10, QStringLiteral("<td align=\"%1\" style=\"padding: %2;\">")
-                     .arg(styleOr(s.textAlign, QStringLiteral("left")), styleOr(s.padding, QStringLiteral("10px 0")))},
-            {12, QStringLiteral("<p style=\"margin: 0; font-family: ") + font + QStringLiteral(", sans-serif; font-size: ")
-                     + styleOr(s.fontSize, QStringLiteral("14px")) + QStringLiteral("; line-height: 1.6; color: ")
-                     + styleOr(s.color, QStringLiteral("#555555")) + QStringLiteral(";\">")},
-            {14, block.content},
-            {12, QStringLiteral("</p>")},
-            {10, QStringLiteral("</td>")},
-            {8, QStringLiteral("</tr>")},
-        });
-    case EmailTemplateBlockType::button:
-        return email_template_blocks_detail::buttonHtml(block, settings);
-    case EmailTemplateBlockType::image: {
-        const QString widthDecl = s.width ? QStringLiteral("width: ") + *s.width + u';' : QString();
-        return lines({
-            {8, QStringLiteral("<tr>")},
-            {10, QStringLiteral("<td align=\"%1\" style=\"padding: %2;\">")
-                     .arg(styleOr(s.textAlign, QStringLiteral("center")), styleOr(s.padding, QStringLiteral("10px 0")))},
-            {12, QStringLiteral("<img src=\"") + escapeEmailHtmlAttribute(block.content) + QStringLiteral("\" alt=\"")
-                     + escapeEmailHtmlAttribute(block.attribute(QStringLiteral("alt")).value_or(QString()))
-                     + QStringLiteral("\" style=\"display: block; max-width: 100%; height: auto; ") + widthDecl
-                     + QStringLiteral("\" />")},
-            {10, QStringLiteral("</td>")},
-            {8, QStringLiteral("</tr>")},
-        });
-    }
-    case EmailTemplateBlockType::spacer:
-        return lines({
-            {8, QStringLiteral("<tr>")},
-            {10, QStringLiteral("<td height=\"") + styleOr(s.height, QStringLiteral("20"))
-                     + QStringLiteral("\" style=\"font-size: 0; line-height: 0;\">")},
-            {12, QStringLiteral("&nbsp;")},
-            {10, QStringLiteral("</td>")},
-            {8, QStringLiteral("</tr>")},
-        });
-    case EmailTemplateBlockType::divider:
-        return lines({
-            {8, QStringLiteral("<tr>")},
-            {10, QStringLiteral("<td style=\"padding: ") + styleOr(s.padding, QStringLiteral("20px 0")) + QStringLiteral(";\">")},
-            {12, QStringLiteral("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">")},
-            {14, QStringLiteral("<tr>")},
-            {16, QStringLiteral("<td style=\"border-top: ") + styleOr(s.border, QStringLiteral("1px solid #e0e0e0"))
-                     + QStringLiteral(";\"></td>")},
-            {14, QStringLiteral("</tr>")},
-            {12, QStringLiteral("</table>")},
-            {10, QStringLiteral("</td>")},
-            {8, QStringLiteral("</tr>")},
-        });
-    case EmailTemplateBlockType::html:
-        break;
-    }
-    return lines({
-        {8, QStringLiteral("<tr>")},
-        {10, QStringLiteral("<td>")},
-        {12, block.content},
-        {10, QStringLiteral("</td>")},
-        {8, QStringLiteral("</tr>")},
-    });
+    namespace d = email_template_blocks_detail;
+    QString out;
+    d::Rows rows(out);
+    d::writeBlock(rows, block, settings);
+    return out;
 }
 
 QString generateEmailTemplateHtml(const std::vector<EmailTemplateBlock>& blocks, const EmailBlockSettings& settings,
@@ -506,15 +529,21 @@ QString generateEmailTemplateHtml(const std::vector<EmailTemplateBlock>& blocks,
                                   const EmailTemplateCollections& collections, bool resolveVariables,
                                   const QString& subject, const QString& templateName)
 {
+    namespace d = email_template_blocks_detail;
     QString document;
     if (blocks.size() == 1 && blocks.front().type == EmailTemplateBlockType::html) {
         const QString& content = blocks.front().content;
         document = isWholeEmailDocument(content) ? content : wrapEmailTemplateContent(content, settings, subject, templateName);
     } else {
-        QStringList rows;
+        // The rows are written in place, not as texts of their own joined and copied.
+        qsizetype size = d::kDocumentSize + subject.size() + templateName.size();
         for (const EmailTemplateBlock& block : blocks)
-            rows << generateEmailTemplateBlockHtml(block, settings);
-        document = wrapEmailTemplateContent(rows.join(u'\n'), settings, subject, templateName);
+            size += 512 + block.content.size();
+        document.reserve(size);
+        d::writeDocument(document, settings, subject, templateName, [&](d::Rows& rows) {
+            for (const EmailTemplateBlock& block : blocks)
+                d::writeBlock(rows, block, settings);
+        });
     }
     return resolveEmailTemplateVariables(document, variables, collections, resolveVariables);
 }
