@@ -13,10 +13,16 @@ namespace email_template_html_validator_detail {
 
 const QString kDash = QStringLiteral(" \u2014 ");
 
+// A tag's name is ASCII: it is read as it stands in the text and compared
+// without case, and lower-cased only for a message.
 struct OpenTag {
-    QString name;
+    QStringView name;
     int line;
 };
+
+bool sameName(QStringView a, QStringView b) { return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0; }
+
+QString lowerName(QStringView name) { return name.toString().toLower(); }
 
 // Line numbers of positions, by a table of line starts.
 class LineIndex {
@@ -36,17 +42,31 @@ private:
     std::vector<qsizetype> m_starts;
 };
 
-bool isVoid(const QString& name)
+template <size_t N>
+bool isOneOf(QStringView name, const QLatin1String (&names)[N])
 {
-    static const QStringList names = {"area", "base", "br", "col", "embed", "hr", "img",
-                                      "input", "link", "meta", "param", "source", "track", "wbr"};
-    return names.contains(name);
+    for (const QLatin1String candidate : names)
+        if (candidate.size() == name.size() && name.compare(candidate, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
-bool mayOmitEnd(const QString& name)
+bool isVoid(QStringView name)
 {
-    static const QStringList names = {"li", "dt", "dd", "p", "option", "thead", "tbody", "tfoot", "th", "tr", "td", "colgroup"};
-    return names.contains(name);
+    static constexpr QLatin1String names[] = {
+        QLatin1String("area"),  QLatin1String("base"),  QLatin1String("br"),    QLatin1String("col"),    QLatin1String("embed"),
+        QLatin1String("hr"),    QLatin1String("img"),   QLatin1String("input"), QLatin1String("link"),   QLatin1String("meta"),
+        QLatin1String("param"), QLatin1String("source"), QLatin1String("track"), QLatin1String("wbr")};
+    return isOneOf(name, names);
+}
+
+bool mayOmitEnd(QStringView name)
+{
+    static constexpr QLatin1String names[] = {QLatin1String("li"),    QLatin1String("dt"),    QLatin1String("dd"),
+                                              QLatin1String("p"),     QLatin1String("option"), QLatin1String("thead"),
+                                              QLatin1String("tbody"), QLatin1String("tfoot"), QLatin1String("th"),
+                                              QLatin1String("tr"),    QLatin1String("td"),    QLatin1String("colgroup")};
+    return isOneOf(name, names);
 }
 
 // A tag as the pattern <\/?([a-zA-Z][a-zA-Z0-9:-]*)\b[^>]*\/?> finds it,
@@ -237,7 +257,8 @@ std::vector<EmailTemplateHtmlError> validateEmailTemplateHtml(const QString& htm
     std::vector<d::OpenTag> stack;
     const bool validText = blanked.isValidUtf16();
     for (std::optional<d::TagMatch> m = validText ? d::nextTag(blanked, 0) : std::nullopt; m; m = d::nextTag(blanked, m->end)) {
-        const QString name = QStringView(blanked).mid(m->nameStart, m->nameSize).toString().toLower();
+        // `blanked` is not changed again: the views into it stay valid.
+        const QStringView name = QStringView(blanked).mid(m->nameStart, m->nameSize);
         const QStringView text = QStringView(blanked).mid(m->start, m->end - m->start);
         if (d::isVoid(name) || text.endsWith(QLatin1String("/>")) || name.contains(u':'))
             continue;
@@ -247,22 +268,24 @@ std::vector<EmailTemplateHtmlError> validateEmailTemplateHtml(const QString& htm
             continue;
         }
         qsizetype found = qsizetype(stack.size()) - 1;
-        while (found >= 0 && stack[size_t(found)].name != name)
+        while (found >= 0 && !d::sameName(stack[size_t(found)].name, name))
             --found;
         if (found < 0) {
-            out.push_back({line, QStringLiteral("Unexpected closing tag </") % name % u'>' % d::kDash
+            out.push_back({line, QStringLiteral("Unexpected closing tag </") % d::lowerName(name) % u'>' % d::kDash
                                      % QStringLiteral("no matching opening tag found")});
             continue;
         }
         for (qsizetype i = qsizetype(stack.size()) - 1; i > found; --i)
             if (!d::mayOmitEnd(stack[size_t(i)].name))
-                out.push_back({stack[size_t(i)].line, QStringLiteral("Unclosed tag <") % stack[size_t(i)].name % u'>'});
+                out.push_back({stack[size_t(i)].line, QStringLiteral("Unclosed tag <") % d::lowerName(stack[size_t(i)].name) % u'>'});
         stack.resize(size_t(found));
     }
-    for (const d::OpenTag& open : stack)
-        if (!d::mayOmitEnd(open.name))
-            out.push_back({open.line, QStringLiteral("Unclosed tag <") % open.name % u'>' % d::kDash % QStringLiteral("missing </")
-                                          % open.name % u'>'});
+    for (const d::OpenTag& open : stack) {
+        if (d::mayOmitEnd(open.name))
+            continue;
+        const QString name = d::lowerName(open.name);
+        out.push_back({open.line, QStringLiteral("Unclosed tag <") % name % u'>' % d::kDash % QStringLiteral("missing </") % name % u'>'});
+    }
     if (!html.contains(QLatin1String("<style"), Qt::CaseInsensitive))
         return out;
     for (auto it = style.globalMatch(html); it.hasNext();) {
