@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 namespace ferrolyn {
@@ -45,6 +46,25 @@ const QString& knownTagName(GumboTag tag)
         return out;
     }();
     return names[size_t(tag)];
+}
+
+// Attribute names e-mails use most, made once and shared the same way.
+QString attributeNameOf(const char* name)
+{
+    static constexpr const char* known[] = {"style",  "class",   "href",        "src",         "alt",    "width",
+                                            "height", "role",    "align",       "id",          "bgcolor", "border",
+                                            "cellpadding", "cellspacing", "valign", "type",   "title",  "lang",
+                                            "target", "name",    "content",     "dir",         "colspan", "rowspan"};
+    static const std::vector<QString> shared = [] {
+        std::vector<QString> out;
+        for (const char* text : known)
+            out.push_back(QString::fromLatin1(text));
+        return out;
+    }();
+    for (size_t i = 0; i < std::size(known); ++i)
+        if (std::strcmp(name, known[i]) == 0)
+            return shared[i];
+    return QString::fromUtf8(name);
 }
 
 QString tagNameOf(const GumboElement& element)
@@ -83,9 +103,10 @@ std::unique_ptr<HtmlNode> convert(const GumboNode& node, int depth)
         out->kind = HtmlNode::Kind::Element;
         out->tag = tagNameOf(node.v.element);
         const GumboVector& attrs = node.v.element.attributes;
+        out->attributes.reserve(attrs.length);
         for (unsigned i = 0; i < attrs.length; ++i) {
             const auto* attr = static_cast<const GumboAttribute*>(attrs.data[i]);
-            out->attributes.emplace_back(QString::fromUtf8(attr->name), QString::fromUtf8(attr->value));
+            out->attributes.emplace_back(attributeNameOf(attr->name), QString::fromUtf8(attr->value));
         }
         if (depth < kMaxDepth)
             convertChildren(node.v.element.children, *out, depth + 1);
@@ -105,6 +126,7 @@ std::unique_ptr<HtmlNode> convert(const GumboNode& node, int depth)
 
 void convertChildren(const GumboVector& from, HtmlNode& to, int depth)
 {
+    to.children.reserve(to.children.size() + from.length);
     for (unsigned i = 0; i < from.length; ++i)
         to.appendChild(convert(*static_cast<const GumboNode*>(from.data[i]), depth));
 }
