@@ -21,16 +21,31 @@ std::vector<HtmlNode*> mainContentElements(const HtmlTree& tree)
         HtmlSelectors(QStringLiteral("table[role=\"presentation\"] td a[style*=\"background\"]")),
     };
     static const HtmlSelectors anywhere(QStringLiteral("h1, h2, h3, p, img, a[style*=\"background\"]"));
+    // Every query above selects one of these tags: the queries read only them.
+    const auto isContent = [](const QString& tag) {
+        switch (tag.size()) {
+        case 1:
+            return tag == u'p' || tag == u'a';
+        case 2:
+            return tag == QLatin1String("h1") || tag == QLatin1String("h2") || tag == QLatin1String("h3");
+        case 3:
+            return tag == QLatin1String("img");
+        default:
+            return false;
+        }
+    };
+    std::vector<HtmlNode*> candidates = tree.elements();
+    std::erase_if(candidates, [&](const HtmlNode* node) { return !isContent(node->tag); });
     std::vector<HtmlNode*> out;
     QSet<const HtmlNode*> seen;
     for (const HtmlSelectors& query : queries)
-        for (HtmlNode* node : tree.select(query))
+        for (HtmlNode* node : HtmlTree::selectAmong(candidates, query))
             if (!seen.contains(node)) {
                 seen.insert(node);
                 out.push_back(node);
             }
     if (out.empty())
-        out = tree.select(anywhere);
+        out = HtmlTree::selectAmong(candidates, anywhere);
     return out;
 }
 

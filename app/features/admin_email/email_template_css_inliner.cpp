@@ -2,6 +2,7 @@
 
 #include "features/admin_email/html_tree.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -125,7 +126,9 @@ bool promotePresentationalAttributes(const std::vector<HtmlNode*>& elements)
     return changed;
 }
 
-void applyStyleSheets(HtmlTree& tree, const std::vector<HtmlNode*>& styles)
+// Applies the style elements' rules and removes the elements; gives back the
+// elements left.
+std::vector<HtmlNode*> applyStyleSheets(HtmlTree& tree, const std::vector<HtmlNode*>& styles)
 {
     QStringList sheets;
     for (const HtmlNode* element : styles)
@@ -138,6 +141,11 @@ void applyStyleSheets(HtmlTree& tree, const std::vector<HtmlNode*>& styles)
     static const QRegularExpression comment(QStringLiteral("/\\*[\\s\\S]*?\\*/"));
     css.remove(comment);
     static const QRegularExpression rule(QStringLiteral("([^{}]+)\\{([^{}]*)\\}"));
+    // Rules add declarations and move no element: the elements are listed
+    // once, and those of each tag apart for selectors that name one.
+    const std::vector<HtmlNode*> elements = tree.elements();
+    QHash<QString, std::vector<HtmlNode*>> byTag; // made for the first selector naming a tag
+    const std::vector<HtmlNode*> none;
     for (auto it = rule.globalMatch(css); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const QString selectors = m.captured(1).trimmed();
@@ -153,10 +161,17 @@ void applyStyleSheets(HtmlTree& tree, const std::vector<HtmlNode*>& styles)
             const std::optional<HtmlSelectors> parsed = HtmlSelectors::tryParse(selector);
             if (!parsed)
                 continue;
-            for (HtmlNode* element : tree.select(*parsed))
+            const QString tag = parsed->requiredTag();
+            if (!tag.isEmpty() && byTag.isEmpty())
+                for (HtmlNode* element : elements)
+                    byTag[element->tag].push_back(element);
+            const auto sameTag = tag.isEmpty() ? byTag.cend() : byTag.constFind(tag);
+            const std::vector<HtmlNode*>& candidates = tag.isEmpty() ? elements : sameTag == byTag.cend() ? none : *sameTag;
+            for (HtmlNode* element : HtmlTree::selectAmong(candidates, *parsed))
                 prepend(*element, prepared);
         }
     }
+    return elements;
 }
 
 bool stripZeroFontSize(const std::vector<HtmlNode*>& elements)
@@ -363,8 +378,7 @@ QString inlineEmailTemplateStyles(const QString& html, HtmlTree& tree)
         if (element->tag == QLatin1String("style"))
             styles.push_back(element);
     if (!styles.empty()) {
-        d::applyStyleSheets(tree, styles);
-        elements = tree.elements();
+        elements = d::applyStyleSheets(tree, styles);
         changed = true;
     }
     changed = d::stripZeroFontSize(elements) || changed;

@@ -514,12 +514,13 @@ void forEachElementBelow(const HtmlNode& node, const Visit& visit)
     }
 }
 
-std::vector<HtmlNode*> selectBelow(const HtmlNode& scope, const std::vector<Complex>& list)
+// The elements `forEach` visits that match `list`, ancestors read up to `limit`.
+template <typename ForEach>
+std::vector<HtmlNode*> selectFrom(const ForEach& forEach, const std::vector<Complex>& list, const HtmlNode* limit)
 {
-    const HtmlNode* limit = scope.kind == HtmlNode::Kind::Document ? nullptr : &scope;
     std::vector<FailedMatches> failed(list.size());
     std::vector<HtmlNode*> out;
-    forEachElementBelow(scope, [&](HtmlNode* node) {
+    forEach([&](HtmlNode* node) {
         for (size_t c = 0; c < list.size(); ++c) {
             const Complex& complex = list[c];
             if (matchesFrom(*node, complex, qsizetype(complex.size()) - 1, limit, failed[c])) {
@@ -529,6 +530,12 @@ std::vector<HtmlNode*> selectBelow(const HtmlNode& scope, const std::vector<Comp
         }
     });
     return out;
+}
+
+std::vector<HtmlNode*> selectBelow(const HtmlNode& scope, const std::vector<Complex>& list)
+{
+    const HtmlNode* limit = scope.kind == HtmlNode::Kind::Document ? nullptr : &scope;
+    return selectFrom([&](const auto& visit) { forEachElementBelow(scope, visit); }, list, limit);
 }
 
 std::vector<HtmlNode*> selectBelow(const HtmlNode& scope, const QString& selectors)
@@ -555,6 +562,18 @@ std::optional<HtmlSelectors> HtmlSelectors::tryParse(const QString& selectors)
     HtmlSelectors out;
     out.m_list = std::make_shared<const List>(List{std::move(*list)});
     return out;
+}
+
+QString HtmlSelectors::requiredTag() const
+{
+    QString tag;
+    for (const html_tree_detail::Complex& complex : m_list->complexes) {
+        const QString& last = complex.back().tag;
+        if (last.isEmpty() || last == u'*' || (!tag.isEmpty() && tag != last))
+            return {};
+        tag = last;
+    }
+    return tag;
 }
 
 bool HtmlNode::hasAttribute(const QString& name) const
@@ -696,6 +715,16 @@ std::vector<HtmlNode*> HtmlTree::selectWithin(const HtmlNode& scope, const QStri
 std::vector<HtmlNode*> HtmlTree::selectWithin(const HtmlNode& scope, const HtmlSelectors& selectors)
 {
     return html_tree_detail::selectBelow(scope, selectors.m_list->complexes);
+}
+
+std::vector<HtmlNode*> HtmlTree::selectAmong(const std::vector<HtmlNode*>& candidates, const HtmlSelectors& selectors)
+{
+    return html_tree_detail::selectFrom(
+        [&](const auto& visit) {
+            for (HtmlNode* node : candidates)
+                visit(node);
+        },
+        selectors.m_list->complexes, nullptr);
 }
 
 QString HtmlTree::serialize() const { return m_document->outerHtml(); }

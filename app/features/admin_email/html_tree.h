@@ -53,6 +53,8 @@ public:
     explicit HtmlSelectors(const QString& selectors);
     // Nothing where the constructor would throw.
     static std::optional<HtmlSelectors> tryParse(const QString& selectors);
+    // The tag name every element they match has; "" when it may be any.
+    QString requiredTag() const;
 
 private:
     HtmlSelectors() = default;
@@ -77,6 +79,9 @@ public:
     // Elements below `scope` matching `selectors`.
     static std::vector<HtmlNode*> selectWithin(const HtmlNode& scope, const QString& selectors);
     static std::vector<HtmlNode*> selectWithin(const HtmlNode& scope, const HtmlSelectors& selectors);
+    // Of `candidates`, elements of one document in document order, those
+    // matching `selectors`, in that order: select() on a list made once.
+    static std::vector<HtmlNode*> selectAmong(const std::vector<HtmlNode*>& candidates, const HtmlSelectors& selectors);
 
     QString serialize() const;
 
