@@ -5,7 +5,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
+#include <span>
 
 namespace ferrolyn {
 
@@ -35,10 +37,15 @@ std::vector<HtmlNode*> mainContentElements(const HtmlTree& tree)
         }
     };
     std::vector<HtmlNode*> candidates = tree.elements();
+    // The queries need a presentation table around what they select.
+    const bool presentation = std::any_of(candidates.begin(), candidates.end(), [](const HtmlNode* node) {
+        return node->tag == QLatin1String("table") && node->attribute(QStringLiteral("role")) == QLatin1String("presentation");
+    });
+    const std::span<const HtmlSelectors> used = presentation ? std::span<const HtmlSelectors>(queries) : std::span<const HtmlSelectors>();
     std::erase_if(candidates, [&](const HtmlNode* node) { return !isContent(node->tag); });
     std::vector<HtmlNode*> out;
     QSet<const HtmlNode*> seen;
-    for (const HtmlSelectors& query : queries)
+    for (const HtmlSelectors& query : used)
         for (HtmlNode* node : HtmlTree::selectAmong(candidates, query))
             if (!seen.contains(node)) {
                 seen.insert(node);

@@ -443,13 +443,33 @@ qsizetype endOfStartTag(QStringView html, qsizetype at)
     return -1;
 }
 
-// The name of the tag opening at `at`, lower-cased.
-QString startTagName(QStringView html, qsizetype at)
+// The name of the tag opening at `at`, as written.
+QStringView startTagName(QStringView html, qsizetype at)
 {
     qsizetype end = at + 1;
     while (end < html.size() && !isHtmlSpace(html[end]) && html[end] != u'/' && html[end] != u'>')
         ++end;
-    return html.mid(at + 1, end - at - 1).toString().toLower();
+    return html.mid(at + 1, end - at - 1);
+}
+
+// The raw-text element `name` names in any case, or null. No other
+// character lower-cases to an ASCII letter of these names (the Kelvin sign
+// gives a 'k'), so ASCII letters alone are compared.
+const QString* rawTextElement(QStringView name)
+{
+    static const QString names[] = {QStringLiteral("script"), QStringLiteral("style"),   QStringLiteral("textarea"),
+                                    QStringLiteral("title"),  QStringLiteral("xmp"),     QStringLiteral("iframe"),
+                                    QStringLiteral("noembed"), QStringLiteral("noframes")};
+    for (const QString& known : names) {
+        if (known.size() != name.size())
+            continue;
+        qsizetype i = 0;
+        while (i < name.size() && isAsciiLetter(name[i]) && (name[i].unicode() | 0x20) == known[i].unicode())
+            ++i;
+        if (i == name.size())
+            return &known;
+    }
+    return nullptr;
 }
 
 } // namespace email_template_blocks_detail
@@ -461,9 +481,6 @@ bool isWholeEmailDocument(const QString& html)
     namespace d = email_template_blocks_detail;
     if (html.contains(QLatin1String("<!DOCTYPE")))
         return true;
-    static const QStringList rawText{QStringLiteral("script"), QStringLiteral("style"), QStringLiteral("textarea"),
-                                     QStringLiteral("title"), QStringLiteral("xmp"), QStringLiteral("iframe"),
-                                     QStringLiteral("noembed"), QStringLiteral("noframes")};
     const QStringView text(html);
     for (qsizetype at = text.indexOf(u'<'); at >= 0; at = at < text.size() ? text.indexOf(u'<', at) : -1) {
         if (text.mid(at, 4) == u"<!--") {
@@ -490,13 +507,13 @@ bool isWholeEmailDocument(const QString& html)
             if (after == text.size() || text[after] == u'>' || text[after] == u'/' || d::isHtmlSpace(text[after]))
                 return true;
         }
-        const QString name = d::startTagName(text, at);
+        const QString* raw = d::rawTextElement(d::startTagName(text, at));
         const qsizetype end = d::endOfStartTag(text, at);
         if (end < 0)
             return false;
         at = end;
-        if (rawText.contains(name)) {
-            const qsizetype close = d::rawTextEnd(text, name, at);
+        if (raw) {
+            const qsizetype close = d::rawTextEnd(text, *raw, at);
             if (close < 0)
                 return false;
             at = close;

@@ -234,6 +234,26 @@ bool reorderRtlInlineBlockColumns(const std::vector<HtmlNode*>& elements)
     return changed;
 }
 
+// A border shorthand and its width, style and colour longhands.
+struct BorderSide {
+    QString shorthand;
+    QString longhands[3];
+};
+
+// The four sides, then the whole border; the names made once.
+const std::vector<BorderSide>& borderSides()
+{
+    static const std::vector<BorderSide> sides = [] {
+        std::vector<BorderSide> out;
+        for (const char* side : {"-top", "-right", "-bottom", "-left", ""}) {
+            const QString base = QStringLiteral("border") + QLatin1String(side);
+            out.push_back({base, {base + QLatin1String("-width"), base + QLatin1String("-style"), base + QLatin1String("-color")}});
+        }
+        return out;
+    }();
+    return sides;
+}
+
 bool collapseLonghandBorders(const std::vector<HtmlNode*>& elements)
 {
     bool changed = false;
@@ -262,12 +282,13 @@ bool collapseLonghandBorders(const std::vector<HtmlNode*>& elements)
                 decls.emplace_back(property, value);
         }
         bool collapsed = false;
-        for (const char* side : {"-top", "-right", "-bottom", "-left", ""}) {
-            const QString base = QStringLiteral("border") + QLatin1String(side);
+        for (const BorderSide& side : borderSides()) {
+            const QString& base = side.shorthand;
+            const QString(&longhands)[3] = side.longhands;
             QStringList values;
             bool any = false;
-            for (const char* part : {"-width", "-style", "-color"}) {
-                if (auto* decl = find(base + QLatin1String(part))) {
+            for (const QString& longhand : longhands) {
+                if (auto* decl = find(longhand)) {
                     values << decl->second;
                     any = true;
                 }
@@ -275,8 +296,7 @@ bool collapseLonghandBorders(const std::vector<HtmlNode*>& elements)
             if (!any)
                 continue;
             std::erase_if(decls, [&](const auto& decl) {
-                return decl.first == base + QLatin1String("-width") || decl.first == base + QLatin1String("-style")
-                    || decl.first == base + QLatin1String("-color");
+                return decl.first == longhands[0] || decl.first == longhands[1] || decl.first == longhands[2];
             });
             if (auto* shorthand = find(base))
                 shorthand->second = values.join(u' ');
