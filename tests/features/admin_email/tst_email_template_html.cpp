@@ -141,7 +141,9 @@ private Q_SLOTS:
         for (const char* content : {"<html>x</html>", "<html lang=\"en\">x</html>", "<html\n>x</html>", "<!DOCTYPE html><p>x</p>",
                                     "<!-- c --><html>x</html>", "<p title=\"a>b\">x</p><html>",
                                     // A vertical tab belongs to the tag name; a blank after a raw-text end tag closes it.
-                                    "<style\v><html>", "<script></script\t><html>", "<script></SCRIPT/><html>"})
+                                    "<style\v><html>", "<script></script\t><html>", "<script></SCRIPT/><html>",
+                                    // A long s is no 's': this is no script element.
+                                    "<\u017fcript><html></script>"})
             QVERIFY2(isWholeEmailDocument(QString::fromUtf8(content)), content);
         // The letters "<html>" where a reader sees no html tag: inside another
         // tag's name or a quoted value, a comment, or a style or script.
@@ -222,6 +224,10 @@ private Q_SLOTS:
         QTest::newRow("ordinary comment counts") << "<!-- <div> -->" << QStringList{"1:Unclosed tag <div>" + dash + "missing </div>"};
         QTest::newRow("conditional comment ignored") << "<!--[if mso]><table><tr><td><![endif]-->" << QStringList{};
         QTest::newRow("case-insensitive") << "<DIV>x</div>" << QStringList{};
+        QTest::newRow("names in capitals written lower-case")
+            << "<TABLE>\n</SPAN>"
+            << QStringList{"2:Unexpected closing tag </span>" + dash + "no matching opening tag found",
+                           "1:Unclosed tag <table>" + dash + "missing </table>"};
         // A tag's name ends at a word boundary, giving back what it must.
         QTest::newRow("name given back to a boundary")
             << "<div-->" << QStringList{"1:Unclosed tag <div>" + dash + "missing </div>"};
@@ -309,6 +315,40 @@ private Q_SLOTS:
         const HtmlSelectors once(selector);
         QVERIFY(tree.select(once) == tree.select(selector));
         QVERIFY(tree.select(once) == tree.select(selector));
+        // Over a list made once, the same nodes in the same order.
+        QVERIFY(HtmlTree::selectAmong(tree.elements(), once) == tree.select(selector));
+    }
+
+    // The tag every match has: the inliner tries a rule only on elements of that tag.
+    void requiredTag_data()
+    {
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("type") << "p" << "p";
+        QTest::newRow("written in capitals") << "P.x" << "p";
+        QTest::newRow("last compound counts") << "td > p" << "p";
+        QTest::newRow("with an attribute") << "a[style*=\"background\"]" << "a";
+        QTest::newRow("list of one tag") << "p, td p" << "p";
+        QTest::newRow("list of two tags") << "p, a" << "";
+        QTest::newRow("one part of any tag") << "p, .x" << "";
+        QTest::newRow("star") << "td > *" << "";
+        QTest::newRow("class only") << ".x" << "";
+    }
+    void requiredTag()
+    {
+        QFETCH(QString, selector);
+        QFETCH(QString, tag);
+        const HtmlSelectors selectors(selector);
+        QCOMPARE(selectors.requiredTag(), tag);
+        const HtmlTree tree = HtmlTree::parse(QStringLiteral(
+            "<table><tr><td><p class='x'>a</p><a style='background: red' class='x'>B</a></td></tr></table><p>c</p>"));
+        const std::vector<HtmlNode*> all = tree.select(selectors);
+        QVERIFY(!all.empty());
+        if (tag.isEmpty())
+            return;
+        std::vector<HtmlNode*> sameTag = tree.elements();
+        std::erase_if(sameTag, [&](const HtmlNode* node) { return node->tag != tag; });
+        QVERIFY(HtmlTree::selectAmong(sameTag, selectors) == all);
     }
 
     // Deep nesting: every element is decided once per compound, and the
@@ -336,6 +376,7 @@ private Q_SLOTS:
                                               + QStringLiteral("<span>s</span>") + QStringLiteral("</div>").repeated(300)
                                               + QStringLiteral("</section>"));
         QCOMPARE(int(tree.select(selector).size()), count);
+        QCOMPARE(int(HtmlTree::selectAmong(tree.elements(), HtmlSelectors(selector)).size()), count);
     }
 
     void inliner()
