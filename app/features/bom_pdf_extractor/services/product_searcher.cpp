@@ -301,7 +301,7 @@ public:
     int add(DescriptionText description)
     {
         m_texts.push_back(description);
-        if (m_parallel && m_texts.size() - m_queued == kBatch) {
+        if (m_texts.size() - m_queued == kBatch && parallel()) {
             std::vector<DescriptionText> batch(m_texts.begin() + std::ptrdiff_t(m_queued), m_texts.end());
             m_batches.push_back(
                 QtConcurrent::run([batch = std::move(batch)] { return parseEachDescription(batch); }));
@@ -347,7 +347,14 @@ public:
 
 private:
     static constexpr std::size_t kBatch = 256;
-    const bool m_parallel = QThreadPool::globalInstance()->maxThreadCount() > 1;
+    // Asked of the pool only once a batch is full: a small catalogue never is.
+    bool parallel()
+    {
+        if (m_parallel < 0)
+            m_parallel = QThreadPool::globalInstance()->maxThreadCount() > 1 ? 1 : 0;
+        return m_parallel != 0;
+    }
+    int m_parallel = -1;
     std::vector<DescriptionText> m_texts;
     std::size_t m_queued = 0; // the texts before this one are in batches
     std::vector<QFuture<std::vector<DescriptionParse>>> m_batches;
@@ -356,15 +363,16 @@ private:
 // Ids of distinct texts, by views that outlive the table (the catalogue's
 // own storage): open addressing over an array of entry numbers, each entry
 // holding its hash, so that a lookup compares text only on a full match.
+// The arrays are made at the first insert (a load leaves some tables empty).
 class TextIds {
 public:
-    TextIds() : m_slots(64, -1) {}
-
     // The id of `text`, -1 when it has none.
     int find(std::string_view text) const { return find(text, hashOf(text)); }
     // The same with the text's hash (hashOf) already known.
     int find(std::string_view text, std::uint64_t h) const
     {
+        if (m_slots.empty())
+            return -1;
         for (std::size_t i = h & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
             const int at = m_slots[i];
             if (at < 0)
@@ -383,8 +391,12 @@ public:
     void insert(std::string_view text, int id) { insert(text, hashOf(text), id); }
     void insert(std::string_view text, std::uint64_t h, int id)
     {
-        if (2 * (m_entries.size() + 1) > m_slots.size())
+        if (m_slots.empty()) {
+            m_slots.assign(kFirstSlots, -1);
+            m_entries.reserve(kFirstSlots / 2);
+        } else if (2 * (m_entries.size() + 1) > m_slots.size()) {
             grow();
+        }
         m_entries.push_back({h, text.data(), text.size(), id});
         place(m_entries.size() - 1);
     }
@@ -392,6 +404,7 @@ public:
     static std::uint64_t hashOf(std::string_view text) { return hashBytes(text); }
 
 private:
+    static constexpr std::size_t kFirstSlots = 32;
     struct Entry {
         std::uint64_t hash = 0;
         const char* data = nullptr;
@@ -427,6 +440,8 @@ public:
     // Gives `text` (which has no id yet) the id `id`.
     void insert(QString text, int id)
     {
+        if (m_texts.empty())
+            m_texts.reserve(16);
         m_texts.push_back(std::move(text));
         m_ids.insert(bytesOf(m_texts.back()), id);
     }
@@ -502,13 +517,14 @@ std::vector<std::string> keyColumnsSeen(const ProductRows& rows)
     return out;
 }
 
-// The distinct key columns of `seen` (ids into `names`, in first-seen order)
-// ordered by the number after "Key" (0 when none), ties in first-seen order.
-// Names that give one text (bytes that are not UTF-8) are one column.
-// `exact`, when given, tells by id whether a name comes back from its text;
-// `columnOf`, when given, gets each seen id's place in the result.
-QStringList sortedKeyFields(std::span<const int> seen, const std::vector<std::string>& names,
-                            const std::vector<char>* exactNames = nullptr, std::vector<int>* columnOf = nullptr)
+// The distinct key columns of `seen` (ids into `names`, the texts the names
+// give, in first-seen order) ordered by the number after "Key" (0 when
+// none), ties in first-seen order. Names that give one text (bytes that are
+// not UTF-8) are one column. `exactNames` tells by id whether a name comes
+// back from its text; `columnOf`, when given, gets each seen id's place in
+// the result.
+QStringList sortedKeyFields(std::span<const int> seen, const std::vector<QString>& names,
+                            const std::vector<char>& exactNames, std::vector<int>* columnOf = nullptr)
 {
     struct Entry {
         qint64 number = 0;
@@ -519,10 +535,8 @@ QStringList sortedKeyFields(std::span<const int> seen, const std::vector<std::st
     entries.reserve(seen.size());
     bool exact = true; // every name spells its text byte for byte
     for (const int id : seen) {
-        QString name = fromStd(names[std::size_t(id)]);
-        exact = exact
-            && (exactNames ? (*exactNames)[std::size_t(id)] != 0 : toStd(name) == names[std::size_t(id)]);
-        entries.push_back({0, std::move(name), id});
+        exact = exact && exactNames[std::size_t(id)] != 0;
+        entries.push_back({0, names[std::size_t(id)], id});
     }
     // Distinct names that each come back from their text give distinct texts.
     std::vector<std::pair<int, int>> sameText; // (id, the earlier id of its text)
@@ -556,12 +570,29 @@ QStringList sortedKeyFields(std::span<const int> seen, const std::vector<std::st
     return out;
 }
 
+// Whether `name` spells the text `fromStd` gives it byte for byte (it is
+// valid UTF-8); plain ASCII always does.
+bool spellsText(std::string_view name, const QString& text)
+{
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return true;
+    const QByteArray back = text.toUtf8();
+    return std::string_view(back.constData(), std::size_t(back.size())) == name;
+}
+
 QStringList sortedKeyFields(const std::vector<std::string>& names)
 {
     std::vector<int> ids(names.size());
-    for (std::size_t i = 0; i < ids.size(); ++i)
+    std::vector<QString> texts;
+    std::vector<char> exact;
+    texts.reserve(names.size());
+    exact.reserve(names.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
         ids[i] = int(i);
-    return sortedKeyFields(ids, names);
+        texts.push_back(fromStd(names[i]));
+        exact.push_back(spellsText(names[i], texts.back()) ? 1 : 0);
+    }
+    return sortedKeyFields(ids, texts, exact);
 }
 
 // Ids kept in two bytes each while every one fits there, in four once one
@@ -890,17 +921,17 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     // once every row is read, so each row's key texts are kept by those ids
     // and placed afterwards.
     enum Role : int { other = -1, describedBy = -2, dimSubset = -3, lengthApprox = -4, increment = -5, safeFlag = -6 };
-    std::vector<std::string> keyNames; // by id
+    std::vector<QString> keyNames; // by id, the texts the names give
     std::vector<char> readable, inAll, inNotSafe;
     std::vector<int> all, notSafe; // key ids in first-seen order: of every row, of rows not safe
     auto roleOfName = [&](std::string_view key) -> int {
         // (Each name of the key table comes here once.)
         if (key.starts_with("Key")) {
             const int id = int(keyNames.size());
-            keyNames.emplace_back(key);
+            keyNames.push_back(QString::fromUtf8(key.data(), qsizetype(key.size())));
             // A column is read under the name its text gives back: one that
             // is not valid UTF-8 is listed but never read.
-            readable.push_back(toStd(fromStd(keyNames.back())) == keyNames.back() ? 1 : 0);
+            readable.push_back(spellsText(key, keyNames.back()) ? 1 : 0);
             inAll.push_back(0);
             inNotSafe.push_back(0);
             lastOfKey.emplace_back();
@@ -923,6 +954,13 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     // in first-seen order.
     constexpr int unknownRole = std::numeric_limits<int>::min();
     std::vector<int> roleOfKey(list.keyCount(), unknownRole);
+    // The lists by key take at most one entry per key of the table.
+    keyNames.reserve(list.keyCount());
+    for (auto* byKey : {&readable, &inAll, &inNotSafe})
+        byKey->reserve(list.keyCount());
+    all.reserve(list.keyCount());
+    notSafe.reserve(list.keyCount());
+    lastOfKey.reserve(list.keyCount());
     auto roleOf = [&](std::uint32_t key) {
         int& role = roleOfKey[key];
         if (role == unknownRole)
@@ -941,18 +979,31 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     std::size_t cellCount = 0;
     for (const CatalogueRow& row : list)
         cellCount += row.size();
+    // The lists by distinct key text start with room for a small
+    // catalogue's (a large one's grow as they fill).
+    {
+        const std::size_t few = std::min<std::size_t>(cellCount, 16);
+        keyTexts.reserve(few);
+        rowsOfText.reserve(few);
+        lowerOfDims.reserve(few);
+        d.keyDims.reserve(few);
+        d.keyTextStarts.reserve(few);
+    }
     CompactIds keyCellDims;
     keyCellDims.reserve(cellCount);
     std::vector<std::uint32_t> keyCellsEnd(rowCount, 0);
     // Whether every row gives its keys in the order of their ids, each once.
     bool keysInIdOrder = true;
     std::vector<int> rowKeys; // the row's key ids, null values included
+    rowKeys.reserve(list.keyCount());
     std::size_t inAllCount = 0, inNotSafeCount = 0;
     // Rows mostly name the same keys in the same places as the row before:
     // the keys of the last row that did not, and the places and roles of its
     // cells that are read, so that a row like it is walked only there.
     std::vector<std::uint32_t> layoutKeys;
     std::vector<std::pair<std::uint32_t, int>> layoutCells; // (place, role)
+    layoutKeys.reserve(list.keyCount());
+    layoutCells.reserve(list.keyCount());
     // Whether that layout's readable key columns rise in id order: then so
     // do the ones any row like it holds, and no cell needs the check.
     bool layoutKeysRise = true;
@@ -1085,8 +1136,9 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     // The key columns in their final order, and each row's texts in place.
     std::vector<int> columnOfKey(keyNames.size(), -1);
     std::vector<int> columnWithoutSafe(keyNames.size(), -1);
-    d.keyFields = sortedKeyFields(all, keyNames, &readable, &columnOfKey);
-    d.keyFieldsWithoutSafe = sortedKeyFields(notSafe, keyNames, &readable, &columnWithoutSafe);
+    d.keyFields = sortedKeyFields(all, keyNames, readable, &columnOfKey);
+    d.keyFieldsWithoutSafe = sortedKeyFields(notSafe, keyNames, readable, &columnWithoutSafe);
+    d.keyOrder.reserve(std::size_t(d.keyFields.size()));
     for (qsizetype k = 0; k < d.keyFields.size(); ++k)
         d.keyOrder.push_back(int(k));
     d.keyOrderWithoutSafe.resize(std::size_t(d.keyFieldsWithoutSafe.size()));
@@ -1130,6 +1182,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
             firstAlike[byRows[i]] = i > 0 && sameRows(byRows[i - 1], byRows[i]) ? firstAlike[byRows[i - 1]] : byRows[i];
         auto fill = [&](bool share) {
             d.keyListOfText.assign(texts, 0);
+            d.keyListStart.reserve(texts + 1);
             d.keyListStart.assign(1, 0);
             for (std::size_t t = 0; t < texts; ++t) {
                 const std::size_t first = share ? firstAlike[t] : t;
@@ -1231,6 +1284,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     // Each distinct parse is kept once, found by its hash.
     std::vector<int> parseSlots(64, -1);
     std::vector<std::uint64_t> parseHashes;
+    parseHashes.reserve(parses.count());
     // Room for every description having a parse of its own: only the used
     // part is touched, and nothing is moved as they come.
     d.parseOfDescription.reserve(parses.count());
