@@ -9,6 +9,7 @@
 #include "features/bom_pdf_extractor/services/confidence_calculator.h"
 #include "features/bom_pdf_extractor/services/product_searcher.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,7 @@ std::shared_ptr<const ferrolyn::ProductRows> readRows(const std::string& text)
 std::vector<std::string_view> split(std::string_view text, char at)
 {
     std::vector<std::string_view> parts;
+    parts.reserve(std::size_t(std::count(text.begin(), text.end(), at)) + 1);
     for (;;) {
         const std::size_t next = text.find(at);
         parts.push_back(text.substr(0, next));
