@@ -1137,7 +1137,14 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     std::vector<int> columnOfKey(keyNames.size(), -1);
     std::vector<int> columnWithoutSafe(keyNames.size(), -1);
     d.keyFields = sortedKeyFields(all, keyNames, readable, &columnOfKey);
-    d.keyFieldsWithoutSafe = sortedKeyFields(notSafe, keyNames, readable, &columnWithoutSafe);
+    // Rows that are not safe products mostly name every key first: the same
+    // keys in the same order sort alike.
+    if (notSafe == all) {
+        d.keyFieldsWithoutSafe = d.keyFields;
+        columnWithoutSafe = columnOfKey;
+    } else {
+        d.keyFieldsWithoutSafe = sortedKeyFields(notSafe, keyNames, readable, &columnWithoutSafe);
+    }
     d.keyOrder.reserve(std::size_t(d.keyFields.size()));
     for (qsizetype k = 0; k < d.keyFields.size(); ++k)
         d.keyOrder.push_back(int(k));
@@ -1375,6 +1382,9 @@ std::optional<QString> ProductSearcher::preprocessDimensions(const std::optional
     static const QRegularExpression mixed = csRe(uR"~((\d+)\s+(\d+\/\d+))~");
     if (!dims)
         return std::nullopt;
+    // The pattern needs a slash.
+    if (!dims->contains(u'/'))
+        return *dims;
     return replaceAll(*dims, mixed, [](const auto& m) { return m.captured(1) + u'-' + m.captured(2); });
 }
 

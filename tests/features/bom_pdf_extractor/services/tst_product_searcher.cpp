@@ -296,6 +296,25 @@ private Q_SLOTS:
         QCOMPARE(out.join(u','), numbers);
     }
 
+    void preprocessDimensions_data()
+    {
+        QTest::addColumn<QString>("dims");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("a blank mixed number is hyphenated") << "1 1/2 X 3" << "1-1/2 X 3";
+        QTest::addRow("every one, after any blank run") << "4  1/2 X 2\t3/4" << "4-1/2 X 2-3/4";
+        QTest::addRow("blank-separated numbers without a slash stay") << "4 4 X 1" << "4 4 X 1";
+        QTest::addRow("a lone fraction stays") << "X 1/2" << "X 1/2";
+        QTest::addRow("a slash without a denominator stays") << "4 1/ X 2" << "4 1/ X 2";
+    }
+    void preprocessDimensions()
+    {
+        QFETCH(QString, dims);
+        QFETCH(QString, expected);
+        const std::optional<QString> out = ProductSearcher::preprocessDimensions(dims);
+        QVERIFY(out);
+        QCOMPARE(*out, expected);
+    }
+
     void dimensionsMatch_data()
     {
         QTest::addColumn<QString>("query");
