@@ -115,6 +115,8 @@ public:
     QStringView name() const { return m_xml.name(); }
     QXmlStreamAttributes attributes() const { return m_xml.attributes(); }
     QString readElementText() { return m_xml.readElementText(); }
+    void readElementText(QString& out) { out = m_xml.readElementText(); }
+    void appendElementText(QString& out) { out += m_xml.readElementText(); }
 
 private:
     QXmlStreamReader& m_xml;
@@ -206,14 +208,23 @@ struct XlsxReader::Impl {
     std::unique_ptr<QXmlStreamReader> xml;
     bool xmlHoldsPart = false;
     QByteArray part;
-    // Reads a whole part's text when it keeps to the scanner's subset; `xml` reads the rest.
-    XmlScanner scanner;
+    // Reads a whole part's text when it keeps to the scanner's subset; `xml`
+    // reads the rest. Made when a part first needs it, and like the XML
+    // reader kept for the next reader on its thread, with the room of its
+    // lists unless a large part grew them.
+    std::unique_ptr<XmlScanner> xmlScanner;
     bool scannerEnabled = true;
     QStringList sheetOrder;
     QHash<QString, QString> sheetPaths;  // tab name -> entry path
     QString sharedStringsPath = QStringLiteral("xl/sharedStrings.xml");
     std::vector<QString> sharedStrings;
     bool sharedStringsLoaded = false;
+    // The texts of the cells of the rows read before: the next cells' texts
+    // are written in their room instead of in a string of their own each.
+    std::vector<QString> spareTexts;
+    // A cell's value as its elements hold it, in the room of the cell before.
+    QString cellValue;
+    std::vector<XlsxCell> rowCells;
     qint64 unzipped = 0;
 
     void openArchive();
@@ -232,14 +243,34 @@ struct XlsxReader::Impl {
         thread_local std::unique_ptr<QXmlStreamReader> spare;
         return spare;
     }
+    static std::unique_ptr<XmlScanner>& spareScanner()
+    {
+        thread_local std::unique_ptr<XmlScanner> spare;
+        return spare;
+    }
+    static constexpr std::size_t kSpareScannerBytes = 256 * 1024;
     ~Impl()
     {
+        if (xmlScanner && xmlScanner->capacityBytes() <= kSpareScannerBytes) {
+            std::unique_ptr<XmlScanner>& spare = spareScanner();
+            if (!spare)
+                spare = std::move(xmlScanner);
+        }
         if (!xml)
             return;
         releaseStreamReader();
         std::unique_ptr<QXmlStreamReader>& spare = spareStreamReader();
         if (!spare)
             spare = std::move(xml);
+    }
+
+    XmlScanner& scanner()
+    {
+        if (!xmlScanner)
+            xmlScanner = std::move(spareScanner());
+        if (!xmlScanner)
+            xmlScanner = std::make_unique<XmlScanner>();
+        return *xmlScanner;
     }
 
     QXmlStreamReader& streamReader()
@@ -316,7 +347,7 @@ public:
     void walk(Walk&& walk)
     {
         if (m_scanned) {
-            walk(m.scanner);
+            walk(*m.xmlScanner);
             return;
         }
         StreamXml xml(*m.xml);
@@ -365,7 +396,7 @@ private:
             throw XlsxError(XlsxError::Kind::Malformed, QStringLiteral("The workbook's %1 ends early.").arg(label()));
         }
         m.unzipped += m.part.size();
-        if (m.scannerEnabled && m.scanner.scan(m.part)) {
+        if (m.scannerEnabled && m.scanner().scan(m.part)) {
             m_scanned = true;
             return true;
         }
@@ -580,29 +611,50 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
 
     Impl::PartRead part(*m, m->sheetPaths.value(name), QString(), name);
     XlsxRow row;
-    // The cells are kept from row to row; room for a usual row's from the start.
-    row.cells.reserve(16);
+    // The cells are kept from row to row, and from sheet to sheet; room for a usual row's from the start.
+    row.cells.swap(m->rowCells);
+    if (row.cells.capacity() < 16)
+        row.cells.reserve(16);
     bool inRow = false;
     bool inCell = false;
     bool inInline = false;
     int phoneticDepth = 0;
     XlsxCell cell;
+    std::vector<QString>& spareTexts = m->spareTexts;
+    if (spareTexts.capacity() < 16)
+        spareTexts.reserve(16);
+    // The row's cells let go, their texts' room kept where no one else holds it.
+    const auto clearCells = [&] {
+        for (XlsxCell& kept : row.cells) {
+            if (kept.text.isDetached())
+                spareTexts.push_back(std::move(kept.text));
+        }
+        row.cells.clear();
+    };
+    const auto setText = [](QString& to, QStringView text) {
+        if (text.isNull()) {
+            to.clear();
+            return;
+        }
+        to.resize(0);
+        to.append(text);
+    };
     // The cell's "t" attribute.
     enum class Type { Number, Shared, Inline, String, Boolean, Error, Other } type = Type::Number;
-    QString value;
+    QString& value = m->cellValue;
     bool hasValue = false;
     int previousColumn = -1;
 
     const auto finishCell = [&] {
-        const QString trimmed = value.trimmed();
-        cell.text.clear();
+        const QStringView trimmed = QStringView(value).trimmed();
         bool keep = true;
         if (type == Type::Inline) {
             cell.kind = XlsxCell::Kind::Text;
-            cell.text = value;
+            setText(cell.text, value);
             keep = !value.isEmpty();
         } else if (cell.hasFormula && !hasValue) {
             cell.kind = XlsxCell::Kind::UncachedFormula;
+            cell.text.clear();
         } else if (!hasValue) {
             keep = false; // a styled blank
         } else if (type == Type::Shared) {
@@ -615,7 +667,7 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
             }
         } else if (type == Type::String) {
             cell.kind = XlsxCell::Kind::Text;
-            cell.text = value;
+            setText(cell.text, value);
             keep = !value.isEmpty();
         } else if (type == Type::Boolean) {
             cell.kind = XlsxCell::Kind::Boolean;
@@ -623,17 +675,19 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
             cell.text = cell.boolean ? QStringLiteral("1") : QStringLiteral("0");
         } else if (type == Type::Error) {
             cell.kind = XlsxCell::Kind::Error;
-            cell.text = trimmed;
+            setText(cell.text, trimmed);
         } else if (trimmed.isEmpty()) {
             keep = false;
         } else {
             bool ok = false;
             cell.number = trimmed.toDouble(&ok);
             cell.kind = ok && std::isfinite(cell.number) ? XlsxCell::Kind::Number : XlsxCell::Kind::Text;
-            cell.text = trimmed;
+            setText(cell.text, trimmed);
         }
         if (keep)
             row.cells.push_back(std::move(cell));
+        else if (cell.text.isDetached())
+            spareTexts.push_back(std::move(cell.text));
     };
 
     part.walk([&](auto& xml) {
@@ -642,7 +696,7 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
                 switch (sheetTag(xml.name())) {
                 case SheetTag::Row: {
                     inRow = true;
-                    row.cells.clear();
+                    clearCells();
                     bool ok = false;
                     const int number = xml.attributes().value(QLatin1String("r")).toInt(&ok);
                     row.number = ok && number > 0 ? number : row.number + 1;
@@ -671,6 +725,10 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
                         }
                     }
                     cell = XlsxCell();
+                    if (!spareTexts.empty()) {
+                        cell.text = std::move(spareTexts.back());
+                        spareTexts.pop_back();
+                    }
                     cell.hasReference = !ref.isEmpty();
                     cell.column = cell.hasReference ? xlsxColumnIndex(ref) : previousColumn + 1;
                     if (cell.column < 0)
@@ -683,13 +741,13 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
                          : t == u"b"                ? Type::Boolean
                          : t == u"e"                ? Type::Error
                                                     : Type::Other;
-                    value.clear();
+                    value.resize(0);
                     hasValue = false;
                     break;
                 }
                 case SheetTag::Value:
                     if (inCell) {
-                        value = xml.readElementText();
+                        xml.readElementText(value);
                         hasValue = true;
                     }
                     break;
@@ -709,7 +767,7 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
                     break;
                 case SheetTag::Text:
                     if (inInline && phoneticDepth == 0) {
-                        value += xml.readElementText();
+                        xml.appendElementText(value);
                         hasValue = true;
                     }
                     break;
@@ -733,6 +791,8 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
             }
         }
     });
+    clearCells();
+    m->rowCells.swap(row.cells);
 }
 
 } // namespace ferrolyn

@@ -164,6 +164,13 @@ bool XmlScanner::scan(QByteArrayView bytes)
     return false; // ends inside an element
 }
 
+std::size_t XmlScanner::capacityBytes() const
+{
+    return std::size_t(m_chars.capacity()) * sizeof(QChar) + m_tokens.capacity() * sizeof(Token)
+        + m_attributes.capacity() * sizeof(AttributeSpan) + m_declarations.capacity() * sizeof(Declaration)
+        + m_open.capacity() * sizeof(Open) + m_tagPrefixes.capacity() * sizeof(m_tagPrefixes[0]);
+}
+
 bool XmlScanner::declaration()
 {
     m_p += 5;
@@ -618,16 +625,41 @@ QStringView XmlScanner::Attributes::value(QLatin1StringView qualifiedName) const
     return {};
 }
 
-QString XmlScanner::readElementText()
+QStringView XmlScanner::takeElementText()
 {
     const Token& token = m_tokens[m_at];
     // Only a text element's text is kept; it holds no element, so its end comes next.
     Q_ASSERT(token.start && token.textElement);
     if (!token.start || !token.textElement)
-        return QString();
-    const QString text = view(token.textAt, token.textLength).toString();
+        return QStringView();
+    const QStringView text = view(token.textAt, token.textLength);
     ++m_at;
     return text;
+}
+
+QString XmlScanner::readElementText()
+{
+    const QStringView text = takeElementText();
+    return text.isNull() ? QString() : text.toString();
+}
+
+void XmlScanner::readElementText(QString& out)
+{
+    const QStringView text = takeElementText();
+    if (text.isNull()) {
+        out.clear();
+        return;
+    }
+    out.resize(0);
+    out.append(text);
+}
+
+void XmlScanner::appendElementText(QString& out)
+{
+    const QStringView text = takeElementText();
+    if (out.isNull() && !text.isNull())
+        out.resize(0); // an empty text still makes it not null, as QString's += does
+    out.append(text);
 }
 
 } // namespace ferrolyn::xlsx_reader_detail

@@ -30,6 +30,8 @@ public:
     // Reads the whole part; false when it falls outside the subset. The
     // walk then starts before the first element.
     bool scan(QByteArrayView bytes);
+    // The room its text and lists hold, in bytes.
+    std::size_t capacityBytes() const;
 
     // The next start or end element; false after the last.
     bool next();
@@ -89,6 +91,9 @@ public:
     Attributes attributes() const;
     // On a start element: its text, and the walk moves to its end element.
     QString readElementText();
+    // The same text written over `out`, or added to it, in its room.
+    void readElementText(QString& out);
+    void appendElementText(QString& out);
 
 private:
     struct Token {
@@ -123,6 +128,7 @@ private:
 
     QStringView view(int at, int length) const { return QStringView(m_chars.constData() + at, length); }
     Attribute attribute(int index) const;
+    QStringView takeElementText();
 
     bool declaration();
     bool startTag();

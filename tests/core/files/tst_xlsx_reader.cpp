@@ -170,22 +170,58 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(double, number);
 
+        const auto check = [&](const XlsxRow& row) {
+            const XlsxCell* cell = row.cell(1);
+            QCOMPARE(cell != nullptr, present);
+            if (!present)
+                return;
+            QCOMPARE(cell->kind, kind);
+            QCOMPARE(cell->text, text);
+            if (kind == XlsxCell::Kind::Number)
+                QCOMPARE(cell->number, number);
+            if (kind == XlsxCell::Kind::Boolean)
+                QCOMPARE(cell->boolean, text == "1");
+        };
         XlsxFixture fixture;
         fixture.sharedStrings = {"alpha", "beta"};
         fixture.sheets = {{"Data", xlsxRowXml(1, {xlsxNum("A1", "6"), cellXml})}};
         XlsxReader reader(buildXlsx(fixture));
         const auto rows = readAll(reader, "Data");
         QCOMPARE(rows.size(), size_t(1));
-        const XlsxCell* cell = rows[0].cell(1);
-        QCOMPARE(cell != nullptr, present);
-        if (!present)
+        check(rows[0]);
+        if (QTest::currentTestFailed())
             return;
-        QCOMPARE(cell->kind, kind);
-        QCOMPARE(cell->text, text);
-        if (kind == XlsxCell::Kind::Number)
-            QCOMPARE(cell->number, number);
-        if (kind == XlsxCell::Kind::Boolean)
-            QCOMPARE(cell->boolean, text == "1");
+
+        // The same cell after rows and a sheet of longer texts, on either
+        // path: nothing of the cells read before shows in it, whether the
+        // caller let those rows go or kept them (which then stay as read).
+        const QString earlier = QStringLiteral("an earlier cell's longer text");
+        const QString earlierRow = xlsxRowXml(1, {xlsxInline("A1", earlier), xlsxInline("B1", earlier + "!"), xlsxNum("C1", "7.5")});
+        fixture.sheets = {{"Before", earlierRow}, {"Data", earlierRow + xlsxRowXml(2, {xlsxNum("A2", "6"), cellXml})}};
+        const QByteArray workbook = buildXlsx(fixture);
+        for (const XlsxXmlPath path : {XlsxXmlPath::Scanner, XlsxXmlPath::StreamReader}) {
+            for (const bool keepRows : {false, true}) {
+                XlsxReader again(workbook, XlsxLimits{}, path);
+                std::vector<XlsxRow> kept;
+                const auto onRow = [&](const XlsxRow& row) {
+                    if (keepRows || row.number == 2)
+                        kept.push_back(row);
+                    return true;
+                };
+                again.readSheet("Before", onRow);
+                again.readSheet("Data", onRow);
+                QCOMPARE(kept.size(), size_t(keepRows ? 3 : 1));
+                check(kept.back());
+                if (QTest::currentTestFailed())
+                    return;
+                for (size_t i = 0; i + 1 < kept.size(); ++i) {
+                    QCOMPARE(kept[i].cells.size(), size_t(3));
+                    QCOMPARE(kept[i].cells[0].text, earlier);
+                    QCOMPARE(kept[i].cells[1].text, earlier + "!");
+                    QCOMPARE(kept[i].cells[2].text, QString("7.5"));
+                }
+            }
+        }
     }
 
     void formulaTextIsKept()
