@@ -159,21 +159,27 @@ public:
     }
 
     // `onRow` gets the values in key order: required keys, then the bound optional ones.
-    void read(XlsxReader& reader, const std::function<void(std::vector<Json>&)>& onRow)
+    template <class OnRow>
+    void read(XlsxReader& reader, OnRow&& onRow)
     {
         if (!reader.hasSheet(m_layout.name))
             refuse(QStringLiteral("Missing required sheet: \"%1\".").arg(m_layout.name));
-        bool seenRow = false;
-        reader.readSheet(m_layout.name, [&](const XlsxRow& row) {
-            if (!seenRow) {
-                seenRow = true;
-                bindHeader(row);
+        // The walk's state behind one pointer, which the row callback holds without an allocation.
+        struct Walk {
+            SheetReader& sheet;
+            OnRow& onRow;
+            bool seenRow = false;
+        } walk{*this, onRow};
+        reader.readSheet(m_layout.name, [w = &walk](const XlsxRow& row) {
+            if (!w->seenRow) {
+                w->seenRow = true;
+                w->sheet.bindHeader(row);
                 return true;
             }
-            dataRow(row, onRow);
+            w->sheet.dataRow(row, w->onRow);
             return true;
         });
-        if (!seenRow)
+        if (!walk.seenRow)
             refuse(QStringLiteral("Sheet \"%1\" is empty.").arg(m_layout.name));
     }
 
@@ -221,7 +227,8 @@ private:
         m_columns.push_back(column);
     }
 
-    void dataRow(const XlsxRow& row, const std::function<void(std::vector<Json>&)>& onRow)
+    template <class OnRow>
+    void dataRow(const XlsxRow& row, OnRow& onRow)
     {
         m_values.assign(m_keys.size(), Json());
         for (const XlsxCell& cell : row.cells) {
