@@ -250,9 +250,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every line's text, then each cell's without its control characters,
     // in one buffer kept from input to input: neither is longer than its
     // bytes, so the room for twice the input keeps the views into it valid.
+    // (QString::reserve reallocates when asked for its capacity or more,
+    // so it is asked only for more.)
     static QString text;
     text.resize(0);
-    text.reserve(2 * rest.size() + 1);
+    if (2 * rest.size() + 1 > text.capacity())
+        text.reserve(2 * rest.size() + 1);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     for (qsizetype from = 0; from < rest.size();) {
         qsizetype to = rest.indexOf('\n', from);
@@ -327,7 +330,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             room += cell.isEmpty() ? 0 : 52 + cell.size();
         QString& xml = sheet.xml;
         xml.resize(0);
-        xml.reserve(room);
+        if (room > xml.capacity())
+            xml.reserve(room);
         xml += header->second;
         for (std::size_t r = 0; r * std::size_t(width) < sheet.cells.size(); ++r)
             test::appendXlsxPlainRow(xml, int(r) + 2, std::span<const QStringView>(sheet.cells).subspan(r * std::size_t(width), std::size_t(width)));
