@@ -631,14 +631,6 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
         }
         row.cells.clear();
     };
-    const auto setText = [](QString& to, QStringView text) {
-        if (text.isNull()) {
-            to.clear();
-            return;
-        }
-        to.resize(0);
-        to.append(text);
-    };
     // The cell's "t" attribute.
     enum class Type { Number, Shared, Inline, String, Boolean, Error, Other } type = Type::Number;
     QString& value = m->cellValue;
@@ -650,7 +642,7 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
         bool keep = true;
         if (type == Type::Inline) {
             cell.kind = XlsxCell::Kind::Text;
-            setText(cell.text, value);
+            assignText(cell.text, value);
             keep = !value.isEmpty();
         } else if (cell.hasFormula && !hasValue) {
             cell.kind = XlsxCell::Kind::UncachedFormula;
@@ -667,7 +659,7 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
             }
         } else if (type == Type::String) {
             cell.kind = XlsxCell::Kind::Text;
-            setText(cell.text, value);
+            assignText(cell.text, value);
             keep = !value.isEmpty();
         } else if (type == Type::Boolean) {
             cell.kind = XlsxCell::Kind::Boolean;
@@ -675,14 +667,14 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
             cell.text = cell.boolean ? QStringLiteral("1") : QStringLiteral("0");
         } else if (type == Type::Error) {
             cell.kind = XlsxCell::Kind::Error;
-            setText(cell.text, trimmed);
+            assignText(cell.text, trimmed);
         } else if (trimmed.isEmpty()) {
             keep = false;
         } else {
             bool ok = false;
             cell.number = trimmed.toDouble(&ok);
             cell.kind = ok && std::isfinite(cell.number) ? XlsxCell::Kind::Number : XlsxCell::Kind::Text;
-            setText(cell.text, trimmed);
+            assignText(cell.text, trimmed);
         }
         if (keep)
             row.cells.push_back(std::move(cell));

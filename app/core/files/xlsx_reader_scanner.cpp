@@ -645,13 +645,7 @@ QString XmlScanner::readElementText()
 
 void XmlScanner::readElementText(QString& out)
 {
-    const QStringView text = takeElementText();
-    if (text.isNull()) {
-        out.clear();
-        return;
-    }
-    out.resize(0);
-    out.append(text);
+    assignText(out, takeElementText());
 }
 
 void XmlScanner::appendElementText(QString& out)

@@ -25,6 +25,17 @@
 
 namespace ferrolyn::xlsx_reader_detail {
 
+// `to` made `text` in its own room; a null text makes it null.
+inline void assignText(QString& to, QStringView text)
+{
+    if (text.isNull()) {
+        to.clear();
+        return;
+    }
+    to.resize(0);
+    to.append(text);
+}
+
 class XmlScanner {
 public:
     // Reads the whole part; false when it falls outside the subset. The

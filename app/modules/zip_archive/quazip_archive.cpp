@@ -140,6 +140,8 @@ public:
 private:
     // The most a whole read sets aside before the entry shows its size.
     static constexpr qint64 kFirstRoom = 1 << 20;
+    // The end record with no comment.
+    static constexpr qint64 kTail = 22;
 
     enum class Listing { Plain, NoArchive, Other };
 
@@ -215,17 +217,13 @@ private:
         bytes(all);
         if (all.lastIndexOf(QByteArrayView("PK\x05\x06", 4)) < 0 && !holdsLocator(all))
             return Listing::NoArchive;
-        constexpr qint64 kTail = 22;
-        const qint64 size = all.size();
-        if (size < kTail)
+        if (all.size() < kTail)
             return Listing::Other;
-        const char* record = all.constData() + size - kTail;
-        const qint64 start = le(record + 16, 4);
-        // One disk, the entry counts agreeing, the directory just before the end record.
-        if (le(record, 4) != 0x06054b50 || le(record + 4, 2) != 0 || le(record + 6, 2) != 0 || le(record + 8, 2) != le(record + 10, 2)
-            || start > size - kTail || le(record + 12, 4) != quint64(size - kTail - start))
+        // One disk, with the entry counts agreeing; listDirectory checks the rest of the end record.
+        const char* record = all.constData() + all.size() - kTail;
+        if (le(record + 4, 2) != 0 || le(record + 6, 2) != 0 || le(record + 8, 2) != le(record + 10, 2))
             return Listing::Other;
-        return listDirectory(all, 0, start, le(record + 8, 2)) ? Listing::Plain : Listing::Other;
+        return listDirectory(all, 0, le(record + 16, 4), le(record + 8, 2)) ? Listing::Plain : Listing::Other;
     }
 
     // The entries read from the central directory's bytes in one pass, which
@@ -242,7 +240,6 @@ private:
             return false;
         const qint64 size = device->size();
         const qint64 start = qint64(first.pos_in_zip_directory);
-        constexpr qint64 kTail = 22; // the end record
         if (size < kTail || start < 0 || start > size - kTail)
             return false;
         const qint64 from = std::min(start, std::max<qint64>(0, size - 0x10000 - kTail));
@@ -259,7 +256,6 @@ private:
     // extra fields within the directory at `start`, short ASCII names.
     bool listDirectory(QByteArrayView bytes, qint64 from, qint64 start, quint64 count)
     {
-        constexpr qint64 kTail = 22;
         const qint64 size = from + bytes.size();
         if (count == 0 || count >= 0xFFFF || bytes.size() < kTail || start < from || start > size - kTail)
             return false;
