@@ -77,6 +77,10 @@ class TstAdminPaymentsRoutes : public QObject {
     }
 
     // A claimed order whose seller has a destination account, with a balance due.
+    void setSettleSeconds(int seconds)
+    {
+        m_backend->store().setMeta(QStringLiteral("cass_settle_seconds"), QString::number(seconds));
+    }
     Json payableRow()
     {
         for (const Json& row : ledger())
@@ -106,7 +110,7 @@ private Q_SLOTS:
         m_super = tokenFor(QStringLiteral("admin"));
         m_buyer = tokenFor(QStringLiteral("buyer"));
         // Pending payments settle after two seconds here.
-        m_backend->store().setMeta(QStringLiteral("cass_settle_seconds"), QStringLiteral("2"));
+        setSettleSeconds(2);
         // The demo seller has saved its destination account (masked, as the vault stand-in leaves it).
         const auto seller = m_backend->store().userByEmail(demoAccountOfKind(QStringLiteral("seller")).email);
         QVERIFY(seller);
@@ -207,6 +211,8 @@ private Q_SLOTS:
 
     void paymentMovesTheBalanceOnceAndSettles()
     {
+        // Held pending while the conflicts are checked: a slow run must not settle it early.
+        setSettleSeconds(3600);
         const Json row = payableRow();
         const QString po = fromStd(row.value("PO_NUMBER", std::string()));
         const double balance = row.value("BALANCE_DUE_SELLER", 0.0);
@@ -235,6 +241,7 @@ private Q_SLOTS:
         Json statuses = bodyOf(call("GET", statusPath, m_admin));
         QCOMPARE(int(statuses.size()), 1);
         QVERIFY(statuses[0].value("is_transaction_success", Json(false)).is_null());
+        setSettleSeconds(2);
         QTRY_VERIFY_WITH_TIMEOUT(
             bodyOf(call("GET", statusPath, m_admin))[0].value("is_transaction_success", Json()) == Json(true), 6000);
     }
