@@ -445,14 +445,19 @@ void XlsxReader::Impl::openArchive()
 void XlsxReader::Impl::resolveSheets()
 {
     // Relationship id -> target, sorted by id once read; of two with one id
-    // the later counts. A few strings in a list cost less than a hash of them.
+    // the later counts. The ids and targets are kept in one text: a few
+    // places in it cost less than a string of each, or a hash of them.
     struct Target {
-        QString id;
-        QString path;
+        qsizetype idAt = 0;
+        qsizetype idLength = 0;
+        qsizetype pathAt = 0;
+        qsizetype pathLength = 0;
         qsizetype order = 0;
     };
     std::vector<Target> targets;
+    QString texts;
     QString sharedTarget;
+    const auto idOf = [&](const Target& t) { return QStringView(texts).sliced(t.idAt, t.idLength); };
     const QString relsPath = QStringLiteral("xl/_rels/workbook.xml.rels");
     if (hasEntry(relsPath)) {
         PartRead part(*this, relsPath, QStringLiteral("relationships"));
@@ -461,31 +466,44 @@ void XlsxReader::Impl::resolveSheets()
                 if (!xml.isStartElement() || xml.name() != u"Relationship")
                     continue;
                 const auto attrs = xml.attributes();
-                const QString id = attrs.value(QLatin1String("Id")).toString();
-                const QString target = attrs.value(QLatin1String("Target")).toString();
+                const QStringView id = attrs.value(QLatin1String("Id"));
+                const QStringView target = attrs.value(QLatin1String("Target"));
                 if (id.isEmpty() || target.isEmpty())
                     continue;
-                targets.push_back({id, target, qsizetype(targets.size())});
+                if (targets.empty()) {
+                    targets.reserve(8);
+                    texts.reserve(256);
+                }
+                targets.push_back({texts.size(), id.size(), texts.size() + id.size(), target.size(), qsizetype(targets.size())});
+                texts.append(id);
+                texts.append(target);
                 if (attrs.value(QLatin1String("Type")).endsWith(u"/sharedStrings"))
-                    sharedTarget = target;
+                    sharedTarget = target.toString();
             }
         });
     }
-    std::sort(targets.begin(), targets.end(), [](const Target& a, const Target& b) {
-        const int order = a.id.compare(b.id);
+    std::sort(targets.begin(), targets.end(), [&](const Target& a, const Target& b) {
+        const int order = idOf(a).compare(idOf(b));
         return order != 0 ? order < 0 : a.order < b.order;
     });
-    const auto targetOf = [&](const QString& rid) -> const QString* {
+    // The target of the id, or a null view.
+    const auto targetOf = [&](QStringView rid) -> QStringView {
         const auto after = std::upper_bound(targets.cbegin(), targets.cend(), rid,
-                                            [](const QString& id, const Target& t) { return id.compare(t.id) < 0; });
-        return after != targets.cbegin() && std::prev(after)->id == rid ? &std::prev(after)->path : nullptr;
+                                            [&](QStringView id, const Target& t) { return id.compare(idOf(t)) < 0; });
+        if (after == targets.cbegin() || idOf(*std::prev(after)) != rid)
+            return QStringView();
+        return QStringView(texts).sliced(std::prev(after)->pathAt, std::prev(after)->pathLength);
     };
-    const auto entryPath = [](const QString& target) {
+    const auto entryPath = [](QStringView target) {
         if (target.startsWith(u'/'))
-            return target.mid(1);
+            return target.mid(1).toString();
         if (target.startsWith(QStringLiteral("xl/")))
-            return target;
-        return QDir::cleanPath(QStringLiteral("xl/") + target);
+            return target.toString();
+        QString path;
+        path.reserve(3 + target.size());
+        path += QLatin1String("xl/");
+        path += target;
+        return QDir::cleanPath(path);
     };
     if (!sharedTarget.isEmpty())
         sharedStringsPath = entryPath(sharedTarget);
@@ -495,19 +513,24 @@ void XlsxReader::Impl::resolveSheets()
         while (xml.next()) {
             if (!xml.isStartElement() || xml.name() != u"sheet")
                 continue;
-            QString name;
-            QString rid;
-            for (const auto& attr : xml.attributes()) {
+            // Views into the tag's attributes.
+            QStringView name;
+            QStringView rid;
+            const auto attrs = xml.attributes();
+            for (const auto& attr : attrs) {
                 if (attr.name() == u"name" && attr.namespaceUri().isEmpty())
-                    name = attr.value().toString();
+                    name = attr.value();
                 else if (attr.name() == u"id" && !attr.namespaceUri().isEmpty())
-                    rid = attr.value().toString();
+                    rid = attr.value();
             }
-            const QString* target = targetOf(rid);
-            if (name.isEmpty() || !target || sheetPaths.contains(name))
+            const QStringView target = targetOf(rid);
+            if (name.isEmpty() || target.isNull())
                 continue;
-            sheetOrder.append(name);
-            sheetPaths.insert(name, entryPath(*target));
+            QString sheet = name.toString();
+            if (sheetPaths.contains(sheet))
+                continue;
+            sheetPaths.insert(sheet, entryPath(target));
+            sheetOrder.append(std::move(sheet));
         }
     });
 }
@@ -716,10 +739,18 @@ void XlsxReader::readSheet(const QString& name, const std::function<bool(const X
                             typeSeen = true;
                         }
                     }
-                    cell = XlsxCell();
+                    // The cell before was moved out or let go: its fields are set again in place.
+                    cell.kind = XlsxCell::Kind::Text;
+                    cell.number = 0;
+                    cell.boolean = false;
+                    cell.hasFormula = false;
+                    if (!cell.formula.isNull())
+                        cell.formula = QString();
                     if (!spareTexts.empty()) {
                         cell.text = std::move(spareTexts.back());
                         spareTexts.pop_back();
+                    } else if (!cell.text.isNull()) {
+                        cell.text = QString();
                     }
                     cell.hasReference = !ref.isEmpty();
                     cell.column = cell.hasReference ? xlsxColumnIndex(ref) : previousColumn + 1;
