@@ -4,9 +4,11 @@
 
 #include <QCoroFuture>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -152,6 +154,8 @@ QString valueText(const Json& value)
 // The rows of one sheet, passed on as they are finished.
 class SheetReader {
 public:
+    static constexpr qsizetype kMaxKeys = 8;
+
     SheetReader(const SheetLayout& layout, const char* zeroPadKey)
         : m_layout(layout)
         , m_zeroPadKey(zeroPadKey)
@@ -184,26 +188,25 @@ public:
     }
 
     // The output keys in value order, known once the header is read.
-    const std::vector<const char*>& keys() const { return m_keys; }
+    const QVarLengthArray<const char*, kMaxKeys>& keys() const { return m_keys; }
 
 private:
     void bindHeader(const XlsxRow& row)
     {
-        std::vector<QString> texts;
-        texts.reserve(row.cells.size());
+        // On the stack for a usual header: the texts are shared, not copied.
+        QVarLengthArray<QString, 16> texts;
+        texts.reserve(qsizetype(row.cells.size()));
         for (const XlsxCell& cell : row.cells)
             texts.push_back(cell.hasReference ? cell.displayText().trimmed() : QString());
         // The column of the last header cell with this text, or -1.
         const auto columnOf = [&](const char* header) {
             for (size_t i = row.cells.size(); i-- > 0;) {
-                if (row.cells[i].hasReference && texts[i] == QLatin1String(header))
+                if (row.cells[i].hasReference && texts[qsizetype(i)] == QLatin1String(header))
                     return row.cells[i].column;
             }
             return -1;
         };
         QStringList missing;
-        m_keys.reserve(m_layout.required.size() + m_layout.optional.size());
-        m_columns.reserve(m_keys.capacity());
         for (const SheetColumn& column : m_layout.required) {
             const int at = columnOf(column.header);
             if (at < 0)
@@ -213,7 +216,7 @@ private:
         }
         if (!missing.isEmpty())
             refuse(QStringLiteral("Sheet \"%1\" is missing required column(s): %2.").arg(m_layout.name, missing.join(", ")));
-        m_requiredCount = m_keys.size();
+        m_requiredCount = size_t(m_keys.size());
         for (const SheetColumn& column : m_layout.optional) {
             const int at = columnOf(column.header);
             if (at >= 0)
@@ -230,13 +233,13 @@ private:
     template <class OnRow>
     void dataRow(const XlsxRow& row, OnRow& onRow)
     {
-        m_values.assign(m_keys.size(), Json());
+        m_values.assign(size_t(m_keys.size()), Json());
         for (const XlsxCell& cell : row.cells) {
             if (!cell.hasReference)
                 continue;
-            for (size_t i = 0; i < m_columns.size(); ++i) {
+            for (qsizetype i = 0; i < m_columns.size(); ++i) {
                 if (m_columns[i] == cell.column)
-                    m_values[i] = cellValue(cell, m_layout.name, row.number);
+                    m_values[size_t(i)] = cellValue(cell, m_layout.name, row.number);
             }
         }
         bool filled = false;
@@ -247,7 +250,7 @@ private:
         }
         if (!filled)
             return;
-        for (size_t i = m_requiredCount; i < m_keys.size(); ++i) {
+        for (size_t i = m_requiredCount; i < size_t(m_keys.size()); ++i) {
             if (std::strcmp(m_keys[i], "breaking_bundle_multiplier") == 0)
                 m_values[i] = pricingMultiplierCell(m_values[i]);
         }
@@ -256,8 +259,9 @@ private:
 
     const SheetLayout& m_layout;
     const char* m_zeroPadKey;
-    std::vector<const char*> m_keys;
-    std::vector<int> m_columns;
+    // A layout's columns fit in place.
+    QVarLengthArray<const char*, kMaxKeys> m_keys;
+    QVarLengthArray<int, kMaxKeys> m_columns;
     size_t m_requiredCount = 0;
     std::vector<Json> m_values;
 };
@@ -316,15 +320,20 @@ void readChunkedSheet(XlsxReader& reader, JsonValueWriter& writer, const SheetLa
     int rowsInChunk = 0;
     const size_t first = out.size();
     const auto flush = [&] {
+        // Room for the keys, their marks and the columns at once.
+        size_t room = 2;
+        for (qsizetype i = 0; i < sheet.keys().size(); ++i)
+            room += std::strlen(sheet.keys()[i]) + 6 + (size_t(i) < columns.size() ? columns[size_t(i)].size() : 0);
         text.clear();
+        text.reserve(room);
         text += '{';
-        for (size_t i = 0; i < sheet.keys().size(); ++i) {
+        for (qsizetype i = 0; i < sheet.keys().size(); ++i) {
             if (i > 0)
                 text += ',';
             appendKey(text, sheet.keys()[i]);
             text += '[';
-            if (i < columns.size())
-                text += columns[i];
+            if (size_t(i) < columns.size())
+                text += columns[size_t(i)];
             text += ']';
         }
         text += '}';
@@ -372,7 +381,7 @@ QByteArray readRowsSheet(XlsxReader& reader, JsonValueWriter& writer, const Shee
         for (size_t i = 0; i < values.size(); ++i) {
             if (i > 0)
                 rows += ',';
-            appendKey(rows, sheet.keys()[i]);
+            appendKey(rows, sheet.keys()[qsizetype(i)]);
             writer.append(rows, values[i]);
         }
         rows += '}';
@@ -389,6 +398,20 @@ Json pricingZeroPadZip(const Json& value)
 {
     if (value.is_null())
         return value;
+    // A whole number's text is its digits either way (below 1e15 it reads
+    // back as itself, above it is kept): written without the QString trip.
+    if (value.is_number_integer()) {
+        char digits[24];
+        const bool negative = value.is_number_unsigned() ? false : value.get<std::int64_t>() < 0;
+        const char* end = value.is_number_unsigned() ? std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>()).ptr
+                                                     : std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>()).ptr;
+        const auto length = std::size_t(end - digits);
+        if (negative || length >= 5)
+            return Json(std::string(digits, length));
+        std::string padded(5 - length, '0');
+        padded.append(digits, length);
+        return Json(std::move(padded));
+    }
     QString text = valueText(value);
     if (text.isEmpty())
         return Json();

@@ -245,6 +245,10 @@ private Q_SLOTS:
         QTest::newRow("text with leading zero") << QByteArray(R"("0601")") << QByteArray(R"("00601")");
         QTest::newRow("exponent text") << QByteArray(R"("6.01E2")") << QByteArray(R"("00601")");
         QTest::newRow("six digits stay") << QByteArray("123456") << QByteArray(R"("123456")");
+        QTest::newRow("number 0") << QByteArray("0") << QByteArray(R"("00000")");
+        QTest::newRow("negative number stays") << QByteArray("-501") << QByteArray(R"("-501")");
+        QTest::newRow("whole number past 1e15 stays") << QByteArray("12345678901234567") << QByteArray(R"("12345678901234567")");
+        QTest::newRow("largest unsigned stays") << QByteArray("18446744073709551615") << QByteArray(R"("18446744073709551615")");
         QTest::newRow("ZIP+4 stays") << QByteArray(R"("12345-6789")") << QByteArray(R"("12345-6789")");
         QTest::newRow("null stays null") << QByteArray("null") << QByteArray("null");
         QTest::newRow("a lone U+FEFF stays") << QByteArray("\"\xEF\xBB\xBF\"") << QByteArray("\"\xEF\xBB\xBF\"");
