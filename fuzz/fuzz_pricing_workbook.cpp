@@ -214,8 +214,15 @@ private:
         return text;
     }
 
+    // The text of the last string, kept with its room from text to text.
+    static std::string& keptText()
+    {
+        static std::string text;
+        return text;
+    }
+
     JsonScanner m_in;
-    std::string m_text;
+    std::string& m_text = keptText();
 };
 
 } // namespace fuzz_pricing_workbook_detail
