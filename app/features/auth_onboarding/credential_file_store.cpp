@@ -288,6 +288,15 @@ PreferenceStore& CredentialFileStore::preferences()
     return *m_preferences;
 }
 
+// Set only when it is not set yet: a preference file is written whole on
+// every change, and every read of a protected file would rewrite it.
+void CredentialFileStore::recordProtectedWritten()
+{
+    PreferenceStore& store = preferences();
+    if (!store.getBool(protectedWrittenKey()).value_or(false))
+        store.setBool(protectedWrittenKey(), true);
+}
+
 QString CredentialFileStore::path()
 {
     if (!m_path) {
@@ -403,7 +412,7 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
             qCDebug(lcCredFile) << "[CRED_FILE] upgrading the file to per-user protection";
             writeAll(entries);
         } else {
-            preferences().setBool(protectedWrittenKey(), true);
+            recordProtectedWritten();
             if (!byKeyring && entries.contains(keyringOnlyKey())) {
                 qCWarning(lcCredFile) << "[CRED_FILE] no keyring holds this file's key: dropping the stored password";
                 entries.remove(keyringOnlyKey());
@@ -471,7 +480,7 @@ bool CredentialFileStore::writeAll(const CredentialEntries& entries)
         file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (file->write(bytes) != bytes.size() || !file->commit())
             throw std::runtime_error(file->errorString().toStdString());
-        preferences().setBool(protectedWrittenKey(), true);
+        recordProtectedWritten();
         qCDebug(lcCredFile).noquote() << "[CRED_FILE] wrote" << object.size() << "value(s)";
         return true;
     } catch (const std::exception& e) {

@@ -99,6 +99,7 @@ private:
     std::optional<QString> currentKey() const;
     UserSecretStores& stores();
     PreferenceStore& preferences();
+    void recordProtectedWritten();
     std::recursive_mutex& fileLock();
 
     KeyProvider m_keyProvider;

@@ -70,6 +70,26 @@ CredentialEntries entriesOf(std::initializer_list<std::pair<const char*, const c
     return e;
 }
 
+// Counts the changes asked of it: a file-backed store writes its file for each.
+class CountingPreferences final : public PreferenceStore {
+public:
+    std::optional<QVariant> value(const QString& key) const override { return values.value(key); }
+    void setValue(const QString& key, const QVariant& value) override
+    {
+        ++changes;
+        values.setValue(key, value);
+    }
+    void remove(const QString& key) override
+    {
+        ++changes;
+        values.remove(key);
+    }
+    bool contains(const QString& key) const override { return values.contains(key); }
+
+    MemoryPreferenceStore values;
+    int changes = 0;
+};
+
 } // namespace
 
 class TestCredentialFileStore : public QObject {
@@ -376,6 +396,47 @@ private Q_SLOTS:
         QCOMPARE(QDir(QFileInfo(m_path).absolutePath()).entryList(everything), QStringList{QStringLiteral("velk_auth.dat")});
         if (written == linked)
             QCOMPARE(QDir(QFileInfo(linked).absolutePath()).entryList(everything), QStringList{QStringLiteral("velk_auth.dat")});
+    }
+
+    // Reads and saves of a protected file record it once, not each time; a
+    // record read back from a preference file is the text "true".
+    void aProtectedFileIsRecordedOnlyWhenNotYetRecorded_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QVariant>("recorded");
+        for (const char* name : {"read", "save", "update"}) {
+            const QString action = QString::fromLatin1(name);
+            QTest::addRow("%s, not recorded", name) << action << QVariant();
+            QTest::addRow("%s, recorded", name) << action << QVariant(true);
+            QTest::addRow("%s, recorded as text", name) << action << QVariant(QStringLiteral("true"));
+            QTest::addRow("%s, recorded as false", name) << action << QVariant(false);
+        }
+    }
+
+    void aProtectedFileIsRecordedOnlyWhenNotYetRecorded()
+    {
+        QFETCH(QString, action);
+        QFETCH(QVariant, recorded);
+        const auto entries = entriesOf({{"velk_auth_email", "a@b.co"}});
+        QVERIFY(store().writeAll(entries));
+        const auto preferences = std::make_shared<CountingPreferences>();
+        if (recorded.isValid())
+            preferences->values.setValue(CredentialFileStore::protectedWrittenKey(), recorded);
+        CredentialFileStore files([this] { return m_tenantKey; }, [this] { return m_path; }, {{m_system}}, preferences);
+        for (int i = 0; i < 3; ++i) {
+            if (action == QStringLiteral("read"))
+                QCOMPARE(files.readAll(), std::optional<CredentialEntries>(entries));
+            else if (action == QStringLiteral("save"))
+                QVERIFY(files.writeAll(entries));
+            else
+                QVERIFY(files.update([](CredentialEntries& e) {
+                    e.set(QStringLiteral("supabase_session"), QStringLiteral("s"));
+                    return true;
+                }));
+        }
+        const bool wasRecorded = recorded.isValid() && recorded.toBool();
+        QCOMPARE(preferences->changes, wasRecorded ? 0 : 1);
+        QCOMPARE(preferences->getBool(CredentialFileStore::protectedWrittenKey()), std::optional<bool>(true));
     }
 
     void theKeyFileIsTheOwnersAlone()
