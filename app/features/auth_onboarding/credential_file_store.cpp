@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -18,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -217,6 +217,16 @@ std::optional<CredentialEntries> readEntries(const QString& json)
     if (!Json::sax_parse(text.constBegin(), text.constEnd(), &reader))
         return std::nullopt;
     return reader.entries();
+}
+
+// A listed file's name as QDir gives it.
+QString nameOf(const std::filesystem::path& path)
+{
+#if defined(Q_OS_WIN)
+    return QString::fromStdWString(path.filename().native());
+#else
+    return QFile::decodeName(path.filename().c_str());
+#endif
 }
 
 // The file's per-user key cannot be had now; the store may answer later.
@@ -495,15 +505,20 @@ void CredentialFileStore::removeUnreadableCopies()
     const QFileInfo info(path());
     // The name filter "<file>.unreadable-*" as a prefix test: a filter
     // compiles a pattern on every call, which cost more than the listing.
-    // Iterated directly: QDir::entryList sorts by name even when asked not
-    // to. The copies are removed once the listing is done.
+    // Listed by std::filesystem: QDir::entryList sorts by name even when
+    // asked not to, and a QDirIterator took longer to set up than the
+    // listing. Files and links to files are taken, as QDir::Files takes
+    // them, hidden or not. The copies are removed once the listing is done.
     const QString prefix = info.fileName() + QStringLiteral(".unreadable-");
+    const QString folder = info.path() + u'/';
     QStringList copies;
-    QDirIterator it(info.path(), QDir::Files | QDir::Hidden);
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileName().startsWith(prefix, Qt::CaseInsensitive))
-            copies.append(it.filePath());
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(info.filesystemPath(), error), end; !error && it != end;
+         it.increment(error)) {
+        const QString name = nameOf(it->path());
+        if (name.startsWith(prefix, Qt::CaseInsensitive) && it->is_regular_file(error))
+            copies.append(folder + name);
+        error.clear();
     }
     for (const QString& copy : copies)
         if (!QFile::remove(copy))
