@@ -34,9 +34,46 @@ constexpr int kNonceSize = 12;
 constexpr int kTagSize = 16;
 constexpr QByteArrayView kProtectedPrefix("v1:");
 
-struct CipherContext {
-    EVP_CIPHER_CTX* ctx = openssl().EVP_CIPHER_CTX_new();
-    ~CipherContext() { openssl().EVP_CIPHER_CTX_free(ctx); }
+// An AES-256-GCM context with the nonce's size, one a thread for each
+// direction: made once, a message sets only its key and nonce instead of
+// making and freeing the cipher's state each time.
+class GcmContext {
+public:
+    explicit GcmContext(bool encrypt) : m_encrypt(encrypt) {}
+    GcmContext(const GcmContext&) = delete;
+    GcmContext& operator=(const GcmContext&) = delete;
+    ~GcmContext()
+    {
+        if (m_ctx)
+            openssl().EVP_CIPHER_CTX_free(m_ctx);
+    }
+
+    // The context ready for the message under `key` and `nonce`, or null.
+    EVP_CIPHER_CTX* begin(const QByteArray& key, const unsigned char* nonce)
+    {
+        if (!m_ctx) {
+            EVP_CIPHER_CTX* ctx = openssl().EVP_CIPHER_CTX_new();
+            if (!ctx || init(ctx, openssl().EVP_aes_256_gcm(), nullptr, nullptr) != 1
+                || openssl().EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1) {
+                if (ctx)
+                    openssl().EVP_CIPHER_CTX_free(ctx);
+                return nullptr;
+            }
+            m_ctx = ctx;
+        }
+        return init(m_ctx, nullptr, reinterpret_cast<const unsigned char*>(key.constData()), nonce) == 1 ? m_ctx
+                                                                                                          : nullptr;
+    }
+
+private:
+    int init(EVP_CIPHER_CTX* ctx, const EVP_CIPHER* cipher, const unsigned char* key, const unsigned char* nonce)
+    {
+        return m_encrypt ? openssl().EVP_EncryptInit_ex(ctx, cipher, nullptr, key, nonce)
+                         : openssl().EVP_DecryptInit_ex(ctx, cipher, nullptr, key, nonce);
+    }
+
+    bool m_encrypt;
+    EVP_CIPHER_CTX* m_ctx = nullptr;
 };
 
 const unsigned char* bytes(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
@@ -50,20 +87,18 @@ QByteArray seal(const QByteArray& key, const QByteArray& header, const QByteArra
     auto* nonce = reinterpret_cast<unsigned char*>(sealed.data());
     secureRandom().fill(std::span<std::uint8_t>(nonce, kNonceSize));
     unsigned char* out = nonce + kNonceSize;
-    CipherContext c;
+    thread_local GcmContext sealing(true);
+    EVP_CIPHER_CTX* const ctx = sealing.begin(key, nonce);
     int len = 0;
     int total = 0;
-    if (!c.ctx || openssl().EVP_EncryptInit_ex(c.ctx, openssl().EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
-        || openssl().EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), nonce) != 1
-        || openssl().EVP_EncryptUpdate(c.ctx, nullptr, &len, bytes(header), int(header.size())) != 1
-        || openssl().EVP_EncryptUpdate(c.ctx, out, &len, bytes(plain), int(plain.size())) != 1)
+    if (!ctx || openssl().EVP_EncryptUpdate(ctx, nullptr, &len, bytes(header), int(header.size())) != 1
+        || openssl().EVP_EncryptUpdate(ctx, out, &len, bytes(plain), int(plain.size())) != 1)
         throw std::runtime_error("per-user sealing failed");
     total = len;
-    if (openssl().EVP_EncryptFinal_ex(c.ctx, out + total, &len) != 1)
+    if (openssl().EVP_EncryptFinal_ex(ctx, out + total, &len) != 1)
         throw std::runtime_error("per-user sealing failed");
     total += len;
-    if (openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, out + total) != 1)
+    if (openssl().EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, out + total) != 1)
         throw std::runtime_error("per-user sealing failed");
     sealed.resize(kNonceSize + total + kTagSize);
     return sealed;
@@ -79,20 +114,17 @@ QByteArray open(const QByteArray& key, const QByteArray& header, const QByteArra
     const int bodySize = int(sealed.size() - kNonceSize - kTagSize);
     unsigned char tag[kTagSize];
     std::memcpy(tag, body + bodySize, kTagSize);
-    CipherContext c;
+    thread_local GcmContext opening(false);
+    EVP_CIPHER_CTX* const ctx = opening.begin(key, nonce);
     QByteArray out(bodySize + 16, '\0');
     int len = 0;
     int total = 0;
-    if (!c.ctx || openssl().EVP_DecryptInit_ex(c.ctx, openssl().EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
-        || openssl().EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, bytes(key), nonce) != 1
-        || openssl().EVP_DecryptUpdate(c.ctx, nullptr, &len, bytes(header), int(header.size())) != 1
-        || openssl().EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(out.data()), &len, body, bodySize)
-               != 1)
+    if (!ctx || openssl().EVP_DecryptUpdate(ctx, nullptr, &len, bytes(header), int(header.size())) != 1
+        || openssl().EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(out.data()), &len, body, bodySize) != 1)
         throw std::runtime_error("protected content could not be opened");
     total = len;
-    if (openssl().EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) != 1
-        || openssl().EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1)
+    if (openssl().EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) != 1
+        || openssl().EVP_DecryptFinal_ex(ctx, reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1)
         throw std::runtime_error("protected content does not match this user's key");
     total += len;
     out.resize(total);
