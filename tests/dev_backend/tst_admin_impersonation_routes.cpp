@@ -9,8 +9,10 @@
 
 #include "support/demo_sign_ins.h"
 
-#include <QThread>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <utility>
 
 using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
@@ -63,8 +65,7 @@ class TstAdminImpersonationRoutes : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<BackendProcess>(
-            QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword, QStringLiteral("--impersonation-ttl"), QStringLiteral("4")});
+        m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword});
     }
     void cleanupTestCase() { m_backend.reset(); }
 
@@ -156,10 +157,17 @@ private Q_SLOTS:
 
     void theImpersonationExpiresByItself()
     {
+        // Its own backend with short impersonations; long enough that a slow run still uses one before it ends.
+        constexpr int kImpersonationSeconds = 6;
+        std::unique_ptr<BackendProcess> longLived = std::exchange(
+            m_backend, std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword,
+                                                                    QStringLiteral("--impersonation-ttl"),
+                                                                    QString::number(kImpersonationSeconds)}));
+        const auto restore = qScopeGuard([&] { m_backend = std::move(longLived); });
         const auto [access, refreshToken] = impersonate(tokenOf(QStringLiteral("staff")), idOf(QStringLiteral("buyer")));
         QCOMPARE(call("GET", QStringLiteral("buyer/settings"), access).status, 200);
-        QThread::sleep(5);
-        QCOMPARE(call("GET", QStringLiteral("buyer/settings"), access).status, 401);
+        QTRY_COMPARE_WITH_TIMEOUT(call("GET", QStringLiteral("buyer/settings"), access).status, 401,
+                                  (kImpersonationSeconds + 10) * 1000);
         QCOMPARE(refresh(refreshToken).status, 400);
     }
 
