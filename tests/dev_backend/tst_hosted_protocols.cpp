@@ -135,7 +135,9 @@ class TstHostedProtocols : public QObject {
     Q_OBJECT
 
     std::unique_ptr<BackendProcess> m_backend;
-    // Two-second access tokens and a one-second refresh reuse window.
+    // Short-lived access tokens and a one-second refresh reuse window. The tokens live long
+    // enough that a slow run still uses one (or sends a fresh one) well before it runs out.
+    static constexpr int kShortTokenSeconds = 10;
     std::unique_ptr<BackendProcess> m_short;
 
     static SessionTokens signIn(BackendProcess& backend, const QString& email)
@@ -195,7 +197,7 @@ private slots:
         m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword,
                                                                  QStringLiteral("--catalogue-rows"), QStringLiteral("50")});
         m_short = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword,
-                                                               QStringLiteral("--token-ttl"), QStringLiteral("2"),
+                                                               QStringLiteral("--token-ttl"), QString::number(kShortTokenSeconds),
                                                                QStringLiteral("--refresh-reuse"), QStringLiteral("1"),
                                                                QStringLiteral("--catalogue-rows"), QStringLiteral("50")});
     }
@@ -276,16 +278,18 @@ private slots:
         fresh.join(userTopic(first), first.access);
         QVERIFY(stale.replyTo(QStringLiteral("j1")));
         QVERIFY(fresh.replyTo(QStringLiteral("j1")));
-        // Refresh in the second before the first token's last one: the new token outlives it.
-        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() >= expiresAt - 1, 3000);
+        // Refresh halfway through the first token's life.
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() >= expiresAt - kShortTokenSeconds / 2, kShortTokenSeconds * 1000);
         const RawReply next = refresh(*m_short, first.refresh);
         QCOMPARE(next.status, 200);
         const QString nextToken = jsonString(next.json(), "access_token");
-        QVERIFY(claimsOf(nextToken).value("exp", qint64(0)) > expiresAt);
+        QVERIFY(claimsOf(nextToken).value("exp", qint64(0)) >= expiresAt + kShortTokenSeconds / 2);
         fresh.push(QStringLiteral("realtime:") + userTopic(first), QStringLiteral("access_token"),
                    Json{{"access_token", toStd(nextToken)}}, QStringLiteral("a1"));
+        QVERIFY2(QDateTime::currentSecsSinceEpoch() < expiresAt, "the fresh token was sent after the first one ran out");
 
-        const auto closed = stale.waitFor([](const Json& m) { return jsonString(m, "event") == QLatin1String("phx_close"); }, 6000);
+        const auto closed = stale.waitFor([](const Json& m) { return jsonString(m, "event") == QLatin1String("phx_close"); },
+                                          (kShortTokenSeconds + 10) * 1000);
         QVERIFY(closed);
         QVERIFY(QDateTime::currentSecsSinceEpoch() >= expiresAt);
         const auto notice = stale.waitFor([](const Json& m) { return jsonString(m, "event") == QLatin1String("system"); }, 0);
@@ -377,9 +381,8 @@ private slots:
     void userRefusalsCarryTheHostedCodes()
     {
         const SessionTokens session = signIn(*m_short, kDemoBuyer);
-        QThread::msleep(2100);
-        const RawReply expired = user(*m_short, session.access);
-        QCOMPARE(expired.status, 403);
+        RawReply expired;
+        QTRY_COMPARE_WITH_TIMEOUT((expired = user(*m_short, session.access)).status, 403, (kShortTokenSeconds + 10) * 1000);
         QCOMPARE(jsonString(expired.json(), "error_code"), QStringLiteral("bad_jwt"));
         QVERIFY(jsonString(expired.json(), "message").contains(QStringLiteral("expired")));
         const RawReply forged = user(*m_short, session.access.chopped(2) + QStringLiteral("xx"));
@@ -472,12 +475,14 @@ private slots:
         const SessionTokens buyer = signIn(*m_backend, kDemoBuyer);
         const QString path = QStringLiteral("velk-uploads/") + uniqueFolder(buyer) + QStringLiteral("/soon.txt");
         QCOMPARE(storage("POST", QStringLiteral("object/") + path, buyer.access, "x", {{"Content-Type", "text/plain"}}).status, 200);
-        const RawReply signedLink = storage("POST", QStringLiteral("object/sign/") + path, buyer.access, dumpJson(Json{{"expiresIn", 2}}));
+        // Lives long enough that a slow run still fetches it in time.
+        constexpr int kLinkSeconds = 6;
+        const RawReply signedLink =
+            storage("POST", QStringLiteral("object/sign/") + path, buyer.access, dumpJson(Json{{"expiresIn", kLinkSeconds}}));
         const QString url = m_backend->baseUrl() + QStringLiteral("/storage/v1") + jsonString(signedLink.json(), "signedURL");
         QCOMPARE(m_backend->send("GET", url).status, 200);
-        QThread::msleep(3100);
-        const RawReply late = m_backend->send("GET", url);
-        QCOMPARE(late.status, 400);
+        RawReply late;
+        QTRY_COMPARE_WITH_TIMEOUT((late = m_backend->send("GET", url)).status, 400, (kLinkSeconds + 10) * 1000);
         QCOMPARE(jsonString(late.json(), "message"), QStringLiteral("jwt expired"));
         QCOMPARE(storage("POST", QStringLiteral("object/sign/") + path, buyer.access, dumpJson(Json{{"expiresIn", 0}})).status, 400);
     }
