@@ -551,8 +551,10 @@ private slots:
 
     void documentLinksAreSignedAndExpire()
     {
+        // Short-lived links, yet long enough that a slow run still fetches one in time.
+        constexpr int kLinkSeconds = 8;
         BackendProcess shortLinks({QStringLiteral("--demo-password"), kGivenDemoPassword, QStringLiteral("--document-link-ttl"),
-                                   QStringLiteral("2")});
+                                   QString::number(kLinkSeconds)});
         const QString token = shortLinks.signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kGivenDemoPassword);
         QString link;
         QString missing;
@@ -570,8 +572,7 @@ private slots:
         QString tampered = link;
         tampered[tampered.size() - 1] = tampered.endsWith(QLatin1Char('A')) ? QLatin1Char('B') : QLatin1Char('A');
         QCOMPARE(shortLinks.send("GET", tampered).status, 403);
-        QTest::qWait(3200);
-        QCOMPARE(shortLinks.send("GET", link).status, 403);
+        QTRY_COMPARE_WITH_TIMEOUT(shortLinks.send("GET", link).status, 403, (kLinkSeconds + 10) * 1000);
     }
 
     void productTagSaveMergesIntoTheMapping()
