@@ -91,6 +91,8 @@ private Q_SLOTS:
         QVERIFY(stamp.resize(0) && stamp.write(QByteArray::number(seededAt - 120)) > 0);
         stamp.close();
 
+        // The start falls between these two, however long the copy takes.
+        const qint64 secondStarting = QDateTime::currentSecsSinceEpoch();
         auto second = std::make_unique<Backend>(settingsFor(secondDir));
         const qint64 secondStarted = QDateTime::currentSecsSinceEpoch();
         QCOMPARE(templateCount(m_cache), 1);
@@ -102,9 +104,10 @@ private Q_SLOTS:
         QVERIFY(!firstTimes.empty());
         QCOMPARE(secondTimes.size(), firstTimes.size());
         const qint64 shift = secondStarted - seededAt + 120;
+        const qint64 leastShift = secondStarting - seededAt + 120;
         for (const auto& [id, times] : firstTimes) {
             const auto& [placed, offered] = secondTimes.at(id);
-            QVERIFY2(placed - times.first >= shift - 5 && placed - times.first <= shift, qPrintable(QString::number(id)));
+            QVERIFY2(placed - times.first >= leastShift && placed - times.first <= shift, qPrintable(QString::number(id)));
             QCOMPARE(offered - placed, times.second - times.first);
         }
         for (const QString& kind : {QStringLiteral("buyer"), QStringLiteral("seller"), QStringLiteral("admin")}) {
