@@ -267,6 +267,8 @@ void TestSupabaseAuthClient::aShortLivedTokenIsNotRefreshedInALoop()
     QCOMPARE(served, 0); // nothing before half its life
     f.clock.advance(2000);
     QTRY_COMPARE(served, 1);
+    // The new token is in place (and its refresh timed) before the clock moves on.
+    QTRY_COMPARE(f.auth->accessToken().value_or(QString()), QStringLiteral("a2"));
     QTest::qWait(200);
     QCOMPARE(served, 1); // the new 4 s token waits its own half-life
     f.clock.advance(2000);
