@@ -12,6 +12,7 @@
 #include "support/async_test.h"
 #include "support/loopback_http_server.h"
 #include "support/fake_clock.h"
+#include "support/log_capture.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,6 +22,7 @@ using ferrolyn::test::LoopbackHttpServer;
 using ferrolyn::test::RecordedRequest;
 using ferrolyn::test::TestReply;
 using ferrolyn::test::runTask;
+using ferrolyn::test::startTask;
 
 namespace {
 
@@ -80,6 +82,7 @@ struct Stack {
         gatewayOptions.state = &state;
         gatewayOptions.connectivity = &connectivity;
         gatewayOptions.logoutTimeoutMs = 300;
+        gatewayOptions.scheduler = &clock;
         gateway = std::make_unique<SupabaseAuthGateway>(ApiClient(api), *auth, gatewayOptions);
         SupabaseAuthClient* client = auth.get();
         configureSessionRefresher([client] { return refreshThrough(client); });
@@ -337,10 +340,14 @@ private Q_SLOTS:
         QCOMPARE(sent.header("authorization"), QByteArray("Bearer a1"));
 
         hang = true;
-        QElapsedTimer timer;
-        timer.start();
-        runTask(stack.gateway->recordLogout(device), 3000); // never throws, gives up on its own
-        QVERIFY(timer.elapsed() < 2000);
+        auto pending = startTask(stack.gateway->recordLogout(device));
+        QTRY_COMPARE(stack.server.count(QStringLiteral("/functions/v1/auth/logout")), 2);
+        stack.clock.advance(299);
+        QCoreApplication::processEvents();
+        QVERIFY(!pending->done);
+        stack.clock.advance(1);
+        QTRY_VERIFY(pending->done); // gives up on its own
+        QVERIFY(!pending->error);   // and never throws
     }
 
     void refreshFailuresAreReportedUnlessOffline_data()
@@ -371,8 +378,11 @@ private Q_SLOTS:
         });
         stack.connectivity.kinds = kinds;
         stack.login();
+        ferrolyn::test::LogCapture log;
         stack.clock.advance(61'000); // the automatic refresh falls due
         QTRY_VERIFY(tokenCalls >= 2);
+        // Its failure is handled: reported, or excused as offline.
+        QTRY_VERIFY(!stack.reports.isEmpty() || log.contains(QStringLiteral("not reporting refresh failure")));
         QTest::qWait(50);
         QCOMPARE(stack.reports.size(), reported ? 1 : 0);
         if (reported)
