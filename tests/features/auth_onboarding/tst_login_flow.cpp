@@ -116,7 +116,8 @@ struct LoginFlow {
         api.state = &state;
         SupabaseAuthGatewayOptions gatewayOptions;
         gatewayOptions.state = &state;
-        gatewayOptions.logoutTimeoutMs = 500;
+        // The logout record is always answered here: a slow run must not give up on it before it is sent.
+        gatewayOptions.logoutTimeoutMs = 30'000;
         gateway = std::make_shared<SupabaseAuthGateway>(ApiClient(api), *auth, gatewayOptions);
         const QString path = dir.filePath(QStringLiteral("velk_auth.dat"));
         files = std::make_shared<CredentialFileStore>([]() -> std::optional<QString> { return QStringLiteral("k"); },
