@@ -150,14 +150,21 @@ void TestSupabaseRealtime::unansweredHeartbeatDropsTheSocket()
     Seen seen;
     auto channel = f.join("t", seen);
     QTRY_COMPARE(seen.statuses.size(), 1);
+    // The server answers a heartbeat as it reads it; a broadcast sent after that
+    // answer reaches the client after it too.
+    const auto answerRead = [&] {
+        const qsizetype heard = seen.broadcasts.size() + 1;
+        f.server.broadcast(QStringLiteral("t"), QStringLiteral("ping"), Json::object());
+        return QTest::qWaitFor([&] { return seen.broadcasts.size() == heard; });
+    };
 
     f.clock.advance(25'000);
     QTRY_COMPARE(f.server.receivedWithEvent("heartbeat").size(), 1);
     QCOMPARE(jsonString(f.server.receivedWithEvent("heartbeat")[0], "topic"), QStringLiteral("phoenix"));
-    QTest::qWait(50); // let the reply arrive
+    QVERIFY(answerRead());
     f.clock.advance(25'000);
     QTRY_COMPARE(f.server.receivedWithEvent("heartbeat").size(), 2);
-    QTest::qWait(50);
+    QVERIFY(answerRead());
     QCOMPARE(seen.statuses.size(), 1); // answered heartbeats keep the channel
 
     f.server.setAnswerHeartbeats(false);
