@@ -18,6 +18,7 @@
 #include "ui/desktop/line_items/product_search/product_search_overlay.h"
 #include "ui/desktop/line_items/qty_increment_tooltip.h"
 
+#include <QAnimationDriver>
 #include <QEnterEvent>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -39,6 +40,22 @@ CreatePoLine filledLine(int number, qint64 productId, double quantity, double in
     line.extendedPrice = 12.5 * quantity;
     return line;
 }
+
+// Animation time that moves only when the test steps it, one frame a step
+// (after the queued work, such as an animation's start, has run).
+class SteppedAnimationDriver : public QAnimationDriver {
+public:
+    qint64 elapsed() const override { return m_elapsed; }
+    void step(int ms)
+    {
+        QCoreApplication::processEvents();
+        m_elapsed += ms;
+        advance();
+    }
+
+private:
+    qint64 m_elapsed = 0;
+};
 
 std::shared_ptr<const LineProductIndex> catalogue()
 {
@@ -474,9 +491,15 @@ private slots:
         QList<double> passed;
         const QMetaObject::Connection seen = connect(rig.table->scrollController(), &PoScrollController::offsetChanged,
                                                      this, [&passed](double at) { passed << at; });
+        // Animation frames come when stepped, not when a busy machine gets round to them.
+        SteppedAnimationDriver frames;
+        frames.install();
         rig.table->setInputs(in);
         QTRY_VERIFY(rig.table->scrollController()->isAnimating());
-        QTRY_VERIFY_WITH_TIMEOUT(!rig.table->scrollController()->isAnimating(), 2000);
+        for (int frame = 0; frame < 200 && rig.table->scrollController()->isAnimating(); ++frame)
+            frames.step(16);
+        frames.uninstall();
+        QVERIFY(!rig.table->scrollController()->isAnimating());
         disconnect(seen);
         rig.settle();
         QVERIFY2(passed.size() >= 3, qPrintable(QString::number(passed.size())));
