@@ -263,10 +263,11 @@ private Q_SLOTS:
         QVERIFY(page.tree.show());
         QTRY_COMPARE(page.screen->rowCount(), 3);
         retype(page.screen->cell(1, "min_weight"), "1001"); // one message on show
-        // The cells share the width left by the fixed columns and keep their row.
+        // The cells share the width left by the fixed columns and keep their row,
+        // once the rows that came with the load are laid out.
+        QTRY_VERIFY(page.screen->cell(0, "multiplier")->geometry().left() > page.screen->cell(0, "min_weight")->geometry().right());
         const QRect first = page.screen->cell(0, "min_weight")->geometry();
         const QRect last = page.screen->cell(0, "multiplier")->geometry();
-        QVERIFY(last.left() > first.right());
         QCOMPARE(first.width(), last.width());
         if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty()) {
             QDir().mkpath(dir);
