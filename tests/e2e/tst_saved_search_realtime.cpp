@@ -17,6 +17,7 @@
 #include "support/async_test.h"
 #include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
+#include "support/flow_waits.h"
 #include "support/ids_of.h"
 #include "support/whole_app_window.h"
 
@@ -33,8 +34,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace {
-
-constexpr int kSavedSearchWaitMs = 20000;
 
 struct HttpResult {
     int status = 0;
@@ -87,7 +86,7 @@ private:
         QNetworkReply* reply = m_net.sendCustomRequest(request, verb, QByteArray::fromStdString(body.dump()));
         QSignalSpy done(reply, &QNetworkReply::finished);
         if (!reply->isFinished())
-            done.wait(kSavedSearchWaitMs);
+            done.wait(kSlowStepMs);
         HttpResult out;
         out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         out.body = Json::parse(reply->readAll().toStdString(), nullptr, false);
@@ -153,17 +152,17 @@ private Q_SLOTS:
     // Client A: the app, signed in through its login screen, on its own topic.
     void clientASignsInAndJoinsItsTopic()
     {
-        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSavedSearchWaitMs));
-        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSavedSearchWaitMs);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
         // The catalogue is in, so no domestic correction re-publishes the list later.
-        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSavedSearchWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!container().read(productDataProvider).state().list().empty(), kSlowStepMs);
 
         SavedSearchesNotifier& saved = container().read(savedSearchesProvider);
-        QTRY_VERIFY_WITH_TIMEOUT(saved.status() == RealtimeConnStatus::connected, kSavedSearchWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(saved.status() == RealtimeConnStatus::connected, kSlowStepMs);
         QVERIFY(saved.topic());
         QVERIFY2(saved.topic()->startsWith(QStringLiteral("saved-search:")), qPrintable(*saved.topic()));
         // The seeded searches came with the sign-in fetch; every later list is recorded.
-        QTRY_VERIFY_WITH_TIMEOUT(!saved.state().isEmpty(), kSavedSearchWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.state().isEmpty(), kSlowStepMs);
         m_seen.clear();
         m_watch = saved.listen([this](const SavedSearchList&, const SavedSearchList& next) { m_seen.append(next); });
     }
@@ -178,14 +177,14 @@ private Q_SLOTS:
         // Saved on B: it appears on A, first, with what B sent.
         const QString id = b.save(searchRequest(QStringLiteral("Beams for dock 4")));
         QVERIFY(!id.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(find(saved.state(), id), kSavedSearchWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(find(saved.state(), id), kSlowStepMs);
         QCOMPARE(idsOf(saved.state()), QStringList{id} + before);
         QCOMPARE(find(saved.state(), id)->title, QStringLiteral("Beams for dock 4"));
 
         // Renamed on B: replaced in place, and the page is told.
         const std::optional<RemoteSavedSearchUpdate> lastNote = container().read(remoteSavedSearchUpdateProvider).state();
         QCOMPARE(b.save(searchRequest(QStringLiteral("Beams for dock 5"), id)), id);
-        QTRY_COMPARE_WITH_TIMEOUT(find(saved.state(), id)->title, QStringLiteral("Beams for dock 5"), kSavedSearchWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(find(saved.state(), id)->title, QStringLiteral("Beams for dock 5"), kSlowStepMs);
         QCOMPARE(idsOf(saved.state()), QStringList{id} + before);
         const auto note = container().read(remoteSavedSearchUpdateProvider).state();
         QVERIFY(note && note != lastNote);
@@ -193,7 +192,7 @@ private Q_SLOTS:
 
         // Deleted on B: gone from A, the rest untouched.
         QCOMPARE(b.remove({id}), 200);
-        QTRY_VERIFY_WITH_TIMEOUT(!find(saved.state(), id), kSavedSearchWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(saved.state(), id), kSlowStepMs);
         QCOMPARE(idsOf(saved.state()), before);
 
         // One list per event, no reload in between.
@@ -215,12 +214,12 @@ private Q_SLOTS:
         QVERIFY(b.signIn(kDemoBuyer, kDemoPassword));
         const QString marker = b.save(searchRequest(QStringLiteral("After the seller")));
         QVERIFY(!marker.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(find(saved.state(), marker), kSavedSearchWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(find(saved.state(), marker), kSlowStepMs);
         for (const SavedSearchList& list : std::as_const(m_seen))
             QVERIFY2(!find(list, foreign), qPrintable(foreign));
         QCOMPARE(m_seen.size(), 1);
         QCOMPARE(b.remove({marker}), 200);
-        QTRY_VERIFY_WITH_TIMEOUT(!find(saved.state(), marker), kSavedSearchWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!find(saved.state(), marker), kSlowStepMs);
     }
 
 private:
