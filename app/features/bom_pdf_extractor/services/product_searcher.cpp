@@ -363,17 +363,23 @@ private:
 // Ids of distinct texts, by views that outlive the table (the catalogue's
 // own storage): open addressing over an array of entry numbers, each entry
 // holding its hash, so that a lookup compares text only on a full match.
-// The arrays are made at the first insert (a load leaves some tables empty).
+// The first arrays are the table's own (a small catalogue's load allocates
+// none); larger ones are allocated as it grows. Not moved once used.
 class TextIds {
 public:
+    TextIds() = default;
+    TextIds(const TextIds&) = delete;
+    TextIds& operator=(const TextIds&) = delete;
+
     // The id of `text`, -1 when it has none.
     int find(std::string_view text) const { return find(text, hashOf(text)); }
     // The same with the text's hash (hashOf) already known.
     int find(std::string_view text, std::uint64_t h) const
     {
-        if (m_slots.empty())
+        if (m_slotCount == 0)
             return -1;
-        for (std::size_t i = h & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+        const std::size_t mask = m_slotCount - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
             const int at = m_slots[i];
             if (at < 0)
                 return -1;
@@ -385,26 +391,47 @@ public:
     }
 
     // Room for `count` texts without moving the entries.
-    void reserve(std::size_t count) { m_entries.reserve(count); }
+    void reserve(std::size_t count)
+    {
+        if (count <= kFirstEntries || count <= m_moreEntries.capacity())
+            return;
+        m_moreEntries.reserve(count);
+        if (m_entries == m_firstEntries.data())
+            m_moreEntries.assign(m_firstEntries.begin(), m_firstEntries.begin() + std::ptrdiff_t(m_count));
+        m_entries = m_moreEntries.data();
+    }
 
     // Gives `text` (which has no id yet) the id `id`.
     void insert(std::string_view text, int id) { insert(text, hashOf(text), id); }
     void insert(std::string_view text, std::uint64_t h, int id)
     {
-        if (m_slots.empty()) {
-            m_slots.assign(kFirstSlots, -1);
-            m_entries.reserve(kFirstSlots / 2);
-        } else if (2 * (m_entries.size() + 1) > m_slots.size()) {
+        if (m_slotCount == 0) {
+            m_firstSlots.fill(-1);
+            m_slots = m_firstSlots.data();
+            m_slotCount = kFirstSlots;
+        } else if (2 * (m_count + 1) > m_slotCount) {
             grow();
         }
-        m_entries.push_back({h, text.data(), text.size(), id});
-        place(m_entries.size() - 1);
+        const Entry entry{h, text.data(), text.size(), id};
+        if (m_entries == m_firstEntries.data() && m_count < kFirstEntries) {
+            m_firstEntries[m_count] = entry;
+        } else {
+            if (m_entries == m_firstEntries.data()) {
+                m_moreEntries.reserve(2 * kFirstEntries);
+                m_moreEntries.assign(m_firstEntries.begin(), m_firstEntries.end());
+            }
+            m_moreEntries.push_back(entry);
+            m_entries = m_moreEntries.data();
+        }
+        ++m_count;
+        place(m_count - 1);
     }
 
     static std::uint64_t hashOf(std::string_view text) { return hashBytes(text); }
 
 private:
     static constexpr std::size_t kFirstSlots = 32;
+    static constexpr std::size_t kFirstEntries = kFirstSlots / 2;
     struct Entry {
         std::uint64_t hash = 0;
         const char* data = nullptr;
@@ -414,25 +441,35 @@ private:
 
     void place(std::size_t entry)
     {
-        std::size_t i = m_entries[entry].hash & (m_slots.size() - 1);
+        const std::size_t mask = m_slotCount - 1;
+        std::size_t i = m_entries[entry].hash & mask;
         while (m_slots[i] >= 0)
-            i = (i + 1) & (m_slots.size() - 1);
+            i = (i + 1) & mask;
         m_slots[i] = int(entry);
     }
 
     void grow()
     {
-        m_slots.assign(m_slots.size() * 2, -1);
-        for (std::size_t e = 0; e < m_entries.size(); ++e)
+        m_moreSlots.assign(m_slotCount * 2, -1);
+        m_slots = m_moreSlots.data();
+        m_slotCount = m_moreSlots.size();
+        for (std::size_t e = 0; e < m_count; ++e)
             place(e);
     }
 
-    std::vector<int> m_slots;
-    std::vector<Entry> m_entries;
+    std::array<int, kFirstSlots> m_firstSlots;
+    std::array<Entry, kFirstEntries> m_firstEntries;
+    int* m_slots = nullptr;
+    std::size_t m_slotCount = 0;
+    Entry* m_entries = m_firstEntries.data();
+    std::size_t m_count = 0;
+    std::vector<int> m_moreSlots;
+    std::vector<Entry> m_moreEntries;
 };
 
 // Ids of distinct texts the table keeps itself: a moved QString keeps its
-// characters where they are, so the views of them stay valid.
+// characters where they are, so the views of them stay valid. The first
+// texts are held in the table itself.
 class OwnTextIds {
 public:
     // The id of `text`, -1 when it has none.
@@ -440,10 +477,16 @@ public:
     // Gives `text` (which has no id yet) the id `id`.
     void insert(QString text, int id)
     {
-        if (m_texts.empty())
-            m_texts.reserve(16);
-        m_texts.push_back(std::move(text));
-        m_ids.insert(bytesOf(m_texts.back()), id);
+        if (m_count < m_firstTexts.size()) {
+            m_firstTexts[m_count] = std::move(text);
+            m_ids.insert(bytesOf(m_firstTexts[m_count]), id);
+        } else {
+            if (m_moreTexts.empty())
+                m_moreTexts.reserve(m_firstTexts.size());
+            m_moreTexts.push_back(std::move(text));
+            m_ids.insert(bytesOf(m_moreTexts.back()), id);
+        }
+        ++m_count;
     }
 
 private:
@@ -453,7 +496,9 @@ private:
     }
 
     TextIds m_ids;
-    std::vector<QString> m_texts;
+    std::size_t m_count = 0;
+    std::array<QString, 16> m_firstTexts;
+    std::vector<QString> m_moreTexts;
 };
 
 // Order increments in feet that are JSON reals, as inches: the value's text
@@ -824,11 +869,10 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
     OwnTextIds keyTextOf; // every value, by its text
     OwnTextIds indexOf;   // the lower-cased texts
     // `stored` is the value's text in the catalogue when it is a string.
-    auto keyTextFor = [&](const Json& value, std::optional<std::string_view> stored) -> const KeyText& {
-        if (stored)
-            if (const int known = keyTextOfString.find(*stored); known >= 0)
-                return keyTexts[std::size_t(known)];
-        const QString text = jsonToText(value);
+    // (A stored text has no id yet.) The value's text is jsonToText's.
+    auto keyTextFor = [&](const CatalogueRow& row, std::size_t cell,
+                          std::optional<std::string_view> stored) -> const KeyText& {
+        const QString text = stored ? QString::fromUtf8(stored->data(), qsizetype(stored->size())) : row.textAt(cell);
         int slot = keyTextOf.find(text);
         if (slot < 0) {
             KeyText k;
@@ -1056,7 +1100,7 @@ void ProductSearcher::init(std::shared_ptr<const ProductRows> rows)
                 int id = remembered(last, text);
                 if (id < 0) {
                     const int known = text ? keyTextOfString.find(*text) : -1;
-                    id = known >= 0 ? known : int(&keyTextFor(row.valueAt(i), text) - keyTexts.data());
+                    id = known >= 0 ? known : int(&keyTextFor(row, i, text) - keyTexts.data());
                     if (text)
                         last = {*text, id};
                 }
