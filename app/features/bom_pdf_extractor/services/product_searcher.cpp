@@ -166,6 +166,18 @@ JoinedLines joinLines(std::string_view description)
     return joinLines(QString::fromUtf8(description.data(), qsizetype(description.size())));
 }
 
+// The text of joinLines(description), as UTF-8. Plain ASCII on one line
+// with no blank or control character at either end reads as itself.
+std::string joinedText(std::string_view description)
+{
+    const bool asIs = std::all_of(description.begin(), description.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\n'; })
+        && (description.empty()
+            || (static_cast<unsigned char>(description.front()) > 0x20
+                && static_cast<unsigned char>(description.back()) > 0x20));
+    return asIs ? std::string(description) : toStd(joinLines(description).text);
+}
+
 
 // What one description parses to, all of its "parsedSteel" value but the
 // "originalText", which its text gives again. Many descriptions parse alike,
@@ -189,7 +201,7 @@ struct DescriptionParse {
         members.reserve(7);
         // A description that is not text, or whose parse failed, has none.
         members.emplace_back("originalText",
-                             error || !description ? Json(nullptr) : Json(toStd(joinLines(*description).text)));
+                             error || !description ? Json(nullptr) : Json(joinedText(*description)));
         members.emplace_back("shape", optText(shape));
         members.emplace_back("dims", optText(dims));
         members.emplace_back("grade", optText(grade));

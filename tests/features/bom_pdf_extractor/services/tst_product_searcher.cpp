@@ -575,6 +575,7 @@ private Q_SLOTS:
             "HSS 4X4X1/4 24'",    " HSS 4X4X1/4 24' ", "HSS 4X4X1/4\n24'",      "HSS 4X4X1/4 240-0",
             "HSS 4X4X1/4 24'\xc2\xa0", "HSS 4X4X1/4 24'",  "W8X10 20' caf\xc3\xa9", "W8X10 20'",
             "w8x10 20'",          "\xff W8X10 20'",     "W8X10 20'\n\n\n",      "W8X10 20'",
+            "W8X10 20'\t",
         };
         std::vector<Json> rows;
         for (std::size_t i = 0; i < descriptions.size(); ++i)
@@ -601,6 +602,11 @@ private Q_SLOTS:
             QCOMPARE(s.parsedSteel(2)["lineCount"].get<int>(), 2);
             QCOMPARE(s.parsedSteel(6)["originalText"].get<std::string>(), std::string("W8X10 20' caf\xc3\xa9"));
             QCOMPARE(s.parsedSteel(10)["lineCount"].get<int>(), 4);
+            // The text as parsed: lines joined, blanks trimmed, bytes that
+            // are not UTF-8 read as replacement characters.
+            QCOMPARE(s.parsedSteel(2)["originalText"].get<std::string>(), std::string("HSS 4X4X1/4 24'"));
+            QCOMPARE(s.parsedSteel(9)["originalText"].get<std::string>(), std::string("\xef\xbf\xbd W8X10 20'"));
+            QCOMPARE(s.parsedSteel(12)["originalText"].get<std::string>(), std::string("W8X10 20'"));
         }
     }
 
