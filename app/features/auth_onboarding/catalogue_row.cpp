@@ -30,86 +30,27 @@ struct KeyRule {
     std::uint32_t bundleTarget = 0;
 };
 
-constexpr std::uint32_t kNoKey = 0xffffffffu;
-
-// One key of the table: where its text lies in the key texts, whether that
-// text has nothing a JSON string would escape (so an input spells it byte
-// for byte), the normaliser's rule for it and the last two texts stored
-// under it, so repeated values share them (0 for none).
-struct KeyEntry {
-    std::uint32_t at = 0;
-    std::uint32_t size = 0;
-    bool plain = false;
-    KeyRule rule;
-    std::array<std::uint64_t, 2> lastText{};
+// Lets the key table be searched by a view without making a string.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
 };
 
+constexpr std::uint32_t kNoKey = 0xffffffffu;
+
 struct Storage {
-    // The key texts one after the other, the keys in the order they first
-    // appear, and an open-addressed index of them (id + 1 per slot, 0 for
-    // none) made at the first key. Offsets, not views, so a copy stands alone.
-    std::string keyText;
-    std::vector<KeyEntry> keys;
-    std::vector<std::uint32_t> keySlots;
-
-    std::string_view keyName(std::uint32_t id) const
-    {
-        const KeyEntry& key = keys[id];
-        return std::string_view(keyText).substr(key.at, key.size);
-    }
-
-    static std::size_t hashOf(std::string_view key) noexcept { return std::hash<std::string_view>{}(key); }
+    std::vector<std::string> keys;
+    std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> keyIds;
 
     std::uint32_t idOf(std::string_view key) const
     {
-        if (keySlots.empty())
-            return kNoKey;
-        const std::size_t mask = keySlots.size() - 1;
-        for (std::size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
-            const std::uint32_t slot = keySlots[i];
-            if (slot == 0)
-                return kNoKey;
-            if (keyName(slot - 1) == key)
-                return slot - 1;
-        }
+        const auto it = keyIds.find(key);
+        return it == keyIds.end() ? kNoKey : it->second;
     }
-
-    // Adds a key that is not in the table yet; returns its id.
-    std::uint32_t addKeyName(std::string_view key)
-    {
-        const auto id = static_cast<std::uint32_t>(keys.size());
-        if (keySlots.empty()) {
-            // Room for a catalogue's usual few dozen columns at once.
-            keySlots.assign(64, 0);
-            keys.reserve(32);
-            keyText.reserve(512);
-        } else if (2 * (keys.size() + 1) > keySlots.size()) {
-            keySlots.assign(keySlots.size() * 2, 0);
-            for (std::uint32_t k = 0; k < keys.size(); ++k)
-                place(k);
-        }
-        KeyEntry entry;
-        entry.at = static_cast<std::uint32_t>(keyText.size());
-        entry.size = static_cast<std::uint32_t>(key.size());
-        entry.plain = std::all_of(key.begin(), key.end(), [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
-        });
-        keyText.append(key);
-        keys.push_back(entry);
-        place(id);
-        return id;
-    }
-
-    void place(std::uint32_t id)
-    {
-        const std::size_t mask = keySlots.size() - 1;
-        std::size_t i = hashOf(keyName(id)) & mask;
-        while (keySlots[i] != 0)
-            i = (i + 1) & mask;
-        keySlots[i] = id + 1;
-    }
-
+    std::vector<KeyRule> rules;
+    // Per key: the last two texts stored under it, so repeated values share
+    // them (0 for none).
+    std::vector<std::array<std::uint64_t, 2>> lastText;
     // Both grow large and are written once, so they take pages of their own.
     std::basic_string<char, std::char_traits<char>, PageAllocator<char>> arena;
     std::vector<Cell, PageAllocator<Cell>> cells;
@@ -236,45 +177,17 @@ inline bool sameBytes(const char* a, const char* b, std::size_t n)
     return true;
 }
 
-struct DraftSlot {
-    Cell cell;
-    bool live = true;
-};
-
-// A builder's working lists. One set is kept per thread for the next
-// builder there, so that reading a small catalogue allocates none of them.
-struct BuilderLists {
-    std::vector<DraftSlot> draft;
-    std::vector<std::uint32_t> pos;   // per key: its live draft place + 1, or 0
-    std::vector<std::uint32_t> ruled; // draft places of members read with a normaliser rule
-    std::vector<std::uint32_t> read;  // the keys of this row as read
-    std::vector<std::uint32_t> shape; // those of the last row
-    bool busy = false;
-
-    static BuilderLists& ofThisThread()
-    {
-        thread_local BuilderLists lists;
-        return lists;
-    }
-};
-
 // Adds rows to a storage: members of the row being read go into a draft,
 // the normaliser edits it, and its live members become the row's cells.
 class RowBuilder {
 public:
-    RowBuilder(Storage& storage, bool normalise)
-        : m_st(storage), m_normalise(normalise),
-          m_lists(BuilderLists::ofThisThread().busy ? *(m_own = std::make_unique<BuilderLists>())
-                                                    : BuilderLists::ofThisThread()),
-          m_draft(m_lists.draft), m_pos(m_lists.pos), m_ruled(m_lists.ruled), m_read(m_lists.read),
-          m_shape(m_lists.shape)
+    RowBuilder(Storage& storage, bool normalise) : m_st(storage), m_normalise(normalise)
     {
-        m_lists.busy = true;
-        m_draft.clear();
-        m_ruled.clear();
-        m_read.clear();
-        m_shape.clear();
         m_pos.assign(m_st.keys.size(), 0);
+        for (std::uint32_t id = 0; id < m_st.keys.size(); ++id)
+            markPlain(id);
+        m_keyViews.assign(m_st.keys.begin(), m_st.keys.end());
+        m_viewsOf = m_st.keys.data();
         // Only the normaliser reads the option columns.
         if (m_normalise) {
             m_qum = keyId("QUM_Dropdown_Options");
@@ -282,30 +195,14 @@ public:
         }
     }
 
-    ~RowBuilder()
-    {
-        if (m_own)
-            return;
-        // Lists grown by an unusually wide row or key table are not kept.
-        constexpr std::size_t kKept = std::size_t(1) << 14;
-        if (m_draft.capacity() > kKept || m_pos.capacity() > kKept || m_read.capacity() > kKept
-            || m_shape.capacity() > kKept)
-            m_lists = BuilderLists();
-        m_lists.busy = false;
-    }
-
-    RowBuilder(const RowBuilder&) = delete;
-    RowBuilder& operator=(const RowBuilder&) = delete;
-
     // The key at this place in the last row when its text has nothing a
     // JSON string would escape (so the input spells it byte for byte).
-    bool likelyKey(std::string_view& key) const
+    const std::string_view* likelyKey() const
     {
         const std::size_t at = m_read.size();
-        if (at >= m_shape.size() || !m_st.keys[m_shape[at]].plain)
-            return false;
-        key = m_st.keyName(m_shape[at]);
-        return true;
+        if (at >= m_shape.size() || !m_plainKey[m_shape[at]])
+            return nullptr;
+        return &m_keyViews[m_shape[at]];
     }
     std::uint32_t takeLikelyKey() const { return m_shape[m_read.size()]; }
 
@@ -314,7 +211,7 @@ public:
         // Rows share one shape: the key at this place in the last row is
         // the likely one.
         const std::size_t at = m_read.size();
-        if (at < m_shape.size() && m_st.keyName(m_shape[at]) == key)
+        if (at < m_shape.size() && m_st.keys[m_shape[at]] == key)
             return m_shape[at];
         if (const std::uint32_t id = m_st.idOf(key); id != catalogue_detail::kNoKey)
             return id;
@@ -323,7 +220,7 @@ public:
 
     std::uint64_t text(std::uint32_t key, std::string_view value)
     {
-        std::array<std::uint64_t, 2>& last = m_st.keys[key].lastText;
+        std::array<std::uint64_t, 2>& last = m_st.lastText[key];
         for (const std::uint64_t known : last) {
             if (known != 0 && (known & 0xffffffffu) == value.size()
                 && sameBytes(m_st.arena.data() + (known >> 32), value.data(), value.size()))
@@ -395,7 +292,7 @@ public:
             m_draft[m_pos[cell.key] - 1].cell = cell;
             return;
         }
-        const KeyRule& rule = m_st.keys[cell.key].rule;
+        const KeyRule& rule = m_st.rules[cell.key];
         if (rule.neutralPricing || rule.orderIncrement || rule.bundle)
             m_ruled.push_back(static_cast<std::uint32_t>(m_draft.size()));
         m_draft.push_back({cell, true});
@@ -408,7 +305,7 @@ public:
         if (m_normalise)
             normaliseDraft();
         const auto first = static_cast<std::uint32_t>(m_st.cells.size());
-        for (const DraftSlot& slot : m_draft) {
+        for (const Slot& slot : m_draft) {
             if (slot.live)
                 m_st.cells.push_back(slot.cell);
             m_pos[slot.cell.key] = 0;
@@ -421,18 +318,21 @@ public:
     }
 
 private:
-    // `key` is not a view of the key table's own texts, which this may move.
+    struct Slot {
+        Cell cell;
+        bool live = true;
+    };
+
     std::uint32_t addKey(std::string_view key)
     {
-        const std::uint32_t id = m_st.addKeyName(key);
+        const auto id = static_cast<std::uint32_t>(m_st.keys.size());
+        m_st.keys.emplace_back(key);
+        noteKey(id);
+        m_st.keyIds.emplace(std::string(key), id);
+        m_st.rules.emplace_back();
+        m_st.lastText.push_back({0, 0});
         m_pos.resize(m_st.keys.size(), 0);
-        // A key already in lower case (most ASCII ones) is its own.
-        std::string lowered;
-        std::string_view lower = key;
-        if (!isAscii(key) || std::any_of(key.begin(), key.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-            lowered = lowerKey(key);
-            lower = lowered;
-        }
+        const std::string lower = lowerKey(key);
         KeyRule rule;
         rule.neutralPricing = has(lower, "neutral_pricing_");
         rule.orderIncrement = has(lower, "order_increment_");
@@ -445,15 +345,41 @@ private:
             rule.incrementTarget = unitEach ? internKey("order_increment_pc") : internKey(lower);
         if (rule.bundle)
             rule.bundleTarget = unitEach ? internKey("pc_bdl") : internKey(lower);
-        m_st.keys[id].rule = rule;
+        m_st.rules[id] = rule;
         return id;
     }
 
-    std::uint32_t internKey(std::string_view key)
+    std::uint32_t internKey(const std::string& key)
     {
-        if (const std::uint32_t id = m_st.idOf(key); id != catalogue_detail::kNoKey)
-            return id;
+        if (const auto it = m_st.keyIds.find(key); it != m_st.keyIds.end())
+            return it->second;
         return addKey(key);
+    }
+
+    // Notes whether a key's text has nothing a JSON string would escape (so
+    // the input spells it byte for byte) and remakes the views of the key
+    // texts, which a growing key table moves.
+    void noteKey(std::uint32_t id)
+    {
+        markPlain(id);
+        // A table that grew in place has moved no text.
+        if (m_st.keys.data() == m_viewsOf && m_keyViews.size() == id) {
+            m_keyViews.emplace_back(m_st.keys[id]);
+            return;
+        }
+        m_keyViews.assign(m_st.keys.begin(), m_st.keys.end());
+        m_viewsOf = m_st.keys.data();
+    }
+
+    void markPlain(std::uint32_t id)
+    {
+        const std::string& key = m_st.keys[id];
+        const bool plain = std::all_of(key.begin(), key.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+        });
+        m_plainKey.resize(m_st.keys.size(), 0);
+        m_plainKey[id] = plain ? 1 : 0;
     }
 
     Cell valueOrNull(std::uint32_t key) const
@@ -492,7 +418,7 @@ private:
         // and they are taken in the order they were read.
         for (const std::uint32_t i : m_ruled) {
             const std::uint32_t key = m_draft[i].cell.key;
-            const KeyRule rule = m_st.keys[key].rule;
+            const KeyRule rule = m_st.rules[key];
             if (rule.neutralPricing)
                 set(rule.neutralTarget, valueOrNull(key));
             if (rule.orderIncrement) {
@@ -540,13 +466,14 @@ private:
     Memo m_pumMemo;
     std::uint32_t m_qum = catalogue_detail::kNoKey;
     std::uint32_t m_pum = catalogue_detail::kNoKey;
-    std::unique_ptr<BuilderLists> m_own; // when this thread's lists are taken
-    BuilderLists& m_lists;
-    std::vector<DraftSlot>& m_draft;
-    std::vector<std::uint32_t>& m_pos;
-    std::vector<std::uint32_t>& m_ruled;
-    std::vector<std::uint32_t>& m_read;
-    std::vector<std::uint32_t>& m_shape;
+    std::vector<Slot> m_draft;
+    std::vector<std::uint32_t> m_pos; // per key: its live draft place + 1, or 0
+    std::vector<std::uint32_t> m_ruled; // draft places of members read with a normaliser rule
+    std::vector<char> m_plainKey;           // per key: printable ASCII without quote or backslash
+    std::vector<std::string_view> m_keyViews; // per key: its text, made again whenever the key table moves
+    const std::string* m_viewsOf = nullptr;   // the key table the views were made of
+    std::vector<std::uint32_t> m_read; // the keys of this row as read
+    std::vector<std::uint32_t> m_shape; // those of the last row
 };
 
 // Reads `[ {...}, ... ]` into the builder; false on anything the general
@@ -681,10 +608,10 @@ private:
             ++m_s.m_p;
             Cell cell;
             // The key the last row had here, when the text spells it plainly.
-            std::string_view likely;
-            if (m_builder.likelyKey(likely) && static_cast<std::size_t>(m_s.m_end - m_s.m_p) > likely.size()
-                && m_s.m_p[likely.size()] == '"' && sameBytes(m_s.m_p, likely.data(), likely.size())) {
-                m_s.m_p += likely.size() + 1;
+            if (const std::string_view* likely = m_builder.likelyKey(); likely
+                && static_cast<std::size_t>(m_s.m_end - m_s.m_p) > likely->size()
+                && m_s.m_p[likely->size()] == '"' && sameBytes(m_s.m_p, likely->data(), likely->size())) {
+                m_s.m_p += likely->size() + 1;
                 cell.key = m_builder.takeLikelyKey();
             } else {
                 std::string_view key;
@@ -795,7 +722,7 @@ QString normalizeDropdownOptions(const QString& text)
 
 std::string_view CatalogueRow::keyAt(std::size_t i) const
 {
-    return m_storage->keyName(m_storage->cells[m_first + i].key);
+    return m_storage->keys[m_storage->cells[m_first + i].key];
 }
 
 Json CatalogueRow::valueAt(std::size_t i) const { return m_storage->jsonOf(m_storage->cells[m_first + i]); }
@@ -951,7 +878,7 @@ Json CatalogueRow::toJson(std::size_t room) const
     members.reserve(m_count + room);
     for (std::uint32_t i = 0; i < m_count; ++i) {
         const Cell& cell = m_storage->cells[m_first + i];
-        members.emplace_back(std::string(m_storage->keyName(cell.key)), m_storage->jsonOf(cell));
+        members.emplace_back(m_storage->keys[cell.key], m_storage->jsonOf(cell));
     }
     return out;
 }
@@ -1011,12 +938,7 @@ std::vector<Json> ProductRows::toJson() const
 
 std::size_t ProductRows::keyCount() const { return m_storage->keys.size(); }
 
-std::string_view ProductRows::keyName(std::uint32_t id) const { return m_storage->keyName(id); }
-
-namespace {
-// A list text this long or shorter is given its room at once.
-constexpr std::size_t kShortList = 16 * 1024;
-} // namespace
+std::string_view ProductRows::keyName(std::uint32_t id) const { return m_storage->keys[id]; }
 
 std::optional<ProductRows> ProductRows::read(const char* begin, const char* end, bool normalise)
 {
@@ -1027,23 +949,13 @@ std::optional<ProductRows> ProductRows::read(const char* begin, const char* end,
                                                                                          std::uint32_t count) {
         return CatalogueRow(&storage, first, count);
     };
-    // A short list gets room for all it can hold at once: its texts take no
-    // more than the list's text, a member at least four bytes of it and a
-    // row two. A longer one's room is judged from its first rows.
-    const auto length = static_cast<std::size_t>(end - begin);
-    if (length <= kShortList) {
-        storage.arena.reserve(length);
-        storage.cells.reserve(length / 4);
-        out.m_rows.reserve(std::min<std::size_t>(length / 2, 64));
-    }
     CatalogueReader reader(begin, end, builder, out.m_rows, makeRow);
     if (!reader.list())
         return std::nullopt;
-    // Copy only when the room was far too much (and more than a little), as
-    // a copy of the whole catalogue costs more than the slack.
+    // The room was judged from the first rows: copy only when it was far
+    // too much, as a copy of the whole catalogue costs more than the slack.
     const auto trim = [](auto& buffer) {
-        const std::size_t slack = buffer.capacity() - buffer.size();
-        if (slack > buffer.size() / 8 && slack * sizeof(buffer[0]) > kShortList)
+        if (buffer.capacity() > buffer.size() + buffer.size() / 8)
             buffer.shrink_to_fit();
     };
     trim(storage.arena);
