@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +108,91 @@ std::vector<std::string_view> split(std::string_view text, char at)
     }
 }
 
+// Whether `text` is UTF-8 that JSON text may hold (no overlong form, no
+// surrogate, nothing past U+10FFFF), as dump() requires.
+bool isUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
+        if (n == 0 || c > 0xf4 || i + n > text.size())
+            return false;
+        std::uint32_t code = c & (0xff >> (n + 1));
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto t = static_cast<unsigned char>(text[i + k]);
+            if ((t & 0xc0) != 0x80)
+                return false;
+            code = code << 6 | (t & 0x3f);
+        }
+        if ((n == 3 && (code < 0x800 || (code >= 0xd800 && code <= 0xdfff))) || (n == 4 && (code < 0x10000 || code > 0x10ffff)))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// Whether `a` and `b` have the same JSON text, without writing it: the same
+// members in the same order, integers of one value, reals of one bit
+// pattern (or both not finite, which the text writes as null; a null is
+// still not such a real). False also when a text is not UTF-8, which dump()
+// would refuse.
+bool sameText(const ferrolyn::Json& a, const ferrolyn::Json& b)
+{
+    using T = ferrolyn::Json::value_t;
+    const bool aInteger = a.type() == T::number_integer || a.type() == T::number_unsigned;
+    const bool bInteger = b.type() == T::number_integer || b.type() == T::number_unsigned;
+    if (aInteger || bInteger) {
+        if (!aInteger || !bInteger)
+            return false;
+        if (a.type() == b.type())
+            return a == b;
+        // One signed and one unsigned: equal only at the same value >= 0.
+        const auto& s = a.type() == T::number_integer ? a : b;
+        const auto& u = a.type() == T::number_integer ? b : a;
+        const auto sv = s.get<std::int64_t>();
+        return sv >= 0 && std::uint64_t(sv) == u.get<std::uint64_t>();
+    }
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case T::object: {
+        const auto& x = *a.get_ptr<const ferrolyn::Json::object_t*>();
+        const auto& y = *b.get_ptr<const ferrolyn::Json::object_t*>();
+        if (x.size() != y.size())
+            return false;
+        return std::equal(x.begin(), x.end(), y.begin(), [](const auto& m, const auto& n) {
+            return m.first == n.first && isUtf8(m.first) && sameText(m.second, n.second);
+        });
+    }
+    case T::array: {
+        const auto& x = *a.get_ptr<const ferrolyn::Json::array_t*>();
+        const auto& y = *b.get_ptr<const ferrolyn::Json::array_t*>();
+        if (x.size() != y.size())
+            return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (!sameText(x[i], y[i]))
+                return false;
+        return true;
+    }
+    case T::string: {
+        const auto& x = a.get_ref<const std::string&>();
+        return x == b.get_ref<const std::string&>() && isUtf8(x);
+    }
+    case T::number_float: {
+        const double x = a.get<double>(), y = b.get<double>();
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return !std::isfinite(x) && !std::isfinite(y);
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    default:
+        return a == b;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -168,7 +255,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (viewed.message != expected.message || viewed.products.size() != expected.products.size())
         std::abort();
     for (qsizetype i = 0; i < viewed.products.size(); ++i)
-        if (viewed.products[i].product.dump() != expected.products[i].product.dump()
+        if (!sameText(viewed.products[i].product, expected.products[i].product)
             || viewed.products[i].isExact != expected.products[i].isExact
             || viewed.products[i].product["Product_ID"].get<int>() % 3 == 0)
             std::abort();
