@@ -223,8 +223,15 @@ private:
 
     void signUpThroughTheScreens(const QString& email)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget(QStringLiteral("joinLink")), kSlowStepMs);
-        click(visibleWidget(QStringLiteral("joinLink")));
+        // The login screen left by a logout just before may still be rebuilt
+        // once: a click on the link of the screen it replaces is lost, so the
+        // link shown is clicked again until the route moves.
+        QDeadlineTimer deadline(kSlowStepMs);
+        while (location() == QLatin1String("/login") && !deadline.hasExpired()) {
+            if (QWidget* link = visibleWidget(QStringLiteral("joinLink")))
+                click(link);
+            QTest::qWaitFor([this] { return location() != QLatin1String("/login"); }, 2000);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/onboarding-details"), kSlowStepMs);
         OnboardingDetailsView* details = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(details = visibleWidget<OnboardingDetailsView>(), kSlowStepMs);
