@@ -538,9 +538,11 @@ private Q_SLOTS:
         QVERIFY(card);
         QVERIFY2(adminCardText(card).contains(QStringLiteral("Search sheet uploaded successfully!")), qPrintable(adminCardText(card)));
         card->answerWith(0);
-        QTRY_VERIFY_WITH_TIMEOUT(progress.size() >= 2, 4 * kSlowStepMs);
+        // The workbook is read and sent whole before the first part moves the
+        // count: minutes under the sanitizers on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(progress.size() >= 2, 8 * kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("admin_pricing_upload_progress"));
-        card = nextAdminCard(card, 6 * kSlowStepMs);
+        card = nextAdminCard(card, 8 * kSlowStepMs);
         QVERIFY(card);
         QVERIFY2(adminCardText(card).contains(QStringLiteral("Pricing sheet uploaded successfully!")),
                  qPrintable(adminCardText(card) + QStringLiteral(" / ") + progress.join(QStringLiteral(" / "))));
