@@ -107,9 +107,15 @@ SheetTag sheetTag(QStringView name)
 // QXmlStreamReader's text and attribute iteration over the same calls as the scanner's.
 class StreamXml {
 public:
-    explicit StreamXml(QXmlStreamReader& xml) : m_xml(xml) {}
+    StreamXml(QXmlStreamReader& xml, bool& sawDtd) : m_xml(xml), m_sawDtd(sawDtd) {}
 
-    bool next() { return m_xml.readNext() != QXmlStreamReader::Invalid && !m_xml.atEnd(); }
+    bool next()
+    {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token == QXmlStreamReader::DTD)
+            m_sawDtd = true;
+        return token != QXmlStreamReader::Invalid && !m_xml.atEnd();
+    }
     bool isStartElement() const { return m_xml.isStartElement(); }
     bool isEndElement() const { return m_xml.isEndElement(); }
     QStringView name() const { return m_xml.name(); }
@@ -120,6 +126,7 @@ public:
 
 private:
     QXmlStreamReader& m_xml;
+    bool& m_sawDtd;
 };
 
 } // namespace xlsx_reader_detail
@@ -207,6 +214,7 @@ struct XlsxReader::Impl {
     // The XML reader is made when a part first needs it: most parts are read by the scanner.
     std::unique_ptr<QXmlStreamReader> xml;
     bool xmlHoldsPart = false;
+    bool xmlSawDtd = false;
     QByteArray part;
     // Reads a whole part's text when it keeps to the scanner's subset; `xml`
     // reads the rest. Made when a part first needs it, and like the XML
@@ -256,9 +264,9 @@ struct XlsxReader::Impl {
             if (!spare)
                 spare = std::move(xmlScanner);
         }
+        releaseStreamReader();
         if (!xml)
             return;
-        releaseStreamReader();
         std::unique_ptr<QXmlStreamReader>& spare = spareStreamReader();
         if (!spare)
             spare = std::move(xml);
@@ -282,11 +290,19 @@ struct XlsxReader::Impl {
         xmlHoldsPart = true;
         return *xml;
     }
+    // Clearing keeps the entities a document type declared and the
+    // namespaces of elements left open: a reader that saw either, or
+    // stopped before the end, is let go rather than used for another part.
     void releaseStreamReader()
     {
-        if (xmlHoldsPart)
-            xml->clear();
+        if (xmlHoldsPart) {
+            if (xml->tokenType() == QXmlStreamReader::EndDocument && !xml->hasError() && !xmlSawDtd)
+                xml->clear();
+            else
+                xml.reset();
+        }
         xmlHoldsPart = false;
+        xmlSawDtd = false;
     }
 
     class PartRead;
@@ -350,7 +366,7 @@ public:
             walk(*m.xmlScanner);
             return;
         }
-        StreamXml xml(*m.xml);
+        StreamXml xml(*m.xml, m.xmlSawDtd);
         walk(xml);
         finish();
     }

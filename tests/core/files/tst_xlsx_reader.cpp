@@ -14,6 +14,7 @@ using namespace ferrolyn::test;
 Q_DECLARE_METATYPE(XlsxCell::Kind)
 Q_DECLARE_METATYPE(XlsxError::Kind)
 Q_DECLARE_METATYPE(ferrolyn::XlsxLimits)
+Q_DECLARE_METATYPE(ferrolyn::XlsxXmlPath)
 
 namespace tst_xlsx_reader_detail {
 
@@ -488,6 +489,43 @@ private Q_SLOTS:
             QCOMPARE(rows[1].cells[1].displayText(), QString("12"));
         }
         QVERIFY2(firstMessage.contains(QStringLiteral("line")), qPrintable(firstMessage));
+    }
+
+    // Each part is a document of its own: entities one part's document type
+    // declares, and namespaces a part cut short left open, are unknown to the
+    // next part and to the next reader on the thread (the XML reader passed
+    // on keeps both when it is merely cleared).
+    void declarationsDoNotReachTheNextPartOrReader_data()
+    {
+        QTest::addColumn<XlsxXmlPath>("path");
+        QTest::newRow("scanner") << XlsxXmlPath::Scanner;
+        QTest::newRow("stream reader") << XlsxXmlPath::StreamReader;
+    }
+
+    void declarationsDoNotReachTheNextPartOrReader()
+    {
+        QFETCH(XlsxXmlPath, path);
+        const QString inlineCell = QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>%1</t></is></c></row>");
+
+        XlsxFixture cutShort;
+        cutShort.sheets = {{"Data", inlineCell.arg("a") + "<row r=\"2\"><c r=\"A2\"><x:note xmlns:x=\"urn:left-open\">"}};
+        XlsxFixture prefixed;
+        prefixed.sheets = {{"Data", inlineCell.arg("b") + "<x:note/>"}};
+        const QByteArray usesPrefix = buildXlsx(prefixed);
+        XlsxReader alone(usesPrefix, XlsxLimits{}, path);
+        QCOMPARE(errorKindOf([&] { readAll(alone, "Data"); }), XlsxError::Kind::Malformed);
+        XlsxReader leaving(buildXlsx(cutShort), XlsxLimits{}, path);
+        QCOMPARE(errorKindOf([&] { readAll(leaving, "Data"); }), XlsxError::Kind::Malformed);
+        XlsxReader after(usesPrefix, XlsxLimits{}, path);
+        QCOMPARE(errorKindOf([&] { readAll(after, "Data"); }), XlsxError::Kind::Malformed);
+
+        XlsxFixture declaring;
+        declaring.sheets = {{"Data", inlineCell.arg("&e;")}};
+        declaring.extraParts.insert(QStringLiteral("xl/sharedStrings.xml"),
+                                    "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY e \"leak\">]>"
+                                    "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>x</t></si></sst>");
+        XlsxReader withEntity(buildXlsx(declaring), XlsxLimits{}, path);
+        QCOMPARE(errorKindOf([&] { readAll(withEntity, "Data"); }), XlsxError::Kind::Malformed);
     }
 
     void fromFileReadsTheSameRows()
