@@ -9,6 +9,8 @@
 #include "features/bom_pdf_extractor/services/confidence_calculator.h"
 #include "features/bom_pdf_extractor/services/product_searcher.h"
 
+#include <QByteArrayView>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -112,27 +114,7 @@ std::vector<std::string_view> split(std::string_view text, char at)
 // surrogate, nothing past U+10FFFF), as dump() requires.
 bool isUtf8(std::string_view text)
 {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t n = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 ? 2 : 0;
-        if (n == 0 || c > 0xf4 || i + n > text.size())
-            return false;
-        std::uint32_t code = c & (0xff >> (n + 1));
-        for (std::size_t k = 1; k < n; ++k) {
-            const auto t = static_cast<unsigned char>(text[i + k]);
-            if ((t & 0xc0) != 0x80)
-                return false;
-            code = code << 6 | (t & 0x3f);
-        }
-        if ((n == 3 && (code < 0x800 || (code >= 0xd800 && code <= 0xdfff))) || (n == 4 && (code < 0x10000 || code > 0x10ffff)))
-            return false;
-        i += n;
-    }
-    return true;
+    return QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8();
 }
 
 // Whether `a` and `b` have the same JSON text, without writing it: the same
