@@ -1,6 +1,7 @@
 #include "app_window.h"
 
 #include "core/platform/plugin_registrar.h"
+#include "core/platform/relocation_pages.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -21,11 +22,14 @@ constexpr char kAppLibraryName[] = "app"; // libapp.so
 platform::AppEntryFunction loadAppEntry(QLibrary& library, const QString& dataDir, QString* error)
 {
     library.setFileName(QDir(dataDir).filePath(QString::fromLatin1(kAppLibraryName)));
+    const LoadedObjects before = loadedObjects();
     if (!library.load()) {
         if (error)
             *error = library.errorString();
         return nullptr;
     }
+    // The app and the libraries it brought in are relocated by now.
+    releaseRelocationPages(objectsLoadedSince(before));
     auto entry = reinterpret_cast<platform::AppEntryFunction>(library.resolve(platform::kAppEntrySymbol));
     if (!entry && error)
         *error = library.errorString();

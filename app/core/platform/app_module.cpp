@@ -1,5 +1,7 @@
 #include "core/platform/app_module.h"
 
+#include "core/platform/relocation_pages.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -43,10 +45,14 @@ QFunctionPointer resolveAppModuleEntry(const char* name, const char* symbol, QSt
         }
         library = std::make_unique<QLibrary>(QDir(folder).filePath(QString::fromLatin1(name)));
     }
-    if (!library->isLoaded() && !library->load()) {
-        if (error)
-            *error = library->errorString();
-        return nullptr;
+    if (!library->isLoaded()) {
+        const LoadedObjects before = loadedObjects();
+        if (!library->load()) {
+            if (error)
+                *error = library->errorString();
+            return nullptr;
+        }
+        releaseRelocationPages(objectsLoadedSince(before));
     }
     const QFunctionPointer entry = library->resolve(symbol);
     // QLibrary does not always say why a symbol is missing.
