@@ -22,14 +22,14 @@ constexpr char kAppLibraryName[] = "app"; // libapp.so
 platform::AppEntryFunction loadAppEntry(QLibrary& library, const QString& dataDir, QString* error)
 {
     library.setFileName(QDir(dataDir).filePath(QString::fromLatin1(kAppLibraryName)));
-    const LoadedObjects before = loadedObjects();
     if (!library.load()) {
         if (error)
             *error = library.errorString();
         return nullptr;
     }
-    // The app and the libraries it brought in are relocated by now.
-    releaseRelocationPages(objectsLoadedSince(before));
+    // Every library in the process (the runner's, the app and those it
+    // brought in) is relocated by now.
+    releaseRelocationPages(loadedObjects());
     auto entry = reinterpret_cast<platform::AppEntryFunction>(library.resolve(platform::kAppEntrySymbol));
     if (!entry && error)
         *error = library.errorString();

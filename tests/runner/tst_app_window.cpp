@@ -8,8 +8,12 @@
 #include "../../runner/deep_link_plugin.h"
 
 #include "support/log_capture.h"
+#include "support/resident_pages.h"
+
+#include "core/platform/relocation_pages.h"
 
 #include <QDir>
+#include <QLibrary>
 #include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -55,6 +59,35 @@ private slots:
 
         QTRY_VERIFY(window.isVisible());
         QVERIFY(window.isMaximized());
+    }
+
+    // Once the app is loaded, the relocation tables of the app and of the
+    // libraries loaded before it are out of memory, and the app runs.
+    void loadingTheAppLeavesNoRelocationTableInMemory()
+    {
+        runner::AppWindow window({builtDataDir(), {}});
+        QVERIFY(window.open("MARDEX", QPoint(10, 10), QSize(1280, 720)));
+
+        QLibrary app(QDir(builtDataDir()).filePath(QStringLiteral("app")));
+        QVERIFY(app.load());
+        const auto entry = app.resolve(platform::kAppEntrySymbol);
+        QVERIFY(entry);
+        const auto pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::pair<const char*, const void*> libraries[] = {
+            {"the app", reinterpret_cast<const void*>(entry)},
+            {"Qt Core", reinterpret_cast<const void*>(&qVersion)},
+            {"Qt Widgets", QWidget::staticMetaObject.className()},
+        };
+        for (const auto& [name, inside] : libraries) {
+            const LoadedObject object = loadedObjectAt(inside);
+            QVERIFY2(object.phdrs, name);
+            const std::vector<PageRange> pages = relocationPages(object, pageSize);
+            QVERIFY2(!pages.empty(), name);
+            for (const PageRange& range : pages)
+                QVERIFY2(test::residentPages(range) == 0, name);
+        }
+        QTRY_VERIFY(window.isVisible());
+        QVERIFY(window.findChild<QWidget*>("appRoot"));
     }
 
     void withoutTheAppLibraryOpenFails()

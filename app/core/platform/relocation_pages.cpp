@@ -131,15 +131,27 @@ std::vector<PageRange> relocationPages(const LoadedObject& object, std::size_t p
 
 std::size_t releaseRelocationPages(std::span<const LoadedObject> objects)
 {
-    const auto pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    std::size_t released = 0;
-    for (const LoadedObject& object : objects) {
-        for (const PageRange& range : relocationPages(object, pageSize)) {
-            if (madvise(reinterpret_cast<void*>(range.begin), range.end - range.begin, MADV_DONTNEED) == 0)
-                released += range.end - range.begin;
-        }
-    }
-    return released;
+    struct Work {
+        std::span<const LoadedObject> objects;
+        std::size_t pageSize;
+        std::size_t released = 0;
+    } work{objects, static_cast<std::size_t>(sysconf(_SC_PAGESIZE))};
+    // Under the loader's lock, so that no object is unloaded meanwhile; one
+    // unloaded since it was listed is not found.
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto& work = *static_cast<Work*>(data);
+            const LoadedObject object{info->dlpi_addr, info->dlpi_phdr, info->dlpi_phnum};
+            if (std::find(work.objects.begin(), work.objects.end(), object) == work.objects.end())
+                return 0;
+            for (const PageRange& range : relocationPages(object, work.pageSize)) {
+                if (madvise(reinterpret_cast<void*>(range.begin), range.end - range.begin, MADV_DONTNEED) == 0)
+                    work.released += range.end - range.begin;
+            }
+            return 0;
+        },
+        &work);
+    return work.released;
 }
 
 } // namespace ferrolyn

@@ -5,6 +5,9 @@
 #include "features/auth_onboarding/keyring_module.h"
 #include "features/bom_pdf_extractor/services/pdf_document.h"
 
+#include "core/platform/relocation_pages.h"
+#include "support/resident_pages.h"
+
 #include <QBuffer>
 #include <QtTest>
 
@@ -14,6 +17,29 @@ class TestAppModule : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // First, while the PDF reader module and poppler are not loaded yet: the
+    // libraries its load brings in are relocated, so their relocation tables
+    // leave memory, and the module still opens documents.
+    void loadingAModuleGivesBackTheRelocationTablesOfWhatItBroughtIn()
+    {
+        const LoadedObjects before = loadedObjects();
+        QString error;
+        QVERIFY2(resolveAppModuleEntry(kPdfReaderModule, kPdfOpenSymbol, &error), qPrintable(error));
+        const LoadedObjects added = objectsLoadedSince(before);
+        QVERIFY2(!added.empty(), "the module was loaded here");
+        const auto pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        std::size_t checked = 0;
+        for (const LoadedObject& object : added) {
+            for (const PageRange& range : relocationPages(object, pageSize)) {
+                QCOMPARE(test::residentPages(range), 0L);
+                checked += range.end - range.begin;
+            }
+        }
+        if (checked == 0)
+            QSKIP("poppler was loaded with this test program: the module brought in no library with whole pages of relocations");
+        QVERIFY(!openPdfDocument(QByteArray("not a PDF")));
+    }
+
     // The PDF reader module is found beside the app library this test links,
     // as the bundle's is beside data/libapp.so.
     void theReaderEntryIsResolvedOnceAndStaysTheSame()
