@@ -1,6 +1,7 @@
 #include "features/admin/pricing_workbook.h"
 
 #include "core/files/xlsx_reader.h"
+#include "core/utils/number_text.h"
 
 #include <QCoroFuture>
 #include <QStringDecoder>
@@ -224,8 +225,15 @@ private:
         }
     }
 
+    // The keys whose values are rewritten are found here once, not by name in every row.
     void bind(const char* key, int column)
     {
+        if (m_keys.size() < qsizetype(m_layout.required.size())) {
+            if (m_zeroPadKey && std::strcmp(key, m_zeroPadKey) == 0 && m_zeroPadAt < 0)
+                m_zeroPadAt = m_keys.size();
+        } else if (std::strcmp(key, "breaking_bundle_multiplier") == 0 && m_multiplierAt < 0) {
+            m_multiplierAt = m_keys.size();
+        }
         m_keys.push_back(key);
         m_columns.push_back(column);
     }
@@ -244,16 +252,14 @@ private:
         }
         bool filled = false;
         for (size_t i = 0; i < m_requiredCount; ++i) {
-            if (m_zeroPadKey && std::strcmp(m_keys[i], m_zeroPadKey) == 0)
+            if (qsizetype(i) == m_zeroPadAt)
                 m_values[i] = pricingZeroPadZip(m_values[i]);
             filled = filled || !m_values[i].is_null();
         }
         if (!filled)
             return;
-        for (size_t i = m_requiredCount; i < size_t(m_keys.size()); ++i) {
-            if (std::strcmp(m_keys[i], "breaking_bundle_multiplier") == 0)
-                m_values[i] = pricingMultiplierCell(m_values[i]);
-        }
+        if (m_multiplierAt >= 0)
+            m_values[size_t(m_multiplierAt)] = pricingMultiplierCell(m_values[size_t(m_multiplierAt)]);
         onRow(m_values);
     }
 
@@ -263,6 +269,8 @@ private:
     QVarLengthArray<const char*, kMaxKeys> m_keys;
     QVarLengthArray<int, kMaxKeys> m_columns;
     size_t m_requiredCount = 0;
+    qsizetype m_zeroPadAt = -1;
+    qsizetype m_multiplierAt = -1;
     std::vector<Json> m_values;
 };
 
@@ -390,6 +398,17 @@ QByteArray readRowsSheet(XlsxReader& reader, JsonValueWriter& writer, const Shee
     return toBytes(rows);
 }
 
+// A whole number's digits, zero-padded to five when it has fewer and no sign.
+Json zeroPaddedDigits(const char* digits, const char* end, bool negative)
+{
+    const auto length = std::size_t(end - digits);
+    if (negative || length >= 5)
+        return Json(std::string(digits, length));
+    std::string padded(5 - length, '0');
+    padded.append(digits, length);
+    return Json(std::move(padded));
+}
+
 } // namespace pricing_workbook_detail
 
 using namespace pricing_workbook_detail;
@@ -398,19 +417,25 @@ Json pricingZeroPadZip(const Json& value)
 {
     if (value.is_null())
         return value;
+    char digits[24];
     // A whole number's text is its digits either way (below 1e15 it reads
     // back as itself, above it is kept): written without the QString trip.
     if (value.is_number_integer()) {
-        char digits[24];
         const bool negative = value.is_number_unsigned() ? false : value.get<std::int64_t>() < 0;
         const char* end = value.is_number_unsigned() ? std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>()).ptr
                                                      : std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>()).ptr;
-        const auto length = std::size_t(end - digits);
-        if (negative || length >= 5)
-            return Json(std::string(digits, length));
-        std::string padded(5 - length, '0');
-        padded.append(digits, length);
-        return Json(std::move(padded));
+        return zeroPaddedDigits(digits, end, negative);
+    }
+    // A double's text is its shortest round trip, which reads back as the
+    // same double: a whole one below 1e15 becomes its integer's digits, any
+    // other keeps that text, which holds a point or an exponent.
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::isfinite(number) && std::floor(number) == number && std::fabs(number) < 1e15) {
+            const auto whole = static_cast<std::int64_t>(number);
+            return zeroPaddedDigits(digits, std::to_chars(digits, digits + sizeof digits, whole).ptr, whole < 0);
+        }
+        return jsonText(realText(number));
     }
     QString text = valueText(value);
     if (text.isEmpty())

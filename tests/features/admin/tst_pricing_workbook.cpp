@@ -250,6 +250,12 @@ private Q_SLOTS:
         QTest::newRow("whole number past 1e15 stays") << QByteArray("12345678901234567") << QByteArray(R"("12345678901234567")");
         QTest::newRow("largest unsigned stays") << QByteArray("18446744073709551615") << QByteArray(R"("18446744073709551615")");
         QTest::newRow("ZIP+4 stays") << QByteArray(R"("12345-6789")") << QByteArray(R"("12345-6789")");
+        QTest::newRow("fraction stays") << QByteArray("601.5") << QByteArray(R"("601.5")");
+        QTest::newRow("negative whole float stays") << QByteArray("-501.0") << QByteArray(R"("-501")");
+        QTest::newRow("minus zero") << QByteArray("-0.0") << QByteArray(R"("00000")");
+        QTest::newRow("whole float at 1e15 keeps its point") << QByteArray("1e15") << QByteArray(R"("1000000000000000.0")");
+        QTest::newRow("large float in exponent form") << QByteArray("1.5e21") << QByteArray(R"("1.5e+21")");
+        QTest::newRow("small float in exponent form") << QByteArray("1.5e-7") << QByteArray(R"("1.5e-7")");
         QTest::newRow("null stays null") << QByteArray("null") << QByteArray("null");
         QTest::newRow("a lone U+FEFF stays") << QByteArray("\"\xEF\xBB\xBF\"") << QByteArray("\"\xEF\xBB\xBF\"");
     }
