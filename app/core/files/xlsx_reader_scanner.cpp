@@ -125,7 +125,10 @@ bool XmlScanner::scan(QByteArrayView bytes)
     m_keepText = false;
     if (bytes.size() > INT_MAX / 2)
         return false; // offsets are ints
-    m_chars.reserve(bytes.size() + kXmlNamespace.size());
+    // QString::reserve reallocates when asked for its capacity, as for the
+    // largest part of every workbook alike: it is asked only for more.
+    if (const qsizetype room = bytes.size() + kXmlNamespace.size(); room > m_chars.capacity())
+        m_chars.reserve(room);
     m_chars.append(kXmlNamespace); // at 0: the "xml" prefix's namespace
     // Room for a token every 16 bytes and an attribute every 32 from the
     // start (a sheet of short cells holds about twice that), so that a part
