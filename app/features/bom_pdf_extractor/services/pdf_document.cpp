@@ -83,6 +83,7 @@ private:
 
     struct Number {
         qint64 value; // at most m_limit + 1
+        qint64 head; // that of all its digits but the last, 0 for one digit
         qsizetype end;
     };
 
@@ -123,9 +124,12 @@ private:
         if (i >= m_size || !isDigit(m_data[i]))
             return std::nullopt;
         qint64 value = 0;
-        for (; i < m_size && isDigit(m_data[i]); ++i)
+        qint64 head = 0;
+        for (; i < m_size && isDigit(m_data[i]); ++i) {
+            head = value;
             value = std::min(value * 10 + (m_data[i] - '0'), m_limit + 1);
-        return Number{value, i};
+        }
+        return Number{value, head, i};
     }
 
     // "N G obj" starting at the digits at `i`.
@@ -139,15 +143,33 @@ private:
         // next line: past reach when "obj" follows within a few lines.
         if (m_data[object->end] == '\0' && objWithin(object->end, kRebuildReach))
             return false;
+        // A line cut inside the digits leaves the rest of them to be read
+        // as the generation.
+        if (object->head > m_limit && objFollows(object->end))
+            return false;
         if (!isBlank(m_data[object->end]))
             return true;
         const qsizetype at = skipBlanks(object->end);
         if (at >= m_size || !isDigit(m_data[at]))
             return true;
         const std::optional<Number> generation = number(at);
-        if (generation->end >= m_size || !isBlank(m_data[generation->end]))
+        if (generation->end >= m_size)
             return true;
-        return !startsWith(skipBlanks(generation->end), "obj");
+        // A rebuild skips blanks before a generation, never comments; with
+        // only blanks between, the scan also meets the generation next, so
+        // objWithin is still asked at rising places.
+        const bool next = std::all_of(m_data + object->end, m_data + at, isBlank);
+        return !objFollows(generation->end, next);
+    }
+
+    // Whether a rebuild may read "obj" after a generation that ends at `end`:
+    // after blanks, straight after it where its line was cut, or (with
+    // `afterNul`) within a few lines after a NUL that ends its text.
+    bool objFollows(qsizetype end, bool afterNul = true) const
+    {
+        if (startsWith(skipBlanks(end), "obj"))
+            return true;
+        return afterNul && end < m_size && m_data[end] == '\0' && objWithin(end, kRebuildReach);
     }
 
     // The /Size of a trailer or cross-reference stream and the sections of its /Index.

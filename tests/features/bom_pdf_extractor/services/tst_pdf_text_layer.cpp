@@ -269,6 +269,20 @@ private Q_SLOTS:
         QTest::addRow("a huge object number ending at a NUL, its header on the next line")
             << HandPdf{.extra = huge + QByteArray("\0\0 14\n", 6) + "0 obj\nnull\nendobj\n", .brokenStartxref = true}
             << false;
+        // The rebuild cuts a line after 255 bytes and reads on from the next.
+        const QByteArray longLine(247, ' ');
+        QTest::addRow("a huge object number cut off at a line's end, its generation on the next")
+            << HandPdf{.extra = longLine + huge + "0 obj\nnull\nendobj\n", .brokenStartxref = true} << false;
+        QTest::addRow("a huge object number whose generation is cut off before obj")
+            << HandPdf{.extra = longLine.first(245) + huge + " 0obj\nnull\nendobj\n", .brokenStartxref = true}
+            << false;
+        QTest::addRow("a huge object number whose generation ends at a NUL, obj on the next line")
+            << HandPdf{.extra = huge + QByteArray(" 0\0 14\n", 7) + "obj\nnull\nendobj\n", .brokenStartxref = true}
+            << false;
+        QTest::addRow("a long number in a comment before an object in reach")
+            << HandPdf{.extra = "%" + longLine.first(240) + "20261230131415\n9000 0 obj\nnull\nendobj\n",
+                       .brokenStartxref = true}
+            << true;
         // Read as a 32-bit number it wraps round to 33333337.
         QTest::addRow("an object number past 32 bits")
             << HandPdf{.extra = "4328300633 0 obj\nnull\nendobj\n", .brokenStartxref = true} << false;
