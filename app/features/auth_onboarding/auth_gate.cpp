@@ -100,8 +100,29 @@ void AuthGate::rebuild()
         layout()->addWidget(m_spinner);
         m_spinner->show();
     }
-    // After this frame, and only while the gate is still shown.
-    QTimer::singleShot(0, this, [] { authGo(QStringLiteral("/login")); });
+    // After this frame, once however often the state changed meanwhile, and
+    // only while the gate is still shown without a user: a gate the navigator
+    // has let go (hidden, deleted later) must not undo where the user went.
+    if (m_leavePending)
+        return;
+    m_leavePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_leavePending = false;
+        if (m_screen || letGo())
+            return;
+        authGo(QStringLiteral("/login"));
+    });
+}
+
+bool AuthGate::letGo() const
+{
+    return m_wasShown && !isVisible();
+}
+
+void AuthGate::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_wasShown = true;
 }
 
 } // namespace ferrolyn

@@ -28,8 +28,14 @@ public:
     // The built screen, or null while the spinner shows.
     QWidget* screen() const { return m_screen; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void rebuild();
+    // Shown once and hidden since (with its page, by the navigator that removed
+    // or covered it); a gate not shown yet still leads to the login screen.
+    bool letGo() const;
 
     ProviderContainer& m_container;
     CanEnter m_canEnter;
@@ -38,6 +44,8 @@ private:
     QWidget* m_spinner = nullptr;
     std::optional<PostLoginUser> m_builtFor;
     QString m_builtLabel;
+    bool m_leavePending = false;
+    bool m_wasShown = false;
     ListenerHandle m_stateListener;
     ListenerHandle m_envListener;
 };

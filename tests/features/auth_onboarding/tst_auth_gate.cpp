@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -99,6 +100,39 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QVERIFY(f.visited.isEmpty());
+    }
+
+    // A logout leads from a shown gate to the login screen on the next turn;
+    // a gate whose page the navigator has hidden (removed, deleted later) or
+    // that has its user back by then leaves the router where the user went.
+    void leavesForTheLoginScreenOnlyWhileShown_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QStringList>("visited");
+        QTest::newRow("still shown") << QString() << QStringList{"/login"};
+        QTest::newRow("its page hidden") << "hide page" << QStringList();
+        QTest::newRow("signed in again") << "sign in" << QStringList();
+    }
+    void leavesForTheLoginScreenOnlyWhileShown()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QStringList, visited);
+        GateFixture f;
+        f.login->put(loggedIn("BUYER"));
+        QWidget page;
+        auto* layout = new QVBoxLayout(&page);
+        layout->addWidget(f.gate(&page));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        f.login->put(LoginAuthState::idle());
+        f.env->set(AppEnv::demo); // a second change in the same turn asks nothing more
+        if (meanwhile == QLatin1String("hide page"))
+            page.hide();
+        else if (meanwhile == QLatin1String("sign in"))
+            f.login->put(loggedIn("BUYER"));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(f.visited, visited);
     }
 
     // The screen follows the login state and the environment label.

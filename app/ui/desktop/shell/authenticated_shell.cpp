@@ -124,7 +124,12 @@ void AuthenticatedShell::refresh()
         m_spinnerPage->raise();
         if (!m_leavingForLogin) {
             m_leavingForLogin = true;
-            QTimer::singleShot(0, this, [this] { m_ctx.go(QStringLiteral("/login")); });
+            // Not once the navigator has let the shell go (hidden, deleted
+            // later): the user may already be somewhere else.
+            QTimer::singleShot(0, this, [this] {
+                if (!m_ctx.user() && isVisible())
+                    m_ctx.go(QStringLiteral("/login"));
+            });
         }
         relayout();
         return;

@@ -578,6 +578,19 @@ private slots:
         QTRY_VERIFY(app.ctx.calls.contains("go /login"));
     }
 
+    // The navigator hides a shell it lets go before deleting it later: by the
+    // next turn the user may have moved on from the login screen.
+    void aShellLetGoAtTheLogoutLeavesTheRouterAlone()
+    {
+        AppTree app;
+        app.ctx.calls.clear();
+        app.ctx.setUser(std::nullopt);
+        app.shell->hide();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(!app.ctx.calls.contains("go /login"));
+    }
+
     void logoutFromOrderManagementAsksFirst_data()
     {
         QTest::addColumn<bool>("confirm");
