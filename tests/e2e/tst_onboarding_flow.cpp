@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/invite_team/invite_team.h"
+#include "ui/desktop/login/login_screen.h"
 #include "ui/desktop/onboarding/company_autocomplete_field.h"
 #include "ui/desktop/onboarding/complete_account_setup_card.h"
 #include "ui/desktop/onboarding/create_password_block.h"
@@ -129,6 +130,14 @@ private Q_SLOTS:
         QCOMPARE(location(), QStringLiteral("/buyer-settings/company"));
         runTask(performUserLogout(container(), location()), kSlowStepMs);
         QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/login"), kSlowStepMs);
+        // The login screen a logout shows is the one that stays once the
+        // session's pages are gone: nothing clicked or typed on it is lost.
+        QPointer<LoginScreen> shown = visibleWidget<LoginScreen>();
+        QVERIFY(shown);
+        QTest::qWait(1000);
+        QVERIFY(shown);
+        QCOMPARE(visibleWidget<LoginScreen>(), shown.data());
+        QCOMPARE(location(), QStringLiteral("/login"));
     }
 
     void aPendingCompanyIsThanked()
@@ -223,15 +232,8 @@ private:
 
     void signUpThroughTheScreens(const QString& email)
     {
-        // The login screen left by a logout just before may still be rebuilt
-        // once: a click on the link of the screen it replaces is lost, so the
-        // link shown is clicked again until the route moves.
-        QDeadlineTimer deadline(kSlowStepMs);
-        while (location() == QLatin1String("/login") && !deadline.hasExpired()) {
-            if (QWidget* link = visibleWidget(QStringLiteral("joinLink")))
-                click(link);
-            QTest::qWaitFor([this] { return location() != QLatin1String("/login"); }, 2000);
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget(QStringLiteral("joinLink")), kSlowStepMs);
+        click(visibleWidget(QStringLiteral("joinLink")));
         QTRY_COMPARE_WITH_TIMEOUT(location(), QStringLiteral("/onboarding-details"), kSlowStepMs);
         OnboardingDetailsView* details = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(details = visibleWidget<OnboardingDetailsView>(), kSlowStepMs);
