@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 
 namespace ferrolyn {
@@ -93,8 +94,18 @@ std::array<unsigned char, 32> sha256(const char* data, qsizetype size)
 
 AesKey deriveKey(const QString& keyText)
 {
+    // The same key text comes again and again (a tenant's key for each file
+    // and reply): this thread keeps the last one's key instead of making a
+    // digest context for it each time.
+    thread_local std::optional<QString> lastText;
+    thread_local AesKey lastKey{};
+    if (lastText && *lastText == keyText)
+        return lastKey;
     const QByteArray utf8 = strictUtf8(keyText);
-    return sha256(utf8.constData(), utf8.size());
+    const AesKey key = sha256(utf8.constData(), utf8.size());
+    lastText = keyText;
+    lastKey = key;
+    return key;
 }
 
 // --- hex ----------------------------------------------------------------------
@@ -394,6 +405,49 @@ CipherCtx newCipher()
     return ctx;
 }
 
+// A CBC context of this thread for one direction, kept between messages: a
+// message under the key it already holds sets only its IV, instead of making
+// the cipher's state and the key's schedule again. Decryption leaves the
+// padding to its caller.
+class CbcContext {
+public:
+    explicit CbcContext(bool encrypt) : m_encrypt(encrypt) {}
+    CbcContext(const CbcContext&) = delete;
+    CbcContext& operator=(const CbcContext&) = delete;
+
+    EVP_CIPHER_CTX* begin(const AesKey& key, const unsigned char* iv)
+    {
+        if (!m_ctx) {
+            CipherCtx ctx = newCipher();
+            if (init(ctx.get(), openssl().EVP_aes_256_cbc(), key.data(), iv) != 1)
+                throw CipherError(QStringLiteral("Cipher could not be initialised"));
+            if (!m_encrypt)
+                openssl().EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+            m_ctx = std::move(ctx);
+            m_key = key;
+            return m_ctx.get();
+        }
+        // Forgotten first: a failed start leaves the key unknown.
+        const bool sameKey = m_key && *m_key == key;
+        m_key.reset();
+        if (init(m_ctx.get(), nullptr, sameKey ? nullptr : key.data(), iv) != 1)
+            throw CipherError(QStringLiteral("Cipher could not be initialised"));
+        m_key = key;
+        return m_ctx.get();
+    }
+
+private:
+    int init(EVP_CIPHER_CTX* ctx, const EVP_CIPHER* cipher, const unsigned char* key, const unsigned char* iv)
+    {
+        return m_encrypt ? openssl().EVP_EncryptInit_ex(ctx, cipher, nullptr, key, iv)
+                         : openssl().EVP_DecryptInit_ex(ctx, cipher, nullptr, key, iv);
+    }
+
+    bool m_encrypt;
+    CipherCtx m_ctx;
+    std::optional<AesKey> m_key;
+};
+
 qsizetype paddedSize(qsizetype plainSize)
 {
     return (plainSize / kBlock + 1) * kBlock;
@@ -403,22 +457,21 @@ qsizetype paddedSize(qsizetype plainSize)
 // paddedSize(size) bytes.
 void encryptInto(const AesKey& key, const unsigned char* iv, const char* in, qsizetype size, unsigned char* out)
 {
-    CipherCtx ctx = newCipher();
-    if (openssl().EVP_EncryptInit_ex(ctx.get(), openssl().EVP_aes_256_cbc(), nullptr, key.data(), iv) != 1)
-        throw CipherError(QStringLiteral("Cipher could not be initialised"));
+    thread_local CbcContext encrypting(true);
+    EVP_CIPHER_CTX* const ctx = encrypting.begin(key, iv);
     qsizetype written = 0;
     const auto* src = reinterpret_cast<const unsigned char*>(in);
     while (size > 0) {
         const qsizetype slice = std::min(size, kMaxSlice);
         int n = 0;
-        if (openssl().EVP_EncryptUpdate(ctx.get(), out + written, &n, src, static_cast<int>(slice)) != 1)
+        if (openssl().EVP_EncryptUpdate(ctx, out + written, &n, src, static_cast<int>(slice)) != 1)
             throw CipherError(QStringLiteral("Encryption failed"));
         written += n;
         src += slice;
         size -= slice;
     }
     int n = 0;
-    if (openssl().EVP_EncryptFinal_ex(ctx.get(), out + written, &n) != 1)
+    if (openssl().EVP_EncryptFinal_ex(ctx, out + written, &n) != 1)
         throw CipherError(QStringLiteral("Encryption failed"));
 }
 
@@ -474,9 +527,10 @@ void checkWholeBlocks(qsizetype size)
 qsizetype decryptInPlace(const AesKey& key, const unsigned char* iv, unsigned char* data, qsizetype size)
 {
     checkWholeBlocks(size);
-    CipherCtx ctx = beginDecrypt(key, iv);
-    decryptSliceInPlace(ctx.get(), data, size);
-    return finishDecrypt(ctx.get(), data, size);
+    thread_local CbcContext decrypting(false);
+    EVP_CIPHER_CTX* const ctx = decrypting.begin(key, iv);
+    decryptSliceInPlace(ctx, data, size);
+    return finishDecrypt(ctx, data, size);
 }
 
 // Plain bytes of a ciphertext held in `bytes` (decrypted in place). With

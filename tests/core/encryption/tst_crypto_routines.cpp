@@ -513,6 +513,30 @@ private Q_SLOTS:
         QVERIFY2(!message.startsWith(QLatin1Char('<')), qPrintable(message));
     }
 
+    // A thread's cipher is kept from one message to the next: after any of
+    // these failures, and from one key to another, every known message
+    // still opens and seals as it does alone.
+    void messagesAfterAFailureKeepTheirOwnKeys_data() { cipherAndUtf8Failures_data(); }
+
+    void messagesAfterAFailureKeepTheirOwnKeys()
+    {
+        QFETCH(QString, routine);
+        QFETCH(QString, key);
+        QFETCH(QString, input);
+        for (const QStringList& row : readEncryptionTable(QStringLiteral("aes_vectors.tsv"))) {
+            try {
+                open(routine, input, key);
+                QFAIL("the failing input opened");
+            } catch (const CryptoError&) {
+            }
+            const QString plain = textOfHex(row[3]);
+            QCOMPARE(decryptData(row[2] + row[4], row[1], true), plain);
+            FixedRandom random(QByteArray::fromHex(row[2].toLatin1()));
+            ScopedSecureRandomOverride useFixed(random);
+            QCOMPARE(encryptData(plain, row[1]), row[2] + row[4]);
+        }
+    }
+
     void unpairedSurrogateInPlainTextIsRefused()
     {
         const QString broken = QStringLiteral("ab") + QChar(0xD800) + QStringLiteral("cd");
