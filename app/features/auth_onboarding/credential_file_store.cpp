@@ -36,7 +36,8 @@ constexpr QByteArrayView kProtectedPrefix("v1:");
 
 // An AES-256-GCM context with the nonce's size, one a thread for each
 // direction: made once, a message sets only its key and nonce instead of
-// making and freeing the cipher's state each time.
+// making and freeing the cipher's state each time, and only its nonce under
+// the key the context already holds.
 class GcmContext {
 public:
     explicit GcmContext(bool encrypt) : m_encrypt(encrypt) {}
@@ -61,8 +62,13 @@ public:
             }
             m_ctx = ctx;
         }
-        return init(m_ctx, nullptr, reinterpret_cast<const unsigned char*>(key.constData()), nonce) == 1 ? m_ctx
-                                                                                                          : nullptr;
+        // Forgotten first: a failed start leaves the key unknown.
+        const bool sameKey = !m_key.isEmpty() && m_key == key;
+        m_key.clear();
+        if (init(m_ctx, nullptr, sameKey ? nullptr : reinterpret_cast<const unsigned char*>(key.constData()), nonce) != 1)
+            return nullptr;
+        m_key = key;
+        return m_ctx;
     }
 
 private:
@@ -74,6 +80,7 @@ private:
 
     bool m_encrypt;
     EVP_CIPHER_CTX* m_ctx = nullptr;
+    QByteArray m_key; // empty until a key is set
 };
 
 const unsigned char* bytes(const QByteArray& b) { return reinterpret_cast<const unsigned char*>(b.constData()); }
