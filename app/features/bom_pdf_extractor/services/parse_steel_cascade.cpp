@@ -726,9 +726,21 @@ struct Cascade {
     bool lengthSettled = false;
     bool plateLength = false;
     OwnTextFacts wFacts;
+    // What stands next to digits and blanks in the working text, read when
+    // first asked after each change (every change lets go of it).
+    NeighbourFacts wNeighbours;
+    bool neighboursRead = false;
 
     // What the working text holds, as it is now.
     [[gnu::always_inline]] const OwnTextFacts& facts() { return wFacts.of(w); }
+    const NeighbourFacts& neighbours()
+    {
+        if (!neighboursRead) {
+            wNeighbours = NeighbourFacts::of(w, !facts().beyondAscii());
+            neighboursRead = true;
+        }
+        return wNeighbours;
+    }
     // What is known of the working text: with facts that hold for it and no
     // character beyond ASCII, it is valid UTF-16 (the patterns and scanners
     // then do not read it again for that).
@@ -743,6 +755,7 @@ struct Cascade {
     {
         const bool known = wFacts.isOf(w);
         wFacts.letGo();
+        neighboursRead = false;
         change(wText);
         if (known)
             wFacts.rebind(w, added);
@@ -776,6 +789,7 @@ struct Cascade {
             return;
         const bool known = wFacts.isOf(w);
         wText = std::move(next);
+        neighboursRead = false;
         if (known)
             wFacts.rebind(w, added);
         else
@@ -789,6 +803,7 @@ struct Cascade {
         if (next.constData() == w.constData() && next.size() == w.size())
             return;
         wFacts.letGo();
+        neighboursRead = false;
         wText = std::move(next);
     }
     // The shape is one of `names` (their lengths known at compile time, so
@@ -945,7 +960,7 @@ void Cascade::repairPasses()
             passChanged = changed;
         }
         // Two inch sizes: an inch mark, blanks, then a digit.
-        if (facts().may(u"\"") && facts().mayCi(u"L")
+        if (facts().may(u"\"") && facts().mayCi(u"L") && neighbours().mayAcrossBlanks(u"\"", u"0123456789")
             && hasPairAcrossBlanks(w, [](QChar c) { return c == u'"'; }, IsAsciiDigit{}) && angleWord(w))
             edit(replaceAll(w, twoInchSizes, [](const auto& m) {
                 return m.captured(1) + QStringLiteral("\" X ") + m.captured(2) + u'"';
@@ -1019,9 +1034,9 @@ void Cascade::singlePassRepairs()
     // The fraction signs lie beyond ASCII.
     if (facts().beyondAscii())
         setW(convertUnicodeFractions(w));
-    if (facts().digit() && hasOrdinalSuffix(w))
+    if (facts().digit() && neighbours().mayAfterDigit(u"SNRTsnrt") && hasOrdinalSuffix(w))
         edit(replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); }), u"");
-    if (facts().digit() && facts().mayCi(u"S") && hasPair(w, IsAsciiDigit{}, [](QChar c) { return c == u'S' || c == u's'; }))
+    if (facts().digit() && facts().mayCi(u"S") && neighbours().mayAfterDigit(u"Ss") && hasPair(w, IsAsciiDigit{}, [](QChar c) { return c == u'S' || c == u's'; }))
         edit(replaceAll(w, sForFive, [](const auto& m) { return cat(m.capturedView(1), u'5'); }), u"5");
     if (facts().may(u"/") && facts().mayCi(u"B") && hasCi(w, u"/B"))
         edit(replaceAll(w, slashB, [](const auto& m) { return cat(m.capturedView(1), u"/8"); }), u"/8");
@@ -1047,29 +1062,30 @@ void Cascade::singlePassRepairs()
                 + QStringLiteral(" X ") + m.captured(5);
         return std::nullopt;
     }), u" X");
-    if (facts().may(u"/") && (hasPair(w, [](QChar c) { return c == u'/'; }, isSteelSpace) || w.endsWith(u'/')))
+    if (facts().may(u"/") && ((neighbours().mayBeforeBlank(u"/") && hasPair(w, [](QChar c) { return c == u'/'; }, isSteelSpace))
+                              || w.endsWith(u'/')))
         edit(replaceAll(w, trailingSlash, [](const auto& m) { return m.captured(1); }), u"");
     if (facts().may(u"375") && hasSpacedThreeSevenFive(w))
         edit(replaceAll(w, threeSevenFive, QStringLiteral("0.375")), u"0.375");
     if (facts().may(u"0.375") && has(w, u"0.375"))
         edit(replaceAll(w, doubledXBeforeWall, [](const auto& m) { return m.captured(1) + m.captured(2); }), u"");
     auto isX = [](QChar c) { return c == u'X' || c == u'x'; };
-    const bool twoX = facts().mayCi(u"X") && hasPairAcrossBlanks(w, isX, isX);
+    const bool twoX = facts().mayCi(u"X") && neighbours().mayAcrossBlanks(u"Xx", u"Xx") && hasPairAcrossBlanks(w, isX, isX);
     if (twoX)
         edit(replaceAll(w, xSpaceX, QStringLiteral("X")), u"X");
     if (twoX)
         edit(replaceAll(w, tripleX, QStringLiteral("X")), u"X");
-    if (facts().may(u"/") && hasPair(w, isSteelSpace, [](QChar c) { return c == u'/'; }))
+    if (facts().may(u"/") && neighbours().mayAfterBlank(u"/") && hasPair(w, isSteelSpace, [](QChar c) { return c == u'/'; }))
         edit(replaceAll(w, spacedFraction, [](const auto& m) { return cat(m.capturedView(1), u'/', m.capturedView(2)); }), u"/");
     // The fraction step above takes out only blanks between a digit and a
     // slash, so it makes no X-blanks-X pair where there was none.
-    if (twoX && hasPairAcrossBlanks(w, isX, isX))
+    if (twoX && neighbours().mayAcrossBlanks(u"Xx", u"Xx") && hasPairAcrossBlanks(w, isX, isX))
         edit(replaceAll(w, doubleX, QStringLiteral("X")), u"X");
     // Every match of `\b([1-9]\d{2})\b(?=\s|$)`, left to right, read by plain
     // code: a lone 100 to 119 is a wall written without its "0.", unless a
     // grade letter, a "0." or a weight stands before the first place its
     // digits occur. Only a run that starts with 1 is changed.
-    if (facts().may(u"1") && hasLoneThreeDigits(w)
+    if (facts().may(u"1") && neighbours().mayLoneTenOrEleven() && hasLoneThreeDigits(w)
         && scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(w.constData()), w.size())) {
         const QString before = w;
         const QChar* d = before.constData();
@@ -1166,12 +1182,12 @@ void Cascade::readShape()
     CI(cXNumberRaw, uR"~(\bC\s+X\s+(\d+(?:\.\d+)?))~");
     CI(cXNumber, uR"~(\bC\s+X\s+\d+(?:\.\d+)?)~");
 
-    if (const auto m = facts().digit() && (facts().beyondAscii() || facts().mayAnyCi(u"PWSML")) && hasLetterBeforeDigit(w, u"PWSML")
+    if (const auto m = facts().digit() && (facts().beyondAscii() || facts().mayAnyCi(u"PWSML")) && neighbours().mayBeforeDigit(u"PWSMLpwsml") && hasLetterBeforeDigit(w, u"PWSML")
             ? scanLetterShape(w, 0, wIs()) : ScanMatch();
         m.hasMatch()) {
         const QString letter = shapeWordText(m.view(w, 1));
         const bool stainlessS = equalsCi(letter, u"S")
-            && ((hasCi(w, u"S/S") && matchW(stainless).hasMatch())
+            && ((facts().may(u"/") && hasCi(w, u"S/S") && matchW(stainless).hasMatch())
                 || (hasCi(w, u"S-BEAM") && matchW(sBeamNumber).hasMatch()));
         if (!stainlessS) {
             shape = letter.toUpper();
@@ -1195,7 +1211,7 @@ void Cascade::readShape()
         shape = QStringLiteral("W");
         setW(replaceAll(w, wideFlangeWords, QString()));
     }
-    if (shapeWord && !(is(u"S") && hasCi(w, u"S/S") && matchW(stainless).hasMatch()))
+    if (shapeWord && !(is(u"S") && facts().may(u"/") && hasCi(w, u"S/S") && matchW(stainless).hasMatch()))
         take(*shapeWord);
     if (shape) {
         const bool sq = startsWithCi(*shape, u"SQ");
@@ -1226,7 +1242,7 @@ void Cascade::readShape()
     }
     if (is(u"SHEET") && matchW(tread).hasMatch())
         shape = QStringLiteral("TS");
-    else if (!shape && hasCi(w, u"TREAD") && matchW(treadSheet).hasMatch())
+    else if (!shape && facts().mayCi(u"TREAD") && hasCi(w, u"TREAD") && matchW(treadSheet).hasMatch())
         shape = QStringLiteral("TS");
     if (is(u"L"))
         shape = QStringLiteral("ANGLE");
@@ -1645,7 +1661,7 @@ std::optional<ParsedSteel> Cascade::wShapes()
     CS(feetThenW, uR"~((\d+(?:\.\d+)?)\s+W(\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*#?)~");
     CS(threeNumbers, uR"~(W?\s*(\d+(?:\.\d+)?)\s*[Xx]\s*(\d+(?:\.\d+)?)\s*#?\s*[Xx]\s*(\d+(?:\.\d+)?))~");
 
-    if (hasCi(w, u"FLANGE"))
+    if (facts().mayCi(u"FLANGE") && hasCi(w, u"FLANGE"))
         setW(replaceAll(w, wideFlangeWords, QString()));
     trimInPlace();
     const bool footMark = has(raw, u'\'') || has(raw, u'′');
@@ -1967,7 +1983,7 @@ std::optional<ParsedSteel> Cascade::secondPart()
         }
     // 14. Tube wall.
     if (shape && isHssName(*shape, /*blankOptional=*/true) && dims)
-        if (const auto m = hasCi(w, u"WALL") ? matchW(tubeWall) : SteelMatch(); m.hasMatch() && !dims->contains(m.captured(1))) {
+        if (const auto m = facts().mayCi(u"WAL") && hasCi(w, u"WALL") ? matchW(tubeWall) : SteelMatch(); m.hasMatch() && !dims->contains(m.captured(1))) {
             const QString g = m.captured(1);
             dims = x(*dims, threeDigits.match(g).hasMatch() ? QStringLiteral("0.") + g : g);
             take(m.capturedView(0));
@@ -2576,6 +2592,7 @@ ParsedSteel Cascade::run(QString cleaned, CharFacts* cleanedFacts)
         wText = std::move(cleaned);
     else
         wText = QString(cleaned).replace(u'×', u'X');
+    neighboursRead = false;
     // The same text, or the text with its × written X; the cleaned text's
     // facts let go of it, so it is held only here.
     if (known) {

@@ -64,6 +64,70 @@ void BasicCharFacts<Holds>::read(const QString& t)
 template class BasicCharFacts<true>;
 template class BasicCharFacts<false>;
 
+namespace {
+
+// What NeighbourFacts reads of an ASCII character: its kept bit (low 16
+// bits) and whether it is a digit, a word character or a blank.
+constexpr std::uint32_t kNeighbourDigit = 1u << 16;
+constexpr std::uint32_t kNeighbourWord = 1u << 17;
+constexpr std::uint32_t kNeighbourBlank = 1u << 18;
+constexpr auto kNeighbourClass = [] {
+    std::array<std::uint32_t, 128> classes{};
+    for (unsigned c = 0; c < 128; ++c) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool word = digit || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        const bool blank = (c >= 9 && c <= 13) || c == ' ';
+        classes[c] = NeighbourFacts::bitOf(char16_t(c)) | (digit ? kNeighbourDigit : 0) | (word ? kNeighbourWord : 0)
+            | (blank ? kNeighbourBlank : 0);
+    }
+    return classes;
+}();
+
+} // namespace
+
+NeighbourFacts NeighbourFacts::of(const QString& t, bool ascii)
+{
+    NeighbourFacts f;
+    if (!ascii)
+        return f;
+    f.ascii = true;
+    const char16_t* data = reinterpret_cast<const char16_t*>(t.constData());
+    const qsizetype n = t.size();
+    // Masks, not branches: the texts have no pattern to predict.
+    auto all = [](std::uint32_t flag) { return std::uint32_t(0) - (flag != 0); };
+    std::uint32_t prev = 0;
+    std::uint32_t afterDigit = 0;
+    std::uint32_t beforeDigit = 0;
+    std::uint32_t afterBlank = 0;
+    std::uint32_t beforeBlank = 0;
+    // The digit run ending at the previous character: its length (held at
+    // 4 once longer) and whether it can be a lone 10x or 11x.
+    unsigned run = 0;
+    bool runFits = false;
+    bool lone = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i];
+        const std::uint32_t cls = kNeighbourClass[c & 127];
+        const std::uint32_t bit = cls & 0xFFFF;
+        const bool digit = cls & kNeighbourDigit;
+        afterDigit |= bit & all(prev & kNeighbourDigit);
+        afterBlank |= bit & all(prev & kNeighbourBlank);
+        beforeDigit |= prev & all(digit);
+        beforeBlank |= prev & all(cls & kNeighbourBlank);
+        // A run ends here: it counts when it was three long and a blank follows.
+        lone = lone || ((cls & kNeighbourBlank) && run == 3 && runFits);
+        runFits = digit && run == 0 ? (c == u'1' && !(prev & kNeighbourWord)) : (runFits && (!digit || run != 1 || c <= u'1'));
+        run = digit ? (run < 4 ? run + 1 : 4) : 0;
+        prev = cls;
+    }
+    f.afterDigit = afterDigit;
+    f.beforeDigit = beforeDigit & 0xFFFF;
+    f.afterBlank = afterBlank;
+    f.beforeBlank = beforeBlank & 0xFFFF;
+    f.loneTenOrEleven = lone || (run == 3 && runFits);
+    return f;
+}
+
 QString translatePattern(QStringView pattern)
 {
     const QString extra = QString::fromUtf16(kExtraSpaces);

@@ -652,6 +652,79 @@ using OwnTextFacts = BasicCharFacts<false>;
 extern template class BasicCharFacts<true>;
 extern template class BasicCharFacts<false>;
 
+// What stands next to a digit or a blank in an ASCII text, read in one
+// pass, so that the checks for a character beside a digit or a blank are
+// answered without walking the text again. Like CharFacts, a "no" is sure
+// and a "yes" leaves the exact check to run; a text beyond ASCII is not
+// read and every answer is "yes". Blanks here are those of `isSteelSpace`
+// within ASCII (tab to carriage return and space). Only the characters of
+// `kNeighbourChars` are kept, one bit each (a letter's two cases share it,
+// X and x aside), so that the pass stays short.
+struct NeighbourFacts {
+    // A set of those characters, made at compile time from a literal (a
+    // character not among them does not compile).
+    struct Chars {
+        std::uint32_t bits = 0;
+        template <std::size_t N>
+        consteval Chars(const char16_t (&chars)[N]) // NOLINT: converts from a literal on purpose
+        {
+            for (std::size_t i = 0; i + 1 < N; ++i) {
+                if (bitOf(chars[i]) == 0)
+                    throw "not a character NeighbourFacts keeps";
+                bits |= bitOf(chars[i]);
+            }
+        }
+        // The same at run time: a character not kept adds nothing.
+        constexpr explicit Chars(std::u16string_view chars)
+        {
+            for (const char16_t c : chars)
+                bits |= bitOf(c);
+        }
+    };
+    static constexpr std::uint32_t bitOf(char16_t c)
+    {
+        constexpr std::u16string_view letters = u"SNRTPWML";
+        for (std::size_t i = 0; i < letters.size(); ++i)
+            if (c == letters[i] || c == letters[i] + 32)
+                return std::uint32_t(1) << i;
+        if (c == u'X')
+            return 1u << 8;
+        if (c == u'x')
+            return 1u << 9;
+        if (c == u'/')
+            return 1u << 10;
+        if (c == u'"')
+            return 1u << 11;
+        if (c >= u'0' && c <= u'9')
+            return 1u << 12;
+        return 0;
+    }
+
+    std::uint32_t afterDigit = 0;  // characters with an ASCII digit right before them
+    std::uint32_t beforeDigit = 0; // characters with an ASCII digit right after them
+    std::uint32_t afterBlank = 0;  // characters with a blank right before them
+    std::uint32_t beforeBlank = 0; // characters with a blank right after them
+    // A run of exactly three digits starting 10 or 11, with no word
+    // character before it and a blank or the end after it.
+    bool loneTenOrEleven = false;
+    bool ascii = false;
+
+    // The facts of `t`; `ascii` tells that `t` holds nothing beyond ASCII
+    // (without it the text is not read).
+    static NeighbourFacts of(const QString& t, bool ascii);
+    // One of `chars` right after a digit (hasPair(digit, chars)).
+    bool mayAfterDigit(Chars chars) const { return !ascii || (afterDigit & chars.bits) != 0; }
+    bool mayBeforeDigit(Chars chars) const { return !ascii || (beforeDigit & chars.bits) != 0; }
+    bool mayAfterBlank(Chars chars) const { return !ascii || (afterBlank & chars.bits) != 0; }
+    bool mayBeforeBlank(Chars chars) const { return !ascii || (beforeBlank & chars.bits) != 0; }
+    // One of `before`, blanks, then one of `after` (hasPairAcrossBlanks).
+    bool mayAcrossBlanks(Chars before, Chars after) const
+    {
+        return !ascii || ((beforeBlank & before.bits) != 0 && (afterBlank & after.bits) != 0);
+    }
+    bool mayLoneTenOrEleven() const { return !ascii || loneTenOrEleven; }
+};
+
 // QStringView::startsWith(prefix, Qt::CaseInsensitive) for an ASCII
 // `prefix`, by hand while the text compared is ASCII.
 inline bool startsWithCi(QStringView t, std::u16string_view prefix)

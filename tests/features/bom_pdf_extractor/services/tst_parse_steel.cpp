@@ -92,6 +92,29 @@ private Q_SLOTS:
         QTest::addRow("a decimal comma in a weight") << "W8X8,5#" << 2 << "W 8X 8.5#";
         QTest::addRow("ordinal endings drop") << "1ST 2ND" << 2 << "1 2";
         QTest::addRow("an S after a digit is a 5") << "4S X 2" << 2 << "45 X 2";
+        // The steps below are skipped by what stands next to the digits and
+        // blanks of the text: each pair at the ends of the text, in lower
+        // case, after another blank than the space, and one character away.
+        QTest::addRow("an ordinal ending at the end of the text") << "PL 3RD" << 2 << "PL 3";
+        QTest::addRow("an ordinal ending in lower case") << "pl 2nd x 4th" << 2 << "pl 2 x 4";
+        QTest::addRow("an ordinal ending after a letter stays") << "PL ARD 4" << 2 << "PL ARD 4";
+        QTest::addRow("an s after a digit in lower case") << "4s x 2" << 2 << "45 x 2";
+        QTest::addRow("an S after a blank stays") << "4 S X 2" << 2 << "4 S X 2";
+        QTest::addRow("a slash before a tab is dropped") << "PL 3/\t4" << 2 << "PL 3\t4";
+        QTest::addRow("a slash at the end is dropped") << "PL 3/" << 2 << "PL 3";
+        QTest::addRow("a slash between a digit and a letter stays") << "PL 3/B X" << 2 << "PL 3/8 X";
+        QTest::addRow("a blank on one side of a slash only stays") << "PL 3 /4" << 2 << "PL 3 /4";
+        QTest::addRow("a slash at the start has no blank before it") << "/4 X 2" << 2 << "/4 X 2";
+        QTest::addRow("X, blanks and x are one X") << "4 X  x 2" << 2 << "4 X 2";
+        QTest::addRow("x and X across a tab are one X") << "4 x\tX 2" << 2 << "4 X 2";
+        QTest::addRow("X beside X with no blank stays") << "4 XX 2" << 2 << "4 XX 2";
+        QTest::addRow("a lone 110 at the end is a wall") << "X 4 110" << 2 << "X 4 0.110";
+        QTest::addRow("a lone 100 at the start is a wall") << "100 X 4" << 2 << "0.100 X 4";
+        QTest::addRow("a lone 119 before a tab is a wall") << "4 119\tX" << 2 << "4 0.119\tX";
+        QTest::addRow("a slash before 112 is an X, and the 112 a wall") << "4/112 X" << 2 << "4X 0.112 X";
+        QTest::addRow("1100 is four digits") << "X 1100" << 2 << "X 1100";
+        QTest::addRow("a lone 101 after a 4-digit number") << "2000 101" << 2 << "2000 0.101";
+        QTest::addRow("a three-digit run followed by a letter stays") << "X 110A" << 2 << "X 110A";
         QTest::addRow("a fraction with a foot mark is in inches") << "3/8' PL" << 2 << "3/8\" PL";
         QTest::addRow("2½ becomes 21/2 after the repeated repairs") << "PL 2½" << 2 << "PL 21/2";
         QTest::addRow("RECT and TUBING force a rectangular shape") << "RECT TUBING 4X2" << 2 << "  4X 2";
@@ -401,9 +424,79 @@ private Q_SLOTS:
         QTest::addRow("an S after a digit is a 5")
             << "PLATE 1/2 X 4S X 96" << expect("PLATE", "1/2 X 45", "96.0", "null");
 
+        // The shape letter run into its number, in either case and at
+        // either end of the text.
+        QTest::addRow("a lower-case shape letter run into its number")
+            << "w8x10" << expect("W", "8 X 10", "null", "null");
+        QTest::addRow("a shape letter after a blank and before its number")
+            << "20' M6X4.4" << expect("M", "4.4", "246.0", "null");
+
         QTest::addRow("nothing to read") << "hello" << expect("null", "null", "null", "null");
         QTest::addRow("empty text") << "" << expect("null", "null", "null", "null");
     }
+    // What stands next to digits and blanks is only a gate: whenever the
+    // exact scan finds a pair, the facts must allow it.
+    void neighbourFactsAllowEveryPairTheTextHolds_data()
+    {
+        QTest::addColumn<QString>("text");
+        const char16_t* texts[] = {
+            u"", u"1", u"X", u" ", u"4S", u"s4", u"4 / 2", u"3/", u"/3", u"X  x", u"x\tX", u"x\u000bX",
+            u"w8", u"L", u"2nd 3RD 4th 1St", u"110", u"100 ", u" 119", u"a110", u"_110 ", u"0110 ", u"1100",
+            u"120 ", u"101\r", u"4 \"2", u"\" 4", u"HSS 4X4X1/4 20'", u"PL 1 1/2 X 48 X 96 A572 GR 50",
+            u"m10 p2 l3 x4", u"X1 X 2 x3 /4 5/ \"6",
+        };
+        int row = 0;
+        for (const char16_t* t : texts)
+            QTest::addRow("%d: %s", row++, QString::fromUtf16(t).toUtf8().constData()) << QString::fromUtf16(t);
+    }
+    void neighbourFactsAllowEveryPairTheTextHolds()
+    {
+        QFETCH(QString, text);
+        const steel::NeighbourFacts f = steel::NeighbourFacts::of(text, true);
+        QVERIFY(f.ascii);
+        auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+        auto blank = [](QChar c) { return steel::isSteelSpace(c); };
+        // Every kept character, each alone, against the pair scans: a
+        // letter's two cases and the digits are kept as one, X and x apart.
+        for (const char16_t k : std::u16string_view(u"SsNnRrTtPpWwMmLlXx/\"0123456789")) {
+            const steel::NeighbourFacts::Chars chars(std::u16string_view(&k, 1));
+            auto is = [k, digit](QChar c) {
+                const char16_t u = c.unicode();
+                if (digit(QChar(k)))
+                    return digit(c);
+                const bool letter = (k | 0x20) >= u'a' && (k | 0x20) <= u'z' && (k | 0x20) != u'x';
+                return u == k || (letter && u == (k ^ 0x20));
+            };
+            QCOMPARE(f.mayAfterDigit(chars), steel::hasPair(text, digit, is));
+            QCOMPARE(f.mayBeforeDigit(chars), steel::hasPair(text, is, digit));
+            QCOMPARE(f.mayAfterBlank(chars), steel::hasPair(text, blank, is));
+            QCOMPARE(f.mayBeforeBlank(chars), steel::hasPair(text, is, blank));
+            for (const char16_t a : std::u16string_view(u"Xx\"")) {
+                if (steel::hasPairAcrossBlanks(text, [a](QChar c) { return c == a; }, is))
+                    QVERIFY(f.mayAcrossBlanks(steel::NeighbourFacts::Chars(std::u16string_view(&a, 1)), chars));
+            }
+        }
+        // A lone three-digit run starting 10 or 11, by a plain walk.
+        bool lone = false;
+        for (qsizetype i = 0; i < text.size();) {
+            qsizetype e = i;
+            while (e < text.size() && digit(text[e]))
+                ++e;
+            if (e == i) {
+                ++i;
+                continue;
+            }
+            lone = lone
+                || (e - i == 3 && text[i] == u'1' && text[i + 1] <= u'1' && (i == 0 || !steel::isAsciiWord(text[i - 1]))
+                    && (e == text.size() || blank(text[e])));
+            i = e;
+        }
+        QCOMPARE(f.mayLoneTenOrEleven(), lone);
+        // Beyond ASCII nothing is ruled out.
+        const steel::NeighbourFacts unread = steel::NeighbourFacts::of(text, false);
+        QVERIFY(unread.mayAfterDigit(u"S") && unread.mayLoneTenOrEleven() && unread.mayAcrossBlanks(u"X", u"X"));
+    }
+
     void parseSteel()
     {
         QFETCH(QString, description);
