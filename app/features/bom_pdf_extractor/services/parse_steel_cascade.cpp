@@ -1038,7 +1038,7 @@ void Cascade::singlePassRepairs()
         edit(replaceAll(w, ordinal, [](const auto& m) { return m.captured(1); }), u"");
     if (facts().digit() && facts().mayCi(u"S") && neighbours().mayAfterDigit(u"Ss") && hasPair(w, IsAsciiDigit{}, [](QChar c) { return c == u'S' || c == u's'; }))
         edit(replaceAll(w, sForFive, [](const auto& m) { return cat(m.capturedView(1), u'5'); }), u"5");
-    if (facts().may(u"/") && facts().mayCi(u"B") && hasCi(w, u"/B"))
+    if (facts().may(u"/") && facts().mayCi(u"B") && neighbours().mayAfterDigit(u"/") && hasCi(w, u"/B"))
         edit(replaceAll(w, slashB, [](const auto& m) { return cat(m.capturedView(1), u"/8"); }), u"/8");
     if (facts().mayCi(u"REGTANUL") && hasCi(w, u"REGTANGULAR"))
         edit(replaceAll(w, regtangular, QStringLiteral("RECTANGULAR")), u"RECTANGULAR");
@@ -2212,7 +2212,11 @@ std::optional<ParsedSteel> Cascade::secondPart()
             [this](QString& t) {
                 forEachSpacedXPart(*dims, [&t](QStringView part) {
                     const QStringView p = trimView(part);
-                    if (!p.isEmpty() && hasCi(t, p))
+                    // An ASCII part is looked for by the removal itself (in
+                    // either case when it has a letter), so it is not looked
+                    // for first.
+                    const bool ascii = std::all_of(p.begin(), p.end(), [](QChar c) { return c.unicode() < 0x80; });
+                    if (!p.isEmpty() && (ascii || hasCi(t, p)))
                         removeWholePartInPlace(t, p);
                 });
                 collapseBlanksAndTrimInPlace(t);
