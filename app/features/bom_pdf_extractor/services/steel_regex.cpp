@@ -103,28 +103,33 @@ NeighbourFacts NeighbourFacts::of(const QString& t, bool ascii)
     // The digit run ending at the previous character: its length (held at
     // 4 once longer) and whether it can be a lone 10x or 11x.
     unsigned run = 0;
-    bool runFits = false;
-    bool lone = false;
+    unsigned runFits = 0;
+    unsigned lone = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = data[i];
         const std::uint32_t cls = kNeighbourClass[c & 127];
         const std::uint32_t bit = cls & 0xFFFF;
-        const bool digit = cls & kNeighbourDigit;
+        const unsigned digit = (cls >> 16) & 1;
+        const unsigned blank = (cls >> 18) & 1;
         afterDigit |= bit & all(prev & kNeighbourDigit);
         afterBlank |= bit & all(prev & kNeighbourBlank);
         beforeDigit |= prev & all(digit);
-        beforeBlank |= prev & all(cls & kNeighbourBlank);
+        beforeBlank |= prev & all(blank);
         // A run ends here: it counts when it was three long and a blank follows.
-        lone = lone || ((cls & kNeighbourBlank) && run == 3 && runFits);
-        runFits = digit && run == 0 ? (c == u'1' && !(prev & kNeighbourWord)) : (runFits && (!digit || run != 1 || c <= u'1'));
-        run = digit ? (run < 4 ? run + 1 : 4) : 0;
+        lone |= blank & unsigned(run == 3) & runFits;
+        // A run starts with a 1 after no word character, and goes on with 0 or 1.
+        const unsigned starts = digit & unsigned(run == 0);
+        const unsigned fitsStart = unsigned(c == u'1') & (((prev >> 17) & 1) ^ 1);
+        const unsigned fitsNext = (digit ^ 1) | unsigned(run != 1) | unsigned(c <= u'1');
+        runFits = (starts & fitsStart) | ((starts ^ 1) & runFits & fitsNext);
+        run = digit * (run < 4 ? run + 1 : 4);
         prev = cls;
     }
     f.afterDigit = afterDigit;
     f.beforeDigit = beforeDigit & 0xFFFF;
     f.afterBlank = afterBlank;
     f.beforeBlank = beforeBlank & 0xFFFF;
-    f.loneTenOrEleven = lone || (run == 3 && runFits);
+    f.loneTenOrEleven = lone != 0 || (run == 3 && runFits);
     return f;
 }
 
