@@ -35,8 +35,8 @@ private Q_SLOTS:
                 checked += range.end - range.begin;
             }
         }
-        if (checked == 0)
-            QSKIP("poppler was loaded with this test program: the module brought in no library with whole pages of relocations");
+        // The module brings poppler in, whose tables span whole pages.
+        QVERIFY2(checked > 0, "the module brought in no library with whole pages of relocations");
         QVERIFY(!openPdfDocument(QByteArray("not a PDF")));
     }
 
