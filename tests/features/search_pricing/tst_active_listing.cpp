@@ -613,6 +613,44 @@ private Q_SLOTS:
         QVERIFY(page.storage().pendingChanges().isEmpty());
     }
 
+    // A pass that starts while a delete is on its way (a reload of the list
+    // does that) leaves it to the send that has it: sent twice, the second
+    // could arrive after an undelete and delete the search again.
+    void aChangeOnItsWayIsNotSentAgain()
+    {
+        Page page(m_server);
+        int deletes = 0;
+        std::optional<QCoro::Task<void>> pass;
+        m_server.setHandler([&](const RecordedRequest& r) {
+            if (r.method != QLatin1String("DELETE"))
+                return TestReply::json(Json::array());
+            if (++deletes == 1)
+                pass.emplace(page.controller().sendPendingChanges());
+            return TestReply::json(Json::object());
+        });
+        QVERIFY(runTask(page.controller().deleteSearchKept("d1")));
+        QVERIFY(pass);
+        runTask(std::move(*pass));
+        QCOMPARE(deletes, 1);
+        QVERIFY(page.storage().pendingChanges().isEmpty());
+
+        // A change still waiting after a failed send is the pass's to send.
+        deletes = 0;
+        bool down = true;
+        m_server.setHandler([&](const RecordedRequest& r) {
+            if (r.method != QLatin1String("DELETE"))
+                return TestReply::json(Json::array());
+            ++deletes;
+            return down ? TestReply(503, QByteArray(R"({"message":"busy"})")) : TestReply::json(Json::object());
+        });
+        QVERIFY(runTask(page.controller().deleteSearchKept("d2")));
+        QCOMPARE(page.storage().pendingChanges().size(), 1);
+        down = false;
+        runTask(page.controller().sendPendingChanges());
+        QCOMPARE(deletes, 2);
+        QVERIFY(page.storage().pendingChanges().isEmpty());
+    }
+
     // A new search whose save point could not reach the server is marked and
     // saved by the retry, which says nothing more.
     void anUnreachedNewSearchIsSavedByTheRetry()

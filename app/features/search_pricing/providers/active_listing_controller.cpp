@@ -286,6 +286,9 @@ QCoro::Task<ActiveListingController::SendResult> ActiveListingController::sendOn
 {
     const AliveGuard alive = m_lifetime.guard();
     const SearchPricingService service = m_container.read(searchPricingServiceProvider.key());
+    PendingSearchChange sending = change;
+    sending.outcome = PendingSearchChange::Outcome::notSent;
+    m_inFlight.append(sending);
     std::exception_ptr error;
     try {
         if (change.kind == PendingSearchChange::Kind::rename) {
@@ -305,6 +308,7 @@ QCoro::Task<ActiveListingController::SendResult> ActiveListingController::sendOn
     }
     if (!alive)
         co_return SendResult::unreachable;
+    m_inFlight.removeOne(sending);
     auto& storage = m_container.read(activeListingStorageProvider.key());
     if (!error) {
         storage.dropPendingChange(change);
@@ -355,8 +359,8 @@ QCoro::Task<void> ActiveListingController::sendPendingChanges(std::optional<qint
                 continue;
             PendingSearchChange asTried = change;
             asTried.outcome = PendingSearchChange::Outcome::notSent;
-            if (tried.contains(asTried))
-                continue; // once a pass (a later edit of it is a new change)
+            if (tried.contains(asTried) || m_inFlight.contains(asTried))
+                continue; // once a pass (a later edit of it is a new change), and not while on its way
             next = change;
             break;
         }

@@ -147,6 +147,9 @@ private:
     std::optional<QString> m_unreachedSnapshotId;
     bool m_retrying = false;
     bool m_sending = false;
+    // The changes on their way to the server (outcome left out): a pass does
+    // not send one again while its answer is still to come.
+    QList<PendingSearchChange> m_inFlight;
     SaveRetryPacer m_retry;
     Lifetime m_lifetime;
 };
