@@ -2049,30 +2049,52 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 19. Plate, flat and bar with a length part.
     if (shapeIs(u"PLATE", u"FLAT BAR", u"FLAT", u"BAR") && dims && !(shapeIs(u"FLAT BAR", u"FLAT") && flatDims)) {
-        QStringList parts = splitX(*dims);
+        // The parts as views of the dims as they are now (the dims are
+        // set again below); a part built anew is held in `rebuilt`.
+        const QString dimsText = *dims;
+        XViews parts = splitXViews(dimsText);
+        QString rebuilt[2];
         // A plate's thickness written before the word PLATE comes out run
         // into the width by a blank ("3/4\" 96 X 48", "1 1/2 48 X 96"); a
         // mixed number ("1 1/2 X 48") stays one part.
         if (parts.size() == 2 && shapeIs(u"PLATE")) {
-            const QStringList pieces = splitBlanks(trimmed(parts[0]), Qt::SkipEmptyParts);
+            const QStringList pieces = splitBlanks(trimView(parts[0]).toString(), Qt::SkipEmptyParts);
             const QString thickness = pieces.mid(0, pieces.size() - 1).join(u' ');
             const QString width = pieces.isEmpty() ? QString() : pieces.last();
             if (pieces.size() >= 2 && value(withoutInchMarks(thickness))
                 && value(withoutInchMarks(width))
-                && (thickness.contains(u'"') || thickness.contains(u'″') || !width.contains(u'/')))
-                parts = QStringList{thickness, width, parts[1]};
+                && (thickness.contains(u'"') || thickness.contains(u'″') || !width.contains(u'/'))) {
+                const QStringView widthPart = parts[1];
+                rebuilt[0] = thickness;
+                rebuilt[1] = width;
+                parts.resize(3);
+                parts[0] = rebuilt[0];
+                parts[1] = rebuilt[1];
+                parts[2] = widthPart;
+            }
         }
         if (parts.size() == 3) {
             if (shapeIs(u"PLATE")) {
                 const auto first = plain(parts[0]);
                 const auto second = plain(parts[1]);
                 const auto third = plain(parts[2]);
-                if (first && second && (*first > 2 * *second || (third && *first > 2 * *third)))
-                    parts[0] = QStringLiteral("0.") + trimmed(parts[0]);
+                if (first && second && (*first > 2 * *second || (third && *first > 2 * *third))) {
+                    rebuilt[0] = cat(u"0.", trimView(parts[0]));
+                    parts[0] = rebuilt[0];
+                }
             }
             dims = cat(parts[0], u'X', parts[1]);
             // A plate's third part may carry an inch mark ("120\"").
-            const QString third = shapeIs(u"PLATE") ? trimmed(withoutInchMarks(parts[2])) : parts[2];
+            QStringView third = parts[2];
+            QString thirdUnmarked;
+            if (shapeIs(u"PLATE")) {
+                if (std::any_of(third.begin(), third.end(), isInchMark)) {
+                    thirdUnmarked = trimmed(withoutInchMarks(third.toString()));
+                    third = thirdUnmarked;
+                } else {
+                    third = trimView(third);
+                }
+            }
             if (const auto v = value(third); v && *v != 0) {
                 if (shapeIs(u"PLATE")) {
                     length = realLength(*v);
@@ -2095,8 +2117,8 @@ std::optional<ParsedSteel> Cascade::secondPart()
             });
             if (w.contains(spaced))
                 scratch = removeFirstLiteral(scratch, spaced);
-            for (const auto& part : parts) {
-                const QString p = withoutInchMarks(trimmed(part));
+            for (const QStringView part : parts) {
+                const QString p = withoutInchMarks(trimView(part).toString());
                 if (p.isEmpty() || !scratch.contains(p))
                     continue;
                 scratch = removeFirstWord(scratch, p);

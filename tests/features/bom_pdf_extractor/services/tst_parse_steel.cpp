@@ -374,6 +374,18 @@ private Q_SLOTS:
             << "PLATE 3/4\" X 48\" X 96\"" << expect("PLATE", "3/4 X 48", "96.0", "null");
         QTest::addRow("a mixed thickness before the plate word stays one part")
             << "1 1/2 PLATE 48 X 96" << expect("PLATE", "1 1/2 X 48", "96.0", "null");
+        QTest::addRow("a plate thickness far above the width reads as thousandths")
+            << "PLATE 375 X 48 X 96" << expect("PLATE", "0.375 X 48", "96.0", "null");
+        QTest::addRow("a plate thickness above twice the width gets its point")
+            << "PLATE 12 X 4 X 96" << expect("PLATE", "0.12 X 4", "96.0", "null");
+        QTest::addRow("a marked plate length with blanks around it")
+            << "PLATE 1/4 X 48 X  96 \"" << expect("PLATE", "1/4 X 48", "96.0", "null");
+        QTest::addRow("a zero plate length is no length") << "PLATE 1/4 X 48 X 0" << expect("PLATE", "1/4 X 48", "null", "null");
+        QTest::addRow("a marked thickness run into the width")
+            << "PLATE 1/2\" 1/4 X 48" << expect("PLATE", "1/2 X 1/4", "48.0", "null");
+        QTest::addRow("a bar's third part is feet") << "BAR 1/2 X 2 X 20" << expect("BAR", "1/2 X 2", "240.0", "null");
+        QTest::addRow("a flat bar's length after its two parts")
+            << "FLAT BAR 1/4 X 2 20" << expect("FLAT BAR", "1/4 X 2", "20.0", "null");
         QTest::addRow("gauge before the sheet word")
             << "14GA SHEET 36 X 96" << expect("SHEET", "0.075 X 36", "96.0", "null");
         QTest::addRow("spaced gauge before the sheet word")
