@@ -65,30 +65,14 @@ QString joinX(const QStringList& parts)
     return parts.join(QStringLiteral(" X "));
 }
 
-// How many parts splitX gives.
+// How many parts a split at every X gives (empty parts kept).
 qsizetype xParts(const QString& text)
 {
     return text.count(u'X') + 1;
 }
 
-// What QString::split at every X gives (empty parts kept), the list sized once.
-QStringList splitX(const QString& text)
-{
-    QStringList parts;
-    parts.reserve(xParts(text));
-    const QChar* data = text.constData();
-    qsizetype start = 0;
-    for (qsizetype at = 0, n = text.size(); at < n; ++at)
-        if (data[at] == u'X') {
-            parts << text.mid(start, at - start);
-            start = at + 1;
-        }
-    parts << text.mid(start);
-    return parts;
-}
-
-// The same parts as views into `text`, with no copies (valid while the
-// text lives).
+// The parts of a split at every X (empty parts kept) as views into `text`,
+// with no copies (valid while the text lives).
 using XViews = QVarLengthArray<QStringView, 6>;
 XViews splitXViews(QStringView text)
 {
@@ -2295,30 +2279,35 @@ std::optional<ParsedSteel> Cascade::secondPart()
     }
     // 28. Channel parts.
     if (shapeIs(u"CHANNEL", u"C") && dims) {
-        QStringList parts = splitX(*dims);
+        // The parts as views of the dims as they are now (the dims are set
+        // again below); a number taken from the working text is held apart.
+        const QString dimsText = *dims;
+        XViews parts = splitXViews(dimsText);
+        QString trailing;
         if (parts.size() == 2 && !length)
             if (const auto m = matchW(trailingChannelNumber); m.hasMatch()) {
                 if (!holdsWholeNumber(*dims, m.capturedView(1))) {
-                    parts << m.captured(1);
+                    trailing = m.captured(1);
+                    parts.append(trailing);
                     take(m.capturedView(0));
                 }
             }
         if (parts.size() == 3) {
-            const QString first = trimmed(parts[0]);
-            const QString second = trimmed(parts[1]);
-            const QString third = trimmed(parts[2]);
-            if (!plain(first) && !startsWithDigit.match(first).hasMatch()) {
-                const QString weightText = trimmed(QString(second).remove(u'#'));
+            const QStringView first = trimView(parts[0]);
+            const QStringView second = trimView(parts[1]);
+            const QStringView third = trimView(parts[2]);
+            if (!plain(first) && !startsWithDigit.match(first.toString()).hasMatch()) {
+                const QString weightText = trimmed(second.toString().remove(u'#'));
                 if (const auto v = value(weightText); v && *v != 0)
                     dims = weightText;
                 if (!grade)
-                    grade = first;
+                    grade = first.toString();
                 if (const auto v = value(third); v && *v != 0)
                     length = realLength(*v * 12);
             } else {
                 dims = cat(first, u'X', second);
                 if (const auto v = value(third); v && *v != 0)
-                    length = realLength(hasInchAfter(third) ? *v : *v * 12);
+                    length = realLength(hasInchAfter(third.toString()) ? *v : *v * 12);
             }
         }
     }

@@ -345,6 +345,14 @@ private Q_SLOTS:
             << "CHANNEL 8 X 11.5# 11" << expect("CHANNEL", "8 X 11.5", "132.0", "null");
         QTest::addRow("channel trailing number at the end of the depth")
             << "CHANNEL 12 X 20.7# 2" << expect("CHANNEL", "12 X 20.7", "24.0", "null");
+        QTest::addRow("channel with its three parts spaced, feet last")
+            << "C 8 X 11.5 X 20'" << expect("CHANNEL", "8 X 11.5", "240.0", "null");
+        // A word in front of the weight: the weight and the length are read
+        // from the other parts.
+        QTest::addRow("channel with a word before its weight")
+            << "CHANNEL MC X 11.5 X 20" << expect("CHANNEL", "11.5", "240.0", "null");
+        QTest::addRow("channel with a zero third part has no length")
+            << "CHANNEL 6 X 8.2 X 0" << expect("CHANNEL", "6 X 8.2", "null", "null");
         QTest::addRow("channel written with a C") << "C8X11.5 20'" << expect("CHANNEL", "8 X 11.5", "240.0", "null");
         QTest::addRow("pipe STD with feet") << "PIPE 3\" STD 21'" << expect("PIPE STD", "3", "252.0", "null");
         QTest::addRow("rectangular tube with a fourth part in feet")
