@@ -133,14 +133,45 @@ bool hasPartNumberMark(const QString& t)
     return false;
 }
 
-// What `(?<![\d.])\.(\d)` needs: a point before a digit, with no digit or
-// point before it.
+// Whether a bare decimal point stands at `i`: a point before a digit, with
+// no digit or point before it (what `(?<![\d.])\.(\d)` matches).
+bool bareDecimalAt(const QChar* d, qsizetype n, qsizetype i)
+{
+    return i + 1 < n && d[i] == u'.' && isAsciiDigit(d[i + 1])
+        && (i == 0 || !(isAsciiDigit(d[i - 1]) || d[i - 1] == u'.'));
+}
+
 bool hasBareDecimal(const QString& t)
 {
     for (qsizetype i = 0; i + 1 < t.size(); ++i)
-        if (t[i] == u'.' && isAsciiDigit(t[i + 1]) && (i == 0 || !(isAsciiDigit(t[i - 1]) || t[i - 1] == u'.')))
+        if (bareDecimalAt(t.constData(), t.size(), i))
             return true;
     return false;
+}
+
+// `(?<![\d.])\.(\d)` replaced by "0." and the digit: a 0 put before each
+// bare decimal point. Matches cannot overlap (each takes the point and the
+// digit after it, and a point after a digit is not bare). A text that is not
+// valid UTF-16 is returned as it is, as the pattern never matched one.
+QString withBareDecimalsZeroed(const QString& t)
+{
+    const QChar* d = t.constData();
+    const qsizetype n = t.size();
+    if (!scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(d), n))
+        return t;
+    qsizetype count = 0;
+    for (qsizetype i = 0; i + 1 < n; ++i)
+        count += bareDecimalAt(d, n, i) ? 1 : 0;
+    if (count == 0)
+        return t;
+    QString out(n + count, Qt::Uninitialized);
+    QChar* o = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (bareDecimalAt(d, n, i))
+            *o++ = u'0';
+        *o++ = d[i];
+    }
+    return out;
 }
 
 // What `(We|W\s*e)\s*[X×]` (caseless) needs: a W, blanks, an E, blanks,
@@ -233,7 +264,6 @@ QString steel_detail::cleanUpDescription(const QString& description, CharFacts& 
     CS(gradeIntoFraction, uR"~(A-?(\d{2})(\d+\/\d+))~");
     CS(bForEight, uR"~((\d+)B([″"]))~");
     CI(partNumber, uR"~(#[A-Z0-9\-]+)~");
-    CS(bareDecimal, uR"~((?<![\d.])\.(\d))~");
     CI(angleGrade, uR"~(^ANGLE\s+(\d{2})\s+(.+))~");
 
     // The trimmed text's characters are read once; the checks below and the
@@ -271,7 +301,7 @@ QString steel_detail::cleanUpDescription(const QString& description, CharFacts& 
         facts.rebind(t, u"");
     }
     if (facts.may(u".") && facts.digit() && hasBareDecimal(t)) {
-        t = replaceAll(t, bareDecimal, [](const auto& m) { return cat(u"0.", m.capturedView(1)); });
+        t = withBareDecimalsZeroed(t);
         facts.rebind(t, u"0");
     }
     if (!startsWithCi(t, u"ANGLE") || !hasAngleTwoDigits(t))

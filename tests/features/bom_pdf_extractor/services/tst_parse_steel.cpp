@@ -36,6 +36,17 @@ private Q_SLOTS:
         QTest::addRow("part numbers with a leading # go") << "HSS 4X4 #PN-12" << "HSS 4X4";
         QTest::addRow("a bare decimal gets its zero") << "PLATE .375 X 48" << "PLATE 0.375 X 48";
         QTest::addRow("a point inside a number is not a bare decimal") << "1.375 X 2..5" << "1.375 X 2..5";
+        QTest::addRow("every bare decimal gets its zero, first and last")
+            << ".5 X .25 X.125" << "0.5 X 0.25 X0.125";
+        QTest::addRow("a bare decimal after letters, marks and a slash")
+            << "PL.5 \".25 1/.5" << "PL0.5 \"0.25 1/0.5";
+        QTest::addRow("a point before a non-digit or at the end stays") << "A. .X 3." << "A. .X 3.";
+        QTest::addRow("a point after a point is not bare") << "..5" << "..5";
+        QTest::addRow("a bare decimal after a blank beyond ASCII")
+            << u"PLATE\u00A0.375"_qs << u"PLATE\u00A00.375"_qs;
+        // The clean-up's patterns never match a text that is not valid UTF-16.
+        QTest::addRow("a text with a lone surrogate keeps its bare decimal")
+            << u"PLATE .375 \xD800"_qs << u"PLATE .375 \xD800"_qs;
         QTest::addRow("two digits after ANGLE are the grade") << "ANGLE 36 2 X 2 X 1/4" << "ANGLE A-36 2 X 2 X 1/4";
         QTest::addRow("three digits after ANGLE are not") << "ANGLE 360 2" << "ANGLE 360 2";
         QTest::addRow("lower case is written upper case") << "hss 4x4 a500" << "HSS 4X4 A500";
