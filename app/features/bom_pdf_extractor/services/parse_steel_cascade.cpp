@@ -1255,20 +1255,46 @@ void Cascade::readShape()
     }
 }
 
+// `A[-\s](\d+)` replaced by the A and the digits: the dash or blank
+// between an A and a digit taken out at every such place (a match ends after
+// its digits, which no match can start in). The text itself when there is
+// none, or when it is not valid UTF-16 (the pattern never matched one).
+QString withoutGradeSeparators(const QString& t)
+{
+    const QChar* d = t.constData();
+    const qsizetype n = t.size();
+    auto at = [d](qsizetype i) {
+        return d[i] == u'A' && (d[i + 1] == u'-' || isPatternSpace(d[i + 1])) && isAsciiDigit(d[i + 2]);
+    };
+    qsizetype i = 0;
+    while (i + 2 < n && !at(i))
+        ++i;
+    if (i + 2 >= n || !scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(d), n))
+        return t;
+    QString out;
+    out.reserve(n - 1);
+    qsizetype from = 0; // the next character to copy
+    while (i + 2 < n) {
+        if (!at(i)) {
+            ++i;
+            continue;
+        }
+        out.append(d + from, i + 1 - from);
+        from = i + 2;
+        i += 2;
+        while (i < n && isAsciiDigit(d[i]))
+            ++i;
+    }
+    out.append(d + from, n - from);
+    return out;
+}
+
 // Stage 5: the grade, normalised.
 void Cascade::readGrade()
 {
     CI(a500SmallGrade, uR"~(A[-\s]?500\s+GR[-.\s]*\d+$)~");
     CI(a500Split, uR"~(^(A[-\s]?500\s+GR[-.\s]*)(\d+)$)~");
     CI(grTail, uR"~(\s+GR[-.\s]*$)~");
-    CS(separator, uR"~(A[-\s](\d+))~");
-    // What the separator pattern needs: A, a dash or blank, a digit.
-    auto hasAThenSeparatorDigit = [](const QString& t) {
-        for (qsizetype i = 0; i + 2 < t.size(); ++i)
-            if (t[i] == u'A' && (t[i + 1] == u'-' || isPatternSpace(t[i + 1])) && isAsciiDigit(t[i + 2]))
-                return true;
-        return false;
-    };
     CI(grWord, uR"~(\b(A\d+),?\s+GR\.?[,\s]*([A-Z0-9]+))~");
     CI(grHyphen, uR"~(\b(A\d+)\s+GR-([A-Z0-9]+))~");
     CI(grJoined, uR"~(\b(A\d+)GR([A-Z0-9]+))~");
@@ -1327,8 +1353,7 @@ void Cascade::readGrade()
             auto aJoin = [](const SteelMatch& m) {
                 return cat(u'A', m.capturedView(1), u'-', m.capturedView(2));
             };
-            if (hasAThenSeparatorDigit(g))
-                g = replaceAll(g, separator, [](const auto& m) { return cat(u'A', m.capturedView(1)); });
+            g = withoutGradeSeparators(g);
             if (hasCi(g, u"GR")) {
                 g = replaceAll(g, grWord, join);
                 if (hasCi(g, u"GR-"))

@@ -284,6 +284,14 @@ private Q_SLOTS:
         QTest::addRow("grade A500 GR. B") << "HSS 4X4X1/4 A500 GR. B" << expect("HSS SQ", "4 X 4 X 1/4", "null", "A500-B");
         QTest::addRow("grade A572 GR 50") << "PLATE 1/2 X 48 X 96 A572 GR 50" << expect("PLATE", "1/2 X 48", "96.0", "A572-50");
         QTest::addRow("grade A-36") << "ANGLE 2 X 2 X 1/4 A-36" << expect("ANGLE", "2 X 2 X 1/4", "null", "A36");
+        // The dash or blank between the A and the number goes, whichever
+        // blank it is; a dash after the number stays.
+        QTest::addRow("grade A 36") << "W8X10 A 36" << expect("W", "8 X 10", "null", "A36");
+        QTest::addRow("grade A, ideographic blank, 992")
+            << u"W8X10 A\u3000992"_qs << expect("W", "8 X 10", "null", "A992");
+        QTest::addRow("grade A-572-50") << "W8X10 A-572-50" << expect("W", "8 X 10", "null", "A572-50");
+        QTest::addRow("grade A-500 GR B") << "HSS 4X4X1/4 A-500 GR B" << expect("HSS SQ", "4 X 4 X 1/4", "null", "A500-B");
+        QTest::addRow("grade after another A") << "W8X10 AA-36" << expect("W", "8 X 10", "null", "A36");
         QTest::addRow("grade A500GRC") << "HSS 6X4X1/4 A500GRC" << expect("HSS REC", "6 X 4 X 1/4", "null", "A500-C");
         QTest::addRow("grade A5008") << "HSS 6X4X1/4 A5008" << expect("HSS REC", "6 X 4 X 1/4", "null", "A500-B");
         QTest::addRow("grade ALUMINUM 6061-T6") << "BAR ALUMINUM 6061-T6 1 X 2" << expect("BAR", "1 X 2", "null", "6061-T6");
