@@ -104,16 +104,21 @@ SheetTag sheetTag(QStringView name)
     }
 }
 
-// QXmlStreamReader's text and attribute iteration over the same calls as the scanner's.
+// QXmlStreamReader's text and attribute iteration over the same calls as the
+// scanner's. It notes in `keeps` a part after which clearing the reader may
+// not be enough: one with a document type, or one in an encoding named other
+// than UTF-8, whose bytes the reader's release cannot look through.
 class StreamXml {
 public:
-    StreamXml(QXmlStreamReader& xml, bool& sawDtd) : m_xml(xml), m_sawDtd(sawDtd) {}
+    StreamXml(QXmlStreamReader& xml, bool& keeps) : m_xml(xml), m_keeps(keeps) {}
 
     bool next()
     {
         const QXmlStreamReader::TokenType token = m_xml.readNext();
-        if (token == QXmlStreamReader::DTD)
-            m_sawDtd = true;
+        if (token == QXmlStreamReader::DTD
+            || (token == QXmlStreamReader::StartDocument && !m_xml.documentEncoding().isEmpty()
+                && m_xml.documentEncoding().compare(u"UTF-8", Qt::CaseInsensitive) != 0))
+            m_keeps = true;
         return token != QXmlStreamReader::Invalid && !m_xml.atEnd();
     }
     bool isStartElement() const { return m_xml.isStartElement(); }
@@ -126,7 +131,7 @@ public:
 
 private:
     QXmlStreamReader& m_xml;
-    bool& m_sawDtd;
+    bool& m_keeps;
 };
 
 } // namespace xlsx_reader_detail
@@ -214,7 +219,8 @@ struct XlsxReader::Impl {
     // The XML reader is made when a part first needs it: most parts are read by the scanner.
     std::unique_ptr<QXmlStreamReader> xml;
     bool xmlHoldsPart = false;
-    bool xmlSawDtd = false;
+    bool xmlPartInMemory = false; // the part it reads is `part`, not a streamed entry
+    bool xmlMayKeepDeclarations = false;
     QByteArray part;
     // Reads a whole part's text when it keeps to the scanner's subset; `xml`
     // reads the rest. Made when a part first needs it, and like the XML
@@ -291,18 +297,36 @@ struct XlsxReader::Impl {
         return *xml;
     }
     // Clearing keeps the entities a document type declared and the
-    // namespaces of elements left open: a reader that saw either, or
-    // stopped before the end, is let go rather than used for another part.
+    // namespaces of elements left open: a reader that saw a document type,
+    // or stopped before the end of a part that may have declared either, is
+    // let go rather than used for another part. A part in memory that is read
+    // as UTF-8 spells any declaration out in its bytes; setting up a new
+    // reader costs more than a look for one.
     void releaseStreamReader()
     {
         if (xmlHoldsPart) {
-            if (xml->tokenType() == QXmlStreamReader::EndDocument && !xml->hasError() && !xmlSawDtd)
+            const bool ended = xml->tokenType() == QXmlStreamReader::EndDocument && !xml->hasError();
+            if (!xmlMayKeepDeclarations && (ended || (xmlPartInMemory && declaresNothing(part))))
                 xml->clear();
             else
                 xml.reset();
         }
         xmlHoldsPart = false;
-        xmlSawDtd = false;
+        xmlPartInMemory = false;
+        xmlMayKeepDeclarations = false;
+    }
+    static bool declaresNothing(QByteArrayView bytes)
+    {
+        // QXmlStreamReader takes UTF-16 or UTF-32 from a byte order mark or
+        // from a first '<' in either, and UTF-8 unless the declaration names
+        // another encoding, which the walk notes.
+        static constexpr QByteArrayView kWideStarts[] = {{"\xFE\xFF", 2}, {"\xFF\xFE", 2}, {"<\0", 2}, {"\0<", 2},
+                                                          {"\0\0\xFE\xFF", 4}, {"\0\0\0<", 4}};
+        for (const QByteArrayView start : kWideStarts) {
+            if (bytes.startsWith(start))
+                return false;
+        }
+        return !bytes.contains("xmlns") && !bytes.contains("<!");
     }
 
     class PartRead;
@@ -366,7 +390,7 @@ public:
             walk(*m.xmlScanner);
             return;
         }
-        StreamXml xml(*m.xml, m.xmlSawDtd);
+        StreamXml xml(*m.xml, m.xmlMayKeepDeclarations);
         walk(xml);
         finish();
     }
@@ -418,6 +442,7 @@ private:
         }
         // The reader sees the buffer without owning it; it is cleared before the buffer changes.
         m.streamReader().addData(QByteArray::fromRawData(m.part.constData(), m.part.size()));
+        m.xmlPartInMemory = true;
         return true;
     }
 

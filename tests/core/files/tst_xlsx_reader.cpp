@@ -528,6 +528,83 @@ private Q_SLOTS:
         QCOMPARE(errorKindOf([&] { readAll(withEntity, "Data"); }), XlsxError::Kind::Malformed);
     }
 
+    // A part the XML reader left on an error or cut short passes nothing on
+    // to the next part or reader, however it declared: the following part
+    // reads as it reads alone, its rows or its error line. Part bytes are
+    // given whole, without the worksheet's own namespace declarations.
+    void aPartLeftOnAnErrorPassesNothingOn_data()
+    {
+        QTest::addColumn<QByteArray>("leaving");
+        QTest::addColumn<QByteArray>("following");
+        const QByteArray row = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row>";
+        // Read after a reader merely cleared, the prefix resolves through the
+        // declaration left behind, whose text lies where this one's names go.
+        const QByteArray prefixed = "<worksheet><x:note/></worksheet>";
+        const QByteArray entity = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&e;</t></is></c></row>"
+                                  "</sheetData></worksheet>";
+        const QByteArray plain = "<worksheet><sheetData>" + row + "<row r=\"2\"><c r=\"B2\"><v>12</v></c></row></sheetData></worksheet>";
+        const auto utf16 = [](const QString& markup) {
+            return QByteArray(reinterpret_cast<const char*>(markup.utf16()), markup.size() * 2);
+        };
+        const QString leftOpen = QStringLiteral("<worksheet><sheetData><x:row xmlns:x=\"urn:left-open\">");
+
+        QTest::newRow("prefix on an element cut short") << "<worksheet><sheetData>" + row + "<x:note xmlns:x=\"urn:left-open\">" << prefixed;
+        QTest::newRow("prefix on a tag cut short") << "<worksheet><sheetData>" + row + "<x:note xmlns:x=\"urn:left-open\" " << prefixed;
+        QTest::newRow("prefix in UTF-16 after its byte order mark") << QByteArray("\xFF\xFE", 2) + utf16(leftOpen) << prefixed;
+        QTest::newRow("prefix in UTF-16 without a byte order mark") << utf16(leftOpen) << prefixed;
+        QTest::newRow("entity of a document type cut short") << QByteArray("<!DOCTYPE worksheet [<!ENTITY e \"leak\">") << entity;
+        QTest::newRow("entity of a document type broken") << QByteArray("<!DOCTYPE worksheet [<!ENTITY e \"leak\"> <x ]><worksheet/>")
+                                                         << entity;
+        QTest::newRow("entity, the part cut short") << "<!DOCTYPE worksheet [<!ENTITY e \"leak\">]><worksheet><sheetData>" + row
+                                                    << entity;
+        QTest::newRow("nothing declared, broken") << "<worksheet><sheetData>" + row + "<row r=\"2\"></c></row>" << plain;
+        QTest::newRow("nothing declared, cut short") << "<worksheet><sheetData>" + row + "<row r=\"2\"><c r=\"A2\"><v>1" << plain;
+        QTest::newRow("nothing declared, a zero byte") << "<worksheet><sheetData>" + row + QByteArray(1, '\0') + "<row r=\"2\">" << plain;
+        QTest::newRow("nothing declared, before a broken part") << "<worksheet><sheetData>" + row + "<row " << prefixed;
+    }
+
+    void aPartLeftOnAnErrorPassesNothingOn()
+    {
+        QFETCH(QByteArray, leaving);
+        QFETCH(QByteArray, following);
+        const auto workbook = [](const QList<QByteArray>& parts) {
+            XlsxFixture fixture;
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                fixture.sheets.push_back({QStringLiteral("S%1").arg(i + 1), QString()});
+                fixture.extraParts.insert(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1), parts[i]);
+            }
+            return buildXlsx(fixture);
+        };
+        // The rows read, or the error's message.
+        const auto outcome = [](XlsxReader& reader, const QString& sheet) {
+            QStringList out;
+            try {
+                for (const XlsxRow& row : readAll(reader, sheet)) {
+                    for (const XlsxCell& cell : row.cells)
+                        out << QStringLiteral("%1%2 %3").arg(xlsxColumnName(cell.column)).arg(row.number).arg(cell.displayText());
+                }
+            } catch (const XlsxError& e) {
+                out << QStringLiteral("error %1: %2").arg(int(e.kind())).arg(e.message());
+            }
+            return out.join(u'\n');
+        };
+        // The following part is the second sheet throughout, as messages name it.
+        const QByteArray followingTwice = workbook({following, following});
+        XlsxReader aloneReader(followingTwice, XlsxLimits{}, XlsxXmlPath::StreamReader);
+        const QString alone = outcome(aloneReader, "S2");
+
+        XlsxReader bothReader(workbook({leaving, following}), XlsxLimits{}, XlsxXmlPath::StreamReader);
+        QCOMPARE(errorKindOf([&] { readAll(bothReader, "S1"); }), XlsxError::Kind::Malformed);
+        QCOMPARE(outcome(bothReader, "S2"), alone);
+
+        {
+            XlsxReader leavingReader(workbook({leaving}), XlsxLimits{}, XlsxXmlPath::StreamReader);
+            QCOMPARE(errorKindOf([&] { readAll(leavingReader, "S1"); }), XlsxError::Kind::Malformed);
+        }
+        XlsxReader afterReader(followingTwice, XlsxLimits{}, XlsxXmlPath::StreamReader);
+        QCOMPARE(outcome(afterReader, "S2"), alone);
+    }
+
     void fromFileReadsTheSameRows()
     {
         XlsxFixture fixture;
