@@ -170,10 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype second = split < 0 ? -1 : input.indexOf('\0', split + 1);
     const QByteArray sheet = split < 0 ? input : input.left(split);
     const QByteArray strings = split < 0 ? QByteArray() : input.mid(split + 1, second < 0 ? -1 : second - split - 1);
-    const QByteArray workbook = second < 0 ? QByteArray("<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                                                        "relationships\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                                        "</sheets></workbook>")
-                                           : input.mid(second + 1);
+    static const QByteArray fixedWorkbook("<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                                          "relationships\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                          "</sheets></workbook>");
+    const QByteArray workbook = second < 0 ? fixedWorkbook : input.mid(second + 1);
 
     static XmlScanner scanner;
     compareWithStreamReader(scanner, sheet);
@@ -207,5 +207,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         compareListings(broken);
     }
     check(readAll(packed, ferrolyn::XlsxXmlPath::Scanner) == readAll(packed, ferrolyn::XlsxXmlPath::StreamReader));
+    // The pieces are let go with the input: kept to the next one, they made
+    // its allocations and frees differ in number, for which libFuzzer runs
+    // an input again to look for a leak.
+    for (auto& entry : entries) {
+        if (entry.first != QLatin1String("xl/_rels/workbook.xml.rels"))
+            entry.second = QByteArray();
+    }
     return 0;
 }
