@@ -14,6 +14,14 @@
 //   BM_OpensslAesCbcDecrypt1MiB EVP AES-256-CBC over 1 MiB blocks in place, as
 //                               `openssl speed -evp aes-256-cbc -decrypt` does:
 //                               the anchor of the one above
+//   BM_DecryptCataloguePrefix   BM_DecryptCatalogue over a ciphertext of the
+//                               first N KiB: at 64 the hex and the output stay in
+//                               the level-2 cache
+//   BM_StreamCatalogueHex       the memory traffic of BM_DecryptCatalogue alone
+//                               (reads the UTF-8 hex, writes half as many bytes,
+//                               decodes nothing): the floor it cannot pass, which
+//                               falls when other processes take the shared
+//                               level-3 cache
 //   BM_InflateAndParseCatalogue decompressData: base64 + zlib + the JSON parse
 //                               into Json (the fallback path)
 //   BM_ParseCatalogueJson       that JSON parse alone, with the same parser
@@ -32,6 +40,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -155,6 +166,49 @@ void BM_OpensslAesCbcDecrypt1MiB(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBlockBytes);
 }
 
+// The UTF-8 hex of the catalogue's first `kib` KiB of ciphertext (its last
+// block the padding), made once per size.
+const QByteArray& prefixHex(qsizetype kib)
+{
+    static std::map<qsizetype, QByteArray> made;
+    auto it = made.find(kib);
+    if (it == made.end())
+        it = made.emplace(kib, encryptDataZeroIv(payload().base64.left(kib * 1024 - 1), kKey).toUtf8()).first;
+    return it->second;
+}
+
+void BM_DecryptCataloguePrefix(benchmark::State& state)
+{
+    const QByteArray& hex = prefixHex(state.range(0));
+    const qsizetype cipherBytes = hex.size() / 2;
+    for (auto _ : state) {
+        QByteArray plain = crypto_detail::decryptZeroIvBytes(QByteArrayView(hex), kKey);
+        if (plain.size() != cipherBytes - 1)
+            state.SkipWithError("wrong plain size");
+        benchmark::DoNotOptimize(plain);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * cipherBytes);
+}
+
+void BM_StreamCatalogueHex(benchmark::State& state)
+{
+    const Payload& p = payload();
+    const char* hex = p.cipherHexUtf8.constData();
+    for (auto _ : state) {
+        QByteArray out(p.cipherBytes, Qt::Uninitialized);
+        char* dst = out.data();
+        for (qsizetype i = 0; i + 8 <= p.cipherBytes; i += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, hex + 2 * i, 8);
+            std::memcpy(&b, hex + 2 * i + 8, 8);
+            a ^= b;
+            std::memcpy(dst + i, &a, 8);
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * p.cipherBytes);
+}
+
 void BM_InflateAndParseCatalogue(benchmark::State& state)
 {
     const Payload& p = payload();
@@ -190,6 +244,8 @@ BENCHMARK(BM_DecryptCatalogue)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecryptCatalogueUtf16Hex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HexDecodeCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpensslAesCbcDecrypt1MiB)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DecryptCataloguePrefix)->Arg(64)->Arg(1024)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_StreamCatalogueHex)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InflateAndParseCatalogue)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseCatalogueJson)->Unit(benchmark::kMillisecond);
 
