@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -95,6 +96,23 @@ private Q_SLOTS:
         const auto login = runTask(credentials.readCredentials());
         QVERIFY(login);
         QCOMPARE(login->email, QStringLiteral("ann@acme.io"));
+    }
+
+    // A folder in the file's place is not a file that could not be read: a
+    // read gives nothing, and an update fails without moving it aside.
+    void aFolderInTheFilesPlaceIsLeftAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("velk_auth.dat"));
+        QVERIFY(QDir().mkpath(path));
+        auto store = storeAt(path, std::make_shared<MemorySecretStore>(QStringLiteral("memory"), 'k'));
+        QVERIFY(!store->readAll().has_value());
+        QVERIFY(!store->update([](CredentialEntries& entries) {
+            entries.set(QStringLiteral("supabase_session"), QStringLiteral("s"));
+            return true;
+        }));
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("velk_auth.dat")});
     }
 
     // A copy is named by the local time, to the millisecond.
