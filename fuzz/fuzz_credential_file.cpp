@@ -114,12 +114,25 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ::close(fd);
 }
 
+// Pieces between NUL bytes taken in pairs, a key and its value; the last
+// value may run to the end. Walked in place: a split copied every piece
+// into a list first.
 CredentialEntries entriesOf(const QByteArray& bytes)
 {
     CredentialEntries entries;
-    const QList<QByteArray> pieces = bytes.split('\0');
-    for (qsizetype i = 0; i + 1 < pieces.size(); i += 2)
-        entries.set(QString::fromUtf8(pieces[i]), QString::fromUtf8(pieces[i + 1]));
+    const char* const data = bytes.constData();
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype keyEnd = bytes.indexOf('\0', at);
+        if (keyEnd < 0)
+            break;
+        const qsizetype valueEnd = bytes.indexOf('\0', keyEnd + 1);
+        const qsizetype end = valueEnd < 0 ? bytes.size() : valueEnd;
+        entries.set(QString::fromUtf8(data + at, keyEnd - at), QString::fromUtf8(data + keyEnd + 1, end - keyEnd - 1));
+        if (valueEnd < 0)
+            break;
+        at = valueEnd + 1;
+    }
     return entries;
 }
 
