@@ -24,12 +24,6 @@
 #include <span>
 #include <stdexcept>
 
-#if defined(Q_OS_UNIX)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 Q_LOGGING_CATEGORY(lcCredFile, "ferrolyn.auth.credfile")
 
 namespace ferrolyn {
@@ -429,64 +423,6 @@ std::optional<CredentialEntries> CredentialFileStore::readAll()
     return readWith(*key);
 }
 
-std::optional<QByteArray> CredentialFileStore::readWhole(QString* error)
-{
-#if defined(Q_OS_UNIX)
-    // Straight system calls on the path encoded once: a QFile built the
-    // native path again, asked for the file's status three times and made
-    // an engine and a device for each read, which cost more than opening
-    // the seal. A folder is refused, as QFile refuses it; a failed read
-    // gives nothing, as QIODevice::readAll gives.
-    if (m_nativePath.isEmpty())
-        m_nativePath = QFile::encodeName(path());
-    int fd;
-    do {
-        fd = ::open(m_nativePath.constData(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-        return std::nullopt;
-    }
-    struct stat status;
-    const bool known = ::fstat(fd, &status) == 0;
-    if (!known || S_ISDIR(status.st_mode)) {
-        *error = known ? QStringLiteral("the file is a folder") : QString::fromLocal8Bit(std::strerror(errno));
-        ::close(fd);
-        return std::nullopt;
-    }
-    // Read at its size, or to its end when it gives none (a file that does
-    // not know its size).
-    const bool sized = status.st_size > 0;
-    QByteArray raw(sized ? qsizetype(status.st_size) : qsizetype(16384), Qt::Uninitialized);
-    qsizetype total = 0;
-    for (;;) {
-        if (!sized && total == raw.size())
-            raw.resize(raw.size() * 2);
-        const ssize_t got = ::read(fd, raw.data() + total, size_t(raw.size() - total));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            total = 0;
-            break;
-        }
-        total += got;
-        if (got == 0 || (sized && total == raw.size()))
-            break;
-    }
-    ::close(fd);
-    raw.resize(total);
-    return raw;
-#else
-    QFile file(path());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    // Read whole, it needs no buffer of its own.
-    return file.readAll();
-#endif
-}
-
 std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& tenantKey, ReadOutcome* outcome)
 {
     ReadOutcome ignored;
@@ -494,16 +430,17 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
     result = ReadOutcome::Missing;
     try {
         // Opened first: whether it exists is asked only when it cannot be
-        // opened. Its bytes are Latin-1 text; read as bytes, only the older
-        // plain form is made a QString.
-        QString error;
-        std::optional<QByteArray> whole = readWhole(&error);
-        if (!whole) {
-            if (!QFileInfo::exists(path()))
+        // opened. Read whole, it needs no buffer of its own.
+        QFile file(path());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            if (!file.exists())
                 return std::nullopt;
-            throw std::runtime_error(error.toStdString());
+            throw std::runtime_error(file.errorString().toStdString());
         }
-        const QByteArray raw = std::move(*whole);
+        // Its bytes are Latin-1 text; read as bytes, only the older plain
+        // form is made a QString.
+        const QByteArray raw = file.readAll();
+        file.close();
         const QByteArrayView content = trimmedLatin1(raw);
         if (content.isEmpty())
             return std::nullopt;

@@ -88,8 +88,6 @@ public:
 
 private:
     enum class ReadOutcome { Missing, Unreadable, KeyUnavailable, Read };
-    // The file's bytes; nullopt when it cannot be opened (`error` says why).
-    std::optional<QByteArray> readWhole(QString* error);
     std::optional<CredentialEntries> readWith(const QString& tenantKey, ReadOutcome* outcome = nullptr);
     bool setAsideUnreadable();
     struct Sealer {
@@ -107,7 +105,6 @@ private:
     KeyProvider m_keyProvider;
     PathProvider m_pathProvider;
     std::optional<QString> m_path;
-    QByteArray m_nativePath; // path() as the system takes it, once read
     std::optional<UserSecretStores> m_stores;
     std::shared_ptr<PreferenceStore> m_preferences;
     std::recursive_mutex* m_lock = nullptr; // lockFor(path()), looked up once
