@@ -909,6 +909,11 @@ QCoro::Task<void> InstantPriceSearchPage::handleDeleteItem(QString id)
         if (saved)
             target = *saved;
     }
+    // The list's copy from before the send: the channel's removal often
+    // comes before the reply and takes the search out of the list first.
+    std::optional<SavedSearchModel> listed;
+    if (const SavedSearchModel* s = findSearch(m_container.read(savedSearchesProvider.key()).state(), target))
+        listed = *s;
     try {
         // A listing the server never took in has nothing to delete there.
         // Otherwise the delete is kept on disk until the server has it.
@@ -922,7 +927,9 @@ QCoro::Task<void> InstantPriceSearchPage::handleDeleteItem(QString id)
     if (!self)
         co_return;
     listing().discardSnapshotOf(target);
-    const std::optional<SavedSearchModel> removed = m_container.read(savedSearchesProvider.key()).remove(target);
+    std::optional<SavedSearchModel> removed = m_container.read(savedSearchesProvider.key()).remove(target);
+    if (!removed)
+        removed = std::move(listed);
     if (!removed)
         co_return;
     m_container.read(deletedSearchesProvider.key()).add(removed->asDeleted());

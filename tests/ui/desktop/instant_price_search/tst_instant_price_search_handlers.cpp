@@ -645,18 +645,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("keptForLater");
-        QTest::newRow("deleted") << 200 << false;
-        QTest::newRow("refused") << 400 << false;
+        QTest::addColumn<bool>("goneFromTheListFirst");
+        QTest::newRow("deleted") << 200 << false << false;
+        // The channel's removal came before the reply: the page still empties.
+        QTest::newRow("deleted, the list told first") << 200 << false << true;
+        QTest::newRow("refused") << 400 << false << false;
         // Done here and sent again once the server takes calls.
-        QTest::newRow("server error") << 500 << true;
+        QTest::newRow("server error") << 500 << true << false;
     }
     void deleteItem()
     {
         QFETCH(int, status);
         QFETCH(bool, keptForLater);
+        QFETCH(bool, goneFromTheListFirst);
         m_server.setHandler([status](const RecordedRequest&) { return TestReply::json(Json::object(), status); });
         Page p(m_server);
         p.searches().setAll({saved("s1"), saved("s2")});
+        if (goneFromTheListFirst)
+            m_server.setHandler([&p, status](const RecordedRequest&) {
+                p.searches().setAll({saved("s1")});
+                return TestReply::json(Json::object(), status);
+            });
         p.listing().setActiveListingId(QStringLiteral("s1"));
         p.listing().setSelectedId(QStringLiteral("s1"));
         p.page->setAllResults({row("202", 1)});
