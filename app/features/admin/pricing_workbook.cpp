@@ -152,6 +152,35 @@ QString valueText(const Json& value)
     return QString(decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())))).trimmed();
 }
 
+// JSON values written as dumpJson writes them, each appended to the text
+// given: the rows' values go straight into their output text instead of
+// into arrays and objects that are dumped and freed after. One serves a
+// workbook's sheets (a serializer sets up a buffer of its own).
+class JsonValueWriter {
+public:
+    JsonValueWriter()
+        : m_sink(std::make_shared<Sink>())
+        , m_serializer(m_sink, ' ', Json::error_handler_t::replace)
+    {
+    }
+
+    void append(std::string& out, const Json& value)
+    {
+        m_sink->target = &out;
+        m_serializer.dump(value, false, false, 0);
+    }
+
+private:
+    struct Sink final : nlohmann::detail::output_adapter_protocol<char> {
+        void write_character(char c) override { target->push_back(c); }
+        void write_characters(const char* s, std::size_t length) override { target->append(s, length); }
+        std::string* target = nullptr;
+    };
+
+    std::shared_ptr<Sink> m_sink;
+    nlohmann::detail::serializer<Json> m_serializer;
+};
+
 // The rows of one sheet, passed on as they are finished.
 class SheetReader {
 public:
@@ -163,7 +192,8 @@ public:
     {
     }
 
-    // `onRow` gets the values in key order: required keys, then the bound optional ones.
+    // `onRow` gets the reader at each row: its values are in key order,
+    // required keys, then the bound optional ones (see appendValue).
     template <class OnRow>
     void read(XlsxReader& reader, OnRow&& onRow)
     {
@@ -190,6 +220,20 @@ public:
 
     // The output keys in value order, known once the header is read.
     const QVarLengthArray<const char*, kMaxKeys>& keys() const { return m_keys; }
+    size_t valueCount() const { return m_values.size(); }
+
+    // The row's value of key `i` appended to `out` as dumpJson writes it.
+    void appendValue(JsonValueWriter& writer, std::string& out, size_t i) const
+    {
+        const auto [at, length] = m_plain[i];
+        if (at < 0) {
+            writer.append(out, m_values[i]);
+            return;
+        }
+        out += '"';
+        out.append(m_plainText, size_t(at), size_t(length));
+        out += '"';
+    }
 
 private:
     void bindHeader(const XlsxRow& row)
@@ -238,15 +282,47 @@ private:
         m_columns.push_back(column);
     }
 
+    // A text cell whose trimmed text dumpJson writes as it is, between
+    // quotes (printable ASCII but the quote and the backslash), is kept as
+    // that text instead of as a JSON value; the keys whose values are
+    // rewritten take JSON values always.
+    bool takePlainText(const XlsxCell& cell, qsizetype key)
+    {
+        if (cell.kind != XlsxCell::Kind::Text || key == m_zeroPadAt || key == m_multiplierAt)
+            return false;
+        const QStringView text = QStringView(cell.text).trimmed();
+        if (text.isEmpty() || !std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+                return c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u'"' && c != u'\\';
+            }))
+            return false;
+        m_plain[size_t(key)] = {qsizetype(m_plainText.size()), text.size()};
+        for (const QChar c : text)
+            m_plainText += char(c.unicode());
+        return true;
+    }
+
     template <class OnRow>
     void dataRow(const XlsxRow& row, OnRow& onRow)
     {
-        m_values.assign(size_t(m_keys.size()), Json());
+        // Values left from the row before are set to null only where they are not already.
+        m_values.resize(size_t(m_keys.size()));
+        for (Json& value : m_values) {
+            if (!value.is_null())
+                value = Json();
+        }
+        m_plain.assign(size_t(m_keys.size()), {-1, 0});
+        m_plainText.clear();
         for (const XlsxCell& cell : row.cells) {
             if (!cell.hasReference)
                 continue;
             for (qsizetype i = 0; i < m_columns.size(); ++i) {
-                if (m_columns[i] == cell.column)
+                if (m_columns[i] != cell.column)
+                    continue;
+                // A later cell of the column replaces an earlier one, as its value did.
+                if (!m_values[size_t(i)].is_null())
+                    m_values[size_t(i)] = Json();
+                m_plain[size_t(i)] = {-1, 0};
+                if (!takePlainText(cell, i))
                     m_values[size_t(i)] = cellValue(cell, m_layout.name, row.number);
             }
         }
@@ -254,13 +330,13 @@ private:
         for (size_t i = 0; i < m_requiredCount; ++i) {
             if (qsizetype(i) == m_zeroPadAt)
                 m_values[i] = pricingZeroPadZip(m_values[i]);
-            filled = filled || !m_values[i].is_null();
+            filled = filled || !m_values[i].is_null() || m_plain[i].first >= 0;
         }
         if (!filled)
             return;
         if (m_multiplierAt >= 0)
             m_values[size_t(m_multiplierAt)] = pricingMultiplierCell(m_values[size_t(m_multiplierAt)]);
-        onRow(m_values);
+        onRow(*this);
     }
 
     const SheetLayout& m_layout;
@@ -272,35 +348,9 @@ private:
     qsizetype m_zeroPadAt = -1;
     qsizetype m_multiplierAt = -1;
     std::vector<Json> m_values;
-};
-
-// JSON values written as dumpJson writes them, each appended to the text
-// given: the rows' values go straight into their output text instead of
-// into arrays and objects that are dumped and freed after. One serves a
-// workbook's sheets (a serializer sets up a buffer of its own).
-class JsonValueWriter {
-public:
-    JsonValueWriter()
-        : m_sink(std::make_shared<Sink>())
-        , m_serializer(m_sink, ' ', Json::error_handler_t::replace)
-    {
-    }
-
-    void append(std::string& out, const Json& value)
-    {
-        m_sink->target = &out;
-        m_serializer.dump(value, false, false, 0);
-    }
-
-private:
-    struct Sink final : nlohmann::detail::output_adapter_protocol<char> {
-        void write_character(char c) override { target->push_back(c); }
-        void write_characters(const char* s, std::size_t length) override { target->append(s, length); }
-        std::string* target = nullptr;
-    };
-
-    std::shared_ptr<Sink> m_sink;
-    nlohmann::detail::serializer<Json> m_serializer;
+    // Per key: where its plain text sits in m_plainText, or -1 for its JSON value.
+    std::vector<std::pair<qsizetype, qsizetype>> m_plain;
+    std::string m_plainText;
 };
 
 // A member's key as dumpJson writes it: the keys are plain ASCII, which it
@@ -354,17 +404,17 @@ void readChunkedSheet(XlsxReader& reader, JsonValueWriter& writer, const SheetLa
             column.clear();
         rowsInChunk = 0;
     };
-    sheet.read(reader, [&](std::vector<Json>& values) {
-        if (columns.size() < values.size()) {
+    sheet.read(reader, [&](const SheetReader& values) {
+        if (columns.size() < values.valueCount()) {
             // Room for a small sheet's values from the start; a chunk's text keeps its room for the next.
-            columns.resize(values.size());
+            columns.resize(values.valueCount());
             for (std::string& column : columns)
                 column.reserve(256);
         }
-        for (size_t i = 0; i < values.size(); ++i) {
+        for (size_t i = 0; i < values.valueCount(); ++i) {
             if (rowsInChunk > 0)
                 columns[i] += ',';
-            writer.append(columns[i], values[i]);
+            values.appendValue(writer, columns[i], i);
         }
         if (++rowsInChunk == kPricingChunkRows)
             flush();
@@ -382,15 +432,15 @@ QByteArray readRowsSheet(XlsxReader& reader, JsonValueWriter& writer, const Shee
     std::string rows;
     rows.reserve(512);
     rows += '[';
-    sheet.read(reader, [&](std::vector<Json>& values) {
+    sheet.read(reader, [&](const SheetReader& values) {
         if (rows.size() > 1)
             rows += ',';
         rows += '{';
-        for (size_t i = 0; i < values.size(); ++i) {
+        for (size_t i = 0; i < values.valueCount(); ++i) {
             if (i > 0)
                 rows += ',';
             appendKey(rows, sheet.keys()[qsizetype(i)]);
-            writer.append(rows, values[i]);
+            values.appendValue(writer, rows, i);
         }
         rows += '}';
     });

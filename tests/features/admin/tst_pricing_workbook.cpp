@@ -127,6 +127,45 @@ private Q_SLOTS:
                                             R"({"state_abbreviation":null,"tiers":2},{"state_abbreviation":"OH","tiers":12.0}])"));
     }
 
+    // Text cells of the tiers sheet, each row's state cell given as the XML
+    // of its cells, and the sheet's JSON. Covers the texts written as they
+    // are and those that need escaping, and values left from the row before.
+    void textCellsAsJson_data()
+    {
+        QTest::addColumn<QStringList>("stateCells");
+        QTest::addColumn<QByteArray>("json");
+        const auto row = [](const QString& state) { return QByteArray("{\"state_abbreviation\":") + state.toUtf8() + ",\"tiers\":1}"; };
+        QTest::newRow("plain text, trimmed") << QStringList{xlsxInline("A2", "  TX ")} << "[" + row("\"TX\"") + "]";
+        QTest::newRow("quote and backslash escaped")
+            << QStringList{xlsxInline("A2", "a\"b\\c")} << "[" + row("\"a\\\"b\\\\c\"") + "]";
+        QTest::newRow("tab inside escaped") << QStringList{xlsxInline("A2", "a\tb")} << "[" + row("\"a\\tb\"") + "]";
+        QTest::newRow("non-ASCII as UTF-8") << QStringList{xlsxInline("A2", QString::fromUtf8("Zürich"))}
+                                            << "[" + row(QString::fromUtf8("\"Zürich\"")) + "]";
+        QTest::newRow("DEL kept as it is") << QStringList{xlsxInline("A2", QString("a") + QChar(0x7F))}
+                                           << "[" + row(QString("\"a") + QChar(0x7F) + "\"") + "]";
+        QTest::newRow("only blanks is null") << QStringList{xlsxInline("A2", "   ")} << "[" + row("null") + "]";
+        QTest::newRow("a later cell of the column wins over plain text")
+            << QStringList{xlsxInline("A2", "TX") + xlsxNum("A2", "7")} << "[" + row("7") + "]";
+        QTest::newRow("plain text wins over an earlier escaped one")
+            << QStringList{xlsxInline("A2", "\"q\"") + xlsxInline("A2", "OK")} << "[" + row("\"OK\"") + "]";
+        QTest::newRow("a row without the cell is null after plain text")
+            << QStringList{xlsxInline("A2", "TX"), QString()} << "[" + row("\"TX\"") + "," + row("null") + "]";
+    }
+
+    void textCellsAsJson()
+    {
+        QFETCH(QStringList, stateCells);
+        QFETCH(QByteArray, json);
+        QString sheet = rows({kTiersHeader});
+        for (int i = 0; i < stateCells.size(); ++i) {
+            const QString r = QString::number(i + 2);
+            sheet += xlsxRowXml(i + 2, {QString(stateCells[i]).replace("A2", "A" + r), xlsxNum("B" + r, "1")});
+        }
+        XlsxFixture f = validWorkbook();
+        replaceSheet(f, "tiers_per_state", sheet);
+        QCOMPARE(parsePricingWorkbookSync(buildXlsx(f)).tiersJson, json);
+    }
+
     void headerOnlySheetsGiveEmptyData()
     {
         XlsxFixture f = validWorkbook();
