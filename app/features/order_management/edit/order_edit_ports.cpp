@@ -66,11 +66,8 @@ public:
     std::vector<WeightBracket> weightBrackets() override
     {
         requireEditContainer(m_c);
-        const Json* ref = m_c->read(referenceDataProvider).state().currentMap();
-        if (!ref || !ref->is_object() || !ref->contains("volume_pricing_brackets"))
-            return {};
         try {
-            return parseWeightBrackets((*ref)["volume_pricing_brackets"]);
+            return weightBracketsOf(m_c->read(referenceDataProvider).state().currentMap());
         } catch (const std::exception&) {
             qCWarning(lcOrderEditPorts).noquote() << "[OM_REPRICE] weight brackets unreadable";
             return {};

@@ -39,10 +39,7 @@ public:
     QCoro::Task<std::vector<WeightBracket>> weightBrackets() override
     {
         requireContainer(m_container);
-        const Json* refData = m_container->read(referenceDataProvider).state().currentMap();
-        if (!refData || !refData->is_object() || !refData->contains("volume_pricing_brackets"))
-            co_return std::vector<WeightBracket>{};
-        co_return parseWeightBrackets((*refData)["volume_pricing_brackets"]);
+        co_return weightBracketsOf(m_container->read(referenceDataProvider).state().currentMap());
     }
 
     QCoro::Task<AdminCheckoutConfig> checkoutConfig() override

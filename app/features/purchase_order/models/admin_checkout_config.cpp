@@ -73,6 +73,13 @@ std::vector<WeightBracket> parseWeightBrackets(const Json& value)
     return out;
 }
 
+std::vector<WeightBracket> weightBracketsOf(const Json* referenceData)
+{
+    if (!referenceData || !referenceData->is_object() || !referenceData->contains("volume_pricing_brackets"))
+        return {};
+    return parseWeightBrackets((*referenceData)["volume_pricing_brackets"]);
+}
+
 AdminCheckoutConfig mergeCheckoutConfigWithReferenceData(const AdminCheckoutConfig& fetched,
                                                          const Json& referenceData)
 {

@@ -32,6 +32,10 @@ std::vector<BundleMultiplierBracket> parseVolumePricingBrackets(const Json& valu
 // value is neither a list nor absent, or a bound is not a number.
 std::vector<WeightBracket> parseWeightBrackets(const Json& value);
 
+// Weight brackets of a loaded reference-data map: none without a map or without
+// "volume_pricing_brackets". Throws as parseWeightBrackets does.
+std::vector<WeightBracket> weightBracketsOf(const Json* referenceData);
+
 // The fetched configuration with the reference data's multiplier brackets, when there are any.
 AdminCheckoutConfig mergeCheckoutConfigWithReferenceData(const AdminCheckoutConfig& fetched,
                                                          const Json& referenceData);

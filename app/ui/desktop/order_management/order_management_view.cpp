@@ -3,6 +3,7 @@
 #include "core/config/runtime_client.h"
 #include "core/logging/logging.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/order_management/edit/order_edit_controller.h"
 #include "features/order_management/edit/order_edit_leave.h"
 #include "features/order_management/edit/order_edit_state.h"
@@ -20,6 +21,7 @@
 #include "ui/desktop/order_management/order_ledger/order_management_ledger.h"
 #include "ui/desktop/order_management/order_list/order_management_order_list.h"
 #include "ui/desktop/order_summary/order_cost_details.h"
+#include "ui/desktop/order_summary/order_summary.h"
 #include "ui/desktop/vendor_chat/order_chat_section.h"
 
 #include <QLabel>
@@ -81,6 +83,7 @@ struct OrderManagementView::Subscriptions {
     ProviderSubscription<OrderManagementSelectedOrderDetailNotifier> detail;
     ProviderSubscription<SellerDisputeStagingNotifier> staging;
     ProviderSubscription<OrderManagementEditNotifier> edit;
+    ProviderSubscription<ReferenceDataNotifier> referenceData;
 };
 
 QCoro::Task<void> selectOrderManagementOrder(ProviderContainer& container, QString orderId)
@@ -194,6 +197,9 @@ OrderManagementView::OrderManagementView(ProviderContainer& container, QWidget* 
     // charges and the quantities being typed.
     m_subs->edit = container.watch(orderManagementEditProvider);
     connect(&m_subs->edit.get(), &NotifierBase::changed, this, [this] { rebuildRight(); });
+    // The ledger's pricing bracket follows the tenant's volume brackets.
+    m_subs->referenceData = container.watch(referenceDataProvider);
+    connect(&m_subs->referenceData.get(), &NotifierBase::changed, this, [this] { rebuildRight(); });
     if (auto* buyer = qobject_cast<BuyerMainPanel*>(m_mainPanel); buyer && buyer->editController())
         connect(buyer->editController(), &OrderEditController::changed, this, [this] { rebuildRight(); });
     rebuildLeft();
@@ -250,6 +256,7 @@ void OrderManagementView::rebuildRight()
     if (m_isBuyer) {
         OrderManagementLedgerInputs in;
         in.totalWeight = qRound64(d.totalWeight);
+        in.weightBrackets = shownWeightBrackets(m_container);
         in.materialTotal = d.poPrice;
         in.salesTax = d.salesTax;
         in.salesTaxTbd = tenant == QLatin1String("zdx") || tenant == QLatin1String("kestrom");

@@ -21,20 +21,22 @@
 
 namespace ferrolyn {
 
+std::vector<WeightBracket> shownWeightBrackets(ProviderContainer& container)
+{
+    try {
+        return weightBracketsOf(container.read(referenceDataProvider).state().currentMap());
+    } catch (const std::exception&) {
+        // Unreadable brackets show as not loaded.
+        return {};
+    }
+}
+
 OrderSummaryInputs orderSummaryStateInputs(ProviderContainer& container, PoMode mode)
 {
     OrderSummaryInputs in;
     in.config = poModeConfigFor(mode);
     in.committedWeight = container.read(committedWeightProviderFor(mode)).state();
-    if (const Json* refData = container.read(referenceDataProvider).state().currentMap();
-        refData && refData->is_object() && refData->contains("volume_pricing_brackets")) {
-        try {
-            in.weightBrackets = parseWeightBrackets((*refData)["volume_pricing_brackets"]);
-        } catch (const std::exception&) {
-            // Unreadable brackets show as not loaded.
-            in.weightBrackets.clear();
-        }
-    }
+    in.weightBrackets = shownWeightBrackets(container);
     in.materialTotal = container.read(materialTotalProvider(mode)).state();
     const PoOrderCharges& charges = container.read(orderChargesProviderFor(mode)).state();
     in.salesTax = charges.salesTax;

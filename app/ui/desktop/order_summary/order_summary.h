@@ -61,6 +61,10 @@ struct OrderSummaryInputs {
     std::optional<QString> termsUrl;
 };
 
+// The volume pricing brackets the gauges show: none while the reference data is
+// not loaded or its brackets cannot be read.
+std::vector<WeightBracket> shownWeightBrackets(ProviderContainer& container);
+
 // The order's values as the mode's holders have them now: committed weight,
 // brackets, material total, sales tax and deposit, the header's payment method,
 // the options, the available credit, the place-order and tax-exempt flags. The

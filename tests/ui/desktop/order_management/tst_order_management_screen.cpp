@@ -14,9 +14,13 @@
 #include "ui/app_window_tree.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
+#include "ui/desktop/order_management/order_ledger/order_management_ledger.h"
 #include "ui/desktop/order_management/order_list/order_management_order_list.h"
 #include "ui/desktop/order_management/order_management_screen.h"
 #include "ui/desktop/order_management/order_management_view.h"
+#include "ui/desktop/order_summary/pricing_bracket.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
+#include "support/async_test.h"
 #include "features/seller_orders/seller_orders_notifier.h"
 #include "ui/desktop/seller_orders/order_confirmed_dialog.h"
 #include "ui/responsive/ui_scale.h"
@@ -327,6 +331,42 @@ private slots:
         rig.state.container->read(selectedOrderManagementIdProvider).select(QStringLiteral("2"));
         omWaitFor([] { return false; });
         rig.tree.window.grab().save(dir + QStringLiteral("/screen_%1_%2.png").arg(role.toLower()).arg(width));
+    }
+
+    // The buyer's ledger gauges the order against the tenant's volume
+    // brackets, also when they load after the order is shown.
+    void theLedgerBracketFollowsTheReferenceData()
+    {
+        ScreenRig rig([](const RecordedRequest& r) {
+            if (r.path == "/buyer/orders") {
+                Json row = orderRow(2, "P-2", "Dock beams", "2026-02-05");
+                row["total_weight"] = 4200;
+                return TestReply::json(Json::array({row}));
+            }
+            if (r.path.startsWith("/buyer/orders/"))
+                return TestReply::json(Json{{"id", 2}, {"po_price", 1200}, {"total_purchase", 1290},
+                                            {"sales_tax", 90}, {"total_weight", 4200}});
+            if (r.path == "/reference-data")
+                return TestReply::json(Json{{"volume_pricing_brackets",
+                                             Json::array({Json{{"bracket", 1}, {"low_value_lbs", 0}, {"high_value_lbs", 1999}},
+                                                          Json{{"bracket", 2}, {"low_value_lbs", 2000}, {"high_value_lbs", 4999}},
+                                                          Json{{"bracket", 3}, {"low_value_lbs", 5000}}})}});
+            return TestReply::json(Json::object());
+        });
+        rig.open();
+        QVERIFY(omWaitFor([&] { return rig.screen->view()->orderList()->shownIds().size() == 1; }));
+        rig.state.container->read(selectedOrderManagementIdProvider).select(QStringLiteral("2"));
+        QVERIFY(omWaitFor([&] { return rig.screen->view()->buyerLedger() != nullptr; }));
+        PricingBracket* gauge = rig.screen->view()->buyerLedger()->bracket();
+        QVERIFY(gauge->inputs().brackets.empty());
+        QCOMPARE(gauge->inputs().weightLbs, qint64(4200));
+
+        runTask(rig.state.container->read(referenceDataProvider).fetch());
+        QVERIFY(omWaitFor([&] { return gauge->inputs().brackets.size() == 3; }));
+        QCOMPARE(gauge->inputs().brackets[1].lowValueLbs, 2000.0);
+        QVERIFY(omWaitFor([&] { return gauge->view().weight == qint64(4200); }));
+        QCOMPARE(gauge->view().activeBracket, std::optional<int>(2));
+        QVERIFY(gauge->view().segments > 0);
     }
 
     // The "ORDER MANAGEMENT" heading stands clear of the header line above
