@@ -500,6 +500,48 @@ private slots:
                  422);
     }
 
+    // A catalogue product weighs what its row says in every unit, so the same
+    // three pieces cost the same however the line counts and prices them.
+    void orderLinesWeighAsTheCatalogueSays()
+    {
+        const Json rows = catalogueRows();
+        const Json* product = nullptr;
+        for (const Json& r : rows)
+            if (!product && r.contains("Length_Ft") && r["Length_Ft"].get<double>() != 20)
+                product = &r;
+        QVERIFY(product);
+        const double perPiece = (*product)["Weight_Per_Piece"].get<double>();
+        const double length = (*product)["Length_Ft"].get<double>();
+        struct Case {
+            const char* qtyUnit;
+            double qty;
+            const char* priceUnit;
+        };
+        const Case cases[] = {{"PC", 3, "CWT"}, {"PC", 3, "PC"}, {"EA", 3, "LB"},
+                              {"FT", 3 * length, "FT"}, {"FT", 3 * length, "PC"}, {"LB", 3 * perPiece, "CWT"}};
+        double reference = 0;
+        for (const Case& c : cases) {
+            const QString what = QStringLiteral("%1 %2 per %3").arg(c.qty).arg(QLatin1String(c.qtyUnit), QLatin1String(c.priceUnit));
+            Json body = checkoutBody();
+            body["cart_items"] = Json::array({body["cart_items"][0]});
+            body["cart_items"][0]["product_id"] = (*product)["Product_ID"];
+            body["cart_items"][0]["qty"] = c.qty;
+            body["cart_items"][0]["qty_unit"] = c.qtyUnit;
+            body["cart_items"][0]["price_unit"] = c.priceUnit;
+            const RawReply placed = call("POST", QStringLiteral("orders/buyer/checkout"), m_buyer, body);
+            QVERIFY2(placed.status == 200, qPrintable(what));
+            const Json row = buyerRowOf(QString::fromUtf8(placed.body));
+            const Json line = detail(m_buyer, false, row["id"].get<qint64>())["cart_items"][0];
+            QVERIFY2(std::abs(line.value("total_weight", 0.0) - 3 * perPiece) < 0.05, qPrintable(what));
+            QVERIFY2(std::abs(row.value("total_weight", 0.0) - 3 * perPiece) < 0.05, qPrintable(what));
+            const double total = line.value("buyer_line_total", 0.0);
+            if (reference == 0)
+                reference = total;
+            QVERIFY2(total > 0 && std::abs(total - reference) <= 0.03 + 0.001 * reference,
+                     qPrintable(what + QStringLiteral(": %1, first %2").arg(total).arg(reference)));
+        }
+    }
+
     void editModeHoldsTheOrderUntilTheSave()
     {
         const QString po = placeOrder();

@@ -589,6 +589,53 @@ private slots:
         QCOMPARE((*opened)["7"]["cwt"].get<double>(), std::round((*opened)["7"]["lb"].get<double>() * 10000.0) / 100.0);
     }
 
+    // Per-piece and per-foot prices follow the catalogue row's own weights, so a
+    // line repriced as quantity x "pc" costs what its pieces weigh; an id the
+    // catalogue does not hold still gets every unit.
+    void pricingUnitsFollowTheCatalogueWeights_data()
+    {
+        QTest::addColumn<QString>("pick"); // "linear", "plate", "last" or "unknown" (not in the catalogue)
+        QTest::addColumn<qint64>("orderSize");
+        QTest::newRow("linear, small order") << QStringLiteral("linear") << qint64(800);
+        QTest::newRow("plate") << QStringLiteral("plate") << qint64(5000);
+        QTest::newRow("last row, truckload") << QStringLiteral("last") << qint64(40000);
+        QTest::newRow("unknown id") << QStringLiteral("unknown") << qint64(5000);
+    }
+
+    void pricingUnitsFollowTheCatalogueWeights()
+    {
+        QFETCH(QString, pick);
+        QFETCH(qint64, orderSize);
+        static const Json rows = catalogueRows();
+        Json product = Json::object();
+        if (pick == QLatin1String("last"))
+            product = rows.back();
+        for (const Json& r : rows)
+            if (product.empty() && pick != QLatin1String("unknown") && r.contains("Length_Ft") == (pick == QLatin1String("linear")))
+                product = r;
+        const qint64 id = product.empty() ? qint64(7) : product["Product_ID"].get<qint64>();
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const RawReply reply = m_backend->authed(
+            "POST", QStringLiteral("pricing/calculate"), buyer->token(),
+            dumpJson(Json{{"zip_code", "60601"}, {"product_id", Json::array({id})}, {"order_size", orderSize}}));
+        QCOMPARE(reply.status, 200);
+        const auto opened =
+            tryParseJson(commonUiBackendDecryption(fromStd(reply.json().get<std::string>()), m_entity.excel_decryption_key));
+        QVERIFY(opened && opened->is_object());
+        const Json prices = (*opened)[std::to_string(id)];
+        const double lb = prices["lb"].get<double>();
+        QVERIFY(lb > 0);
+        if (product.empty()) {
+            QVERIFY(prices["pc"].get<double>() > prices["ft"].get<double>());
+            return;
+        }
+        const double perPiece = product["Weight_Per_Piece"].get<double>();
+        const double perFoot = product["Weight_Per_Ft"].get<double>();
+        QVERIFY2(std::abs(prices["pc"].get<double>() - lb * perPiece) <= 0.005 + 1e-9,
+                 qPrintable(QStringLiteral("pc %1, lb %2 x %3 lb").arg(prices["pc"].get<double>()).arg(lb).arg(perPiece)));
+        QVERIFY(std::abs(prices["ft"].get<double>() - lb * perFoot) <= 0.005 + 1e-9);
+    }
+
     void pdfExportIsAPdf()
     {
         auto buyer = signIn(QStringLiteral("buyer"));

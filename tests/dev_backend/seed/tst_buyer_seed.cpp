@@ -175,6 +175,7 @@ private Q_SLOTS:
     {
         const DemoAccount account = buyer();
         const double rate = account.user.value("buyer_spread_rate", 1.0);
+        const ProductWeights weights(catalogue());
         std::map<qint64, const Json*> products;
         for (const Json& row : catalogue())
             products[row.value("Product_ID", qint64(0))] = &row;
@@ -193,13 +194,44 @@ private Q_SLOTS:
             for (const Json& item : row["cart_items"]) {
                 const qint64 id = item["product_id"].get<qint64>();
                 const bool safe = products.at(id)->value("is_safe_product_code", false);
-                const double cwt = unitPricesFor(id, std::llround(weight))["cwt"].get<double>() * (safe ? 1.0 : rate);
+                const double cwt = unitPricesFor(id, std::llround(weight), weights)["cwt"].get<double>() * (safe ? 1.0 : rate);
                 QCOMPARE(item["buyer_price_per_unit"].get<double>(), std::round(cwt * 100) / 100);
                 QVERIFY(item["price_unit"] == Json("CWT"));
                 ++checked;
             }
         }
         QVERIFY(checked > 500);
+    }
+
+    // A seeded line costs its pieces at its own piece price, which is what its
+    // pieces weigh at its pound price: the client extends a repriced line as
+    // quantity x "pc", so changing a quantity does not change the price per piece.
+    void lineTotalsArePiecesAtThePiecePrice()
+    {
+        std::map<qint64, const Json*> products;
+        for (const Json& row : catalogue())
+            products[row.value("Product_ID", qint64(0))] = &row;
+        int multiPiece = 0;
+        for (const Json& row : draftsFor(buyer(), localNoon(2026, 5, 13), catalogue())) {
+            for (const Json& item : row["cart_items"]) {
+                const Json& product = *products.at(item["product_id"].get<qint64>());
+                const Json& prices = item["prices_list"];
+                const double qty = item["qty"].get<double>();
+                const double pc = prices["pc"].get<double>();
+                const QString what = QStringLiteral("%1: %2 x %3 = %4")
+                                         .arg(QString::fromStdString(item["description"].get<std::string>()))
+                                         .arg(qty)
+                                         .arg(pc)
+                                         .arg(item["buyer_line_total"].get<double>());
+                QVERIFY2(std::abs(item["buyer_line_total"].get<double>() - qty * pc) < 0.01, qPrintable(what));
+                // Within the rounding of the pound price to four places and of the piece price to cents.
+                const double perPiece = product["Weight_Per_Piece"].get<double>();
+                QVERIFY2(std::abs(pc - prices["lb"].get<double>() * perPiece) < 0.011 + 0.00005 * perPiece, qPrintable(what));
+                QCOMPARE(item["line_weight"].get<double>(), qty * perPiece);
+                multiPiece += qty > 1 ? 1 : 0;
+            }
+        }
+        QVERIFY(multiPiece > 0);
     }
 
     // A phone, a company address and approved net terms whose available credit

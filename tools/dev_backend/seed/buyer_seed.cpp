@@ -116,8 +116,8 @@ struct PricedDraft {
     double total = 0;
 };
 
-PricedDraft pricedItems(const DemoAccount& account, const Json& catalogue, const std::vector<LinePick>& picks,
-                        double priceFactor)
+PricedDraft pricedItems(const DemoAccount& account, const Json& catalogue, const ProductWeights& weights,
+                        const std::vector<LinePick>& picks, double priceFactor)
 {
     PricedDraft out;
     for (const LinePick& pick : picks)
@@ -134,15 +134,17 @@ PricedDraft pricedItems(const DemoAccount& account, const Json& catalogue, const
         const qint64 productId = row->value("Product_ID", qint64(0));
         const bool safe = row->value("is_safe_product_code", false);
         const double factor = (spread && !safe ? rate : 1.0) * priceFactor;
-        const Json unit = unitPricesFor(productId, orderSize);
+        const Json unit = unitPricesFor(productId, orderSize, weights);
         const double cwt = round2(unit.value("cwt", 0.0) * factor);
         const double lineWeight = numberAt(*row, "Weight_Per_Piece") * pick.pieces;
-        const double lineTotal = round2(cwt * lineWeight / 100.0);
         Json prices = Json::object();
         for (auto it = unit.begin(); it != unit.end(); ++it) {
             const double value = it->get<double>() * factor;
             prices[it.key()] = it.key() == "lb" ? std::round(value * 10000.0) / 10000.0 : round2(value);
         }
+        // Pieces at the piece price, as the client extends a line it reprices.
+        const double lineTotal = prices.contains("pc") ? round2(pick.pieces * prices["pc"].get<double>())
+                                                       : round2(cwt * lineWeight / 100.0);
         Json item = Json::object();
         item["id"] = toStd(fixedId(QStringLiteral("line:%1:%2:%3").arg(productId).arg(pick.index).arg(lineId)));
         item["line_id"] = ++lineId;
@@ -195,9 +197,10 @@ Json shippingOf(const Json& address)
                 {"delivery_address_id", address.value("id", Json())}};
 }
 
-Json draftRow(const DemoAccount& account, const Json& catalogue, const DraftPlan& plan, const Json& address)
+Json draftRow(const DemoAccount& account, const Json& catalogue, const ProductWeights& weights, const DraftPlan& plan,
+              const Json& address)
 {
-    const PricedDraft priced = pricedItems(account, catalogue, plan.picks, plan.priceFactor);
+    const PricedDraft priced = pricedItems(account, catalogue, weights, plan.picks, plan.priceFactor);
     const QDateTime pricedAt = plan.pricingExpired ? plan.created : plan.created.addSecs(60);
     Json row = Json::object();
     row["id"] = toStd(fixedId(QStringLiteral("draft:") + plan.key));
@@ -238,7 +241,7 @@ std::vector<LinePick> picksFrom(int first, int count, int step, int basePieces)
 
 } // namespace buyer_seed_detail
 
-Json unitPricesFor(qint64 productId, qint64 orderSize)
+Json unitPricesFor(qint64 productId, qint64 orderSize, const ProductWeights& weights)
 {
     double lb = 0.42 + double(productId % 61) * 0.013;
     if (orderSize > 0 && orderSize < 2000)
@@ -246,13 +249,14 @@ Json unitPricesFor(qint64 productId, qint64 orderSize)
     else if (orderSize >= 20000)
         lb *= 0.93;
     lb = std::round(lb * 10000.0) / 10000.0;
-    const double poundsPerFoot = 0.5 + double(productId % 23) * 0.35;
     using buyer_seed_detail::round2;
-    return Json{{"lb", lb},
-                {"cwt", round2(lb * 100.0)},
-                {"nton", round2(lb * 2000.0)},
-                {"ft", round2(lb * poundsPerFoot)},
-                {"pc", round2(lb * poundsPerFoot * 20.0)}};
+    const ProductWeights::Weights w = weights.of(productId);
+    Json prices{{"lb", lb}, {"cwt", round2(lb * 100.0)}, {"nton", round2(lb * 2000.0)}};
+    if (w.perFoot > 0)
+        prices["ft"] = round2(lb * w.perFoot);
+    if (w.perPiece > 0)
+        prices["pc"] = round2(lb * w.perPiece);
+    return prices;
 }
 
 Json deliveryAddressesFor(const DemoAccount& account)
@@ -349,6 +353,11 @@ Json buyerSettingsSeed(const DemoAccount& account)
 
 Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& catalogue)
 {
+    return draftsFor(account, now, catalogue, ProductWeights(catalogue));
+}
+
+Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& catalogue, const ProductWeights& weights)
+{
     using namespace buyer_seed_detail;
     Json out = Json::array();
     // The settings buyer has no drafts: the seeded drafts' ids are fixed, and
@@ -433,7 +442,7 @@ Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& cat
                      [](const DraftPlan& a, const DraftPlan& b) { return a.created < b.created; });
     int i = 0;
     for (const DraftPlan& plan : plans)
-        out.push_back(draftRow(account, catalogue, plan, addresses[std::size_t(i++ % 3 == 2 ? 1 : 0)]));
+        out.push_back(draftRow(account, catalogue, weights, plan, addresses[std::size_t(i++ % 3 == 2 ? 1 : 0)]));
     return out;
 }
 

@@ -729,4 +729,46 @@ Json catalogueRows(int count, quint32 seed)
     return rows;
 }
 
+ProductWeights::ProductWeights(const Json& catalogue)
+{
+    if (!catalogue.is_array())
+        return;
+    m_byId.reserve(catalogue.size());
+    const auto positive = [](const Json& row, const char* key) {
+        const auto it = row.find(key);
+        return it != row.end() && it->is_number() && it->get<double>() > 0 ? it->get<double>() : 0.0;
+    };
+    for (const Json& row : catalogue) {
+        if (!row.is_object())
+            continue;
+        const auto id = row.find("Product_ID");
+        if (id == row.end() || !id->is_number_integer())
+            continue;
+        m_byId[id->get<qint64>()] = Weights{positive(row, "Weight_Per_Ft"), positive(row, "Weight_Per_Piece")};
+    }
+}
+
+ProductWeights::Weights ProductWeights::of(qint64 productId) const
+{
+    if (const auto it = m_byId.find(productId); it != m_byId.end())
+        return it->second;
+    // Not in the catalogue: a weight made up from the id, 20 ft a piece.
+    const double perFoot = 0.5 + double(productId % 23) * 0.35;
+    return Weights{perFoot, perFoot * 20.0};
+}
+
+double ProductWeights::poundsPerUnit(qint64 productId, const QString& unit) const
+{
+    const QString u = unit.trimmed().toLower();
+    if (u == QLatin1String("ft"))
+        return of(productId).perFoot;
+    if (u == QLatin1String("pc") || u == QLatin1String("ea"))
+        return of(productId).perPiece;
+    if (u == QLatin1String("cwt"))
+        return 100.0;
+    if (u == QLatin1String("nton"))
+        return 2000.0;
+    return 1.0;
+}
+
 } // namespace ferrolyn::devbackend

@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace ferrolyn::devbackend {
@@ -75,9 +76,33 @@ Json productTags(const DemoAccount& account, const Json& catalogue = catalogueRo
 // "reference-data/catalog-version".
 Json catalogVersions();
 
-// The unit prices ("lb", "cwt", "nton", "ft", "pc") of the pricing calls for a
-// product at an order size in pounds, before any buyer spread.
-Json unitPricesFor(qint64 productId, qint64 orderSize);
+// The weights of each catalogue product, by product id, built once from the
+// catalogue rows ("Weight_Per_Ft", "Weight_Per_Piece").
+class ProductWeights {
+public:
+    struct Weights {
+        double perFoot = 0;  // 0: the product has no weight per foot
+        double perPiece = 0; // 0: the product has no weight per piece
+    };
+
+    ProductWeights() = default;
+    explicit ProductWeights(const Json& catalogue);
+
+    // The product's weights; a product the catalogue does not hold gets a made-up
+    // weight from its id, so old orders and hand-made ids still price.
+    Weights of(qint64 productId) const;
+    // The weight of one unit ("lb", "ft", "pc" or "ea", "cwt", "nton"; any other is
+    // a pound) of a product in pounds; 0 when the product has no weight in that unit.
+    double poundsPerUnit(qint64 productId, const QString& unit) const;
+
+private:
+    std::unordered_map<qint64, Weights> m_byId;
+};
+
+// The unit prices ("lb", "cwt", "nton", and "ft" and "pc" where the product has
+// those weights) of the pricing calls for a product at an order size in pounds,
+// before any buyer spread.
+Json unitPricesFor(qint64 productId, qint64 orderSize, const ProductWeights& weights);
 
 // The buyer's saved ship-to locations, as "buyer/delivery-address" lists them;
 // fixed ids, the first is the default. Empty for a seller or an admin.
@@ -97,6 +122,8 @@ inline constexpr int kSeedAvailableCredit = 15000;
 // a bill of materials, one whose delivery date is past, and one of 500 lines.
 // The same `now` gives the same rows. Empty for a seller or an admin.
 Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& catalogue = catalogueRows());
+// The same with the catalogue's weights already built (`weights` of `catalogue`).
+Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& catalogue, const ProductWeights& weights);
 
 // The seller pickup address of a tenant whose buyers pick up ("duvanel"); null for every other tenant.
 Json pickupAddressFor(const QString& tenant);

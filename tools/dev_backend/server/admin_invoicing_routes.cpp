@@ -445,7 +445,7 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend)
                        const auto qty = parseInvoiceAmount(d::str(item, "qty"));
                        if (!qty || *qty <= 0)
                            throw d::refusal(QStringLiteral("Each new line needs a quantity above 0."));
-                       const double lb = unitPricesFor(productId, std::llround(double(before.weight) / kInvoiceDecimalOne))
+                       const double lb = unitPricesFor(productId, std::llround(double(before.weight) / kInvoiceDecimalOne), b->productWeights())
                                              .value("lb", 0.0);
                        Json weight = Json::object();
                        for (auto it = row->begin(); it != row->end(); ++it)

@@ -486,7 +486,7 @@ void closeStoreLines(OrderRow& order, const std::vector<Json*>& lines)
 // Prices, stores and tells both sides, as the order's own routes do.
 void commitAdminOrderChange(Backend& backend, OrderRow& order, const QString& change)
 {
-    priceOrder(order);
+    priceOrder(order, backend.productWeights());
     if (!backend.orders().save(order))
         throw HttpError(409, QStringLiteral("conflict"), QStringLiteral("The order changed. Reload the list."));
     broadcastOrderUpsert(backend, order);

@@ -359,7 +359,7 @@ void Backend::seedOrdering(const DemoAccount& account, qint64 userId)
     if (!settings["company"].empty() || !settings["payments"].empty())
         m_store->setMeta(QStringLiteral("buyer_settings:") + QString::number(userId), QString::fromUtf8(dumpJson(settings)));
     seedSettingsBuyerFiles(*m_store, dataDir(), account, userId);
-    for (const Json& draft : draftsFor(account, QDateTime::currentDateTime(), catalogue()))
+    for (const Json& draft : draftsFor(account, QDateTime::currentDateTime(), catalogue(), productWeights()))
         m_store->putRow(QStringLiteral("drafts"), jsonToText(draft["id"]), userId, draft);
 }
 
@@ -369,14 +369,24 @@ const Json& Backend::catalogue()
         bool ok = false;
         const int stored = m_store->meta(QStringLiteral("catalogue_rows")).toInt(&ok);
         m_catalogue = catalogueRows(ok && stored > 0 ? stored : m_settings.catalogueRows);
+        m_productWeights.reset();
     }
     return *m_catalogue;
+}
+
+const ProductWeights& Backend::productWeights()
+{
+    const Json& rows = catalogue();
+    if (!m_productWeights)
+        m_productWeights.emplace(rows);
+    return *m_productWeights;
 }
 
 void Backend::seed()
 {
     m_store->setMeta(QStringLiteral("catalogue_rows"), QString::number(m_settings.catalogueRows));
     m_catalogue.reset();
+    m_productWeights.reset();
     // Every demo account has the same password: one key derivation serves them all.
     const QString demoPasswordHash = hashPassword(m_settings.demoPassword);
     for (const DemoAccount& account : demoAccounts()) {
@@ -468,7 +478,7 @@ void Backend::seedOrders()
         for (OrderRow order : seededOrders(parties, QDateTime::currentDateTime(), m_orders->nextId(), m_settings.seedOrders)) {
             const QString documents = jsonToText(order.header.value("seed_documents", Json("")));
             order.header.erase("seed_documents");
-            priceOrder(order);
+            priceOrder(order, productWeights());
             order = m_orders->create(order);
             if (documents.contains(QLatin1String("buyer")))
                 writeOrderDocument(*this, order, OrderDocument::BuyerConfirmation);

@@ -80,6 +80,8 @@ public:
     void rotateSecuritySecret(const QString& secret, const QString& securityToken);
     // The catalogue this data folder was seeded with, built on first use.
     const Json& catalogue();
+    // The weights of the catalogue's products, built with it.
+    const ProductWeights& productWeights();
     Sessions& sessions() { return *m_sessions; }
     RealtimeHub& realtime() { return *m_realtime; }
     QDir dataDir() const { return QDir(m_settings.dataDir); }
@@ -123,6 +125,7 @@ private:
     BackendSettings m_settings;
     QString m_baseUrl;
     std::optional<Json> m_catalogue;
+    std::optional<ProductWeights> m_productWeights;
     std::unique_ptr<Store> m_store;
     std::unique_ptr<OrderStore> m_orders;
     TenantKeys m_keys;

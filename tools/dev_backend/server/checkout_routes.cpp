@@ -205,7 +205,7 @@ Reply deliveryDates(Backend& backend, Request& request)
 
 // The order's material total with the quantities and units of the edit's
 // cart items (matched by line number; other lines stay as stored).
-double editedOrderMaterialTotal(OrderRow order, const Json& items)
+double editedOrderMaterialTotal(OrderRow order, const Json& items, const ProductWeights& weights)
 {
     if (items.is_array()) {
         for (const Json& item : items) {
@@ -226,7 +226,7 @@ double editedOrderMaterialTotal(OrderRow order, const Json& items)
             }
         }
     }
-    priceOrder(order);
+    priceOrder(order, weights);
     return number(order.header.value("buyer_po_price", Json(0)));
 }
 
@@ -243,7 +243,7 @@ Reply orderCharges(Backend& backend, Request& request)
         std::optional<OrderRow> order = ok ? backend.orders().byId(orderId) : std::nullopt;
         if (!order || order->buyerId != caller.userId)
             throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("Order not found."));
-        editedTotal = editedOrderMaterialTotal(*order, body.value("cart_items", Json::array()));
+        editedTotal = editedOrderMaterialTotal(*order, body.value("cart_items", Json::array()), backend.productWeights());
     } else {
         checkedDraft(backend, caller, body, "id");
     }
@@ -364,7 +364,7 @@ OrderRow orderFromCheckout(Backend& backend, const Caller& caller, const Json& b
         line["delivery_date"] = h["delivery_date"];
         order.lines.push_back(line);
     }
-    priceOrder(order);
+    priceOrder(order, backend.productWeights());
     return order;
 }
 

@@ -396,11 +396,12 @@ void addPricingRoutes(Router& router, Backend& backend)
         const Json ids = body.value("product_id", Json());
         if (!ids.is_array())
             throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"product_id\" must be a list."));
+        const ProductWeights& weights = b->productWeights();
         Json prices = Json::object();
         for (const Json& id : ids) {
             if (!id.is_number_integer() || id.get<qint64>() <= 0)
                 throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Product ids are positive numbers."));
-            prices[std::to_string(id.get<qint64>())] = unitPricesFor(id.get<qint64>(), orderSize);
+            prices[std::to_string(id.get<qint64>())] = unitPricesFor(id.get<qint64>(), orderSize, weights);
         }
         return Reply::json(encryptPricingReply(prices, b->keys()));
     });
@@ -412,6 +413,7 @@ void addPricingRoutes(Router& router, Backend& backend)
         const Json lines = body.value("line_items", Json());
         if (!lines.is_array())
             throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"line_items\" must be a list."));
+        const ProductWeights& weights = b->productWeights();
         Json priced = Json::array();
         for (const Json& line : lines) {
             if (!line.is_object())
@@ -420,7 +422,7 @@ void addPricingRoutes(Router& router, Backend& backend)
             if (!id || *id <= 0)
                 throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Each line needs a product id."));
             Json out = line;
-            out["prices"] = unitPricesFor(qint64(*id), orderSize);
+            out["prices"] = unitPricesFor(qint64(*id), orderSize, weights);
             priced.push_back(out);
         }
         return Reply::json(encryptPricingReply(priced, b->keys()));

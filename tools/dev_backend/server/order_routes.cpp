@@ -246,12 +246,12 @@ Json lineValues(const Json& line)
 }
 
 // Prices a counter's quantity as the order prices its lines.
-void priceCounter(const OrderRow& order, Json& counter)
+void priceCounter(const OrderRow& order, Json& counter, const ProductWeights& weights)
 {
     OrderRow trial = order;
     trial.lines = Json::array({counter});
     trial.lines[0]["po_line"] = 1;
-    priceOrder(trial);
+    priceOrder(trial, weights);
     for (const char* key : {"buyer_price_per_unit", "buyer_line_total", "seller_price_per_unit", "seller_line_total"})
         counter[key] = trial.lines[0][key];
 }
@@ -261,7 +261,7 @@ double materialTotal(const OrderRow& order)
     return numberOf(order.header.value("buyer_po_price", Json(0)));
 }
 
-int bracketWithout(const OrderRow& order, const std::vector<qint64>& cancelled)
+int bracketWithout(const OrderRow& order, const std::vector<qint64>& cancelled, const ProductWeights& weights)
 {
     OrderRow trial = order;
     for (Json& line : trial.lines) {
@@ -269,14 +269,14 @@ int bracketWithout(const OrderRow& order, const std::vector<qint64>& cancelled)
         if (std::find(cancelled.begin(), cancelled.end(), n) != cancelled.end())
             line["line_cancel_date"] = "pending";
     }
-    priceOrder(trial);
+    priceOrder(trial, weights);
     return volumeBracketOf(numberOf(trial.header.value("total_weight", Json(0))));
 }
 
 class DisputeEngine {
 public:
-    DisputeEngine(OrderRow& order, OrderSide side, qint64 now)
-        : m_order(order), m_side(side), m_now(now)
+    DisputeEngine(OrderRow& order, OrderSide side, qint64 now, const ProductWeights& weights)
+        : m_order(order), m_side(side), m_now(now), m_weights(weights)
     {
         if (!m_order.dispute.is_object())
             m_order.dispute = Json::object();
@@ -555,7 +555,7 @@ private:
         proposal["qty"] = qty;
         if (item.contains("qty_unit"))
             proposal["qty_unit"] = toStd(textOf(item, "qty_unit").toUpper());
-        priceCounter(m_order, proposal);
+        priceCounter(m_order, proposal, m_weights);
         openTrail(counters, lineValues(*line), proposal, "line");
         counters.back()["event"] = "qty_change";
     }
@@ -589,7 +589,7 @@ private:
             line["delivery_date"] = toStd(dayText(jsonToText(item["delivery_date"]), "delivery_date"));
         Json proposal = lineValues(line);
         proposal["qty"] = qty;
-        priceCounter(m_order, proposal);
+        priceCounter(m_order, proposal, m_weights);
         Json counters = Json::array();
         openTrail(counters, lineValues(line), proposal, "line");
         counters.back()["event"] = "add_line";
@@ -669,7 +669,7 @@ private:
                 proposal["delivery_date"] = toStd(dayText(jsonToText(item["delivery_date"]), "delivery_date"));
             if (item.contains("restocking_fee"))
                 proposal["restocking_fee"] = feeOf(item["restocking_fee"], lineLimit, QStringLiteral("the line total"));
-            priceCounter(m_order, proposal);
+            priceCounter(m_order, proposal, m_weights);
             if (action == QLatin1String("edit_counter")) {
                 const Json keep{{"created_by", latest["created_by"]},
                                 {"counter_status", latest["counter_status"]},
@@ -711,7 +711,7 @@ private:
     void openBracketGate(const std::vector<qint64>& cancelled)
     {
         const int current = int(numberOf(m_order.header.value("current_volume_bracket", Json(0))));
-        if (current == 0 || bracketWithout(m_order, cancelled) >= current)
+        if (current == 0 || bracketWithout(m_order, cancelled, m_weights) >= current)
             return;
         Json& t = trail("cancel_line");
         if (!t.empty() && isOpen(t.back()))
@@ -727,12 +727,13 @@ private:
     OrderRow& m_order;
     OrderSide m_side;
     qint64 m_now;
+    const ProductWeights& m_weights;
 };
 
 // After a change: price, store, tell both sides.
 void commitOrder(Backend& backend, OrderRow& order, const QString& change)
 {
-    priceOrder(order);
+    priceOrder(order, backend.productWeights());
     if (!backend.orders().save(order))
         throw notFound();
     broadcastOrderUpsert(backend, order);
@@ -762,7 +763,7 @@ Reply dispute(Backend& backend, Request& request)
     const qint64 formerCompany = order.sellerCompanyId;
     const QString formerSellerPo = order.sellerPoNumber;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    DisputeEngine engine(order, side, now);
+    DisputeEngine engine(order, side, now, backend.productWeights());
     if (body.contains("po_name")) {
         if (side != OrderSide::Buyer)
             throw refused(QStringLiteral("Only the buyer names the order."));
@@ -801,7 +802,7 @@ Reply sellerPrices(Backend& backend, Request& request)
                  {"qty", qty},
                  {"qty_unit", toStd(textOf(item, "qty_unit").toUpper())},
                  {"price_unit", toStd(textOf(item, "price_unit").toUpper())}};
-    priceCounter(order, counter);
+    priceCounter(order, counter, backend.productWeights());
     return Reply::json(Json{{"seller_price_per_unit", counter["seller_price_per_unit"]},
                             {"seller_line_total", counter["seller_line_total"]}});
 }
@@ -902,7 +903,7 @@ Reply saveUnclaimed(Backend& backend, Request& request)
     next.header["delivery_date"] = toStd(newDate);
     next.header["shipping_details"] = shipping;
     next.editing = false;
-    priceOrder(next);
+    priceOrder(next, backend.productWeights());
     writeOrderDocument(backend, next, OrderDocument::BuyerConfirmation);
     commitOrder(backend, next, QStringLiteral("edited"));
     return okReply();

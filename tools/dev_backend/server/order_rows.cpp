@@ -182,22 +182,7 @@ int volumeBracketOf(double totalWeightLb)
     return bracket;
 }
 
-double poundsPerUnit(qint64 productId, const QString& unit)
-{
-    const QString u = unit.trimmed().toLower();
-    const double perFoot = 0.5 + double(productId % 23) * 0.35;
-    if (u == QLatin1String("ft"))
-        return perFoot;
-    if (u == QLatin1String("pc") || u == QLatin1String("ea"))
-        return perFoot * 20.0;
-    if (u == QLatin1String("cwt"))
-        return 100.0;
-    if (u == QLatin1String("nton"))
-        return 2000.0;
-    return 1.0;
-}
-
-void priceOrder(OrderRow& order)
+void priceOrder(OrderRow& order, const ProductWeights& weights)
 {
     using namespace order_rows_detail;
     double weight = 0;
@@ -205,7 +190,7 @@ void priceOrder(OrderRow& order)
         if (!line.contains("line_cancel_date") || jsonToText(line["line_cancel_date"]).isEmpty()) {
             const qint64 product = qint64(toNumber(line.value("product_id", Json())));
             weight += toNumber(line.value("qty", Json())) *
-                      poundsPerUnit(product, jsonToText(line.value("qty_unit", Json("PC"))));
+                      weights.poundsPerUnit(product, jsonToText(line.value("qty_unit", Json("PC"))));
         }
     }
     const double spread = order.header.contains("buyer_spread_rate") ? toNumber(order.header["buyer_spread_rate"]) : 1.0;
@@ -219,13 +204,16 @@ void priceOrder(OrderRow& order)
         const QString qtyUnit = jsonToText(line.value("qty_unit", Json("PC")));
         const QString priceUnit = jsonToText(line.value("price_unit", Json(toStd(qtyUnit))));
         const double qty = cancelled ? 0 : toNumber(line.value("qty", Json()));
-        const Json prices = unitPricesFor(product, qint64(std::max(weight, 500.0)));
+        const Json prices = unitPricesFor(product, qint64(std::max(weight, 500.0)), weights);
         QString key = priceUnit.toLower();
         if (key == QLatin1String("ea"))
             key = QStringLiteral("pc");
-        const double unitPrice = roundedToCents(toNumber(prices.value(toStd(key), prices.value("lb", Json(0)))) *
+        // A unit the product has no price in is priced by the pound.
+        const bool priced = prices.contains(toStd(key));
+        const double unitPrice = roundedToCents(toNumber(priced ? prices[toStd(key)] : prices["lb"]) *
                                        (spread > 0 ? spread : 1.0) * 10000) / 10000;
-        const double pricedQty = qty * poundsPerUnit(product, qtyUnit) / poundsPerUnit(product, priceUnit);
+        const double pricedQty =
+            qty * weights.poundsPerUnit(product, qtyUnit) / (priced ? weights.poundsPerUnit(product, priceUnit) : 1.0);
         const double buyerLine = roundedToCents(pricedQty * unitPrice);
         const double sellerUnit = std::round(unitPrice * kSellerShare * 10000) / 10000;
         const double sellerLine = roundedToCents(pricedQty * sellerUnit);
@@ -233,7 +221,7 @@ void priceOrder(OrderRow& order)
         line["buyer_line_total"] = buyerLine;
         line["seller_price_per_unit"] = sellerUnit;
         line["seller_line_total"] = sellerLine;
-        line["total_weight"] = std::round(qty * poundsPerUnit(product, qtyUnit) * 100) / 100;
+        line["total_weight"] = std::round(qty * weights.poundsPerUnit(product, qtyUnit) * 100) / 100;
         buyerTotal += buyerLine;
         sellerTotal += sellerLine;
     }

@@ -15,6 +15,7 @@
 namespace ferrolyn::devbackend {
 
 class Backend;
+class ProductWeights;
 struct Caller;
 
 enum class OrderSide { Buyer, Seller };
@@ -42,14 +43,12 @@ void broadcastOrderGone(Backend& backend, const OrderRow& order, qint64 sellerCo
 
 // Line pricing: fills each line's buyer and seller unit prices and totals from the catalogue
 // prices at the order's weight, and the header's totals, weight and volume bracket. Lines with a
-// "line_cancel_date" count for nothing but keep their restocking fee.
-void priceOrder(OrderRow& order);
+// "line_cancel_date" count for nothing but keep their restocking fee. `weights` are the catalogue's.
+void priceOrder(OrderRow& order, const ProductWeights& weights);
 // `value` rounded to whole cents.
 double roundedToCents(double value);
 // The volume bracket (1 up) of a total weight in pounds.
 int volumeBracketOf(double totalWeightLb);
-// The weight of one unit ("lb", "ft", "pc", "cwt", "nton") of a product in pounds.
-double poundsPerUnit(qint64 productId, const QString& unit);
 
 // Writes the order's confirmation PDF for one side ("buyer_checkout_pdf_*" or
 // "seller_claimed_pdf_*") or the buyer's invoice ("buyer_invoice_*") and records it in the
