@@ -1069,7 +1069,7 @@ void Cascade::singlePassRepairs()
     // code: a lone 100 to 119 is a wall written without its "0.", unless a
     // grade letter, a "0." or a weight stands before the first place its
     // digits occur. Only a run that starts with 1 is changed.
-    if (facts().may(u"1") && neighbours().mayLoneTenOrEleven() && hasLoneThreeDigits(w)
+    if (facts().may(u"1") && hasLoneTenOrEleven(w)
         && scan_detail::isValidUtf16(reinterpret_cast<const char16_t*>(w.constData()), w.size())) {
         const QString before = w;
         const QChar* d = before.constData();
@@ -2372,79 +2372,94 @@ std::optional<ParsedSteel> Cascade::secondPart()
     if (shapeIs(u"HSS REC") && dims) {
         const QString d = *dims;
         const XViews parts = splitXViews(d);
-        auto isThousandths = [](const QString& p) {
+        auto isThousandths = [](QStringView p) {
             const auto v = plain(p);
             return v && *v > 100 && *v < 1000;
         };
-        // Index of the wall among `list`, written as it goes into the dims.
-        auto findWall = [&](const QStringList& list, QString& wallText) -> int {
+        // A part as it goes into the dims, "0." put before a thousandths wall
+        // (held in `held`).
+        auto prefixed = [](QStringView p, QString& held) -> QStringView {
+            held = cat(u"0.", p);
+            return held;
+        };
+        // Index of the wall among `list`, and the wall as it goes into the
+        // dims (a part of `list`, or held in `held`).
+        auto findWall = [&](const XViews& list, QStringView& wall, QString& held) -> int {
             for (int i = 0; i < list.size(); ++i) {
                 const auto v = plain(list[i]);
                 if (!v)
                     continue;
                 if (*v < 1) {
-                    wallText = list[i];
+                    wall = list[i];
                     return i;
                 }
                 if (*v > 100 && *v < 1000) {
-                    wallText = QStringLiteral("0.") + list[i];
+                    wall = prefixed(list[i], held);
                     return i;
                 }
             }
             return -1;
         };
-        QStringList trimmedParts;
+        // The two parts of `list` (of three) other than the one at `at`.
+        auto others = [](const XViews& list, int at) {
+            std::array<QStringView, 3> out;
+            int k = 0;
+            for (int i = 0; i < list.size(); ++i)
+                if (i != at)
+                    out[k++] = list[i];
+            return out;
+        };
+        // The parts trimmed, as views of the dims text.
+        XViews trimmedParts;
         int nonBlank = 0;
-        trimmedParts.reserve(parts.size());
         for (const QStringView p : parts) {
             const QStringView kept = trimView(p);
-            trimmedParts << (kept.size() == d.size() ? d : kept.toString());
+            trimmedParts.append(kept);
             if (!kept.isEmpty())
                 ++nonBlank;
         }
+        QString held;
         if (parts.size() == 4 && nonBlank == 3) {
-            QStringList three;
-            for (const auto& p : trimmedParts)
+            XViews three;
+            for (const QStringView p : trimmedParts)
                 if (!p.isEmpty())
-                    three << p;
-            QString wallText;
-            const int at = findWall(three, wallText);
+                    three.append(p);
+            QStringView wall;
+            const int at = findWall(three, wall, held);
             if (at >= 0) {
-                QStringList others = three;
-                others.removeAt(at);
-                dims = joinX({others[0], others[1], wallText});
+                const auto rest = others(three, at);
+                dims = joinXViews({rest[0], rest[1], wall});
             } else {
-                const QString first = isThousandths(three[0]) ? QStringLiteral("0.") + three[0] : three[0];
-                dims = joinX({three[1], three[2], first});
+                const QStringView first = isThousandths(three[0]) ? prefixed(three[0], held) : three[0];
+                dims = joinXViews({three[1], three[2], first});
             }
         } else if (parts.size() == 4 && nonBlank == 4) {
-            QString wallText;
-            const int at = findWall(trimmedParts, wallText);
+            QStringView wall;
+            const int at = findWall(trimmedParts, wall, held);
             if (at >= 0) {
-                QStringList others = trimmedParts;
-                others.removeAt(at);
-                dims = joinX({others[0], others[1], wallText});
-                if (const auto l = plain(others[2]); l && *l != 0)
+                const auto rest = others(trimmedParts, at);
+                dims = joinXViews({rest[0], rest[1], wall});
+                if (const auto l = plain(rest[2]); l && *l != 0)
                     length = realLength(*l * 12);
             } else {
-                const QString third = isThousandths(trimmedParts[2]) ? QStringLiteral("0.") + trimmedParts[2]
-                                                                    : trimmedParts[2];
-                dims = joinX({trimmedParts[0], trimmedParts[1], third});
+                const QStringView third = isThousandths(trimmedParts[2]) ? prefixed(trimmedParts[2], held)
+                                                                         : trimmedParts[2];
+                dims = joinXViews({trimmedParts[0], trimmedParts[1], third});
                 if (const auto l = plain(trimmedParts[3]); l && *l != 0)
                     length = realLength(*l * 12);
             }
         } else if (parts.size() == 3) {
-            QString wallText;
-            const int at = findWall(trimmedParts, wallText);
+            QStringView wall;
+            const int at = findWall(trimmedParts, wall, held);
             if (at >= 0) {
-                QStringList written = trimmedParts;
-                written[at] = wallText;
-                dims = written.join(u'X');
+                XViews written = trimmedParts;
+                written[at] = wall;
+                dims = joinViews({written[0], written[1], written[2]}, u"X");
             }
         } else if (parts.size() == 2) {
             dims = joinXViews({parts[0], parts[1]});
         } else if (parts.size() == 1 && parts[0].contains(u' ')) {
-            const QStringList pieces = splitBlanks(trimmedParts[0], Qt::SkipEmptyParts);
+            const QStringList pieces = splitBlanks(trimmedParts[0].toString(), Qt::SkipEmptyParts);
             if (pieces.size() == 2)
                 dims = x(pieces[0], pieces[1]);
         }

@@ -100,11 +100,6 @@ NeighbourFacts NeighbourFacts::of(const QString& t, bool ascii)
     std::uint32_t beforeDigit = 0;
     std::uint32_t afterBlank = 0;
     std::uint32_t beforeBlank = 0;
-    // The digit run ending at the previous character: its length (held at
-    // 4 once longer) and whether it can be a lone 10x or 11x.
-    unsigned run = 0;
-    unsigned runFits = 0;
-    unsigned lone = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = data[i];
         const std::uint32_t cls = kNeighbourClass[c & 127];
@@ -115,21 +110,12 @@ NeighbourFacts NeighbourFacts::of(const QString& t, bool ascii)
         afterBlank |= bit & all(prev & kNeighbourBlank);
         beforeDigit |= prev & all(digit);
         beforeBlank |= prev & all(blank);
-        // A run ends here: it counts when it was three long and a blank follows.
-        lone |= blank & unsigned(run == 3) & runFits;
-        // A run starts with a 1 after no word character, and goes on with 0 or 1.
-        const unsigned starts = digit & unsigned(run == 0);
-        const unsigned fitsStart = unsigned(c == u'1') & (((prev >> 17) & 1) ^ 1);
-        const unsigned fitsNext = (digit ^ 1) | unsigned(run != 1) | unsigned(c <= u'1');
-        runFits = (starts & fitsStart) | ((starts ^ 1) & runFits & fitsNext);
-        run = digit * (run < 4 ? run + 1 : 4);
         prev = cls;
     }
     f.afterDigit = afterDigit;
     f.beforeDigit = beforeDigit & 0xFFFF;
     f.afterBlank = afterBlank;
     f.beforeBlank = beforeBlank & 0xFFFF;
-    f.loneTenOrEleven = lone != 0 || (run == 3 && runFits);
     return f;
 }
 
@@ -282,6 +268,26 @@ bool hasWordCi(const QString& t, QStringView word)
             ++k;
         if (k == n && (i + n == t.size() || !isAsciiWord(t[i + n])))
             return true;
+    }
+    return false;
+}
+
+bool hasLoneTenOrEleven(const QString& t)
+{
+    const QChar* d = t.constData();
+    const qsizetype n = t.size();
+    for (qsizetype i = 0; i < n;) {
+        if (!isAsciiDigit(d[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype e = i + 1;
+        while (e < n && isAsciiDigit(d[e]))
+            ++e;
+        if (e - i == 3 && d[i] == u'1' && d[i + 1] <= u'1' && (i == 0 || !isAsciiWord(d[i - 1]))
+            && (e == n || isPatternSpace(d[e])))
+            return true;
+        i = e;
     }
     return false;
 }

@@ -704,9 +704,6 @@ struct NeighbourFacts {
     std::uint32_t beforeDigit = 0; // characters with an ASCII digit right after them
     std::uint32_t afterBlank = 0;  // characters with a blank right before them
     std::uint32_t beforeBlank = 0; // characters with a blank right after them
-    // A run of exactly three digits starting 10 or 11, with no word
-    // character before it and a blank or the end after it.
-    bool loneTenOrEleven = false;
     bool ascii = false;
 
     // The facts of `t`; `ascii` tells that `t` holds nothing beyond ASCII
@@ -722,7 +719,6 @@ struct NeighbourFacts {
     {
         return !ascii || ((beforeBlank & before.bits) != 0 && (afterBlank & after.bits) != 0);
     }
-    bool mayLoneTenOrEleven() const { return !ascii || loneTenOrEleven; }
 };
 
 // QStringView::startsWith(prefix, Qt::CaseInsensitive) for an ASCII
@@ -755,6 +751,9 @@ bool hasWordCi(const QString& t, QStringView word);
 // character before it and a blank of the \s class or the end after it:
 // what `\b([1-9]\d{2})\b(?=\s|$)` needs.
 bool hasLoneThreeDigits(const QString& t);
+// A run of exactly three ASCII digits starting 10 or 11, with no word
+// character before it and a blank of the \s class or the end after it.
+bool hasLoneTenOrEleven(const QString& t);
 bool hasBlank(const QString& t);
 // `count` or more ASCII digits in a row somewhere in the text.
 bool hasDigitRun(const QString& t, int count);

@@ -126,6 +126,21 @@ private Q_SLOTS:
         QTest::addRow("1100 is four digits") << "X 1100" << 2 << "X 1100";
         QTest::addRow("a lone 101 after a 4-digit number") << "2000 101" << 2 << "2000 0.101";
         QTest::addRow("a three-digit run followed by a letter stays") << "X 110A" << 2 << "X 110A";
+        // Beyond ASCII the run is read by the same rules: any blank of the \s
+        // class (not U+0085) may end it, and only an ASCII word character
+        // before it keeps it.
+        QTest::addRow("a lone 110 before a no-break space is a wall")
+            << QString::fromUtf16(u"X 110\u00a0") << 2 << QString::fromUtf16(u"X 0.110\u00a0");
+        QTest::addRow("a 110 before U+0085 stays")
+            << QString::fromUtf16(u"X 110\u0085") << 2 << QString::fromUtf16(u"X 110\u0085");
+        QTest::addRow("a lone 111 before an ideographic space is a wall")
+            << QString::fromUtf16(u"X 111\u3000A500") << 2 << QString::fromUtf16(u"X 0.111\u3000A500");
+        QTest::addRow("a letter beyond ASCII before 110 does not keep it")
+            << QString::fromUtf16(u"\u00e9110 X") << 2 << QString::fromUtf16(u"\u00e90.110 X");
+        QTest::addRow("a lone 109 between no-break spaces is a wall")
+            << QString::fromUtf16(u"X\u00a0109\u00a04") << 2 << QString::fromUtf16(u"X\u00a00.109\u00a04");
+        QTest::addRow("120 before a no-break space stays")
+            << QString::fromUtf16(u"X 120\u00a0") << 2 << QString::fromUtf16(u"X 120\u00a0");
         QTest::addRow("a fraction with a foot mark is in inches") << "3/8' PL" << 2 << "3/8\" PL";
         QTest::addRow("2½ becomes 21/2 after the repeated repairs") << "PL 2½" << 2 << "PL 21/2";
         QTest::addRow("RECT and TUBING force a rectangular shape") << "RECT TUBING 4X2" << 2 << "  4X 2";
@@ -530,10 +545,10 @@ private Q_SLOTS:
                     && (e == text.size() || blank(text[e])));
             i = e;
         }
-        QCOMPARE(f.mayLoneTenOrEleven(), lone);
+        QCOMPARE(steel::hasLoneTenOrEleven(text), lone);
         // Beyond ASCII nothing is ruled out.
         const steel::NeighbourFacts unread = steel::NeighbourFacts::of(text, false);
-        QVERIFY(unread.mayAfterDigit(u"S") && unread.mayLoneTenOrEleven() && unread.mayAcrossBlanks(u"X", u"X"));
+        QVERIFY(unread.mayAfterDigit(u"S") && unread.mayAcrossBlanks(u"X", u"X"));
     }
 
     void parseSteel()
