@@ -10,7 +10,6 @@
 #include <charconv>
 #include <functional>
 #include <cstring>
-#include <unordered_map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -30,22 +29,45 @@ struct KeyRule {
     std::uint32_t bundleTarget = 0;
 };
 
-// Lets the key table be searched by a view without making a string.
-struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
-};
-
 constexpr std::uint32_t kNoKey = 0xffffffffu;
+
+// Room the key table and the builder's per-key lists get at once: a
+// catalogue has a few dozen columns at most.
+constexpr std::size_t kKeysAtOnce = 32;
 
 struct Storage {
     std::vector<std::string> keys;
-    std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> keyIds;
+    // The key ids by their text's hash: open addressing over `keys`, at
+    // most half full, so a lookup reads the table and a key text or two.
+    std::vector<std::uint32_t> keySlots;
+
+    static std::size_t hashOf(std::string_view key) noexcept { return std::hash<std::string_view>{}(key); }
 
     std::uint32_t idOf(std::string_view key) const
     {
-        const auto it = keyIds.find(key);
-        return it == keyIds.end() ? kNoKey : it->second;
+        if (keySlots.empty())
+            return kNoKey;
+        const std::size_t mask = keySlots.size() - 1;
+        for (std::size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t id = keySlots[i];
+            if (id == kNoKey || keys[id] == key)
+                return id;
+        }
+    }
+
+    // Adds `key`, which has no id yet; returns its id.
+    std::uint32_t addKey(std::string_view key)
+    {
+        const auto id = static_cast<std::uint32_t>(keys.size());
+        keys.emplace_back(key);
+        if (2 * keys.size() > keySlots.size()) {
+            keySlots.assign(std::max<std::size_t>(2 * kKeysAtOnce, 2 * keySlots.size()), kNoKey);
+            for (std::uint32_t k = 0; k < keys.size(); ++k)
+                place(k);
+        } else {
+            place(id);
+        }
+        return id;
     }
     std::vector<KeyRule> rules;
     // Per key: the last two texts stored under it, so repeated values share
@@ -56,6 +78,18 @@ struct Storage {
     std::vector<Cell, PageAllocator<Cell>> cells;
     // Lists and objects inside rows (rare in catalogues), as read.
     std::vector<Json> nestedValues;
+
+private:
+    void place(std::uint32_t id)
+    {
+        const std::size_t mask = keySlots.size() - 1;
+        std::size_t i = hashOf(keys[id]) & mask;
+        while (keySlots[i] != kNoKey)
+            i = (i + 1) & mask;
+        keySlots[i] = id;
+    }
+
+public:
 
     std::string_view textOf(std::uint64_t payload) const
     {
@@ -88,6 +122,7 @@ using catalogue_detail::Cell;
 using catalogue_detail::Kind;
 using catalogue_detail::KeyRule;
 using catalogue_detail::Storage;
+using catalogue_detail::kKeysAtOnce;
 
 namespace {
 
@@ -183,6 +218,19 @@ class RowBuilder {
 public:
     RowBuilder(Storage& storage, bool normalise) : m_st(storage), m_normalise(normalise)
     {
+        // The per-key lists, and a row's, start with room for a catalogue's
+        // columns, so that the first rows do not grow them key by key.
+        const std::size_t room = std::max(kKeysAtOnce, m_st.keys.size() + kKeysAtOnce / 2);
+        m_st.keys.reserve(room);
+        m_st.rules.reserve(room);
+        m_st.lastText.reserve(room);
+        m_pos.reserve(room);
+        m_plainKey.reserve(room);
+        m_keyViews.reserve(room);
+        m_read.reserve(room);
+        m_shape.reserve(room);
+        m_draft.reserve(room);
+        m_ruled.reserve(room);
         m_pos.assign(m_st.keys.size(), 0);
         for (std::uint32_t id = 0; id < m_st.keys.size(); ++id)
             markPlain(id);
@@ -325,10 +373,8 @@ private:
 
     std::uint32_t addKey(std::string_view key)
     {
-        const auto id = static_cast<std::uint32_t>(m_st.keys.size());
-        m_st.keys.emplace_back(key);
+        const std::uint32_t id = m_st.addKey(key);
         noteKey(id);
-        m_st.keyIds.emplace(std::string(key), id);
         m_st.rules.emplace_back();
         m_st.lastText.push_back({0, 0});
         m_pos.resize(m_st.keys.size(), 0);
@@ -351,8 +397,8 @@ private:
 
     std::uint32_t internKey(const std::string& key)
     {
-        if (const auto it = m_st.keyIds.find(key); it != m_st.keyIds.end())
-            return it->second;
+        if (const std::uint32_t id = m_st.idOf(key); id != catalogue_detail::kNoKey)
+            return id;
         return addKey(key);
     }
 
@@ -940,10 +986,22 @@ std::size_t ProductRows::keyCount() const { return m_storage->keys.size(); }
 
 std::string_view ProductRows::keyName(std::uint32_t id) const { return m_storage->keys[id]; }
 
+namespace {
+// Rows a read makes room for before it judges the list's length.
+constexpr std::size_t kFirstRows = 64;
+// Unused room a read keeps rather than copy a buffer to give it back.
+constexpr std::size_t kKeptSlack = 16384;
+} // namespace
+
 std::optional<ProductRows> ProductRows::read(const char* begin, const char* end, bool normalise)
 {
     ProductRows out;
     Storage& storage = *out.m_storage;
+    // Room for the first rows; a longer list gets room for the whole once
+    // they are read.
+    out.m_rows.reserve(kFirstRows);
+    storage.cells.reserve(kFirstRows * 8);
+    storage.arena.reserve(kFirstRows * 64);
     RowBuilder builder(storage, normalise);
     const std::function<CatalogueRow(std::uint32_t, std::uint32_t)> makeRow = [&storage](std::uint32_t first,
                                                                                          std::uint32_t count) {
@@ -953,9 +1011,11 @@ std::optional<ProductRows> ProductRows::read(const char* begin, const char* end,
     if (!reader.list())
         return std::nullopt;
     // The room was judged from the first rows: copy only when it was far
-    // too much, as a copy of the whole catalogue costs more than the slack.
+    // too much, as a copy of the whole catalogue costs more than the slack
+    // (and a few pages of it are not worth a copy at all).
     const auto trim = [](auto& buffer) {
-        if (buffer.capacity() > buffer.size() + buffer.size() / 8)
+        const std::size_t slack = (buffer.capacity() - buffer.size()) * sizeof(buffer[0]);
+        if (buffer.capacity() > buffer.size() + buffer.size() / 8 && slack >= kKeptSlack)
             buffer.shrink_to_fit();
     };
     trim(storage.arena);

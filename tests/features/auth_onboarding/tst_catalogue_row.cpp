@@ -117,6 +117,17 @@ void TestCatalogueRow::readerRebuildsWhatTheParserGives()
         const std::optional<ProductRows> rows = readText(text, normalise);
         QVERIFY2(rows.has_value(), normalise ? "normalised" : "raw");
         QCOMPARE(rowsText(*rows), expectedRows(text, normalise));
+        // Every member is found by its name, and a name the table lacks is
+        // not (the key table is searched by text, also once it has grown).
+        for (const CatalogueRow& row : *rows) {
+            const Json json = row.toJson();
+            for (const auto& [key, value] : json.items()) {
+                const std::optional<Json> found = row.find(key);
+                QVERIFY2(found.has_value(), key.c_str());
+                QCOMPARE(QByteArray::fromStdString(found->dump()), QByteArray::fromStdString(value.dump()));
+            }
+            QVERIFY(!row.find("no such column").has_value());
+        }
         // The Json form of the rows goes through the same builder, whether
         // the rows come at once or one by one.
         const std::vector<Json> json = rows->toJson();
