@@ -612,8 +612,16 @@ QStringList sortedKeyFields(std::span<const int> seen, const std::vector<QString
     }
     for (Entry& entry : entries)
         entry.number = parseInt(QStringView(entry.name).mid(3)).value_or(0);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.number < b.number; });
+    // A catalogue has a few key columns: those are put in order in place
+    // (stable, with no buffer to allocate), many by the library's sort.
+    const auto byNumber = [](const Entry& a, const Entry& b) { return a.number < b.number; };
+    if (entries.size() <= 32) {
+        for (std::size_t i = 1; i < entries.size(); ++i)
+            for (std::size_t j = i; j > 0 && byNumber(entries[j], entries[j - 1]); --j)
+                std::swap(entries[j], entries[j - 1]);
+    } else {
+        std::stable_sort(entries.begin(), entries.end(), byNumber);
+    }
     QStringList out;
     out.reserve(qsizetype(entries.size()));
     for (std::size_t i = 0; i < entries.size(); ++i) {
