@@ -278,25 +278,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text.resize(lineAt + line.size());
         text.resize(utf8.appendToBuffer(text.data() + lineAt, line.sliced(1)) - text.constData());
         const QStringView line16 = QStringView(text).sliced(lineAt);
-        // The line's cells cut at '|', as many as the sheet has columns: the rest dropped, the missing empty.
+        // The line's cells cut at '|', as many as the sheet has columns: the
+        // rest dropped, the missing empty. Each goes straight to its column
+        // in the header row's order below, turned by `rotate`: the reader
+        // binds the columns by their header.
         const qsizetype width = sheet.headers.size();
+        const qsizetype shift = rotate % width;
+        const qsizetype required = width - (multiplier && &sheet == &sheets[3] ? 1 : 0);
         const size_t first = sheet.cells.size();
-        for (qsizetype at = 0; qsizetype(sheet.cells.size() - first) < width;) {
+        sheet.cells.resize(first + size_t(width));
+        QStringView* const cells = sheet.cells.data() + first;
+        bool filled = false;
+        for (qsizetype at = 0, column = 0; column < width; ++column) {
             qsizetype bar = line16.indexOf(QLatin1Char('|'), at);
             if (bar < 0)
                 bar = line16.size();
-            sheet.cells.push_back(d::cellText(line16.sliced(at, bar - at), text));
+            const QStringView cell = d::cellText(line16.sliced(at, bar - at), text);
+            cells[(column + width - shift) % width] = cell;
+            filled = filled || (column < required && !cell.trimmed().isEmpty());
             if (bar == line16.size())
                 break;
             at = bar + 1;
         }
-        sheet.cells.resize(first + size_t(width));
-        const auto cells = sheet.cells.begin() + qsizetype(first);
-        const qsizetype required = width - (multiplier && &sheet == &sheets[3] ? 1 : 0);
-        if (std::any_of(cells, cells + required, [](QStringView c) { return !c.trimmed().isEmpty(); }))
+        if (filled)
             ++sheet.filled;
-        // The columns in another order, as the header row below: the reader binds them by their header.
-        std::rotate(cells, cells + rotate % width, cells + width);
     }
 
     // Entries stored, not compressed: a compressor set up for each of the

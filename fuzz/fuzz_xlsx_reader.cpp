@@ -84,6 +84,9 @@ void compareWithStreamReader(XmlScanner& scanner, const QByteArray& bytes)
 void compareListings(const QByteArray& bytes, std::span<const std::pair<QString, QByteArray>> written = {})
 {
     using namespace ferrolyn;
+    // Two devices for every call, let go of the bytes once the readers are
+    // done: a QBuffer made for each listing cost about a hundredth of an input.
+    static QBuffer ownBuffer, libraryBuffer;
     const auto open = [&](const char* symbol, QBuffer& buffer) {
         buffer.setData(bytes);
         // Unbuffered, as the app opens its archive: the library seeks before
@@ -91,7 +94,15 @@ void compareListings(const QByteArray& bytes, std::span<const std::pair<QString,
         buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         return std::unique_ptr<ZipReader>(reinterpret_cast<ZipReaderOpenFunction>(zipModuleEntry(kZipModule, symbol))(&buffer));
     };
-    QBuffer ownBuffer, libraryBuffer;
+    struct Release {
+        ~Release()
+        {
+            for (QBuffer* buffer : {&ownBuffer, &libraryBuffer}) {
+                buffer->close();
+                buffer->setData(QByteArray());
+            }
+        }
+    } release; // made before the readers, so it runs after they are gone
     const std::unique_ptr<ZipReader> own = open(kZipReaderSymbol, ownBuffer);
     const std::unique_ptr<ZipReader> library = open(kZipLibraryListedReaderSymbol, libraryBuffer);
     check(!own == !library);
@@ -154,7 +165,11 @@ QString readAll(const QByteArray& packed, ferrolyn::XlsxXmlPath path)
         }
         out += QString::number(reader.unzippedBytesRead());
     } catch (const ferrolyn::XlsxError& e) {
-        out += QStringLiteral("error %1: %2").arg(int(e.kind())).arg(e.message());
+        // Appended: two arg() calls each made and scanned a string.
+        out += u"error ";
+        out += QString::number(int(e.kind()));
+        out += u": ";
+        out += e.message();
     }
     return out;
 }

@@ -339,12 +339,32 @@ template <class Text>
 void appendPlainRow(QString& xml, int number, std::span<const Text> values, bool numbers = true)
 {
     // The row number and the column letters are written from stack buffers:
-    // a string made for each was most of a short row's allocations.
+    // a string made for each was most of a short row's allocations. The row
+    // goes straight into room made for it at once, not by an append a piece.
     char digits[16];
     const QLatin1StringView row(digits, std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
-    xml += QLatin1String("<row r=\"");
-    xml += row;
-    xml += QLatin1String("\">");
+    constexpr QLatin1StringView kInlineOpen("\" t=\"inlineStr\"><is><t>");
+    constexpr QLatin1StringView kInlineClose("</t></is></c>");
+    // Escaping makes a character at most six ("&quot;"); a cell's markup around it is at most the inline one's.
+    qsizetype room = 2 * row.size() + 16;
+    for (const Text& value : values)
+        room += QStringView(value).isEmpty() ? 0 : 6 * QStringView(value).size() + 8 + row.size() + kInlineOpen.size() + kInlineClose.size();
+    const qsizetype at = xml.size();
+    xml.resize(at + room);
+    QChar* out = xml.data() + at;
+    const auto put = [&](QLatin1StringView text) {
+        for (const char c : text)
+            *out++ = QLatin1Char(c);
+    };
+    const auto putText = [&](QStringView text) {
+        const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'<' || c == u'>' || c == u'&' || c == u'"'; });
+        const QString escaped = plain ? QString() : text.toString().toHtmlEscaped();
+        const QStringView written = plain ? text : QStringView(escaped);
+        out = std::copy(written.cbegin(), written.cend(), out);
+    };
+    put(QLatin1StringView("<row r=\""));
+    put(row);
+    put(QLatin1StringView("\">"));
     for (size_t i = 0; i < values.size(); ++i) {
         const QStringView value = values[i];
         if (value.isEmpty())
@@ -354,16 +374,19 @@ void appendPlainRow(QString& xml, int number, std::span<const Text> values, bool
         int at = 8;
         for (int n = int(i) + 1; n > 0; n = (n - 1) / 26)
             letters[--at] = char('A' + (n - 1) % 26);
-        const QLatin1StringView column(letters + at, 8 - at);
         bool isNumber = false;
         if (numbers)
             (void)value.toDouble(&isNumber);
-        if (isNumber)
-            appendNum(xml, column, value, row);
-        else
-            appendInline(xml, column, value, row);
+        // As appendNum and appendInline write the cell.
+        put(QLatin1StringView("<c r=\""));
+        put(QLatin1StringView(letters + at, 8 - at));
+        put(row);
+        put(isNumber ? QLatin1StringView("\"><v>") : kInlineOpen);
+        putText(value);
+        put(isNumber ? QLatin1StringView("</v></c>") : kInlineClose);
     }
-    xml += QLatin1String("</row>");
+    put(QLatin1StringView("</row>"));
+    xml.resize(out - xml.constData());
 }
 
 void appendXlsxPlainRow(QString& xml, int number, const QStringList& values)

@@ -77,9 +77,11 @@ enum class SheetTag { Row, Cell, Value, Formula, Inline, Phonetic, Text, Other }
 // One look at the name instead of a comparison with each element name in turn.
 SheetTag sheetTag(QStringView name)
 {
+    // Read through the pointer: the view's operator[] was not inlined here.
+    const char16_t* c = name.utf16();
     switch (name.size()) {
     case 1:
-        switch (name[0].unicode()) {
+        switch (c[0]) {
         case u'c':
             return SheetTag::Cell;
         case u'v':
@@ -92,11 +94,11 @@ SheetTag sheetTag(QStringView name)
             return SheetTag::Other;
         }
     case 2:
-        return name[0] == u'i' && name[1] == u's' ? SheetTag::Inline : SheetTag::Other;
+        return c[0] == u'i' && c[1] == u's' ? SheetTag::Inline : SheetTag::Other;
     case 3:
-        if (name[0] == u'r' && name[1] == u'o' && name[2] == u'w')
+        if (c[0] == u'r' && c[1] == u'o' && c[2] == u'w')
             return SheetTag::Row;
-        if (name[0] == u'r' && name[1] == u'P' && name[2] == u'h')
+        if (c[0] == u'r' && c[1] == u'P' && c[2] == u'h')
             return SheetTag::Phonetic;
         return SheetTag::Other;
     default:
@@ -263,6 +265,30 @@ struct XlsxReader::Impl {
         return spare;
     }
     static constexpr std::size_t kSpareScannerBytes = 256 * 1024;
+    // The room of the row's cells, of the cell texts let go and of the part
+    // buffer, kept for the next reader on the thread as the scanner is,
+    // unless a large workbook grew it: a small workbook's reader set each up
+    // anew.
+    struct SpareRoom {
+        std::vector<XlsxCell> rowCells;
+        std::vector<QString> texts;
+        QByteArray part;
+    };
+    static SpareRoom& spareRoom()
+    {
+        thread_local SpareRoom spare;
+        return spare;
+    }
+    static constexpr std::size_t kSpareCells = 256;
+    static constexpr qsizetype kSpareTextChars = 256;
+
+    Impl()
+    {
+        SpareRoom& spare = spareRoom();
+        rowCells.swap(spare.rowCells);
+        spareTexts.swap(spare.texts);
+        part.swap(spare.part);
+    }
     ~Impl()
     {
         if (xmlScanner && xmlScanner->capacityBytes() <= kSpareScannerBytes) {
@@ -271,11 +297,31 @@ struct XlsxReader::Impl {
                 spare = std::move(xmlScanner);
         }
         releaseStreamReader();
+        keepSpareRoom();
         if (!xml)
             return;
         std::unique_ptr<QXmlStreamReader>& spare = spareStreamReader();
         if (!spare)
             spare = std::move(xml);
+    }
+    // After the XML reader let go of the part buffer.
+    void keepSpareRoom()
+    {
+        SpareRoom& spare = spareRoom();
+        if (spare.rowCells.capacity() == 0 && rowCells.capacity() <= kSpareCells) {
+            rowCells.clear();
+            spare.rowCells.swap(rowCells);
+        }
+        if (spare.texts.capacity() == 0 && spareTexts.capacity() <= kSpareCells) {
+            spareTexts.erase(std::remove_if(spareTexts.begin(), spareTexts.end(),
+                                            [](const QString& text) { return text.capacity() > kSpareTextChars; }),
+                             spareTexts.end());
+            spare.texts.swap(spareTexts);
+        }
+        if (spare.part.capacity() == 0 && part.capacity() <= qsizetype(kSpareScannerBytes)) {
+            part.resize(0);
+            spare.part.swap(part);
+        }
     }
 
     XmlScanner& scanner()

@@ -103,15 +103,6 @@ bool isXmlChar(char32_t u)
         || (u >= 0x10000 && u <= 0x10FFFF);
 }
 
-void appendCodePoint(QString& out, char32_t u)
-{
-    if (u < 0x10000) {
-        out.append(QChar(char16_t(u)));
-    } else {
-        out.append(QChar(QChar::highSurrogate(u)));
-        out.append(QChar(QChar::lowSurrogate(u)));
-    }
-}
 
 bool XmlScanner::scan(QByteArrayView bytes)
 {
@@ -119,17 +110,16 @@ bool XmlScanner::scan(QByteArrayView bytes)
     m_attributes.clear();
     m_declarations.clear();
     m_open.clear();
-    m_chars.resize(0);
     m_at = 0;
     m_started = false;
     m_keepText = false;
     if (bytes.size() > INT_MAX / 2)
         return false; // offsets are ints
-    // QString::reserve reallocates when asked for its capacity, as for the
-    // largest part of every workbook alike: it is asked only for more.
-    if (const qsizetype room = bytes.size() + kXmlNamespace.size(); room > m_chars.capacity())
-        m_chars.reserve(room);
-    m_chars.append(kXmlNamespace); // at 0: the "xml" prefix's namespace
+    // Sized once for the part; no text of it is longer than its bytes. (A
+    // size within the capacity keeps the room; new characters are not set.)
+    m_chars.resize(bytes.size() + kXmlNamespace.size());
+    m_out = m_chars.data();
+    putLatin1(kXmlNamespace.data(), kXmlNamespace.data() + kXmlNamespace.size()); // at 0: the "xml" prefix's namespace
     // Room for a token every 16 bytes and an attribute every 32 from the
     // start (a sheet of short cells holds about twice that), so that a part
     // is read with a few growths instead of one at every doubling from empty.
@@ -165,6 +155,31 @@ bool XmlScanner::scan(QByteArrayView bytes)
         }
     }
     return false; // ends inside an element
+}
+
+void XmlScanner::putLatin1(const char* from, const char* to)
+{
+    // Four bytes widened at a time, each byte to the low half of its
+    // character: a store a character cost most of a long namespace name.
+    char16_t* out = reinterpret_cast<char16_t*>(m_out);
+    for (; to - from >= 4; from += 4, out += 4) {
+        const quint64 v = qFromLittleEndian<quint32>(from);
+        const quint64 wide = (v & 0xFF) | ((v & 0xFF00) << 8) | ((v & 0xFF0000) << 16) | ((v & 0xFF000000) << 24);
+        qToLittleEndian<quint64>(wide, out);
+    }
+    for (; from != to; ++from, ++out)
+        *out = char16_t(uchar(*from));
+    m_out = reinterpret_cast<QChar*>(out);
+}
+
+void XmlScanner::putCodePoint(char32_t u)
+{
+    if (u < 0x10000) {
+        put(char16_t(u));
+    } else {
+        put(QChar::highSurrogate(u));
+        put(QChar::lowSurrogate(u));
+    }
 }
 
 std::size_t XmlScanner::capacityBytes() const
@@ -250,12 +265,12 @@ bool XmlScanner::startTag()
         return false;
     const QByteArrayView local = colon > 0 ? qualified.sliced(colon + 1) : qualified;
     const int depth = int(m_open.size()) + 1;
-    Token token;
-    token.textElement = local.size() == 1 && (local[0] == 'v' || local[0] == 'f' || local[0] == 't');
-    token.nameAt = int(m_chars.size());
-    token.nameLength = int(local.size());
+    // Built in place: a scan that fails drops every token anyway.
+    const int tokenIndex = int(m_tokens.size());
+    const int nameAt = written();
     appendName(local);
-    token.attributeFirst = int(m_attributes.size());
+    Token& token = m_tokens.emplace_back(true, local.size() == 1 && (local[0] == 'v' || local[0] == 'f' || local[0] == 't'),
+                                         nameAt, int(local.size()), int(m_attributes.size()), written());
 
     const size_t ownDeclarations = m_declarations.size();
     bool defaultDeclared = false;
@@ -287,20 +302,20 @@ bool XmlScanner::startTag()
             return false;
         ++m_p;
         skipSpace();
-        AttributeSpan span;
-        span.qualifiedAt = int(m_chars.size());
-        span.qualifiedLength = int(attributeName.size());
+        // In place too; a declaration takes its span back off.
+        const int qualifiedAt = written();
         appendName(attributeName);
-        span.valueAt = int(m_chars.size());
+        AttributeSpan& span = m_attributes.emplace_back(qualifiedAt, int(attributeName.size()), written());
         if (!attributeValue())
             return false;
-        span.valueLength = int(m_chars.size()) - span.valueAt;
+        span.valueLength = written() - span.valueAt;
         const Prefix attributePrefix = prefixKind(attributeName, attributeColon);
         if (attributePrefix == Prefix::None && attributeName.size() == 5 && std::memcmp(attributeName.data(), "xmlns", 5) == 0) {
             const QStringView value = view(span.valueAt, span.valueLength);
             if (defaultDeclared || value == kXmlNamespace || value == kXmlnsNamespace)
                 return false;
             defaultDeclared = true;
+            m_attributes.pop_back();
             continue;
         }
         if (attributePrefix == Prefix::Xmlns) {
@@ -314,6 +329,7 @@ bool XmlScanner::startTag()
                     return false;
             }
             m_declarations.push_back({declaredPrefix, span.valueAt, span.valueLength, depth});
+            m_attributes.pop_back();
             continue;
         }
         if (attributePrefix == Prefix::Xml) {
@@ -321,9 +337,8 @@ bool XmlScanner::startTag()
             span.namespaceLength = int(kXmlNamespace.size()); // at 0
         } else if (attributePrefix == Prefix::Other) {
             span.prefixLength = attributeColon + 1;
-            m_tagPrefixes.push_back({m_attributes.size(), attributeName.first(attributeColon)});
+            m_tagPrefixes.push_back({m_attributes.size() - 1, attributeName.first(attributeColon)});
         }
-        m_attributes.push_back(span);
     }
 
     if (prefix == Prefix::Other && !declared(qualified.first(colon)))
@@ -339,20 +354,31 @@ bool XmlScanner::startTag()
     for (int i = 1; i < count; ++i) {
         const AttributeSpan& span = m_attributes[size_t(token.attributeFirst + i)];
         // Two attributes of one local name are refused, whatever their prefixes.
-        const QStringView local = view(span.qualifiedAt + span.prefixLength, span.qualifiedLength - span.prefixLength);
+        const int length = span.qualifiedLength - span.prefixLength;
+        const QChar* local = m_chars.constData() + span.qualifiedAt + span.prefixLength;
         for (int j = 0; j < i; ++j) {
             const AttributeSpan& other = m_attributes[size_t(token.attributeFirst + j)];
-            if (view(other.qualifiedAt + other.prefixLength, other.qualifiedLength - other.prefixLength) == local)
+            if (other.qualifiedLength - other.prefixLength == length
+                && std::equal(local, local + length, m_chars.constData() + other.qualifiedAt + other.prefixLength))
                 return false;
         }
     }
     token.attributeCount = count;
-    token.textAt = int(m_chars.size());
-    m_open.push_back({qualified, int(m_tokens.size())});
-    m_tokens.push_back(token);
+    token.textAt = written();
+    m_open.emplace_back(qualified, tokenIndex);
     m_keepText = token.textElement;
     if (selfClosing)
         close();
+    return true;
+}
+
+// Byte by byte: names are short, and a call to memcmp costs more than them.
+bool sameBytes(const char* a, const char* b, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
     return true;
 }
 
@@ -361,7 +387,7 @@ bool XmlScanner::endTag()
     // The name must be the open element's, byte for byte.
     const QByteArrayView open = m_open.back().qualifiedName;
     m_p += 2;
-    if (m_end - m_p <= open.size() || std::memcmp(m_p, open.data(), size_t(open.size())) != 0)
+    if (m_end - m_p <= open.size() || !sameBytes(m_p, open.data(), open.size()))
         return false;
     m_p += open.size();
     if (*m_p != '>' && !skipSpace())
@@ -379,12 +405,10 @@ void XmlScanner::close()
     Token& start = m_tokens[size_t(m_open.back().token)];
     m_open.pop_back();
     if (start.textElement)
-        start.textLength = int(m_chars.size()) - start.textAt;
-    Token end;
-    end.start = false;
-    end.nameAt = start.nameAt;
-    end.nameLength = start.nameLength;
-    m_tokens.push_back(end);
+        start.textLength = written() - start.textAt;
+    const int nameAt = start.nameAt;
+    const int nameLength = start.nameLength;
+    m_tokens.emplace_back(false, false, nameAt, nameLength, 0, 0);
     while (!m_declarations.empty() && m_declarations.back().depth == depth)
         m_declarations.pop_back();
     m_keepText = false; // a text element holds no element, so its parent is none
@@ -396,7 +420,7 @@ bool XmlScanner::text()
         const char* run = runEnd<Run::Text>(m_p, m_end);
         if (run != m_p) {
             if (m_keepText)
-                m_chars.append(QLatin1StringView(m_p, run - m_p));
+                putLatin1(m_p, run);
             m_p = run;
             continue;
         }
@@ -410,7 +434,7 @@ bool XmlScanner::text()
             if (m_p < m_end && *m_p == '\n')
                 ++m_p;
             if (m_keepText)
-                m_chars.append(u'\n');
+                put(u'\n');
         } else if (c == '>' && m_p[-1] == ']' && m_p[-2] == ']') {
             return false; // "]]>" may not stand in text; the tag before leaves two bytes behind
         } else if (!character(m_keepText)) {
@@ -428,7 +452,7 @@ bool XmlScanner::attributeValue()
     while (m_p < m_end && *m_p != quote) {
         const char* run = runEnd<Run::Value>(m_p, m_end);
         if (run != m_p) {
-            m_chars.append(QLatin1StringView(m_p, run - m_p));
+            putLatin1(m_p, run);
             m_p = run;
             continue;
         }
@@ -443,7 +467,7 @@ bool XmlScanner::attributeValue()
             ++m_p;
             if (c == '\r' && m_p < m_end && *m_p == '\n')
                 ++m_p;
-            m_chars.append(u' ');
+            put(u' ');
         } else if (!character(true)) {
             return false;
         }
@@ -483,7 +507,7 @@ bool XmlScanner::reference(bool keep)
             return false;
         ++m_p;
         if (keep)
-            appendCodePoint(m_chars, value);
+            putCodePoint(value);
         return true;
     }
     static constexpr struct {
@@ -494,7 +518,7 @@ bool XmlScanner::reference(bool keep)
         if (m_end - m_p >= named.name.size() && QByteArrayView(m_p, named.name.size()) == named.name) {
             m_p += named.name.size();
             if (keep)
-                m_chars.append(QChar(named.value));
+                put(named.value);
             return true;
         }
     }
@@ -509,7 +533,7 @@ bool XmlScanner::character(bool keep)
             return false;
         ++m_p;
         if (keep)
-            m_chars.append(QChar(char16_t(b0)));
+            put(char16_t(b0));
         return true;
     }
     // Strict UTF-8: no overlong forms, surrogates or values past U+10FFFF.
@@ -543,7 +567,7 @@ bool XmlScanner::character(bool keep)
         return false;
     m_p += length;
     if (keep)
-        appendCodePoint(m_chars, value);
+        putCodePoint(value);
     return true;
 }
 
@@ -571,7 +595,7 @@ bool XmlScanner::name(QByteArrayView& out, int& colon)
 
 void XmlScanner::appendName(QByteArrayView name)
 {
-    m_chars.append(QLatin1StringView(name)); // names are ASCII
+    putLatin1(name.data(), name.data() + name.size()); // names are ASCII
 }
 
 const XmlScanner::Declaration* XmlScanner::declared(QByteArrayView prefix) const
@@ -585,10 +609,12 @@ const XmlScanner::Declaration* XmlScanner::declared(QByteArrayView prefix) const
 
 bool XmlScanner::skipSpace()
 {
-    const char* from = m_p;
-    while (m_p < m_end && isSpace(*m_p))
-        ++m_p;
-    return m_p != from;
+    const char* const from = m_p;
+    const char* p = from;
+    while (p < m_end && isSpace(*p))
+        ++p;
+    m_p = p;
+    return p != from;
 }
 
 bool XmlScanner::next()
@@ -603,13 +629,7 @@ bool XmlScanner::next()
 
 XmlScanner::Attribute XmlScanner::attribute(int index) const
 {
-    const AttributeSpan& span = m_attributes[size_t(index)];
-    Attribute out;
-    out.m_qualifiedName = view(span.qualifiedAt, span.qualifiedLength);
-    out.m_name = out.m_qualifiedName.sliced(span.prefixLength);
-    out.m_namespaceUri = view(span.namespaceAt, span.namespaceLength);
-    out.m_value = view(span.valueAt, span.valueLength);
-    return out;
+    return Attribute(m_chars.constData(), &m_attributes[size_t(index)]);
 }
 
 XmlScanner::Attributes XmlScanner::attributes() const

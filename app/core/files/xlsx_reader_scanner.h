@@ -37,6 +37,8 @@ inline void assignText(QString& to, QStringView text)
 }
 
 class XmlScanner {
+    struct AttributeSpan;
+
 public:
     // Reads the whole part; false when it falls outside the subset. The
     // walk then starts before the first element.
@@ -51,19 +53,19 @@ public:
     // The local name, without its prefix.
     QStringView name() const { return view(m_tokens[m_at].nameAt, m_tokens[m_at].nameLength); }
 
+    // Its views are made when asked for: most walks ask for one or two.
     class Attribute {
     public:
-        QStringView name() const { return m_name; }
-        QStringView qualifiedName() const { return m_qualifiedName; }
-        QStringView namespaceUri() const { return m_namespaceUri; }
-        QStringView value() const { return m_value; }
+        QStringView name() const;
+        QStringView qualifiedName() const;
+        QStringView namespaceUri() const;
+        QStringView value() const;
 
     private:
         friend class XmlScanner;
-        QStringView m_name;
-        QStringView m_qualifiedName;
-        QStringView m_namespaceUri;
-        QStringView m_value;
+        Attribute(const QChar* chars, const AttributeSpan* span) : m_chars(chars), m_span(span) {}
+        const QChar* m_chars;
+        const AttributeSpan* m_span;
     };
 
     // The current start element's attributes, namespace declarations left out.
@@ -108,6 +110,18 @@ public:
 
 private:
     struct Token {
+        // Every field set here: no zeroing pass before.
+        Token(bool start, bool textElement, int nameAt, int nameLength, int attributeFirst, int textAt)
+            : start(start)
+            , textElement(textElement)
+            , nameAt(nameAt)
+            , nameLength(nameLength)
+            , attributeFirst(attributeFirst)
+            , attributeCount(0)
+            , textAt(textAt)
+            , textLength(0)
+        {
+        }
         bool start = true;
         bool textElement = false;  // "v", "f" or "t": its text is kept
         int nameAt = 0;
@@ -118,6 +132,16 @@ private:
         int textLength = 0;
     };
     struct AttributeSpan {
+        AttributeSpan(int qualifiedAt, int qualifiedLength, int valueAt)
+            : qualifiedAt(qualifiedAt)
+            , qualifiedLength(qualifiedLength)
+            , prefixLength(0)
+            , namespaceAt(0)
+            , namespaceLength(0)
+            , valueAt(valueAt)
+            , valueLength(0)
+        {
+        }
         int qualifiedAt = 0;
         int qualifiedLength = 0;
         int prefixLength = 0;   // 0 when unprefixed, else the prefix and its colon
@@ -133,11 +157,18 @@ private:
         int depth = 0;
     };
     struct Open {
+        Open(QByteArrayView qualifiedName, int token) : qualifiedName(qualifiedName), token(token) {}
         QByteArrayView qualifiedName;
         int token = 0;
     };
 
     QStringView view(int at, int length) const { return QStringView(m_chars.constData() + at, length); }
+    // Where the next character goes in m_chars.
+    int written() const { return int(m_out - m_chars.constData()); }
+    void put(char16_t c) { *m_out++ = QChar(c); }
+    void putCodePoint(char32_t u);
+    // ASCII or Latin-1 bytes, one character each.
+    void putLatin1(const char* from, const char* to);
     Attribute attribute(int index) const;
     QStringView takeElementText();
 
@@ -157,8 +188,10 @@ private:
     const char* m_p = nullptr;
     const char* m_end = nullptr;
     bool m_keepText = false;
-    // Every name, value and kept text, as UTF-16; reserved to the part's size, so views stay put.
+    // Every name, value and kept text, as UTF-16, written through m_out: its
+    // size is the part's, which no part's text outgrows, so views stay put.
     QString m_chars;
+    QChar* m_out = nullptr;
     std::vector<Token> m_tokens;
     std::vector<AttributeSpan> m_attributes;
     std::vector<Declaration> m_declarations;
@@ -167,5 +200,25 @@ private:
     std::size_t m_at = 0;
     bool m_started = false;
 };
+
+inline QStringView XmlScanner::Attribute::name() const
+{
+    return QStringView(m_chars + m_span->qualifiedAt + m_span->prefixLength, m_span->qualifiedLength - m_span->prefixLength);
+}
+
+inline QStringView XmlScanner::Attribute::qualifiedName() const
+{
+    return QStringView(m_chars + m_span->qualifiedAt, m_span->qualifiedLength);
+}
+
+inline QStringView XmlScanner::Attribute::namespaceUri() const
+{
+    return QStringView(m_chars + m_span->namespaceAt, m_span->namespaceLength);
+}
+
+inline QStringView XmlScanner::Attribute::value() const
+{
+    return QStringView(m_chars + m_span->valueAt, m_span->valueLength);
+}
 
 } // namespace ferrolyn::xlsx_reader_detail

@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ferrolyn {
 
@@ -166,6 +168,26 @@ public:
 
     void append(std::string& out, const Json& value)
     {
+        // Null, booleans and whole numbers, most of a sheet's values, are
+        // written here as the serializer writes them; the rest go through it.
+        switch (value.type()) {
+        case nlohmann::detail::value_t::null:
+            out += "null";
+            return;
+        case nlohmann::detail::value_t::boolean:
+            out += value.get<bool>() ? "true" : "false";
+            return;
+        case nlohmann::detail::value_t::number_integer:
+        case nlohmann::detail::value_t::number_unsigned: {
+            char digits[24];
+            const char* end = value.is_number_unsigned() ? std::to_chars(digits, digits + sizeof digits, value.get<std::uint64_t>()).ptr
+                                                         : std::to_chars(digits, digits + sizeof digits, value.get<std::int64_t>()).ptr;
+            out.append(digits, size_t(end - digits));
+            return;
+        }
+        default:
+            break;
+        }
         m_sink->target = &out;
         m_serializer.dump(value, false, false, 0);
     }
@@ -220,6 +242,8 @@ public:
 
     // The output keys in value order, known once the header is read.
     const QVarLengthArray<const char*, kMaxKeys>& keys() const { return m_keys; }
+    // The key of value `i` and its length, measured once.
+    std::string_view key(size_t i) const { return {m_keys[qsizetype(i)], m_keyLengths[qsizetype(i)]}; }
     size_t valueCount() const { return m_values.size(); }
 
     // The row's value of key `i` appended to `out` as dumpJson writes it.
@@ -279,6 +303,7 @@ private:
             m_multiplierAt = m_keys.size();
         }
         m_keys.push_back(key);
+        m_keyLengths.push_back(std::strlen(key));
         m_columns.push_back(column);
     }
 
@@ -343,6 +368,7 @@ private:
     const char* m_zeroPadKey;
     // A layout's columns fit in place.
     QVarLengthArray<const char*, kMaxKeys> m_keys;
+    QVarLengthArray<size_t, kMaxKeys> m_keyLengths;
     QVarLengthArray<int, kMaxKeys> m_columns;
     size_t m_requiredCount = 0;
     qsizetype m_zeroPadAt = -1;
@@ -355,16 +381,38 @@ private:
 
 // A member's key as dumpJson writes it: the keys are plain ASCII, which it
 // writes as they are.
-void appendKey(std::string& out, const char* key)
+void appendKey(std::string& out, std::string_view key)
 {
     out += '"';
     out += key;
-    out += "\":";
+    out.append("\":", 2);
 }
 
 QByteArray toBytes(const std::string& text)
 {
     return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+// The texts a sheet's values are written into, kept on the thread from
+// workbook to workbook (one sheet is read at a time), unless one grew past
+// kKeptTextBytes: a small workbook's sheets set each up anew.
+struct SheetTexts {
+    std::vector<std::string> columns;
+    std::string rows;
+};
+
+SheetTexts& sheetTexts()
+{
+    thread_local SheetTexts texts;
+    return texts;
+}
+
+constexpr size_t kKeptTextBytes = 256 * 1024;
+
+void releaseIfLarge(std::string& text)
+{
+    if (text.capacity() > kKeptTextBytes)
+        std::string().swap(text);
 }
 
 // Cuts a large sheet into chunks of column arrays as its rows arrive.
@@ -373,32 +421,36 @@ void readChunkedSheet(XlsxReader& reader, JsonValueWriter& writer, const SheetLa
 {
     SheetReader sheet(layout, zeroPadKey);
     // Each column's values, comma-separated, as its JSON array holds them.
-    std::vector<std::string> columns;
-    std::string text;
+    std::vector<std::string>& columns = sheetTexts().columns;
+    for (std::string& column : columns)
+        column.clear();
     int rowsInChunk = 0;
     const size_t first = out.size();
     const auto flush = [&] {
         // Room for the keys, their marks and the columns at once.
-        size_t room = 2;
+        qsizetype room = 2;
         for (qsizetype i = 0; i < sheet.keys().size(); ++i)
-            room += std::strlen(sheet.keys()[i]) + 6 + (size_t(i) < columns.size() ? columns[size_t(i)].size() : 0);
-        text.clear();
+            room += qsizetype(sheet.key(size_t(i)).size() + 6 + (size_t(i) < columns.size() ? columns[size_t(i)].size() : 0));
+        // Written straight into the chunk's bytes.
+        QByteArray text;
         text.reserve(room);
         text += '{';
         for (qsizetype i = 0; i < sheet.keys().size(); ++i) {
             if (i > 0)
                 text += ',';
-            appendKey(text, sheet.keys()[i]);
-            text += '[';
+            const std::string_view key = sheet.key(size_t(i));
+            text += '"';
+            text.append(key.data(), qsizetype(key.size()));
+            text.append("\":[", 3);
             if (size_t(i) < columns.size())
-                text += columns[size_t(i)];
+                text.append(columns[size_t(i)].data(), qsizetype(columns[size_t(i)].size()));
             text += ']';
         }
         text += '}';
         PricingChunkBody chunk;
         chunk.stream = layout.name;
         chunk.partNo = int(out.size() - first);
-        chunk.rowsJson = toBytes(text);
+        chunk.rowsJson = std::move(text);
         out.push_back(std::move(chunk));
         for (std::string& column : columns)
             column.clear();
@@ -421,6 +473,8 @@ void readChunkedSheet(XlsxReader& reader, JsonValueWriter& writer, const SheetLa
     });
     if (rowsInChunk > 0 || out.size() == first)
         flush();
+    for (std::string& column : columns)
+        releaseIfLarge(column);
     const int total = int(out.size() - first);
     for (size_t i = first; i < out.size(); ++i)
         out[i].totalParts = total;
@@ -429,8 +483,10 @@ void readChunkedSheet(XlsxReader& reader, JsonValueWriter& writer, const SheetLa
 QByteArray readRowsSheet(XlsxReader& reader, JsonValueWriter& writer, const SheetLayout& layout)
 {
     SheetReader sheet(layout, nullptr);
-    std::string rows;
-    rows.reserve(512);
+    std::string& rows = sheetTexts().rows;
+    rows.clear();
+    if (rows.capacity() < 512)
+        rows.reserve(512);
     rows += '[';
     sheet.read(reader, [&](const SheetReader& values) {
         if (rows.size() > 1)
@@ -439,13 +495,15 @@ QByteArray readRowsSheet(XlsxReader& reader, JsonValueWriter& writer, const Shee
         for (size_t i = 0; i < values.valueCount(); ++i) {
             if (i > 0)
                 rows += ',';
-            appendKey(rows, sheet.keys()[qsizetype(i)]);
+            appendKey(rows, sheet.key(i));
             values.appendValue(writer, rows, i);
         }
         rows += '}';
     });
     rows += ']';
-    return toBytes(rows);
+    QByteArray json = toBytes(rows);
+    releaseIfLarge(rows);
+    return json;
 }
 
 // A whole number's digits, zero-padded to five when it has fewer and no sign.
@@ -531,7 +589,8 @@ PricingUploadPlan parsePricingWorkbookSync(const QByteArray& workbook)
         refuse(QStringLiteral("The pricing workbook has no sheets."));
     try {
         PricingUploadPlan plan;
-        JsonValueWriter writer;
+        // One serializer for the thread's workbooks: it holds no state between values.
+        thread_local JsonValueWriter writer;
         readChunkedSheet(*reader, writer, regionalLayout(), nullptr, plan.chunks);
         readChunkedSheet(*reader, writer, zipLayout(), "zip_code", plan.chunks);
         plan.tiersJson = readRowsSheet(*reader, writer, tiersLayout());

@@ -8,6 +8,8 @@
 #include <QtEndian>
 #include <QTest>
 
+#include <optional>
+
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
@@ -489,6 +491,44 @@ private Q_SLOTS:
             QCOMPARE(rows[1].cells[1].displayText(), QString("12"));
         }
         QVERIFY2(firstMessage.contains(QStringLiteral("line")), qPrintable(firstMessage));
+    }
+
+    // A reader takes over the room of the cells and texts of the reader
+    // before it on the thread: its cells hold their own texts whatever came
+    // before, also while the reader before still lives and holds rows.
+    void cellTextsDoNotCarryOverBetweenReaders_data()
+    {
+        QTest::addColumn<bool>("beforeStillLives");
+        QTest::newRow("one after another") << false;
+        QTest::newRow("the one before still alive") << true;
+    }
+
+    void cellTextsDoNotCarryOverBetweenReaders()
+    {
+        QFETCH(bool, beforeStillLives);
+        const auto workbook = [](const QStringList& texts) {
+            XlsxFixture f;
+            f.sheets = {{"Data", xlsxPlainRow(1, texts) + xlsxPlainRow(2, texts)}};
+            return buildXlsx(f);
+        };
+        const QByteArray longTexts = workbook({"a much longer first text", "another long one", "x1"});
+        const QByteArray shortTexts = workbook({"ab", "c", "de"});
+        std::optional<XlsxReader> before(std::in_place, longTexts);
+        const auto beforeRows = readAll(*before, "Data");
+        if (!beforeStillLives)
+            before.reset();
+        XlsxReader reader(shortTexts);
+        const auto rows = readAll(reader, "Data");
+        QCOMPARE(rows.size(), size_t(2));
+        for (const XlsxRow& row : rows) {
+            QCOMPARE(row.cells.size(), size_t(3));
+            QCOMPARE(row.cells[0].text, QString("ab"));
+            QCOMPARE(row.cells[1].text, QString("c"));
+            QCOMPARE(row.cells[2].text, QString("de"));
+        }
+        if (before)
+            QCOMPARE(readAll(*before, "Data")[1].cells[0].text, QString("a much longer first text"));
+        QCOMPARE(beforeRows[1].cells[1].text, QString("another long one"));
     }
 
     // Each part is a document of its own: entities one part's document type

@@ -150,6 +150,17 @@ private Q_SLOTS:
             << QStringList{xlsxInline("A2", "\"q\"") + xlsxInline("A2", "OK")} << "[" + row("\"OK\"") + "]";
         QTest::newRow("a row without the cell is null after plain text")
             << QStringList{xlsxInline("A2", "TX"), QString()} << "[" + row("\"TX\"") + "," + row("null") + "]";
+        // Values that are not text, written beside the serializer's own.
+        QTest::newRow("negative whole number") << QStringList{xlsxNum("A2", "-42")} << "[" + row("-42") + "]";
+        QTest::newRow("whole number past 2^53")
+            << QStringList{xlsxNum("A2", "9007199254740993")} << "[" + row("9007199254740993") + "]";
+        QTest::newRow("whole number past int64 as a double")
+            << QStringList{xlsxNum("A2", "18446744073709551616")} << "[" + row("1.8446744073709552e+19") + "]";
+        QTest::newRow("booleans") << QStringList{xlsxBool("A2", false), xlsxBool("A2", true)}
+                                  << "[" + row("false") + "," + row("true") + "]";
+        QTest::newRow("a number after a boolean and a null")
+            << QStringList{xlsxBool("A2", true), QString(), xlsxNum("A2", "0")}
+            << "[" + row("true") + "," + row("null") + "," + row("0") + "]";
     }
 
     void textCellsAsJson()
@@ -272,6 +283,18 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
         QCOMPARE(refusalOf(bytes), message);
+        // A workbook refused part way through a sheet leaves nothing to the next one on the thread.
+        const PricingUploadPlan next = parsePricingWorkbookSync(buildXlsx(validWorkbook()));
+        QCOMPARE(next.chunks.size(), size_t(2));
+        QCOMPARE(next.chunks[0].rowsJson,
+                 QByteArray(R"({"product_id":["HR-A36-1"],"lbs_per_ft":[3.4],"order_increment_ft":[20],)"
+                            R"("mill_price_per_cwt":[52.5],"state_abbreviation":["TX"],"tier_1":[1.1],"tier_2":[1.2]})"));
+        QCOMPARE(next.chunks[1].rowsJson,
+                 QByteArray(R"({"zip_code":["75001"],"tier_1":[1],"tier_2":[1.1],"tier_3":[1.2],"state_abbreviation":["TX"]})"));
+        QCOMPARE(next.tiersJson, QByteArray(R"([{"state_abbreviation":"TX","tiers":3}])"));
+        QCOMPARE(next.bracketsJson,
+                 QByteArray(R"([{"bracket":1,"low_value_lbs":0,"high_value_lbs":1999,"default_bracket":"false",)"
+                            R"("ui_dropdown_choice":"Under 2,000 lb","value":1.08,"breaking_bundle_multiplier":2}])"));
     }
 
     void zeroPadZip_data()
