@@ -160,7 +160,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t mode = data[0] % 3;
     const bool protectedBefore = data[0] & 0x10;
     const bool keyFileOnly = data[0] & 0x20;
-    const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    // The input's own bytes, not a copy of them.
+    const QByteArray rest = QByteArray::fromRawData(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
     clearFolder();
     repeatableRandom().restart();

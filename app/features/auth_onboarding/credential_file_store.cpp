@@ -354,6 +354,13 @@ QString CredentialFileStore::path()
     return *m_path;
 }
 
+QFile& CredentialFileStore::readDevice()
+{
+    if (!m_readDevice)
+        m_readDevice = std::make_shared<QFile>(path());
+    return *m_readDevice;
+}
+
 std::recursive_mutex& CredentialFileStore::fileLock()
 {
     if (!m_lock)
@@ -430,17 +437,25 @@ std::optional<CredentialEntries> CredentialFileStore::readWith(const QString& te
     result = ReadOutcome::Missing;
     try {
         // Opened first: whether it exists is asked only when it cannot be
-        // opened. Read whole, it needs no buffer of its own.
-        QFile file(path());
+        // opened. Read whole, it needs no buffer of its own. The same QFile
+        // every time: a new one set up its engine and the path's native
+        // form again for each read.
+        QFile& file = readDevice();
         if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             if (!file.exists())
                 return std::nullopt;
             throw std::runtime_error(file.errorString().toStdString());
         }
+        struct Closer {
+            QFile& file;
+            ~Closer() { file.close(); }
+        };
         // Its bytes are Latin-1 text; read as bytes, only the older plain
         // form is made a QString.
-        const QByteArray raw = file.readAll();
-        file.close();
+        const QByteArray raw = [&] {
+            const Closer closer{file};
+            return file.readAll();
+        }();
         const QByteArrayView content = trimmedLatin1(raw);
         if (content.isEmpty())
             return std::nullopt;

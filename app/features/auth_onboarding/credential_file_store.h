@@ -16,6 +16,7 @@
 #include "features/auth_onboarding/user_secret_store.h"
 
 #include <QByteArrayView>
+#include <QFile>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -101,6 +102,7 @@ private:
     PreferenceStore& preferences();
     void recordProtectedWritten();
     std::recursive_mutex& fileLock();
+    QFile& readDevice();
 
     KeyProvider m_keyProvider;
     PathProvider m_pathProvider;
@@ -108,6 +110,8 @@ private:
     std::optional<UserSecretStores> m_stores;
     std::shared_ptr<PreferenceStore> m_preferences;
     std::recursive_mutex* m_lock = nullptr; // lockFor(path()), looked up once
+    // The file opened for reads, under fileLock(); copies of a store share it.
+    std::shared_ptr<QFile> m_readDevice;
 };
 
 } // namespace ferrolyn

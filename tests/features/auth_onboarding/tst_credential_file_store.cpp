@@ -271,6 +271,40 @@ private Q_SLOTS:
         QCOMPARE(readFile(m_path), content); // a read never rewrites what it could not open
     }
 
+    // One store read again and again sees what is on disk each time, also
+    // after a read that found no file, a folder in its place or content it
+    // could not open.
+    void oneStoreReadsTheFileAsItIsNow()
+    {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        auto reader = store();
+        auto writer = store();
+        const auto first = entriesOf({{"velk_auth_email", "a@b.co"}});
+        const auto second = entriesOf({{"velk_auth_email", "c@d.io"}, {"supabase_session", "s"}});
+        const std::optional<CredentialEntries> none;
+
+        QCOMPARE(reader.readAll(), none);
+        QVERIFY(QDir().mkpath(m_path));
+        QCOMPARE(reader.readAll(), none);
+        QVERIFY(QDir().rmdir(m_path));
+        QVERIFY(writer.writeAll(first));
+        QCOMPARE(reader.readAll(), std::optional<CredentialEntries>(first));
+        QVERIFY(writer.writeAll(second)); // a new file over the one read
+        QCOMPARE(reader.readAll(), std::optional<CredentialEntries>(second));
+        writeFile(m_path, "v1:secret-service:00ff");
+        QCOMPARE(reader.readAll(), none);
+        QVERIFY(writer.writeAll(first));
+        QCOMPARE(reader.readAll(), std::optional<CredentialEntries>(first));
+        QVERIFY(writer.deleteFile());
+        QCOMPARE(reader.readAll(), none);
+        QVERIFY(reader.update([&](CredentialEntries& entries) {
+            entries = second;
+            return true;
+        }));
+        QCOMPARE(writer.readAll(), std::optional<CredentialEntries>(second));
+        QCOMPARE(reader.readAll(), std::optional<CredentialEntries>(second));
+    }
+
     void anotherUsersKeyOrATamperedFileOpensNothing()
     {
         store().writeAll(entriesOf({{"velk_auth_password", "secret"}}));
