@@ -48,6 +48,12 @@ public:
     bool bootstrapStarted() const { return m_bootstrapStarted; }
     // How many forced logouts have finished in this process.
     std::uint64_t completedLogouts() const { return m_completedLogouts; }
+    // True once a forced logout has begun or finished since `completedLogouts()`
+    // read `before`: work begun then belongs to a session that is over.
+    bool sessionEndedSince(std::uint64_t before) const
+    {
+        return m_forceLogout.running() || m_completedLogouts != before;
+    }
 
 private:
     AuthService& service();

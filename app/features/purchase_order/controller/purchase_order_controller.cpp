@@ -6,6 +6,7 @@
 #include "core/network/connectivity_signals.h"
 #include "core/providers/core_providers.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/purchase_order/controller/po_catalogue_reads.h"
 #include "features/purchase_order/controller/po_field_edit_commit.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
@@ -345,6 +346,7 @@ QCoro::Task<std::optional<ProductPriceMap>> PurchaseOrderController::onPriceInte
     const QPointer<ProviderContainer> c = m_container;
     const PoMode mode = m_mode;
     const std::optional<QString> draftId = selectedId();
+    const std::uint64_t logoutsBefore = container().read(loginAuthProvider).completedLogouts();
     const std::vector<CreatePoLine> snapshot = container().read(poLinesProviderFor(m_mode)).lines();
     const std::vector<WeightBracket> brackets = co_await backend().weightBrackets();
     PO_REQUIRE_ALIVE(alive);
@@ -420,15 +422,27 @@ QCoro::Task<std::optional<ProductPriceMap>> PurchaseOrderController::onPriceInte
             const double orderSize = totalWeight <= minWeight ? minWeight : totalWeight;
             ProductPriceMap reply;
             bool fetched = false;
+            std::exception_ptr priceFailure;
             try {
                 reply = co_await backend().calculatePrices(bundle->excel_decryption_key, productIds, zip, orderSize);
                 fetched = true;
             } catch (...) {
                 if (!alive)
                     throw;
-                hooks().showError(std::current_exception());
+                priceFailure = std::current_exception();
             }
             PO_REQUIRE_ALIVE(alive);
+            if (container().read(loginAuthProvider).sessionEndedSince(logoutsBefore)) {
+                // Logged out meanwhile: the reply, or the refusal of the ended session, is nobody's to see.
+                qCInfo(lcPoController).noquote()
+                    << QStringLiteral("[PO_REPRICE] pricing of draft=%1 outlived its session: %2 dropped")
+                           .arg(draftId.value_or(QStringLiteral("null")),
+                                priceFailure ? describeFailure(priceFailure) : QStringLiteral("reply"));
+                unmark();
+                co_return std::nullopt;
+            }
+            if (priceFailure)
+                hooks().showError(priceFailure);
             if (!fetched) {
                 unmark();
                 chargesAfter = true;

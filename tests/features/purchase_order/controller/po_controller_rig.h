@@ -211,7 +211,9 @@ inline ServerApiException serverError(int status, const char* message)
 
 class PoRig {
 public:
-    explicit PoRig(PoMode mode = PoMode::Quote, QString tenant = QStringLiteral("ferrolyn")) : mode(mode)
+    explicit PoRig(PoMode mode = PoMode::Quote, QString tenant = QStringLiteral("ferrolyn"),
+                   std::vector<ProviderOverride> extra = {})
+        : mode(mode)
     {
         client->set(ClientConfig{});
         ClientConfig config;
@@ -220,7 +222,7 @@ public:
         DecryptionEntity entity;
         entity.excel_decryption_key = QStringLiteral("excel-key");
         keys->set(entity);
-        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        std::vector<ProviderOverride> overrides{
             poControllerBackendProvider.overrideWithValue(std::static_pointer_cast<PoControllerBackend>(backend)),
             preferenceStoreProvider.overrideWithValue(preferences),
             schedulerProvider.overrideWithValue(std::static_pointer_cast<Scheduler>(clock)),
@@ -237,7 +239,10 @@ public:
                 hooks->showMessage = [this](const QString& message) { shownErrors << message; };
                 return hooks;
             }),
-        });
+        };
+        for (ProviderOverride& o : extra)
+            overrides.push_back(std::move(o));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
     }
 
     ~PoRig()

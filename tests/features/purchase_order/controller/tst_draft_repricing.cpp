@@ -4,7 +4,17 @@
 
 #include "core/network/supabase_pricing_gateway.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "core/supabase/supabase_auth_client.h"
+#include "core/supabase/supabase_http.h"
+#include "core/supabase/supabase_session.h"
+#include "features/auth_onboarding/auth_credential_store.h"
+#include "features/auth_onboarding/auth_service.h"
+#include "features/auth_onboarding/credential_file_store.h"
+#include "support/backend_memory_secret_store.h"
+#include "support/loopback_http_server.h"
 #include "features/purchase_order/utils/pricing_engine.h"
+
+#include <QTemporaryDir>
 
 #include <limits>
 
@@ -36,6 +46,37 @@ void openTwoLines(PoRig& rig, double firstQty, double secondQty)
     rig.lines().loadFromLines({productLine(1, 101, firstQty), productLine(2, 102, secondQty)});
     rig.container->read(weightGearProviderFor(rig.mode)).set(0);
 }
+
+// The auth service with no session over a loopback project: a forced logout
+// runs its whole teardown without a backend.
+struct SessionlessAuth {
+    LoopbackHttpServer server{[](const RecordedRequest&) { return TestReply::json(Json::object()); }};
+    FakeClock clock;
+    NetworkSupabaseTransport transport;
+    MemorySupabaseSessionStore sessions;
+    QTemporaryDir dir;
+    std::unique_ptr<SupabaseAuthClient> auth;
+    std::shared_ptr<SupabaseAuthGateway> gateway;
+    std::shared_ptr<AuthService> service;
+
+    SessionlessAuth()
+    {
+        SupabaseAuthOptions options;
+        options.projectUrl = QUrl(server.baseUrl());
+        options.apiKey = QStringLiteral("pk-test");
+        options.autoRefresh = false;
+        auth = std::make_unique<SupabaseAuthClient>(options, transport, sessions, clock, clock);
+        gateway = std::make_shared<SupabaseAuthGateway>(ApiClient(ApiClientOptions{}), *auth);
+        const QString path = dir.filePath(QStringLiteral("auth.dat"));
+        auto secrets = std::make_shared<MemorySecretStore>(QStringLiteral("memory"), 'k');
+        auto files = std::make_shared<CredentialFileStore>([]() -> std::optional<QString> { return QStringLiteral("k"); },
+                                                           [path] { return path; }, UserSecretStores{secrets});
+        AuthServiceDeps deps;
+        deps.credentials = std::make_shared<AuthCredentialStore>(files);
+        deps.gateway = gateway;
+        service = std::make_shared<AuthService>(std::move(deps));
+    }
+};
 
 } // namespace
 
@@ -239,6 +280,49 @@ private Q_SLOTS:
         QCOMPARE(rig.shownErrors, QStringList{shown});
         QCOMPARE(rig.lines().lines()[0].unitPrice, std::optional<double>(3.0));
         QCOMPARE(rig.backend->chargeCalls.size(), 1);
+        QVERIFY(rig.inFlight().isEmpty());
+    }
+
+    // A logout while the prices were on the way: the ended session's refusal
+    // (or its late reply) is dropped, not shown over the login screen.
+    void pricingOfAnEndedSessionIsDropped_data()
+    {
+        QTest::addColumn<bool>("logOut");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("refused after the logout") << true << true;
+        QTest::newRow("answered after the logout") << true << false;
+        QTest::newRow("refused, still signed in") << false << true;
+    }
+    void pricingOfAnEndedSessionIsDropped()
+    {
+        QFETCH(bool, logOut);
+        QFETCH(bool, refused);
+        SessionlessAuth session;
+        PoRig rig(PoMode::Quote, QStringLiteral("ferrolyn"), {authServiceProvider.overrideWithValue(session.service)});
+        openTwoLines(rig, 3, 5);
+        rig.lines().applyPrice(1, 0, false, {}, UnitPriceMap{{QStringLiteral("pc"), 3.0}}, 300);
+        rig.backend->priceGate.hold = true;
+        if (refused)
+            rig.backend->priceFailure = std::make_exception_ptr(UnauthorizedException());
+
+        auto run = rig.controller().onPriceIntegrationTriggered();
+        QTRY_COMPARE(rig.backend->priceCalls.size(), 1);
+        LoginAuthNotifier& login = rig.container->read(loginAuthProvider);
+        if (logOut) {
+            runTask(login.forceLogout());
+            QCOMPARE(login.completedLogouts(), std::uint64_t(1));
+        }
+        rig.backend->priceGate.releaseAll();
+        const auto result = runTask(std::move(run));
+        rig.settle();
+
+        QVERIFY(!result);
+        QCOMPARE(rig.shownErrors, logOut ? QStringList{} : QStringList{QStringLiteral("Unauthorized")});
+        // The ended session's lines keep their prices and nothing else is asked for them.
+        if (logOut) {
+            QCOMPARE(rig.lines().lines()[0].unitPrice, std::optional<double>(3.0));
+            QCOMPARE(rig.backend->chargeCalls.size(), 0);
+        }
         QVERIFY(rig.inFlight().isEmpty());
     }
 
