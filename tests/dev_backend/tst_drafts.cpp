@@ -67,7 +67,7 @@ private Q_SLOTS:
         const Json document{{"id", "local-0c5e"},
                             {"buyer_internal_po", "Yard beams"},
                             {"order_type", "QUOTE"},
-                            {"shipping_details", Json{{"city", "Gary"}, {"zip", "46402"}}},
+                            {"shipping_details", Json{{"city", "Gary"}, {"zip", "46402"}, {"state_id", stateIdForCode("IN")}}},
                             {"cart_items", Json::array({Json{{"description", "W8x10 beam"}, {"qty", 4}, {"qty_unit", "pc"}},
                                                         Json{{"description", "Flat bar"}, {"qty", 2}}})}};
         const QString id = runTask(buyer->service->saveDraft(document));
@@ -79,6 +79,9 @@ private Q_SLOTS:
         QVERIFY(it != drafts.end());
         QCOMPARE(it->buyerInternalPo, QStringLiteral("Yard beams"));
         QCOMPARE(it->orderType, PoDraftOrderType::Quote);
+        // The save sends the state's id only; the row names the state as well.
+        QCOMPARE(it->shippingDetails.stateId, std::optional<qint64>(stateIdForCode("IN")));
+        QCOMPARE(it->shippingDetails.stateCode, std::optional<QString>(QStringLiteral("IN")));
 
         const auto lines = runTask(buyer->service->fetchDraftLines(id, BuyerDraftLinesSource::Quote));
         QCOMPARE(lines.size(), std::size_t(2));
@@ -88,9 +91,12 @@ private Q_SLOTS:
         Json update = document;
         update["id"] = toStd(id);
         update["buyer_internal_po"] = "Yard beams rev 2";
+        update["shipping_details"]["state_id"] = stateIdForCode("OH");
         QCOMPARE(runTask(buyer->service->saveDraft(update)), id);
         drafts = runTask(buyer->service->fetchAllDrafts());
         QCOMPARE(std::count_if(drafts.begin(), drafts.end(), [&](const PoDraftModel& d) { return d.id == id; }), 1);
+        it = std::find_if(drafts.begin(), drafts.end(), [&](const PoDraftModel& d) { return d.id == id; });
+        QCOMPARE(it->shippingDetails.stateCode, std::optional<QString>(QStringLiteral("OH")));
 
         QVERIFY(runTask(buyer->service->cancelDraftPo(id)));
         drafts = runTask(buyer->service->fetchAllDrafts());

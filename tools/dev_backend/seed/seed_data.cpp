@@ -381,6 +381,16 @@ int stateIdForCode(const std::string& code)
     return 0;
 }
 
+std::string stateCodeForId(qint64 id)
+{
+    static const Json states = referenceData()["states"];
+    for (const Json& state : states) {
+        if (state.value("id", qint64(0)) == id)
+            return state.value("code", std::string());
+    }
+    return {};
+}
+
 Json referenceData()
 {
     static const std::array<std::pair<const char*, const char*>, 51> states{{

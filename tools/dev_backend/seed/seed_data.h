@@ -65,6 +65,8 @@ Json savedSearchesFor(const DemoAccount& account, const Json& catalogue = catalo
 Json referenceData();
 // The id that the reference data gives a state code ("IN"); 0 for an unknown code.
 int stateIdForCode(const std::string& code);
+// The code of a state id of the reference data ("IN"); empty for an unknown id.
+std::string stateCodeForId(qint64 id);
 // The flat app-config map for client "ferrolyn", environment "development".
 Json appConfig();
 // The app status: not in maintenance.

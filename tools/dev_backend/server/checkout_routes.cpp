@@ -336,11 +336,8 @@ OrderRow orderFromCheckout(Backend& backend, const Caller& caller, const Json& b
     h["user_resale_cert_uuid"] = body.value("user_resale_cert_uuid", Json(nullptr));
     h["draft_id"] = body.value("draft_id", Json(nullptr));
     Json shipping = body["shipping_details"];
-    const qint64 stateId = qint64(number(shipping.value("state_id", Json(0))));
-    for (const Json& entry : referenceData().value("states", Json::array())) {
-        if (entry.value("id", qint64(0)) == stateId)
-            shipping["state_code"] = entry.value("code", Json(""));
-    }
+    if (const std::string code = stateCodeForId(qint64(number(shipping.value("state_id", Json(0))))); !code.empty())
+        shipping["state_code"] = code;
     h["shipping_details"] = shipping;
     if (const auto user = backend.store().userById(caller.userId)) {
         if (user->user.value("is_buyer_spread", Json(false)) == Json(true))

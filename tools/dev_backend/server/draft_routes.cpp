@@ -5,6 +5,7 @@
 #include "server/admin_catalog_store.h"
 #include "server/backend.h"
 #include "server/deleted_items_store.h"
+#include "seed/seed_data.h"
 
 #include <QDateTime>
 #include <QUuid>
@@ -82,6 +83,12 @@ Reply saveDraft(Backend& backend, Request& request, bool isNew)
     }
     row["id"] = id;
     row["cart_items"] = items;
+    // The client sends the state's id only; rows carry its code as well.
+    if (auto shipping = row.find("shipping_details"); shipping != row.end() && shipping->is_object()) {
+        const Json stateId = shipping->value("state_id", Json());
+        const std::string code = stateId.is_number_integer() ? stateCodeForId(stateId.get<qint64>()) : std::string();
+        (*shipping)["state_code"] = code.empty() ? Json(nullptr) : Json(code);
+    }
     row["time_stamp"] = nowStoredText();
     if (!row.contains("order_type") || row["order_type"].is_null())
         row["order_type"] = "QUOTE";
