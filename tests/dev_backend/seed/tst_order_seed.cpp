@@ -2,9 +2,11 @@
 // the order screens show is there, and the load option adds orders.
 
 #include "seed/order_seed.h"
+#include "seed/seed_data.h"
 
 #include <QtTest>
 
+#include <cmath>
 #include <set>
 
 using namespace ferrolyn;
@@ -15,6 +17,12 @@ namespace {
 OrderSeedParties parties()
 {
     return {QStringLiteral("ferrolyn"), 1001, 1002, 502};
+}
+
+const Json& seedCatalogue()
+{
+    static const Json rows = catalogueRows();
+    return rows;
 }
 
 Json asJson(const OrderRow& o)
@@ -32,12 +40,12 @@ private slots:
     void theSameDayGivesTheSameOrders()
     {
         const QDateTime now(QDate(2026, 3, 5), QTime(9, 30));
-        const auto first = seededOrders(parties(), now, 1);
-        const auto second = seededOrders(parties(), now, 1);
+        const auto first = seededOrders(parties(), now, 1, seedCatalogue());
+        const auto second = seededOrders(parties(), now, 1, seedCatalogue());
         QCOMPARE(first.size(), second.size());
         for (size_t i = 0; i < first.size(); ++i)
             QCOMPARE(dumpJson(asJson(first[i])), dumpJson(asJson(second[i])));
-        const auto nextDay = seededOrders(parties(), now.addDays(1), 1);
+        const auto nextDay = seededOrders(parties(), now.addDays(1), 1, seedCatalogue());
         QCOMPARE(nextDay.front().createdAt - first.front().createdAt, qint64(86400));
     }
 
@@ -56,7 +64,7 @@ private slots:
                 return std::string("COUNTERED");
             return last;
         };
-        for (const OrderRow& o : seededOrders(parties(), now, 1)) {
+        for (const OrderRow& o : seededOrders(parties(), now, 1, seedCatalogue())) {
             unclaimed = unclaimed || o.sellerCompanyId == 0;
             claimed = claimed || o.sellerCompanyId == 502;
             closed = closed || o.closed;
@@ -83,11 +91,45 @@ private slots:
         QVERIFY(ages.count(0) && ages.count(1) && ages.count(3) && ages.count(20) && ages.count(400));
     }
 
+    // Every line names a product of the catalogue and carries its description,
+    // so the weights and prices the backend gives them fit what the line says;
+    // a seller's offers are in whole pieces of their products.
+    void linesNameCatalogueProducts()
+    {
+        QHash<qint64, const Json*> byId;
+        for (const Json& row : seedCatalogue())
+            byId.insert(row.value("Product_ID", qint64(0)), &row);
+        const QDateTime now(QDate(2026, 3, 5), QTime(9, 30));
+        int offers = 0;
+        for (const OrderRow& o : seededOrders(parties(), now, 1, seedCatalogue())) {
+            const bool offered = o.sellerCompanyId == 0 && o.header.value("buyer_internal_po", std::string()).rfind("JOB-", 0) == 0;
+            offers += offered ? 1 : 0;
+            for (const Json& line : o.lines) {
+                const qint64 id = line.value("product_id", qint64(0));
+                const Json* product = byId.value(id);
+                QVERIFY2(product, qPrintable(QStringLiteral("order %1 line product %2").arg(o.id).arg(id)));
+                QCOMPARE(line.value("description", std::string()), product->value("UI_Description", std::string()));
+                if (!offered)
+                    continue;
+                const double length = product->value("Length_Ft", 0.0);
+                const double qty = line.value("qty", 0.0);
+                if (length > 0) {
+                    QCOMPARE(line.value("qty_unit", std::string()), std::string("FT"));
+                    QCOMPARE(std::fmod(qty, length), 0.0);
+                } else {
+                    QCOMPARE(line.value("qty_unit", std::string()), std::string("EA"));
+                }
+                QVERIFY(qty > 0);
+            }
+        }
+        QCOMPARE(offers, 14);
+    }
+
     void loadOrdersAreAddedWithUniqueNumbers()
     {
         const QDateTime now(QDate(2026, 3, 5), QTime(9, 30));
-        const auto base = seededOrders(parties(), now, 1);
-        const auto loaded = seededOrders(parties(), now, 1, 250);
+        const auto base = seededOrders(parties(), now, 1, seedCatalogue());
+        const auto loaded = seededOrders(parties(), now, 1, seedCatalogue(), 250);
         QCOMPARE(loaded.size(), base.size() + 250);
         std::set<QString> numbers;
         for (const OrderRow& o : loaded) {

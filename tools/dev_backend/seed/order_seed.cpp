@@ -3,6 +3,9 @@
 #include "seed/seed_data.h"
 
 #include <QDate>
+#include <QHash>
+
+#include <algorithm>
 
 namespace ferrolyn::devbackend {
 
@@ -93,7 +96,8 @@ Json trailOf(qint64 orderId, const Json& original, const Json& proposal, const J
 
 } // namespace order_seed_detail
 
-std::vector<OrderRow> seededOrders(const OrderSeedParties& parties, const QDateTime& now, qint64 firstId, int extra)
+std::vector<OrderRow> seededOrders(const OrderSeedParties& parties, const QDateTime& now, qint64 firstId,
+                                   const Json& products, int extra)
 {
     using namespace order_seed_detail;
     std::vector<OrderRow> orders;
@@ -101,6 +105,12 @@ std::vector<OrderRow> seededOrders(const OrderSeedParties& parties, const QDateT
     const qint64 base = now.toSecsSinceEpoch() - 300;
     // Ids of the seeded catalogue (its rows start at 100001), so the lines find their products.
     const Json catalogue = Json::array({100001, 100002, 100111, 100777, 101040, 101201});
+    QHash<qint64, QString> descriptions;
+    for (const Json& row : products) {
+        const qint64 productId = row.value("Product_ID", qint64(0));
+        if (std::any_of(catalogue.begin(), catalogue.end(), [&](const Json& id) { return id == productId; }))
+            descriptions.insert(productId, fromStd(row.value("UI_Description", std::string())));
+    }
     auto make = [&](qint64 id, const QString& job, int daysAgo, int lineCount) {
         OrderRow o;
         o.id = id;
@@ -122,7 +132,7 @@ std::vector<OrderRow> seededOrders(const OrderSeedParties& parties, const QDateT
             o.lines.push_back(Json{{"id", toStd(QStringLiteral("seed-%1-%2").arg(id).arg(n))},
                                    {"po_line", n},
                                    {"product_id", product},
-                                   {"description", toStd(QStringLiteral("Product %1").arg(product))},
+                                   {"description", toStd(descriptions.value(product, QStringLiteral("Product %1").arg(product)))},
                                    {"qty", 10 * n + id % 5},
                                    // Counted in PC: any whole count meets the increment, so the seeded orders can be edited.
                                    {"qty_unit", "PC"},
@@ -212,7 +222,7 @@ std::vector<OrderRow> seededOrders(const OrderSeedParties& parties, const QDateT
         bool stressSet = false;
         const int stress = qEnvironmentVariableIntValue("FERROLYN_DEV_SELLER_OFFERS", &stressSet);
         for (OrderRow& offer : sellerOfferSeed(parties, now, id, minutes.is_number_integer() ? minutes.get<int>() : 3,
-                                               stressSet ? stress : 0)) {
+                                               stressSet ? stress : 0, products)) {
             offer.header["seed_documents"] = stressSet && stress > 0 ? "" : "buyer";
             orders.push_back(std::move(offer));
             ++id;

@@ -25,13 +25,16 @@ struct OrderSeedParties {
 // Header "seed_documents" says which documents to write: "buyer", "seller", "invoice".
 // The offered ones (status PENDING or READY, no seller) come last before the load-test extras:
 // `sellerOfferSeed` with the reference data's minutes and FERROLYN_DEV_SELLER_OFFERS offers when set.
-std::vector<OrderRow> seededOrders(const OrderSeedParties& parties, const QDateTime& now, qint64 firstId, int extra = 0);
+// The lines name products of `catalogue` and carry their descriptions.
+std::vector<OrderRow> seededOrders(const OrderSeedParties& parties, const QDateTime& now, qint64 firstId,
+                                   const Json& catalogue, int extra = 0);
 
 // The demo buyer's orders offered to the tenant's sellers (ids from `firstId`): 14, or `stressCount`
 // when above 0. Pending ones become claimable `availMinutes` after their creation, 40 s apart
-// from a minute after `now`; the others are claimable already.
+// from a minute after `now`; the others are claimable already. Each line names a product of
+// `catalogue` of its shape (the one of its size where the catalogue has it) in whole pieces.
 std::vector<OrderRow> sellerOfferSeed(const OrderSeedParties& parties, const QDateTime& now, qint64 firstId,
-                                      int availMinutes, int stressCount);
+                                      int availMinutes, int stressCount, const Json& catalogue);
 
 // Header mark of a seeded offer that the demo seller has removed from their lists; the seller
 // routes turn it into that seller's hidden flag at start-up and drop it.

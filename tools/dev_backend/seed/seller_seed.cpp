@@ -9,18 +9,12 @@
 
 #include <QDateTime>
 
+#include <array>
+#include <cmath>
+
 namespace ferrolyn::devbackend {
 
 namespace seller_seed_detail {
-
-qint64 stateIdOf(const char* code)
-{
-    for (const Json& state : referenceData().value("states", Json::array())) {
-        if (state.value("code", std::string()) == code)
-            return state.value("id", qint64(0));
-    }
-    return 0;
-}
 
 struct Destination {
     const char* city;
@@ -38,20 +32,43 @@ constexpr Destination kDestinations[] = {
 
 struct Shape {
     const char* shape;
-    const char* description;
+    const char* category;    // the catalogue's "Product_Category"
+    const char* designation; // its "Key2"
+    const char* description; // when the catalogue has no such product
 };
 
 constexpr Shape kShapes[] = {
-    {"Angle", "L3X3X1/4 A36 20'"}, {"Plate", "PL1/2X48X96 A36"},    {"Beam", "W8X18 A992 40'"},
-    {"Tube", "HSS4X4X1/4 A500 24'"}, {"Channel", "C6X8.2 A36 20'"}, {"Flat Bar", "FB1/4X2 A36 20'"},
+    {"Angle", "Angle", "L3X3X1/4", "L3X3X1/4 A36 20'"},
+    {"Plate", "Plate", "PL1/2", "PL1/2X48X96 A36"},
+    {"Beam", "Wide Flange Beam", "W8X18", "W8X18 A992 40'"},
+    {"Tube", "HSS Square", "HSS4X4X1/4", "HSS4X4X1/4 A500 24'"},
+    {"Channel", "Channel", "C6X8.2", "C6X8.2 A36 20'"},
+    {"Flat Bar", "Flat Bar", "FB1/4X2", "FB1/4X2 A36 20'"},
 };
+
+// The catalogue product a shape's lines name: one of its designation, else
+// the first of its category; none in an empty catalogue.
+const Json* productFor(const Json& catalogue, const Shape& shape)
+{
+    const Json* ofCategory = nullptr;
+    for (const Json& row : catalogue) {
+        if (row.value("Key2", std::string()) == shape.designation)
+            return &row;
+        if (!ofCategory && row.value("Product_Category", std::string()) == shape.category)
+            ofCategory = &row;
+    }
+    return ofCategory;
+}
 
 } // namespace seller_seed_detail
 
 std::vector<OrderRow> sellerOfferSeed(const OrderSeedParties& parties, const QDateTime& now, qint64 firstId,
-                                      int availMinutes, int stressCount)
+                                      int availMinutes, int stressCount, const Json& catalogue)
 {
     namespace d = seller_seed_detail;
+    std::array<const Json*, std::size(d::kShapes)> products{};
+    for (std::size_t k = 0; k < products.size(); ++k)
+        products[k] = catalogue.is_array() ? d::productFor(catalogue, d::kShapes[k]) : nullptr;
     std::vector<OrderRow> out;
     const int total = stressCount > 0 ? stressCount : 14;
     out.reserve(std::size_t(total));
@@ -77,20 +94,26 @@ std::vector<OrderRow> sellerOfferSeed(const OrderSeedParties& parties, const QDa
         h["payment_method"] = i == 3 ? "mardex_pay" : "ach_credit";
         h["shipping_details"] = Json{{"line1", dest.line1},         {"line2", nullptr},
                                      {"city", dest.city},           {"state_code", dest.state},
-                                     {"state_id", d::stateIdOf(dest.state)}, {"zip", dest.zip},
+                                     {"state_id", stateIdForCode(dest.state)}, {"zip", dest.zip},
                                      {"delivery_address_id", nullptr}};
         if (stressCount <= 0 && (i == 6 || i == 9))
             h[kSeedHiddenForFirstSeller] = true;
         const int lines = 1 + i % 4;
         for (int l = 0; l < lines; ++l) {
-            const d::Shape& shape = d::kShapes[(i + l * 2) % std::size(d::kShapes)];
+            const std::size_t k = std::size_t(i + l * 2) % std::size(d::kShapes);
+            const d::Shape& shape = d::kShapes[k];
+            const Json* product = products[k];
+            // Whole pieces: feet of a product sold by length, else a count.
+            const int pieces = 1 + (i + l) % 4;
+            const double lengthFt = product ? product->value("Length_Ft", 0.0) : 0.0;
             o.lines.push_back(Json{{"id", toStd(QStringLiteral("offer-%1-%2").arg(o.id).arg(l + 1))},
                                    {"po_line", l + 1},
-                                   {"product_id", 100 + (i + l) % 40},
-                                   {"description", shape.description},
+                                   {"product_id", product ? product->value("Product_ID", Json(0)) : Json(0)},
+                                   {"description", product ? product->value("UI_Description", Json(shape.description))
+                                                           : Json(shape.description)},
                                    {"shape", shape.shape},
-                                   {"qty", 20 * (l + 1) + i % 7 * 10},
-                                   {"qty_unit", "FT"},
+                                   {"qty", lengthFt > 0 ? qint64(std::llround(pieces * lengthFt)) : qint64(pieces)},
+                                   {"qty_unit", lengthFt > 0 || !product ? "FT" : "EA"},
                                    {"price_unit", "LB"},
                                    {"domestic_material_only", l == 0 && i % 5 == 0},
                                    {"product_tag", ""},
@@ -112,7 +135,7 @@ Json sellerProfileSeed(bool complete)
     Json address = Json::object();
     if (complete) {
         address = Json{{"line1", "900 Industrial Blvd"}, {"line2", nullptr}, {"city", "Houston"},
-                       {"state_code", "TX"}, {"state_id", d::stateIdOf("TX")}, {"zip", "77029"}};
+                       {"state_code", "TX"}, {"state_id", stateIdForCode("TX")}, {"zip", "77029"}};
     }
     company["name"] = complete ? "Gulf Coast Metals" : "Demo Steel Supply";
     company["address"] = address;
@@ -120,7 +143,7 @@ Json sellerProfileSeed(bool complete)
     company["shipping_docs_to"] = complete ? "docs@gulfcoast.example" : "";
     Json shipments = Json::object();
     if (complete) {
-        shipments["order_fulfillment_states"] = Json::array({d::stateIdOf("TX"), d::stateIdOf("OK")});
+        shipments["order_fulfillment_states"] = Json::array({stateIdForCode("TX"), stateIdForCode("OK")});
         shipments["order_claim_preferences"] = 1;
     }
     return Json{{"company", company}, {"shipments", shipments}, {"phone", complete ? "7135550188" : ""}};

@@ -475,7 +475,7 @@ void Backend::seedOrders()
                 QStringLiteral("standing/company-%1/Resale Certificate.pdf").arg(parties.sellerCompanyId),
                 exportPdf(Json{{"document", "Resale Certificate"}}, Json::array()), QStringLiteral("application/pdf"), 0);
     m_orders->inTransaction([&] {
-        for (OrderRow order : seededOrders(parties, QDateTime::currentDateTime(), m_orders->nextId(), m_settings.seedOrders)) {
+        for (OrderRow order : seededOrders(parties, QDateTime::currentDateTime(), m_orders->nextId(), catalogue(), m_settings.seedOrders)) {
             const QString documents = jsonToText(order.header.value("seed_documents", Json("")));
             order.header.erase("seed_documents");
             priceOrder(order, productWeights());
