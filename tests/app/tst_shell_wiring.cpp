@@ -64,6 +64,7 @@
 #include "support/backend_memory_secret_store.h"
 #include "support/fake_clock.h"
 #include "support/loopback_http_server.h"
+#include "support/sessionless_auth.h"
 #include "support/widget_clicks.h"
 
 #include <QDir>
@@ -151,16 +152,10 @@ void settle()
 // over a loopback project (no session, so a logout needs no backend), a fixed
 // key bundle, a settable maintenance answer and an online connection.
 struct RunningApp {
-    LoopbackHttpServer server{[](const RecordedRequest&) { return TestReply::json(Json::object()); }};
     FakeClock clock;
-    NetworkSupabaseTransport transport;
-    MemorySupabaseSessionStore sessions;
     QTemporaryDir dir;
-    std::unique_ptr<SupabaseAuthClient> auth;
-    std::shared_ptr<SupabaseAuthGateway> gateway;
-    std::shared_ptr<AuthCredentialStore> credentials;
     std::shared_ptr<MemoryPreferenceStore> preferences = std::make_shared<MemoryPreferenceStore>();
-    std::shared_ptr<AuthService> service;
+    SessionlessAuth session{preferences.get()};
     AppStatus maintenance;
     QStringList searches;
 
@@ -170,23 +165,6 @@ struct RunningApp {
 
     explicit RunningApp(bool shown = true)
     {
-        SupabaseAuthOptions options;
-        options.projectUrl = QUrl(server.baseUrl());
-        options.apiKey = QStringLiteral("pk-test");
-        options.autoRefresh = false;
-        auth = std::make_unique<SupabaseAuthClient>(options, transport, sessions, clock, clock);
-        gateway = std::make_shared<SupabaseAuthGateway>(ApiClient(ApiClientOptions{}), *auth);
-        const QString path = dir.filePath(QStringLiteral("velk_auth.dat"));
-        auto secrets = std::make_shared<MemorySecretStore>(QStringLiteral("memory"), 'k');
-        auto files = std::make_shared<CredentialFileStore>([]() -> std::optional<QString> { return QStringLiteral("k"); },
-                                                           [path] { return path; }, UserSecretStores{secrets});
-        credentials = std::make_shared<AuthCredentialStore>(files);
-        AuthServiceDeps deps;
-        deps.credentials = credentials;
-        deps.gateway = gateway;
-        deps.preferences = preferences.get();
-        service = std::make_shared<AuthService>(std::move(deps));
-
         window.resize(1440, 900);
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -221,7 +199,7 @@ struct RunningApp {
     {
         std::vector<ProviderOverride> o = appProviderOverrides(nullptr);
         o.push_back(loginAuthProvider.overrideWith([](Ref& ref) { return std::make_shared<TestLogin>(ref.container()); }));
-        o.push_back(authServiceProvider.overrideWithValue(service));
+        o.push_back(authServiceProvider.overrideWithValue(session.service));
         o.push_back(preferenceStoreProvider.overrideWithValue(preferences));
         // The app's own files (the logo cache among them) stay in the test's folder.
         o.push_back(appPathsProvider.overrideWith([this](Ref&) {

@@ -3,6 +3,7 @@
 // seller pickup address of the will-call tenant.
 
 #include "server/buyer_settings_store.h"
+#include "seed/seed_data.h"
 
 #include <QRegularExpression>
 #include <QUuid>
@@ -66,11 +67,7 @@ void echo(Backend& backend, const Caller& caller, const QString& event)
 // The reference states by id: their codes.
 QString stateCodeOf(qint64 id)
 {
-    static const Json states = referenceData()["states"];
-    for (const Json& state : states)
-        if (state.value("id", qint64(0)) == id)
-            return fromStd(state.value("code", std::string()));
-    return {};
+    return fromStd(stateCodeForId(id));
 }
 
 Json certificateOf(const Json& body)

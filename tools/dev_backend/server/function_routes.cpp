@@ -262,12 +262,9 @@ void addUserLookupRoutes(Router& router, Backend& backend)
         // The client sends the reference state's id; a two-letter code works too.
         bool numeric = false;
         const qint64 stateId = state.toLongLong(&numeric);
-        if (numeric) {
-            for (const Json& entry : referenceData().value("states", Json::array())) {
-                if (entry.value("id", qint64(0)) == stateId)
-                    state = jsonToText(entry.value("code", Json()));
-            }
-        }
+        if (numeric)
+            if (const std::string code = stateCodeForId(stateId); !code.empty())
+                state = fromStd(code);
         if (const std::optional<ZipCode> code = lookupZipCode(zip)) {
             if (!state.isEmpty() && state.compare(code->state, Qt::CaseInsensitive) != 0)
                 throw HttpError(422, QStringLiteral("zip_state_mismatch"),

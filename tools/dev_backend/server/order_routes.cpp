@@ -161,11 +161,7 @@ QString dayText(const QString& text, const char* field)
 
 QString stateCodeOf(qint64 stateId)
 {
-    for (const Json& entry : referenceData().value("states", Json::array())) {
-        if (entry.value("id", qint64(0)) == stateId)
-            return jsonToText(entry.value("code", Json()));
-    }
-    return {};
+    return fromStd(stateCodeForId(stateId));
 }
 
 // A delivery address of a body: complete, a known state, a ZIP of that state.

@@ -37,12 +37,7 @@ Caller requireSettingsSeller(Backend& backend, const Request& request)
 
 QString stateCodeOfId(const Json& id)
 {
-    if (!id.is_number_integer())
-        return {};
-    for (const Json& state : referenceData().value("states", Json::array()))
-        if (state.value("id", Json()) == id)
-            return jsonToText(state.value("code", Json("")));
-    return {};
+    return id.is_number_integer() ? fromStd(stateCodeForId(id.get<qint64>())) : QString();
 }
 
 bool zipInStateCode(const QString& zip, const QString& stateCode)

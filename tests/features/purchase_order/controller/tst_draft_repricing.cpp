@@ -1,20 +1,11 @@
 #include "po_controller_rig.h"
 #include "tst_draft_repricing_parts/catalogue_fixture.h"
+#include "support/sessionless_auth.h"
 #include "support/wait_until.h"
 
 #include "core/network/supabase_pricing_gateway.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
-#include "core/supabase/supabase_auth_client.h"
-#include "core/supabase/supabase_http.h"
-#include "core/supabase/supabase_session.h"
-#include "features/auth_onboarding/auth_credential_store.h"
-#include "features/auth_onboarding/auth_service.h"
-#include "features/auth_onboarding/credential_file_store.h"
-#include "support/backend_memory_secret_store.h"
-#include "support/loopback_http_server.h"
 #include "features/purchase_order/utils/pricing_engine.h"
-
-#include <QTemporaryDir>
 
 #include <limits>
 
@@ -46,37 +37,6 @@ void openTwoLines(PoRig& rig, double firstQty, double secondQty)
     rig.lines().loadFromLines({productLine(1, 101, firstQty), productLine(2, 102, secondQty)});
     rig.container->read(weightGearProviderFor(rig.mode)).set(0);
 }
-
-// The auth service with no session over a loopback project: a forced logout
-// runs its whole teardown without a backend.
-struct SessionlessAuth {
-    LoopbackHttpServer server{[](const RecordedRequest&) { return TestReply::json(Json::object()); }};
-    FakeClock clock;
-    NetworkSupabaseTransport transport;
-    MemorySupabaseSessionStore sessions;
-    QTemporaryDir dir;
-    std::unique_ptr<SupabaseAuthClient> auth;
-    std::shared_ptr<SupabaseAuthGateway> gateway;
-    std::shared_ptr<AuthService> service;
-
-    SessionlessAuth()
-    {
-        SupabaseAuthOptions options;
-        options.projectUrl = QUrl(server.baseUrl());
-        options.apiKey = QStringLiteral("pk-test");
-        options.autoRefresh = false;
-        auth = std::make_unique<SupabaseAuthClient>(options, transport, sessions, clock, clock);
-        gateway = std::make_shared<SupabaseAuthGateway>(ApiClient(ApiClientOptions{}), *auth);
-        const QString path = dir.filePath(QStringLiteral("auth.dat"));
-        auto secrets = std::make_shared<MemorySecretStore>(QStringLiteral("memory"), 'k');
-        auto files = std::make_shared<CredentialFileStore>([]() -> std::optional<QString> { return QStringLiteral("k"); },
-                                                           [path] { return path; }, UserSecretStores{secrets});
-        AuthServiceDeps deps;
-        deps.credentials = std::make_shared<AuthCredentialStore>(files);
-        deps.gateway = gateway;
-        service = std::make_shared<AuthService>(std::move(deps));
-    }
-};
 
 } // namespace
 
