@@ -140,8 +140,9 @@ private slots:
         QPointer<QWidget> view = window.findChild<QWidget*>("appRoot");
         QVERIFY(view);
 
+        // Without a tray the close quits after the app's save before quitting.
         window.close();
-        QVERIFY2(view.isNull(), "the app's view goes with the app");
+        QTRY_VERIFY2(view.isNull(), "the app's view goes with the app");
         test::LogCapture log;
         window.deepLinks().deliver("velk-ferrolyn://late");
         QVERIFY2(!log.contains("runtime link:"), "the stopped app no longer listens");

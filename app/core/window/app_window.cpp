@@ -162,10 +162,15 @@ bool AppWindow::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Close:
-        if (m_closeHides && !m_closingForGood && (!m_hideCheck || m_hideCheck())) {
+        if (m_closeHides && !m_closingForGood) {
+            const CloseRequest request = m_closeCheck ? m_closeCheck() : CloseRequest::hide;
+            if (request == CloseRequest::close)
+                break;
             event->ignore();
-            m_window->hide();
-            Q_EMIT hiddenOnClose();
+            if (request == CloseRequest::hide) {
+                m_window->hide();
+                Q_EMIT hiddenOnClose();
+            }
             return true;
         }
         break;

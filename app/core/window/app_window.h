@@ -57,9 +57,14 @@ public:
     // While on, a close request hides the window instead of closing it.
     void setCloseHides(bool on) { m_closeHides = on; }
     bool closeHides() const { return m_closeHides; }
-    // Asked at each close request while closeHides is on: false lets this one
-    // through (the tray went away, so a hidden window could not come back).
-    void setHideCheck(std::function<bool()> check) { m_hideCheck = std::move(check); }
+    // What a close request does while closeHides is on.
+    enum class CloseRequest {
+        hide,  // the window hides
+        close, // the window closes (the tray went away, so it could not come back)
+        later, // refused now: the checker closes the window itself when it is ready
+    };
+    // Asked at each close request while closeHides is on; without one, the window hides.
+    void setCloseCheck(std::function<CloseRequest()> check) { m_closeCheck = std::move(check); }
     // Lets the next close request through once, whatever closeHides says.
     void closeForGood();
 
@@ -77,7 +82,7 @@ private:
 
     QPointer<QWidget> m_window;
     bool m_closeHides = false;
-    std::function<bool()> m_hideCheck;
+    std::function<CloseRequest()> m_closeCheck;
     bool m_closingForGood = false;
     std::optional<AppLifecycleState> m_reported;
 };

@@ -39,13 +39,18 @@ void TrayController::start(const ClientConfig& config, AppEnv env)
         m_tray->setContextMenu(m_menu.get());
         connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayController::onActivated);
         // A tray that appeared after the start (a panel started late) is used
-        // from the next close on; one that went away no longer hides the window.
-        AppWindow::instance().setHideCheck([this] {
-            if (!trayAvailable())
-                return false;
+        // from the next close on; one that went away no longer hides the window,
+        // and the close quits as "Quit" does: after the save before quitting.
+        AppWindow::instance().setCloseCheck([this] {
+            if (!trayAvailable()) {
+                if (!m_beforeQuit && !m_quitting)
+                    return AppWindow::CloseRequest::close;
+                quit();
+                return AppWindow::CloseRequest::later;
+            }
             if (m_tray && !m_tray->isVisible())
                 m_tray->show();
-            return true;
+            return AppWindow::CloseRequest::hide;
         });
         PlatformAppearance& platform = PlatformAppearance::instance();
         m_appearance = platform.current();

@@ -34,7 +34,8 @@ public:
     // Removes the tray icon and closes the window for good (queued, so the
     // caller returns before the runner stops the app).
     void quit();
-    // Awaited by `quit` before the window closes, so open editors can save first.
+    // Awaited by `quit` before the window closes, so open editors can save first;
+    // without a tray, closing the window quits through it as well.
     void setBeforeQuit(std::function<QCoro::Task<void>()> hook) { m_beforeQuit = std::move(hook); }
 
     // The platform's brightness; a change swaps the light and dark icons.
