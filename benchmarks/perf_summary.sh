@@ -5,7 +5,8 @@
 #   hex + AES-256-CBC decrypt GB/s     against EVP AES-256-CBC on 1 MiB blocks
 #                                      (one core, then two)
 #   matcher load of 50,000 rows        one thread, and its slowest single match
-#   first window and idle RSS          against a bare Qt window (startup_compare.sh)
+#   first window and idle RSS          against a bare Qt window (startup_compare.sh),
+#                                      and the first window against it laid out
 #   RSS after the demo buyer signs in  with 50,000 catalogue rows (login_memory.sh)
 # Benchmarks run pinned to CORE (the second core of the two-core decrypt is
 # CORE+1). Needs the Release tree with the benchmarks, Xvfb and xdotool.
@@ -72,13 +73,15 @@ row("slowest single match", f"{slowest['real_time']:.0f} µs", "", "", "", "< 50
 text = open(f"{out}/startup.txt").read()
 def fig(label):
     found = {}
-    for name in ("bare", "app"):
+    for name in ("bare", "laid", "app"):
         best, median = re.search(rf"^{name} {re.escape(label)}\s+([\d.]+)\s+([\d.]+)", text, re.M).groups()
         found[name] = float(median)
     return found
 w, r = fig("first window (ms)"), fig("idle RSS (MiB)")
 row("first window, median", f"{w['app']:.0f} ms", "bare Qt window", f"{w['bare']:.0f} ms",
     f"{w['app'] / w['bare']:.2f}x", "<= 1.5x")
+row("first window, median", f"{w['app']:.0f} ms", "bare window laid out", f"{w['laid']:.0f} ms",
+    f"{w['app'] / w['laid']:.2f}x", "")
 row("idle RSS at the login screen, median", f"{r['app']:.1f} MiB", "bare Qt window", f"{r['bare']:.1f} MiB",
     f"{r['app'] / r['bare']:.2f}x", "<= 1.5x")
 login = open(f"{out}/login.txt").read()

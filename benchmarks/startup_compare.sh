@@ -5,7 +5,10 @@
 #   cpu_ms   the CPU time it had used by then, and faults, its page faults:
 #            on a shared machine these move less with the load than map_ms
 #   rss_MiB  resident memory after it has been idle (at the login screen)
-# Prints the best and the median of each, and app / bare. Needs the Release
+# Prints the best and the median of each, and app / bare. The bare window
+# also runs laid out ("laid": its label in a layout, which measures the text
+# before the map, as the app's first frame does): app / laid compares the
+# app with a window that sets up its fonts before mapping too. Needs the Release
 # tree with the benchmarks (cmake --build build --target MARDEX
 # startup_probe bare_qt_window ferrolyn-dev-backend). A local backend with a
 # scratch data folder serves the app, which runs with a scratch HOME, so it
@@ -55,10 +58,11 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 for ((round = 0; round < runs; ++round)); do
-    for name in bare app; do
-        program=$bare
-        [[ $name == app ]] && program=$app
-        line=$(taskset -c "$core" "$probe" --idle-ms "$idle" -- "$program" 2>/dev/null) \
+    for name in bare laid app; do
+        program=("$bare")
+        [[ $name == laid ]] && program=("$bare" --laid-out)
+        [[ $name == app ]] && program=("$app")
+        line=$(taskset -c "$core" "$probe" --idle-ms "$idle" -- "${program[@]}" 2>/dev/null) \
             || { echo "$name did not map a window" >&2; exit 1; }
         echo "$line" >>"$work/$name.json"
     done
@@ -67,16 +71,17 @@ done
 python3 - "$work" <<'EOF'
 import json, statistics, sys
 work = sys.argv[1]
-runs = {name: [json.loads(line) for line in open(f"{work}/{name}.json")] for name in ("bare", "app")}
+runs = {name: [json.loads(line) for line in open(f"{work}/{name}.json")] for name in ("bare", "laid", "app")}
 def figures(name, key):
     values = [r[key] for r in runs[name]]
     return min(values), statistics.median(values)
 print(f"{'':24}{'best':>10}{'median':>10}")
 for key, label in (("map_ms", "first window (ms)"), ("cpu_ms", "CPU to window (ms)"),
                    ("faults", "faults to window"), ("rss_MiB", "idle RSS (MiB)"), ("pss_MiB", "idle PSS (MiB)")):
-    for name in ("bare", "app"):
+    for name in ("bare", "laid", "app"):
         best, median = figures(name, key)
         print(f"{name + ' ' + label:24}{best:10.2f}{median:10.2f}")
-    (ab, am), (bb, bm) = figures("app", key), figures("bare", key)
-    print(f"{'app / bare':24}{ab / bb:9.2f}x{am / bm:9.2f}x")
+    for anchor in ("bare", "laid"):
+        (ab, am), (bb, bm) = figures("app", key), figures(anchor, key)
+        print(f"{'app / ' + anchor:24}{ab / bb:9.2f}x{am / bm:9.2f}x")
 EOF
