@@ -649,6 +649,22 @@ private slots:
         QVERIFY(reply.body.contains("(po: PO-1 \\(rush\\)) Tj"));
     }
 
+    void notificationsAreListedNewestFirst()
+    {
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const Json list = m_backend->authed("GET", QStringLiteral("notifications/in-app"), buyer->token()).json();
+        QVERIFY(list.is_array() && list.size() >= 10);
+        QDateTime previous;
+        for (const Json& row : list) {
+            const QDateTime at = QDateTime::fromString(jsonString(row, "created_date"), Qt::ISODate);
+            QVERIFY2(at.isValid(), qPrintable(jsonString(row, "notification_id")));
+            if (previous.isValid())
+                QVERIFY2(at <= previous, qPrintable(jsonString(row, "created_date") + QStringLiteral(" after ")
+                                                    + previous.toString(Qt::ISODate)));
+            previous = at;
+        }
+    }
+
     void notificationsAreReadAndClearedPerUser()
     {
         auto buyer = signIn(QStringLiteral("buyer"));

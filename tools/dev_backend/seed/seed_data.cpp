@@ -301,7 +301,9 @@ Json notificationsFor(const DemoAccount& account, const QDateTime& now)
         item["route"] = *e.route ? Json(e.route) : Json(nullptr);
         item["reference_id"] = *e.reference ? Json(e.reference) : Json(nullptr);
         item["is_read_in_app"] = e.read;
-        item["sent_date"] = sentDate(now.addSecs(-60LL * e.minutesAgo));
+        const QDateTime at = now.addSecs(-60LL * e.minutesAgo);
+        item["sent_date"] = sentDate(at);
+        item["created_date"] = at.toUTC().toString(Qt::ISODate);
         out.push_back(std::move(item));
     }
     return out;

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ferrolyn::devbackend {
@@ -214,11 +215,24 @@ void addNotificationRoutes(Router& router, Backend& backend)
     const QString table = QStringLiteral("notifications");
     router.add("GET", kFunctionsPath + QStringLiteral("notifications/in-app"), [b, table](Request& request) {
         const Caller caller = b->sessions().require(request);
-        Json list = Json::array();
-        for (const Json& row : b->store().rows(table, caller.userId)) {
-            if (!row.value("cleared", false))
-                list.push_back(row);
+        // Newest first by "created_date", as the hosted list is; rows without
+        // one keep the store's order (latest stored first) after them.
+        std::vector<std::pair<QDateTime, Json>> kept;
+        for (Json& row : b->store().rows(table, caller.userId)) {
+            if (row.value("cleared", false))
+                continue;
+            const auto created = row.find("created_date");
+            QDateTime at;
+            if (created != row.end() && created->is_string())
+                at = QDateTime::fromString(fromStd(created->get<std::string>()), Qt::ISODate);
+            kept.emplace_back(at, std::move(row));
         }
+        std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+            return a.first.isValid() && (!b.first.isValid() || a.first > b.first);
+        });
+        Json list = Json::array();
+        for (auto& [at, row] : kept)
+            list.push_back(std::move(row));
         return Reply::json(list);
     });
     auto update = [b, table](const Caller& caller, const QStringList& ids, const char* flag) {
