@@ -440,7 +440,12 @@ private slots:
                      .status,
                  200);
         auto dispute = [&](bool seller) { return detail(seller ? m_seller : m_buyer, seller, id)["order_level_dispute"]; };
-        const double sellerPrice = detail(m_seller, true, id).value("seller_po_price", 0.0);
+        const Json sellerRow = detail(m_seller, true, id);
+        // The seller's sale is its material with its own sales tax.
+        const double sellerPrice = std::round((sellerRow.value("seller_po_price", 0.0) +
+                                               sellerRow.value("seller_sales_tax", 0.0)) * 100) / 100;
+        QVERIFY(sellerRow.value("seller_sales_tax", 0.0) > 0);
+        QCOMPARE(sellerRow.value("total_purchase", 0.0), sellerPrice);
         const Json buyerRow = detail(m_buyer, false, id);
         const double buyerBase = buyerRow.value("buyer_po_price", 0.0) + buyerRow.value("sales_tax", 0.0) +
                                  buyerRow.value("processing_fees", 0.0);

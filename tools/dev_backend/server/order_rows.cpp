@@ -111,8 +111,9 @@ Json negotiatedFee(const OrderRow& order)
 
 // The dispute object's figures of what the order comes to once its open
 // changes are accepted: the fee being negotiated; for the seller the change
-// of its line totals ("pending_amount") and the pending sale; for the buyer
-// the order's total with the negotiated fee in place of the agreed one.
+// of its line totals ("pending_amount") and the pending sale with its sales
+// tax; for the buyer the order's total with the negotiated fee in place of
+// the agreed one.
 void addDisputeFigures(const OrderRow& order, OrderSide side, Json& dispute)
 {
     const Json fee = negotiatedFee(order);
@@ -134,7 +135,8 @@ void addDisputeFigures(const OrderRow& order, OrderSide side, Json& dispute)
             change += toNumber(counters.back()["seller_line_total"]) - toNumber(line.value("seller_line_total", Json()));
     }
     dispute["pending_amount"] = roundedToCents(change);
-    dispute["total_pending_amount"] = roundedToCents(toNumber(h.value("seller_po_price", Json())) + change + feeAmount);
+    dispute["total_pending_amount"] = roundedToCents(toNumber(h.value("seller_po_price", Json())) + change + feeAmount +
+                                                     toNumber(h.value("seller_sales_tax", Json())));
 }
 
 } // namespace order_rows_detail
@@ -317,6 +319,11 @@ Json orderListRow(Backend& backend, const OrderRow& order, OrderSide side)
         row.erase("buyer_invoice_object");
     } else {
         eraseKeys(row, std::begin(kBuyerOnlyKeys), std::end(kBuyerOnlyKeys));
+        // The seller's own total sale: its material, the restocking fee and
+        // its sales tax (the buyer's total stays the buyer's).
+        row["total_purchase"] = roundedToCents(toNumber(order.header.value("seller_po_price", Json())) +
+                                               toNumber(order.header.value("restocking_fee", Json())) +
+                                               toNumber(order.header.value("seller_sales_tax", Json())));
         documentLinks(std::begin(kSellerDocuments), std::end(kSellerDocuments));
         row.erase("seller_claimed_pdf_object");
         row.erase("buyer_spread_rate");
