@@ -6,6 +6,7 @@
 #include "ui/desktop/order_summary/pricing_bracket.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -111,6 +112,40 @@ private slots:
         // A rebuild keeps the busy look.
         ledger->setInputs(in);
         QVERIFY(ledger->submitButton()->isBusy());
+    }
+
+    // Each new order rebuilds the rows; the note under them keeps its look.
+    void theNoteKeepsItsLookWhenTheOrderChanges()
+    {
+        AppWindowTree tree;
+        SellerLedgerInputs in;
+        in.materialTotal = "$ 30,013.88";
+        in.salesTax = "Exempt";
+        in.totalSale = "$ 30,013.88";
+        auto* ledger = new SellerOrderManagementLedger(in, tree.page);
+        QVERIFY(tree.show());
+        ledger->show();
+        auto note = [ledger]() -> QLabel* {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const auto notes = ledger->findChildren<QLabel*>(QStringLiteral("ledgerNote"));
+            return notes.size() == 1 ? notes.first() : nullptr;
+        };
+        QLabel* first = note();
+        QVERIFY(first);
+        const int pixelSize = first->font().pixelSize();
+        const QString style = first->styleSheet();
+        QVERIFY(!style.isEmpty());
+
+        in.materialTotal = "$ 55,450.00";
+        in.salesTax = "$ 3,881.50";
+        in.totalSale = "$ 59,331.50";
+        for (int order = 0; order < 2; ++order) {
+            ledger->setInputs(in);
+            QLabel* shown = note();
+            QVERIFY(shown);
+            QCOMPARE(shown->font().pixelSize(), pixelSize);
+            QCOMPARE(shown->styleSheet(), style);
+        }
     }
 
     void buyerLedgerPassesTheCostInputs()

@@ -304,11 +304,12 @@ void SellerOrderManagementLedger::rebuild()
     m_lower = lower;
     column->addWidget(lower);
 
-    auto* note = new QLabel(QStringLiteral("Total Sale Amount includes cost of material and delivery."), this);
-    note->setObjectName(QStringLiteral("ledgerNote"));
-    note->setAlignment(Qt::AlignCenter);
-    note->setWordWrap(true);
-    column->addWidget(note);
+    // The rows it replaces go later: styled through this pointer, not by name.
+    m_note = new QLabel(QStringLiteral("Total Sale Amount includes cost of material and delivery."), this);
+    m_note->setObjectName(QStringLiteral("ledgerNote"));
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setWordWrap(true);
+    column->addWidget(m_note);
 
     if (m_in.replyCount > 0) {
         m_submit = new SellerSubmitReplyButton(m_in.replyCount, m_in.onSubmitReply, this);
@@ -327,7 +328,7 @@ void SellerOrderManagementLedger::applyScale()
         m_upper->layout()->setSpacing(scaledPx(12, f));
     if (m_lower)
         m_lower->layout()->setContentsMargins(scaledPx(18, f), scaledPx(16, f), scaledPx(18, f), scaledPx(16, f));
-    if (auto* note = findChild<QLabel*>(QStringLiteral("ledgerNote"))) {
+    if (QLabel* note = m_note) {
         TextStyle s;
         s.pixelSize = 12;
         s.color = AppTokens::dark().textMuted;

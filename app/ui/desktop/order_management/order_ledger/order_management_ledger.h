@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -122,6 +124,7 @@ private:
     SellerLedgerInputs m_in;
     QWidget* m_upper = nullptr;
     QWidget* m_lower = nullptr;
+    QLabel* m_note = nullptr;
     SellerSubmitReplyButton* m_submit = nullptr;
     bool m_busy = false;
     ScaleBinding* m_scale;
