@@ -7,6 +7,8 @@
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/text_controller.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -510,7 +512,10 @@ void AdminDataGrid::rebuildPager(int total, int totalPages, int page)
     const double f = m_scale ? m_scale->factor() : 1;
     const auto addButton = [&](const QString& text, bool enabled, bool current, int target) {
         auto* b = new QPushButton(text, m_pager);
-        b->setFixedSize(scaledPx(text.size() > 2 ? 44 : 32, f), scaledPx(32, f));
+        // Wide enough for its number beside the style's 8 px padding and
+        // 1 px border a side ("2,508" rows of 10 make page 251).
+        const int fitted = b->fontMetrics().horizontalAdvance(text) + 2 * (8 + 1) + scaledPx(6, f);
+        b->setFixedSize(std::max(scaledPx(text.size() > 2 ? 44 : 32, f), fitted), scaledPx(32, f));
         b->setEnabled(enabled && !current);
         b->setCursor(enabled && !current ? Qt::PointingHandCursor : Qt::ArrowCursor);
         b->setStyleSheet(buttonStyle(t, current));

@@ -163,6 +163,22 @@ private Q_SLOTS:
         QCOMPARE(rig.grid->table()->model()->rowCount(), 25);
     }
 
+    // Three-digit page numbers fit their buttons beside the padding.
+    void pageNumbersFitTheirButtons()
+    {
+        GridRig rig(1366);
+        QVERIFY(rig.tree.show());
+        rig.local->setRows(people(2508));
+        QCOMPARE(rig.grid->totalText(), QStringLiteral("2508 total"));
+        QStringList shown;
+        for (auto* b : rig.grid->paginationBar()->findChildren<QPushButton*>()) {
+            shown << b->text();
+            const int needed = b->fontMetrics().horizontalAdvance(b->text()) + 2 * (8 + 1);
+            QVERIFY2(b->width() >= needed, qPrintable(QStringLiteral("%1: %2 px for %3").arg(b->text()).arg(b->width()).arg(needed)));
+        }
+        QCOMPARE(shown, (QStringList{"<", "1", "2", "3", "249", "250", "251", ">"}));
+    }
+
     void searchWaitsForTheDebounce()
     {
         AdminGridOptions options;
