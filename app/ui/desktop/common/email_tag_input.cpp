@@ -236,6 +236,10 @@ EmailTagInput::EmailTagInput(EmailTagInputInputs inputs, QWidget* parent)
         return true;
     });
     m_editor->hide();
+    // Both are placed by geometry: a form's line-edit rules (a minimum height)
+    // would make them taller than their row and push the text below it.
+    for (KitLineEdit* edit : {m_entry, m_editor})
+        edit->setStyleSheet(edit->styleSheet() + QStringLiteral(" QLineEdit { min-height: 0px; }"));
 
     if (m_in.focus) {
         m_focus = m_in.focus;

@@ -1,6 +1,8 @@
 #include "ui/desktop/common/email_tag_input.h"
 
 #include "support/widget_clicks.h"
+#include "ui/app_window_tree.h"
+#include <QScrollArea>
 #include "ui/accessible_search.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/shared/focus_handle.h"
@@ -254,6 +256,35 @@ private slots:
         in.maxEmails = 5;
         f.input->setInputs(in);
         QCOMPARE(f.input->emails(), QStringList{"a@x"});
+    }
+
+    // The settings forms style every line edit inside them (a 40 px minimum
+    // height among others); the entry keeps the box it is laid out in, or its
+    // text is centred below the visible row.
+    void anAncestorsLineEditRulesLeaveTheEntryItsRow()
+    {
+        ferrolyn::test::AppWindowTree tree(1280, 720);
+        tree.page->setStyleSheet(QStringLiteral("QLineEdit{background:rgba(255,255,255,18);border:none;"
+                                                "border-radius:12px;min-height:40px;padding-left:16px;}"));
+        EmailTagInputInputs in;
+        in.maxEmails = 5;
+        in.initialEmails = {QStringLiteral("ap@example.com")};
+        auto* input = new EmailTagInput(in, tree.page);
+        input->move(100, 100);
+        QVERIFY(tree.show());
+        input->show();
+        input->entry()->setFocus();
+        QTRY_VERIFY(input->entry()->hasFocus());
+        QTest::keyClicks(input->entry(), "not-an-email");
+        QApplication::processEvents();
+        const auto* scroll = input->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        const QRect shown = scroll->viewport()->rect();
+        const QRect box(input->entry()->mapTo(scroll->viewport(), QPoint(0, 0)), input->entry()->size());
+        QVERIFY2(shown.contains(box), qPrintable(QStringLiteral("entry %1,%2 %3x%4 outside the row %5x%6")
+                                                     .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                                                     .arg(shown.width()).arg(shown.height())));
+        QCOMPARE(input->height(), tree.scale->px(40));
     }
 
     void manyPillsScrollWithinMaxHeight()
