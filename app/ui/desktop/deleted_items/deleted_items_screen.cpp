@@ -236,7 +236,12 @@ DeletedItemsView::DeletedItemsView(ProviderContainer& container, QWidget* parent
     follow(category->get());
     follow(selection->get());
     m_watches = {bin, category, selection};
-    m_scale = new ScaleBinding(this, [this] { applyLeftInsets(); });
+    // The saved-search list's width is the column's in base units: it follows the scale too.
+    m_scale = new ScaleBinding(this, [this] {
+        applyLeftInsets();
+        if (m_searchList)
+            rebuildLeft();
+    });
     rebuildLeft();
     rebuildCentre();
 }
@@ -251,6 +256,26 @@ DeletedItemsView::~DeletedItemsView()
         if (selection && dis::liveViews() == 0)
             selection->clear();
     });
+}
+
+bool DeletedItemsView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        followLayoutScope();
+    return QWidget::event(event);
+}
+
+void DeletedItemsView::followLayoutScope()
+{
+    DesktopLayoutScope* scope = DesktopLayoutScope::find(this);
+    if (scope == m_layoutScope.data())
+        return;
+    if (m_layoutScope)
+        disconnect(m_layoutScope, nullptr, this, nullptr);
+    m_layoutScope = scope;
+    if (scope)
+        connect(scope, &DesktopLayoutScope::metricsChanged, this, [this] { rebuildLeft(); });
+    rebuildLeft();
 }
 
 SavedSearchListPanel* DeletedItemsView::searchList() const

@@ -28,6 +28,7 @@ class SavedSearchListPanel;
 class RecordList;
 class OrderSummaryActionButton;
 class ScaleBinding;
+class DesktopLayoutScope;
 
 class DeletedItemsView : public QWidget {
     Q_OBJECT
@@ -49,8 +50,14 @@ public:
     // The restore of one item, as a row's control or UNDELETE runs it.
     void restore(const QString& id, DeletedItemsCategory category);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void rebuildLeft();
+    // Follows the nearest layout scope: the saved-search list takes the left
+    // column's width from it, once the view is inside it and when it changes.
+    void followLayoutScope();
     void applyLeftInsets();
     void rebuildCentre();
     void refreshRestoring();
@@ -74,6 +81,7 @@ private:
     QPointer<QPushButton> m_undelete;
     QPointer<OrderSummaryActionButton> m_draftUndelete;
     QPointer<QWidget> m_filter;
+    QPointer<DesktopLayoutScope> m_layoutScope;
     DeletedItemModel m_shownModel;
     std::vector<std::shared_ptr<void>> m_watches;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

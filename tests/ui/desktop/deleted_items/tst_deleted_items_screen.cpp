@@ -10,6 +10,7 @@
 #include "features/deleted_items/deleted_items.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/deleted_items/deleted_items_screen.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
 #include "ui/desktop/draft_records/record_list.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/line_items/lines_table.h"
@@ -51,7 +52,9 @@ struct BinRig {
     QStringList dialogs;
     std::unique_ptr<ScopedAppDialogBuilder> dialogBuilder;
 
-    BinRig()
+    LockedDesktopLayout* layout = nullptr;
+
+    explicit BinRig(DeletedItemsCategory first = DeletedItemsCategory::quoting)
         : server([this](const RecordedRequest& r) {
               if (r.path == QLatin1String("/buyer/deleted-items"))
                   return TestReply::json(Json{{"QUOTE", Json::array({quote("q1", "Dock beams"), quote("q2", "Fence posts")})},
@@ -77,10 +80,10 @@ struct BinRig {
                 co_return 0;
             });
         runTask(bin().fetch());
-        container->read(deletedItemsCategoryProvider).set(DeletedItemsCategory::quoting);
+        container->read(deletedItemsCategoryProvider).set(first);
         auto* column = new QVBoxLayout(tree.page);
         column->setContentsMargins(0, 0, 0, 0);
-        auto* layout = new LockedDesktopLayout(tree.page);
+        layout = new LockedDesktopLayout(tree.page);
         column->addWidget(layout);
         view = new DeletedItemsView(*container);
         layout->setContent(view);
@@ -191,6 +194,21 @@ private Q_SLOTS:
         QVERIFY2(std::abs(drafts.y() - searches.y()) <= 4 && std::abs(drafts.x() - searches.x()) <= 4,
                  qPrintable(QStringLiteral("drafts %1,%2 searches %3,%4")
                                 .arg(drafts.x()).arg(drafts.y()).arg(searches.x()).arg(searches.y())));
+    }
+
+    // The saved-search list fills the left column from the first build on
+    // (it was built before the view was in its layout, at a fixed width, and
+    // widened at the first selection), and follows the column when it changes.
+    void theSearchListFillsTheLeftColumn()
+    {
+        BinRig rig(DeletedItemsCategory::instantPricing);
+        QTRY_VERIFY(rig.view->searchList());
+        const auto expected = [&rig] { return rig.layout->metrics().leftPanelWidth / UiScale::of(rig.view); };
+        QTRY_COMPARE(rig.view->searchList()->inputs().width, expected());
+        const double before = expected();
+        rig.tree.window.resize(1920, 1000);
+        QTRY_VERIFY(std::abs(expected() - before) > 1);
+        QTRY_COMPARE(rig.view->searchList()->inputs().width, expected());
     }
 
     // Lines that cannot be loaded say so in place of the table; the header and
