@@ -260,22 +260,10 @@ DeletedItemsView::~DeletedItemsView()
 
 bool DeletedItemsView::event(QEvent* event)
 {
+    // The saved-search list takes the left column's width from the nearest scope.
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
-        followLayoutScope();
+        followNearestScope(this, m_layoutScope, [this] { rebuildLeft(); });
     return QWidget::event(event);
-}
-
-void DeletedItemsView::followLayoutScope()
-{
-    DesktopLayoutScope* scope = DesktopLayoutScope::find(this);
-    if (scope == m_layoutScope.data())
-        return;
-    if (m_layoutScope)
-        disconnect(m_layoutScope, nullptr, this, nullptr);
-    m_layoutScope = scope;
-    if (scope)
-        connect(scope, &DesktopLayoutScope::metricsChanged, this, [this] { rebuildLeft(); });
-    rebuildLeft();
 }
 
 SavedSearchListPanel* DeletedItemsView::searchList() const

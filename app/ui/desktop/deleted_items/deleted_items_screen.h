@@ -55,9 +55,6 @@ protected:
 
 private:
     void rebuildLeft();
-    // Follows the nearest layout scope: the saved-search list takes the left
-    // column's width from it, once the view is inside it and when it changes.
-    void followLayoutScope();
     void applyLeftInsets();
     void rebuildCentre();
     void refreshRestoring();

@@ -183,22 +183,10 @@ InstantPriceSearchRightPanel* InstantPriceSearchView::rightPanel() const
 
 bool InstantPriceSearchView::event(QEvent* e)
 {
+    // The list takes its column's width from the layout grid the view sits in.
     if (e->type() == QEvent::ParentChange || e->type() == QEvent::Show)
-        followLayoutScope();
+        followNearestScope(this, m_layoutScope, [this] { scheduleSync(); });
     return QWidget::event(e);
-}
-
-void InstantPriceSearchView::followLayoutScope()
-{
-    DesktopLayoutScope* scope = DesktopLayoutScope::find(this);
-    if (scope == m_layoutScope.data())
-        return;
-    if (m_layoutScope)
-        disconnect(m_layoutScope, nullptr, this, nullptr);
-    m_layoutScope = scope;
-    if (scope)
-        connect(scope, &DesktopLayoutScope::metricsChanged, this, &InstantPriceSearchView::scheduleSync);
-    scheduleSync();
 }
 
 void InstantPriceSearchView::follow(NotifierBase& notifier)

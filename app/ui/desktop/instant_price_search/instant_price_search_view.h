@@ -15,6 +15,7 @@
 
 namespace ferrolyn {
 
+class DesktopLayoutScope;
 class DesktopModuleBody;
 class InstantPriceSearchRightPanel;
 class PriceSearchPanel;
@@ -46,8 +47,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // Follows the layout grid the view sits in (the list takes its column's width).
-    void followLayoutScope();
     void scheduleSync();
     void sync();
     void follow(NotifierBase& notifier);
@@ -63,7 +62,7 @@ private:
     DesktopModuleBody* m_body = nullptr;
     bool m_syncQueued = false;
     std::vector<QMetaObject::Connection> m_connections;
-    QPointer<QObject> m_layoutScope;
+    QPointer<DesktopLayoutScope> m_layoutScope;
 };
 
 // A buyer gets the page; sellers and signed-out users the gate's spinner and its redirect.

@@ -57,6 +57,19 @@ double rightWindowContentWidth(const QWidget* widget) { return metricsFor(widget
 
 double rightWindowContentInset(const QWidget* widget) { return metricsFor(widget).rightWindowChrome(); }
 
+void followNearestScope(QWidget* follower, QPointer<DesktopLayoutScope>& current, std::function<void()> onChange)
+{
+    DesktopLayoutScope* scope = DesktopLayoutScope::find(follower);
+    if (scope == current.data())
+        return;
+    if (current)
+        QObject::disconnect(current, nullptr, follower, nullptr);
+    current = scope;
+    if (scope)
+        QObject::connect(scope, &DesktopLayoutScope::metricsChanged, follower, [onChange] { onChange(); });
+    onChange();
+}
+
 LockedDesktopLayout::LockedDesktopLayout(QWidget* parent) : QWidget(parent), m_scope(new DesktopLayoutScope(this))
 {
     recompute();

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace ferrolyn {
@@ -41,6 +42,11 @@ private:
 // the window width outside any scope.
 double rightWindowContentWidth(const QWidget* widget);
 double rightWindowContentInset(const QWidget* widget);
+
+// Rebinds `follower` to the nearest scope above it when that is not `current`
+// (call it at the follower's ParentChange and Show): `current` becomes that
+// scope, and `onChange` runs at once and at each change of its metrics.
+void followNearestScope(QWidget* follower, QPointer<DesktopLayoutScope>& current, std::function<void()> onChange);
 
 class LockedDesktopLayout : public QWidget {
     Q_OBJECT

@@ -9,11 +9,11 @@
 
 #include <QWidget>
 
-class QLabel;
-
 #include <functional>
 #include <optional>
 #include <vector>
+
+class QLabel;
 
 namespace ferrolyn {
 
