@@ -10,6 +10,7 @@
 #include "server/order_store.h"
 
 #include <QTemporaryDir>
+#include <set>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -151,6 +152,47 @@ private Q_SLOTS:
                      .status,
                  200);
         QCOMPARE(call("POST", QStringLiteral("email-generate"), Json{{"event", "ACCOUNT_STATEMENT"}, {"to_email", "c@x.test"}}).status, 422);
+    }
+
+    // The orders of the invoicing list are orders the e-mail tools know, by
+    // the same PO numbers and line ids the invoicing console shows.
+    void ordersOfTheInvoicingListCanBeEmailed()
+    {
+        const Json page = json(call("GET", QStringLiteral("orders?page=1&limit=100")));
+        QVERIFY(page["items"].size() > 1);
+        const Json& listed = page["items"][0];
+        const QString po = fromStd(listed.value("buyer_po_number", std::string()));
+        QVERIFY(listed["purchase_order_lines"].size() >= 2);
+
+        const Reply details = call("GET", QStringLiteral("email-generate-po-details/") + QUrl::toPercentEncoding(po));
+        QCOMPARE(details.status, 200);
+        std::set<std::string> ids;
+        for (const Json& line : json(details))
+            ids.insert(line.value("purchase_order_line_id", std::string()));
+        for (const Json& line : listed["purchase_order_lines"])
+            QVERIFY2(ids.count(line.value("id", std::string())) == 1, line.dump().c_str());
+
+        const Json chosen = Json::array({listed["purchase_order_lines"][0]["id"], listed["purchase_order_lines"][1]["id"]});
+        for (const char* event : {"WIDGET_SERVICE_SELLER_PO", "WIDGET_SERVICE_BUYER_PO", "WIDGET_SERVICE_BUYER_INVOICE_VIA_AD"}) {
+            const Reply sent = call("POST", QStringLiteral("email-generate"),
+                                    Json{{"event", event}, {"po_number", toStd(po)}, {"po_lines", chosen}, {"to_email", "a@x.test"}});
+            QCOMPARE(sent.status, 200);
+            const Json last = json(call("GET", QStringLiteral("email-outbox"))).back();
+            QCOMPARE(last["event"], Json(event));
+            QCOMPARE(fromStd(last.value("po_number", std::string())), po);
+            QCOMPARE(last["po_lines"], chosen);
+        }
+        // A line the order does not have, and a PO number neither list holds, are still refused.
+        QCOMPARE(call("POST", QStringLiteral("email-generate"),
+                      Json{{"event", "WIDGET_SERVICE_BUYER_PO"}, {"po_number", toStd(po)},
+                           {"po_lines", Json::array({"pol-999"})}, {"to_email", "a@x.test"}})
+                     .status,
+                 422);
+        QCOMPARE(call("GET", QStringLiteral("email-generate-po-details/PO-000000")).status, 404);
+        QCOMPARE(call("POST", QStringLiteral("email-generate"),
+                      Json{{"event", "WIDGET_SERVICE_BUYER_PO"}, {"po_number", "PO-000000"}, {"to_email", "a@x.test"}})
+                     .status,
+                 404);
     }
 
     void broadcasts_data()

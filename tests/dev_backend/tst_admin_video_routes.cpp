@@ -130,6 +130,28 @@ private Q_SLOTS:
         QVERIFY(!json(call("GET", QStringLiteral("video/library/tags/internal"), m_admin)).empty());
     }
 
+    // The internal list holds the sections flagged internal, and only those, as the tag list shows them.
+    void internalTagsAreTheFlaggedSections()
+    {
+        const Reply reply = call("GET", QStringLiteral("video/library/tags/internal"), m_admin);
+        QCOMPARE(reply.status, 200);
+        const Json internal = json(reply);
+        QVERIFY(internal.is_array());
+        std::set<std::string> keys;
+        for (const Json& tag : internal) {
+            QVERIFY(tag.is_object());
+            keys.insert(tag.value("query_param", ""));
+            QCOMPARE(tag, tagWithKey(tag.value("query_param", "")));
+        }
+        std::set<std::string> flagged;
+        for (const Json& tag : tags())
+            if (tag.value("is_internal_tag", 0) == 1)
+                flagged.insert(tag.value("query_param", ""));
+        QCOMPARE(keys, flagged);
+        QVERIFY(keys.count("staff-training") == 1);
+        QVERIFY(keys.count("coming-soon") == 0);
+    }
+
     void pagingLimitsAreTheServers_data()
     {
         QTest::addColumn<QString>("query");

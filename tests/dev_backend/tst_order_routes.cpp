@@ -7,12 +7,14 @@
 #include "dev_backend/tst_server_parts/backend_process.h"
 
 #include "core/supabase/supabase_realtime.h"
+#include "features/bom_pdf_extractor/services/pdf_document.h"
 #include "seed/seed_data.h"
 
 #include "support/demo_sign_ins.h"
 #include "support/reply_fields.h"
 
 #include <QSignalSpy>
+#include <map>
 #include <cmath>
 #include <QWebSocket>
 #include <QtTest>
@@ -22,6 +24,33 @@ using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
 
 namespace {
+
+// The text of a PDF as poppler reads it, line by line: the words of each
+// baseline from left to right, pages in order; empty when it cannot be read.
+QStringList pdfLines(const QByteArray& bytes)
+{
+    const std::unique_ptr<PdfDocument> document = openPdfDocument(bytes);
+    if (!document)
+        return {};
+    QStringList lines;
+    for (int page = 0; page < document->pageCount(); ++page) {
+        std::map<int, std::map<double, QString>> rows;
+        for (const PdfDocument::Word& word : document->words(page).value_or(QList<PdfDocument::Word>()))
+            rows[qRound(word.box.center().y())][word.box.left()] = word.text;
+        for (const auto& [y, words] : rows) {
+            QStringList row;
+            for (const auto& [x, text] : words)
+                row << text;
+            lines << row.join(QLatin1Char(' '));
+        }
+    }
+    return lines;
+}
+
+QString amount(const Json& row, const char* key)
+{
+    return QString::number(row.value(key, 0.0), 'f', 2);
+}
 
 } // namespace
 
@@ -620,6 +649,62 @@ private slots:
         tampered[tampered.size() - 1] = tampered.endsWith(QLatin1Char('A')) ? QLatin1Char('B') : QLatin1Char('A');
         QCOMPARE(shortLinks.send("GET", tampered).status, 403);
         QTRY_COMPARE_WITH_TIMEOUT(shortLinks.send("GET", link).status, 403, (kLinkSeconds + 10) * 1000);
+    }
+
+    // The confirmation a link serves is the document of that order as it is
+    // now: its number, its lines and its totals; another order's differs.
+    void confirmationDocumentsAreTheOrdersOwn()
+    {
+        const Json claimed = claimedOffer();
+        const qint64 id = claimed["id"].get<qint64>();
+        const QString po = textOf(claimed, "buyer_po_number");
+        auto confirmation = [&](qint64 orderId) {
+            const Json row = detail(m_buyer, false, orderId);
+            const RawReply pdf = m_backend->send("GET", textOf(row, "buyer_checkout_pdf_url"));
+            if (pdf.status != 200 || !pdf.body.startsWith("%PDF"))
+                throw std::runtime_error("no confirmation document");
+            return std::make_pair(row, pdf.body);
+        };
+        const auto [row, bytes] = confirmation(id);
+        const QStringList text = pdfLines(bytes);
+        QVERIFY(!text.isEmpty());
+        QCOMPARE(text.front(), QStringLiteral("Order Confirmation ") + po);
+        QVERIFY(!text.join(QLatin1Char('\n')).contains(QLatin1String("price export")));
+        QVERIFY(!row["cart_items"].empty());
+        // Each line's row: its number, the start of its description, quantity and unit, and its total at the end.
+        for (const Json& line : row["cart_items"]) {
+            const QString start = QString::number(line.value("po_line", 0)) + QLatin1Char(' ') +
+                                  textOf(line, "description").section(QLatin1Char(' '), 0, 1);
+            const auto found = std::find_if(text.begin(), text.end(), [&](const QString& l) { return l.startsWith(start); });
+            QVERIFY2(found != text.end(), qPrintable(start + QStringLiteral(" in ") + text.join(QLatin1Char('|'))));
+            QVERIFY(found->contains(QString::number(line.value("qty", 0.0)) + QLatin1Char(' ') + textOf(line, "qty_unit")));
+            QVERIFY(found->endsWith(QLatin1Char(' ') + amount(line, "buyer_line_total")));
+        }
+        QVERIFY(text.contains(QStringLiteral("Total: ") + amount(row, "total_purchase")));
+        QVERIFY(text.contains(QStringLiteral("Material: ") + amount(row, "buyer_po_price")));
+        QVERIFY(text.contains(QStringLiteral("Delivery date: ") + textOf(row, "delivery_date")));
+
+        // Another order's confirmation names that order, not this one.
+        Json other;
+        for (const Json& listedRow : call("GET", QStringLiteral("buyer/orders"), m_buyer).json())
+            if (listedRow.value("id", qint64(0)) != id && !textOf(listedRow, "buyer_checkout_pdf_url").isEmpty())
+                other = listedRow;
+        QVERIFY(other.is_object());
+        const QStringList otherText = pdfLines(confirmation(other["id"].get<qint64>()).second);
+        QVERIFY(!otherText.isEmpty());
+        QCOMPARE(otherText.front(), QStringLiteral("Order Confirmation ") + textOf(other, "buyer_po_number"));
+        QVERIFY(!otherText.join(QLatin1Char('\n')).contains(po));
+
+        // An agreed change shows in the document fetched after it.
+        const Json asked = Json{{"po_number", toStd(po)}, {"order_level", Json{{"deliver_by", Json{{"delivery_date", "2027-07-09"}}}}}};
+        QCOMPARE(call("POST", QStringLiteral("orders/dispute"), m_buyer, asked).status, 200);
+        const Json trail = detail(m_seller, true, id)["order_level_dispute"]["deliver_by"];
+        QCOMPARE(call("POST", QStringLiteral("orders/dispute"), m_seller,
+                      Json{{"po_number", claimed["seller_po_number"]},
+                           {"order_level", Json{{"deliver_by", Json{{"action", "accept"}, {"counter_id", trail.back()["counter_id"]}}}}}})
+                     .status,
+                 200);
+        QVERIFY(pdfLines(confirmation(id).second).contains(QStringLiteral("Delivery date: 2027-07-09")));
     }
 
     void productTagSaveMergesIntoTheMapping()

@@ -8,6 +8,7 @@
 #include "seed/admin_email_seed.h"
 #include "seed/notification_seed.h"
 #include "server/admin_guard.h"
+#include "server/admin_invoicing_store.h"
 #include "server/backend.h"
 #include "server/order_store.h"
 
@@ -174,7 +175,23 @@ std::optional<OrderRow> tenantOrder(Backend& backend, const Caller& caller, cons
     return order;
 }
 
-Reply generateEmail(Backend& backend, EmailState& state, const Caller& caller, const Json& body)
+// The line ids and numbers of a purchase order of the tenant: a placed order,
+// else one of the orders the invoicing console lists.
+std::optional<Json> poLinesFor(Backend& backend, InvoicingData& invoicing, const Caller& caller, const QString& poNumber)
+{
+    if (const std::optional<OrderRow> order = tenantOrder(backend, caller, poNumber))
+        return poLinesOf(*order);
+    const Json* invoiced = invoicing.find(caller.tenant, poNumber);
+    if (!invoiced)
+        return std::nullopt;
+    Json out = Json::array();
+    for (const Json& line : invoiced->value("lines", Json::array()))
+        out.push_back(Json{{"purchase_order_line_id", toStd(InvoicingData::lineIdOf(line))},
+                           {"po_line", line.value("po_line", Json(0))}});
+    return out;
+}
+
+Reply generateEmail(Backend& backend, InvoicingData& invoicing, EmailState& state, const Caller& caller, const Json& body)
 {
     const QString event = requiredText(body, "event");
     Json mail{{"kind", "generated"}, {"event", event}};
@@ -187,8 +204,8 @@ Reply generateEmail(Backend& backend, EmailState& state, const Caller& caller, c
     } else if (event == QLatin1String("WIDGET_SERVICE_SELLER_PO") || event == QLatin1String("WIDGET_SERVICE_BUYER_PO")
                || event == QLatin1String("WIDGET_SERVICE_BUYER_INVOICE_VIA_AD")) {
         const QString po = requiredText(body, "po_number");
-        const std::optional<OrderRow> order = tenantOrder(backend, caller, po);
-        if (!order)
+        const std::optional<Json> poLines = poLinesFor(backend, invoicing, caller, po);
+        if (!poLines)
             throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No purchase order %1.").arg(po));
         mail["po_number"] = po;
         if (body.contains("po_lines")) {
@@ -196,7 +213,7 @@ Reply generateEmail(Backend& backend, EmailState& state, const Caller& caller, c
             if (!lines.is_array())
                 throw emailInvalid(QStringLiteral("po_lines must be a list."));
             QSet<QString> own;
-            for (const Json& line : poLinesOf(*order))
+            for (const Json& line : *poLines)
                 own.insert(jsonString(line, "purchase_order_line_id"));
             for (const Json& line : lines)
                 if (!line.is_string() || !own.contains(fromStd(line.get<std::string>())))
@@ -338,7 +355,7 @@ Reply broadcast(Backend& backend, EmailState& state, const Caller& caller, const
 
 } // namespace admin_email_routes_detail
 
-void addAdminEmailRoutes(Router& router, Backend& backend)
+void addAdminEmailRoutes(Router& router, Backend& backend, std::shared_ptr<InvoicingData> invoicing)
 {
     namespace d = admin_email_routes_detail;
     Backend* b = &backend;
@@ -376,16 +393,16 @@ void addAdminEmailRoutes(Router& router, Backend& backend)
                    return Reply::json(list);
                }));
     router.add("POST", adminPath(QStringLiteral("email-generate")),
-               adminRoute(backend, AdminAccess::Admin, [b, state](Request& request, const Caller& caller) {
-                   return d::generateEmail(*b, *state, caller, parseJsonObject(request));
+               adminRoute(backend, AdminAccess::Admin, [b, invoicing, state](Request& request, const Caller& caller) {
+                   return d::generateEmail(*b, *invoicing, *state, caller, parseJsonObject(request));
                }));
     router.add("GET", adminPath(QStringLiteral("email-generate-po-details/(.+)")),
-               adminRoute(backend, AdminAccess::Admin, [b](Request& request, const Caller& caller) {
+               adminRoute(backend, AdminAccess::Admin, [b, invoicing](Request& request, const Caller& caller) {
                    const QString po = QUrl::fromPercentEncoding(request.params.value(0).toUtf8());
-                   const std::optional<OrderRow> order = d::tenantOrder(*b, caller, po);
-                   if (!order)
+                   const std::optional<Json> lines = d::poLinesFor(*b, *invoicing, caller, po);
+                   if (!lines)
                        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No purchase order %1.").arg(po));
-                   return Reply::json(d::poLinesOf(*order));
+                   return Reply::json(*lines);
                }));
     router.add("GET", adminPath(QStringLiteral("notifications/events")),
                adminRoute(backend, AdminAccess::Admin, [](Request&, const Caller&) {

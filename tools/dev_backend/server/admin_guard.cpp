@@ -1,6 +1,7 @@
 #include "server/admin_guard.h"
 
 #include "server/admin_credit_routes.h"
+#include "server/admin_invoicing_store.h"
 #include "server/admin_payments_routes.h"
 #include "server/backend.h"
 
@@ -57,11 +58,12 @@ void addAdminRoutes(Router& router, Backend& backend)
     addAdminTenantsRoutes(router, backend);
     addAdminUploadRoutes(router, backend);
     addAdminCatalogRoutes(router, backend);
-    addAdminInvoicingRoutes(router, backend);
+    const auto invoicing = std::make_shared<InvoicingData>(backend);
+    addAdminInvoicingRoutes(router, backend, invoicing);
     addAdminOrderActionsRoutes(router, backend);
     addAdminPaymentsRoutes(router, backend);
     addAdminCreditRoutes(router, backend);
-    addAdminEmailRoutes(router, backend);
+    addAdminEmailRoutes(router, backend, invoicing);
     addAdminHolidayRoutes(router, backend);
     addAdminSettingsRoutes(router, backend);
     addAdminVideoRoutes(router, backend);

@@ -7,6 +7,7 @@
 #include "server/http_core.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace ferrolyn::devbackend {
@@ -44,9 +45,11 @@ void addAdminUsersRoutes(Router& router, Backend& backend);
 void addAdminTenantsRoutes(Router& router, Backend& backend);
 void addAdminUploadRoutes(Router& router, Backend& backend);
 void addAdminCatalogRoutes(Router& router, Backend& backend);
-void addAdminInvoicingRoutes(Router& router, Backend& backend);
+class InvoicingData;
+// The invoicing console and the e-mail tools share the invoicing orders.
+void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<InvoicingData> invoicing);
 void addAdminOrderActionsRoutes(Router& router, Backend& backend);
-void addAdminEmailRoutes(Router& router, Backend& backend);
+void addAdminEmailRoutes(Router& router, Backend& backend, std::shared_ptr<InvoicingData> invoicing);
 void addAdminHolidayRoutes(Router& router, Backend& backend);
 void addAdminSettingsRoutes(Router& router, Backend& backend);
 void addAdminVideoRoutes(Router& router, Backend& backend);

@@ -7,6 +7,7 @@
 // E-mails go to the data folder's outbox; remit-to bank data never does.
 
 #include "server/admin_guard.h"
+#include "server/admin_invoicing_store.h"
 #include "server/admin_multiplier_matrix.h"
 #include "server/backend.h"
 #include "server/order_rows.h"
@@ -42,78 +43,6 @@ HttpError refusal(const QString& message)
 {
     return HttpError(422, QStringLiteral("invalid_invoice"), message);
 }
-
-// Every tenant's orders, loaded once and written back after each change.
-class InvoicingData {
-public:
-    explicit InvoicingData(Backend& backend) : m_backend(backend) {}
-
-    Json& of(const QString& tenant)
-    {
-        auto it = m_orders.find(tenant);
-        if (it != m_orders.end())
-            return it->second;
-        auto stored = m_backend.store().metaJson(key(tenant));
-        if (!stored || !stored->is_array()) {
-            stored = seededInvoicingOrders(tenant, QDate::currentDate());
-            for (Json& order : *stored) {
-                if (!str(order, "last_invoice_sent").isEmpty())
-                    addHistory(order, QStringLiteral("Invoice"), str(order, "invoice_number"), false);
-            }
-        }
-        return m_orders.emplace(tenant, std::move(*stored)).first->second;
-    }
-
-    Json& order(const QString& tenant, const QString& poNumber)
-    {
-        for (Json& o : of(tenant)) {
-            if (str(o, "buyer_po_number") == poNumber)
-                return o;
-        }
-        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No order %1.").arg(poNumber));
-    }
-
-    void save(const QString& tenant)
-    {
-        m_backend.store().setMeta(key(tenant), QString::fromUtf8(dumpJson(of(tenant))));
-    }
-
-    // Writes the document's PDF and notes it in the order's history.
-    void addHistory(Json& order, const QString& kind, const QString& invoiceNumber, bool split)
-    {
-        const int index = int(order["history"].size()) + 1;
-        const QString name = QStringLiteral("invoicing/%1/%2-%3.pdf")
-                                 .arg(str(order, "buyer_po_number"), invoiceNumber)
-                                 .arg(index);
-        Json details{{"Document", toStd(kind)},
-                     {"Invoice number", toStd(invoiceNumber)},
-                     {"PO number", order["buyer_po_number"]},
-                     {"Bill to", order["buyer_company"]}};
-        Json items = Json::array();
-        const Json& lines = split ? order["split_invoices"].back()["items"] : order["lines"];
-        for (const Json& line : lines) {
-            items.push_back(Json{{"po_line", line.value("po_line", Json(0))},
-                                 {"description", line.value("description", Json(""))},
-                                 {"qty", line.value("quantity", line.value("qty", Json("")))},
-                                 {"qty_unit", line.value("qty_type", line.value("qty_unit", Json("")))},
-                                 {"price_unit", line.value("price_type", line.value("price_unit", Json("")))},
-                                 {"unit_price", line.value("price_per_unit", line.value("buyer_price_per_unit", Json("")))},
-                                 {"line_total", line.value("buyer_line_total", Json(""))}});
-        }
-        writeObject(m_backend.store(), m_backend.dataDir(), kOrderDocumentsBucket, name, exportPdf(details, items),
-                    QStringLiteral("application/pdf"), 0);
-        order["history"].push_back(Json{{"object", toStd(name)},
-                                        {"file_name", toStd(QStringLiteral("%1-%2.pdf").arg(str(order, "buyer_po_number"), invoiceNumber))},
-                                        {"file_type", toStd(kind)},
-                                        {"sent_date", toStd(QDateTime::currentDateTime().toString(QStringLiteral("M/d/yyyy h:mm AP")))}});
-    }
-
-private:
-    static QString key(const QString& tenant) { return QStringLiteral("admin_invoicing:") + tenant; }
-
-    Backend& m_backend;
-    std::map<QString, Json> m_orders;
-};
 
 struct PricedLine {
     qint64 cents = 0;
@@ -173,7 +102,7 @@ Json listItem(const Json& order)
         if (parseInvoiceAmount(str(line, "quantity")).value_or(0) <= 0)
             continue;
         const PricedLine p = priceLine(line, str(line, "quantity"), str(line, "price_per_unit"));
-        lines.push_back(Json{{"id", toStd(QStringLiteral("pol-%1").arg(line.value("po_line", 0)))},
+        lines.push_back(Json{{"id", toStd(InvoicingData::lineIdOf(line))},
                              {"po_line", line["po_line"]},
                              {"product_id", line["product_id"]},
                              {"description", line["description"]},
@@ -345,11 +274,85 @@ bool invoiceNumberTaken(const Json& orders, const QString& number)
 
 } // namespace admin_invoicing_routes_detail
 
-void addAdminInvoicingRoutes(Router& router, Backend& backend)
+Json& InvoicingData::of(const QString& tenant)
 {
     namespace d = admin_invoicing_routes_detail;
-    auto data = std::make_shared<d::InvoicingData>(backend);
-    Backend* b = &backend;
+    auto it = m_orders.find(tenant);
+    if (it != m_orders.end())
+        return it->second;
+    auto stored = m_backend.store().metaJson(key(tenant));
+    if (!stored || !stored->is_array()) {
+        stored = seededInvoicingOrders(tenant, QDate::currentDate());
+        for (Json& order : *stored) {
+            if (!d::str(order, "last_invoice_sent").isEmpty())
+                addHistory(order, QStringLiteral("Invoice"), d::str(order, "invoice_number"), false);
+        }
+    }
+    return m_orders.emplace(tenant, std::move(*stored)).first->second;
+}
+
+const Json* InvoicingData::find(const QString& tenant, const QString& poNumber)
+{
+    for (const Json& o : of(tenant)) {
+        if (admin_invoicing_routes_detail::str(o, "buyer_po_number") == poNumber)
+            return &o;
+    }
+    return nullptr;
+}
+
+Json& InvoicingData::order(const QString& tenant, const QString& poNumber)
+{
+    for (Json& o : of(tenant)) {
+        if (admin_invoicing_routes_detail::str(o, "buyer_po_number") == poNumber)
+            return o;
+    }
+    throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No order %1.").arg(poNumber));
+}
+
+QString InvoicingData::lineIdOf(const Json& line)
+{
+    return QStringLiteral("pol-%1").arg(line.value("po_line", 0));
+}
+
+void InvoicingData::save(const QString& tenant)
+{
+    m_backend.store().setMeta(key(tenant), QString::fromUtf8(dumpJson(of(tenant))));
+}
+
+void InvoicingData::addHistory(Json& order, const QString& kind, const QString& invoiceNumber, bool split)
+{
+    using admin_invoicing_routes_detail::str;
+    const int index = int(order["history"].size()) + 1;
+    const QString name = QStringLiteral("invoicing/%1/%2-%3.pdf")
+                             .arg(str(order, "buyer_po_number"), invoiceNumber)
+                             .arg(index);
+    Json details{{"Document", toStd(kind)},
+                 {"Invoice number", toStd(invoiceNumber)},
+                 {"PO number", order["buyer_po_number"]},
+                 {"Bill to", order["buyer_company"]}};
+    Json items = Json::array();
+    const Json& lines = split ? order["split_invoices"].back()["items"] : order["lines"];
+    for (const Json& line : lines) {
+        items.push_back(Json{{"po_line", line.value("po_line", Json(0))},
+                             {"description", line.value("description", Json(""))},
+                             {"qty", line.value("quantity", line.value("qty", Json("")))},
+                             {"qty_unit", line.value("qty_type", line.value("qty_unit", Json("")))},
+                             {"price_unit", line.value("price_type", line.value("price_unit", Json("")))},
+                             {"unit_price", line.value("price_per_unit", line.value("buyer_price_per_unit", Json("")))},
+                             {"line_total", line.value("buyer_line_total", Json(""))}});
+    }
+    writeObject(m_backend.store(), m_backend.dataDir(), kOrderDocumentsBucket, name, exportPdf(details, items),
+                QStringLiteral("application/pdf"), 0);
+    order["history"].push_back(Json{{"object", toStd(name)},
+                                    {"file_name", toStd(QStringLiteral("%1-%2.pdf").arg(str(order, "buyer_po_number"), invoiceNumber))},
+                                    {"file_type", toStd(kind)},
+                                    {"sent_date", toStd(QDateTime::currentDateTime().toString(QStringLiteral("M/d/yyyy h:mm AP")))}});
+}
+
+void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<InvoicingData> data)
+{
+    namespace d = admin_invoicing_routes_detail;
+        Backend* b = &backend;
 
     router.add("GET", adminPath(QStringLiteral("orders")),
                adminRoute(backend, AdminAccess::Admin, [data](Request& request, const Caller& caller) {
@@ -401,7 +404,7 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend)
                        const QString id = d::str(item, "purchase_order_line_id");
                        Json* line = nullptr;
                        for (Json& l : lines)
-                           if (QStringLiteral("pol-%1").arg(l.value("po_line", 0)) == id)
+                           if (InvoicingData::lineIdOf(l) == id)
                                line = &l;
                        if (!line || line->value("is_canceled", false))
                            throw d::refusal(QStringLiteral("%1 is not an open line of this order.").arg(id));

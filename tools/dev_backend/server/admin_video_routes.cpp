@@ -43,6 +43,17 @@ QString textOf(const Json& row, const char* key)
     return it != row.end() && it->is_string() ? fromStd(it->get<std::string>()) : QString();
 }
 
+// A stored 0/1 or true/false flag of a section.
+bool flagOf(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    if (it == row.end())
+        return false;
+    if (it->is_boolean())
+        return it->get<bool>();
+    return it->is_number() && it->get<double>() != 0;
+}
+
 bool rowMatches(const Json& row, const QString& needle)
 {
     if (needle.isEmpty())
@@ -243,7 +254,7 @@ void addAdminVideoRoutes(Router& router, Backend& backend)
                adminRoute(backend, kAccess, [b](Request&, const Caller&) {
                    Json internal = Json::array();
                    for (const Json& tag : videoLibraryData(*b).tags)
-                       if (tag.value("is_internal_tag", 0) == 1 || tag.value("is_internal_tag", false) == true)
+                       if (d::flagOf(tag, "is_internal_tag"))
                            internal.push_back(tag);
                    return Reply::json(internal);
                }));

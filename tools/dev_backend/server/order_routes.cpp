@@ -593,28 +593,40 @@ private:
         m_order.lines.push_back(line);
     }
 
+    // The line's trail is answered on a copy and stored back at the end: the
+    // answer adds members to the line (its cancel date, a new delivery date),
+    // and adding a member to an ordered_json object copies all it holds, so a
+    // reference into the trail would not survive that.
     void lineAnswer(const Json& item, const QString& action, std::vector<qint64>& cancelRequests)
     {
         const qint64 n = item["po_line"].get<qint64>();
         Json* line = lineOf(m_order, n);
         if (!line || lineCancelled(*line))
             throw refused(QStringLiteral("Line %1 cannot be changed.").arg(n));
-        Json& counters = (*line)["line_dispute_counter"];
+        Json counters = line->value("line_dispute_counter", Json::array());
         if (!counters.is_array())
             counters = Json::array();
-        const double lineLimit = numberOf(line->value("buyer_line_total", Json(0)));
+        answerLine(*line, counters, item, action, cancelRequests);
+        (*line)["line_dispute_counter"] = std::move(counters);
+    }
+
+    void answerLine(Json& line, Json& counters, const Json& item, const QString& action,
+                    std::vector<qint64>& cancelRequests)
+    {
+        const qint64 n = item["po_line"].get<qint64>();
+        const double lineLimit = numberOf(line.value("buyer_line_total", Json(0)));
 
         if (action == QLatin1String("cancel_line") && (counters.empty() || !isOpen(counters.back()))) {
             // The buyer asks to cancel an undisputed line of a claimed order.
-            Json proposal = lineValues(*line);
+            Json proposal = lineValues(line);
             proposal["qty"] = 0;
-            openTrail(counters, lineValues(*line), proposal, "line");
+            openTrail(counters, lineValues(line), proposal, "line");
             counters.back()["event"] = "cancel_line";
             cancelRequests.push_back(n);
             return;
         }
         requireAnswerable(counters, textOf(item, "counter_id"), action);
-        Json& latest = counters.back();
+        const Json latest = counters.back();
         const bool cancelEvent = textOf(latest, "event") == QLatin1String("cancel_line");
         if (action == QLatin1String("accept")) {
             Json c = counter("RESOLVED");
@@ -626,14 +638,14 @@ private:
             c["created_by"] = authorOf(m_side);
             const bool cancels = cancelEvent || numberOf(latest.value("qty", Json(1))) == 0;
             if (cancels) {
-                cancelLine(*line, numberOf(latest.value("restocking_fee", Json(0))), m_now);
+                cancelLine(line, numberOf(latest.value("restocking_fee", Json(0))), m_now);
             } else {
                 for (const char* key : {"qty", "qty_unit", "delivery_date"}) {
                     if (latest.contains(key))
-                        (*line)[key] = latest[key];
+                        line[key] = latest[key];
                 }
-                if (textOf(*line, "line_status") == QLatin1String("ADDED"))
-                    (*line)["line_status"] = "";
+                if (textOf(line, "line_status") == QLatin1String("ADDED"))
+                    line["line_status"] = "";
             }
             counters.push_back(c);
         } else if (action == QLatin1String("reject")) {
@@ -649,7 +661,7 @@ private:
             c["reject_reason"] = item.value("reject_reason", Json(nullptr));
             counters.push_back(c);
         } else if (action == QLatin1String("counter") || action == QLatin1String("edit_counter")) {
-            Json proposal = lineValues(*line);
+            Json proposal = lineValues(line);
             for (auto it = latest.begin(); it != latest.end(); ++it)
                 proposal[it.key()] = it.value();
             if (item.contains("qty")) {
@@ -670,9 +682,10 @@ private:
                 const Json keep{{"created_by", latest["created_by"]},
                                 {"counter_status", latest["counter_status"]},
                                 {"counter_id", latest["counter_id"]}};
-                latest = proposal;
+                Json& edited = counters.back();
+                edited = proposal;
                 for (auto it = keep.begin(); it != keep.end(); ++it)
-                    latest[it.key()] = it.value();
+                    edited[it.key()] = it.value();
             } else {
                 Json c = counterOver(counters);
                 for (auto it = proposal.begin(); it != proposal.end(); ++it) {
@@ -686,7 +699,7 @@ private:
             c["qty"] = 0;
             c["event"] = "cancel_line";
             counters.push_back(c);
-            cancelLine(*line, 0, m_now);
+            cancelLine(line, 0, m_now);
         } else if (action == QLatin1String("revert_to_original") && m_side == OrderSide::Buyer) {
             Json c = counter("RESOLVED");
             const Json original = counters.front();

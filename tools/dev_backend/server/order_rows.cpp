@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cmath>
@@ -386,54 +387,187 @@ void broadcastOrderGone(Backend& backend, const OrderRow& order, qint64 sellerCo
                                      Json{{"po_number", toStd(sellerPoNumber)}});
 }
 
+namespace order_rows_detail {
+
+// The file-name stem and the header key of each document.
+struct DocumentKind {
+    OrderDocument document;
+    const char* stem;
+    const char* key;
+};
+const DocumentKind kDocumentKinds[] = {
+    {OrderDocument::BuyerConfirmation, "Order Confirmation ", "buyer_checkout_pdf_object"},
+    {OrderDocument::SellerConfirmation, "Claimed Order ", "seller_claimed_pdf_object"},
+    {OrderDocument::BuyerInvoice, "Invoice ", "buyer_invoice_object"},
+};
+
+const DocumentKind& kindOf(OrderDocument document)
+{
+    for (const DocumentKind& kind : kDocumentKinds) {
+        if (kind.document == document)
+            return kind;
+    }
+    return kDocumentKinds[0];
+}
+
+QString documentPoOf(const OrderRow& order, OrderDocument document)
+{
+    return document == OrderDocument::SellerConfirmation && !order.sellerPoNumber.isEmpty() ? order.sellerPoNumber
+                                                                                            : order.buyerPoNumber;
+}
+
+QString documentObjectName(const OrderRow& order, OrderDocument document)
+{
+    return QStringLiteral("orders/%1/%2%3.pdf").arg(order.id).arg(QLatin1String(kindOf(document).stem), documentPoOf(order, document));
+}
+
+QString amountText(const Json& value)
+{
+    return QString::number(toNumber(value), 'f', 2);
+}
+
+QString textOf(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    return it == row.end() || it->is_null() ? QString() : jsonToText(*it).trimmed();
+}
+
+// Pieces of at most `width` characters, cut at spaces where there are any.
+QStringList pieces(const QString& text, int width)
+{
+    QStringList out;
+    QString rest = text.simplified();
+    while (rest.size() > width) {
+        qsizetype cut = rest.lastIndexOf(QLatin1Char(' '), width);
+        if (cut <= 0)
+            cut = width;
+        out << rest.left(cut).trimmed();
+        rest = rest.mid(cut).trimmed();
+    }
+    out << rest;
+    return out;
+}
+
+// The document as text lines: its heading, the order's facts, one row per
+// line (with its cancellation), and the totals of the side it is for.
+QStringList orderDocumentLines(const OrderRow& order, const Json& detail, OrderDocument document)
+{
+    const bool seller = document == OrderDocument::SellerConfirmation;
+    const QString po = documentPoOf(order, document);
+    QStringList lines;
+    lines << QLatin1String(kindOf(document).stem) + po << QString();
+    const auto fact = [&lines](const QString& label, const QString& value) {
+        if (!value.isEmpty())
+            lines << (label + QLatin1Char(':')).leftJustified(18) + value;
+    };
+    fact(QStringLiteral("PO number"), po);
+    if (seller)
+        fact(QStringLiteral("Buyer PO number"), order.buyerPoNumber);
+    fact(QStringLiteral("Job name"), textOf(detail, "buyer_internal_po"));
+    fact(QStringLiteral("Placed"), textOf(detail, "created_date"));
+    fact(QStringLiteral("Delivery date"), textOf(detail, "delivery_date"));
+    fact(QStringLiteral("Freight"), textOf(detail, "freight_term"));
+    const Json shipping = detail.value("shipping_details", Json::object());
+    if (shipping.is_object()) {
+        QStringList address;
+        for (const char* key : {"line1", "line2", "city"})
+            if (!textOf(shipping, key).isEmpty())
+                address << textOf(shipping, key);
+        address << (textOf(shipping, "state_code") + QLatin1Char(' ') + textOf(shipping, "zip")).trimmed();
+        fact(QStringLiteral("Deliver to"), address.join(QStringLiteral(", ")));
+    }
+    fact(QStringLiteral("Buyer"), textOf(detail, "buyer_company_name"));
+    fact(QStringLiteral("Seller"), textOf(detail, "seller_company_name"));
+    if (!seller)
+        fact(QStringLiteral("Payment"), textOf(detail, "payment_method"));
+    if (!textOf(detail, "cancel_date").isEmpty())
+        fact(QStringLiteral("Cancelled"), textOf(detail, "cancel_date"));
+    lines << QString();
+
+    constexpr int kDescription = 32;
+    const auto row = [](const QString& number, const QString& description, const QString& qty, const QString& unit,
+                        const QString& price, const QString& total) {
+        return number.rightJustified(4) + QStringLiteral("  ") + description.leftJustified(kDescription) + QLatin1Char(' ') +
+               qty.rightJustified(9) + QLatin1Char(' ') + unit.leftJustified(4) + QLatin1Char(' ') + price.rightJustified(15) +
+               QLatin1Char(' ') + total.rightJustified(12);
+    };
+    lines << row(QStringLiteral("Line"), QStringLiteral("Description"), QStringLiteral("Qty"), QStringLiteral("Unit"),
+                 QStringLiteral("Unit price"), QStringLiteral("Line total"));
+    const char* unitKey = seller ? "seller_price_per_unit" : "buyer_price_per_unit";
+    const char* totalKey = seller ? "seller_line_total" : "buyer_line_total";
+    for (const Json& line : detail.value("cart_items", Json::array())) {
+        const QStringList description = pieces(textOf(line, "description"), kDescription);
+        const QString priceUnit = textOf(line, "price_unit");
+        const QString price = line.contains(unitKey)
+                                  ? QString::number(toNumber(line[unitKey]), 'f', 4) + QLatin1Char('/') + priceUnit
+                                  : QString();
+        lines << row(textOf(line, "po_line"), description.value(0), textOf(line, "qty"), textOf(line, "qty_unit"), price,
+                     line.contains(totalKey) ? amountText(line[totalKey]) : QString());
+        for (qsizetype i = 1; i < description.size(); ++i)
+            lines << QString(6, QLatin1Char(' ')) + description[i];
+        const QString cancelled = textOf(line, "line_cancel_date");
+        if (!cancelled.isEmpty()) {
+            QString note = QStringLiteral("      Cancelled %1").arg(cancelled);
+            if (toNumber(line.value("restocking_fee", Json())) > 0)
+                note += QStringLiteral(", restocking fee %1").arg(amountText(line["restocking_fee"]));
+            lines << note;
+        }
+    }
+    lines << QString();
+
+    const auto total = [&](const QString& label, const char* key, bool always) {
+        if (always || toNumber(detail.value(key, Json())) != 0)
+            lines << (label + QLatin1Char(':')).leftJustified(18) + amountText(detail.value(key, Json()));
+    };
+    if (detail.contains("total_weight"))
+        lines << QStringLiteral("Total weight:").leftJustified(18) + QString::number(toNumber(detail["total_weight"]), 'f', 2) +
+                     QStringLiteral(" lb");
+    total(QStringLiteral("Material"), seller ? "seller_po_price" : "buyer_po_price", true);
+    total(QStringLiteral("Sales tax"), seller ? "seller_sales_tax" : "sales_tax", true);
+    if (!seller)
+        total(QStringLiteral("Processing fees"), "processing_fees", false);
+    total(QStringLiteral("Restocking fee"), "restocking_fee", false);
+    total(QStringLiteral("Total"), "total_purchase", true);
+    return lines;
+}
+
+QByteArray orderDocumentPdf(Backend& backend, const OrderRow& order, OrderDocument document)
+{
+    const OrderSide side = document == OrderDocument::SellerConfirmation ? OrderSide::Seller : OrderSide::Buyer;
+    return documentPdf(orderDocumentLines(order, orderDetailRow(backend, order, side), document));
+}
+
+} // namespace order_rows_detail
+
 QString writeOrderDocument(Backend& backend, OrderRow& order, OrderDocument document)
 {
     using namespace order_rows_detail;
-    const bool seller = document == OrderDocument::SellerConfirmation;
-    const QString po = seller && !order.sellerPoNumber.isEmpty() ? order.sellerPoNumber : order.buyerPoNumber;
-    QString stem;
-    const char* key = nullptr;
-    switch (document) {
-    case OrderDocument::BuyerConfirmation:
-        stem = QStringLiteral("Order Confirmation ");
-        key = "buyer_checkout_pdf_object";
-        break;
-    case OrderDocument::SellerConfirmation:
-        stem = QStringLiteral("Claimed Order ");
-        key = "seller_claimed_pdf_object";
-        break;
-    case OrderDocument::BuyerInvoice:
-        stem = QStringLiteral("Invoice ");
-        key = "buyer_invoice_object";
-        break;
-    }
-    const QString name = QStringLiteral("orders/%1/%2%3.pdf").arg(order.id).arg(stem, po);
-    const Json detail = orderDetailRow(backend, order, seller ? OrderSide::Seller : OrderSide::Buyer);
-    Json details = Json::object();
-    details["document"] = toStd(stem.trimmed());
-    details["po_number"] = toStd(po);
-    for (const char* field : {"buyer_internal_po", "delivery_date", "freight_term", "buyer_company_name",
-                              "seller_company_name", "total_weight"})
-        details[field] = detail.value(field, Json(nullptr));
-    details[seller ? "seller_po_price" : "buyer_po_price"] =
-        detail.value(seller ? "seller_po_price" : "buyer_po_price", Json(nullptr));
-    if (!seller) {
-        details["sales_tax"] = detail.value("sales_tax", Json(nullptr));
-        details["total_purchase"] = detail.value("total_purchase", Json(nullptr));
-    }
-    Json items = Json::array();
-    for (const Json& line : detail.value("cart_items", Json::array())) {
-        Json item = Json::object();
-        for (const char* field : {"po_line", "description", "qty", "qty_unit", "price_unit"})
-            item[field] = line.value(field, Json(nullptr));
-        item["unit_price"] = line.value(seller ? "seller_price_per_unit" : "buyer_price_per_unit", Json(nullptr));
-        item["line_total"] = line.value(seller ? "seller_line_total" : "buyer_line_total", Json(nullptr));
-        items.push_back(std::move(item));
-    }
-    writeObject(backend.store(), backend.dataDir(), kOrderDocumentsBucket, name, exportPdf(details, items),
+    const QString name = documentObjectName(order, document);
+    writeObject(backend.store(), backend.dataDir(), kOrderDocumentsBucket, name, orderDocumentPdf(backend, order, document),
                 QStringLiteral("application/pdf"), 0);
-    order.header[key] = toStd(name);
+    order.header[kindOf(document).key] = toStd(name);
     return name;
+}
+
+void refreshOrderDocument(Backend& backend, const QString& objectName)
+{
+    using namespace order_rows_detail;
+    static const QRegularExpression shape(QStringLiteral("^orders/(\\d+)/(.+)\\.pdf$"));
+    const QRegularExpressionMatch m = shape.match(objectName);
+    if (!m.hasMatch())
+        return;
+    const std::optional<OrderRow> order = backend.orders().byId(m.captured(1).toLongLong());
+    if (!order)
+        return;
+    for (const DocumentKind& kind : kDocumentKinds) {
+        // Only the document the order still names: a released claim's old one stays as it was.
+        if (documentObjectName(*order, kind.document) == objectName &&
+            jsonToText(order->header.value(kind.key, Json())) == objectName) {
+            writeObject(backend.store(), backend.dataDir(), kOrderDocumentsBucket, objectName,
+                        orderDocumentPdf(backend, *order, kind.document), QStringLiteral("application/pdf"), 0);
+            return;
+        }
+    }
 }
 
 QString signedDocumentUrl(Backend& backend, const QString& objectName)

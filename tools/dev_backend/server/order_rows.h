@@ -55,6 +55,9 @@ int volumeBracketOf(double totalWeightLb);
 // header; gives the stored object name.
 enum class OrderDocument { BuyerConfirmation, SellerConfirmation, BuyerInvoice };
 QString writeOrderDocument(Backend& backend, OrderRow& order, OrderDocument document);
+// Renders a stored order document ("orders/<id>/...") again from the order as it is now, so a
+// link fetched after a change serves the changed order; other objects are left alone.
+void refreshOrderDocument(Backend& backend, const QString& objectName);
 
 // A link to a stored order document that works without a session until it expires.
 QString signedDocumentUrl(Backend& backend, const QString& objectName);

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace ferrolyn::devbackend {
@@ -40,22 +41,11 @@ QString lineOf(const Json& object)
     return parts.join(QStringLiteral("   "));
 }
 
-} // namespace
-
-QByteArray exportPdf(const Json& details, const Json& items)
+// A PDF of text pages, one line after another, in `font` (a standard Type 1 face).
+QByteArray pdfOfLines(const QStringList& lines, const QByteArray& font)
 {
-    QStringList lines{QStringLiteral("Ferrolyn price export")};
-    if (details.is_object()) {
-        for (auto it = details.begin(); it != details.end(); ++it)
-            lines << fromStd(it.key()) + QStringLiteral(": ") + jsonToText(it.value());
-    }
-    lines << QString();
-    int index = 1;
-    for (const Json& item : items)
-        lines << QStringLiteral("%1. ").arg(index++) + lineOf(item).left(110);
-
     std::vector<QByteArray> pages;
-    for (int start = 0; start < lines.size(); start += kLinesPerPage) {
+    for (int start = 0; start < std::max<int>(1, lines.size()); start += kLinesPerPage) {
         QByteArray content = "BT /F1 10 Tf 40 800 Td 14 TL\n";
         for (int i = start; i < std::min<int>(start + kLinesPerPage, lines.size()); ++i)
             content += "(" + pdfText(lines[i]) + ") Tj T*\n";
@@ -70,7 +60,7 @@ QByteArray exportPdf(const Json& details, const Json& items)
         kids += QByteArray::number(int(4 + 2 * i)) + " 0 R ";
     objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
     objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(int(pages.size())) + " >>");
-    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /" + font + " >>");
     for (size_t i = 0; i < pages.size(); ++i) {
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> >>"
                           " /Contents "
@@ -92,6 +82,50 @@ QByteArray exportPdf(const Json& details, const Json& items)
     pdf += "trailer\n<< /Size " + QByteArray::number(int(objects.size() + 1)) + " /Root 1 0 R >>\nstartxref\n"
            + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
+}
+
+} // namespace
+
+QByteArray exportPdf(const Json& details, const Json& items)
+{
+    QStringList lines{QStringLiteral("Ferrolyn price export")};
+    if (details.is_object()) {
+        for (auto it = details.begin(); it != details.end(); ++it)
+            lines << fromStd(it.key()) + QStringLiteral(": ") + jsonToText(it.value());
+    }
+    lines << QString();
+    int index = 1;
+    for (const Json& item : items)
+        lines << QStringLiteral("%1. ").arg(index++) + lineOf(item).left(110);
+    return pdfOfLines(lines, "Helvetica");
+}
+
+QByteArray documentPdf(const QStringList& lines)
+{
+    // Courier at 10 points: 86 characters fit between the margins.
+    constexpr int kColumns = 86;
+    QStringList wrapped;
+    for (const QString& line : lines) {
+        if (line.size() <= kColumns) {
+            wrapped << line;
+            continue;
+        }
+        // Continuations keep the line's indent so a wrapped cell stays in its column.
+        const qsizetype indent = std::min<qsizetype>(line.size() - line.trimmed().size(), kColumns / 2);
+        QString rest = line;
+        bool first = true;
+        while (!rest.isEmpty()) {
+            const QString lead = first ? QString() : QString(indent, QLatin1Char(' '));
+            const qsizetype room = kColumns - lead.size();
+            qsizetype cut = rest.size() <= room ? rest.size() : rest.lastIndexOf(QLatin1Char(' '), room);
+            if (cut <= 0)
+                cut = std::min(room, rest.size());
+            wrapped << lead + rest.left(cut).trimmed();
+            rest = rest.mid(cut).trimmed();
+            first = false;
+        }
+    }
+    return pdfOfLines(wrapped, "Courier");
 }
 
 } // namespace ferrolyn::devbackend

@@ -350,8 +350,10 @@ void addObjectRoutes(Router& router, Backend& backend)
         checkObjectAddress(bucket, name);
         requireBucket(bucket);
         const qint64 now = QDateTime::currentSecsSinceEpoch();
-        if (bucket == kOrderDocumentsBucket && documentTokenValid(*b, name, token, now))
+        if (bucket == kOrderDocumentsBucket && documentTokenValid(*b, name, token, now)) {
+            refreshOrderDocument(*b, name);
             return objectReply(*b, request, findObject(*b, bucket, name));
+        }
         const auto claims = verifyJwt(token, b->keys().jwtSecret);
         if (!claims || jsonString(*claims, "url") != bucket + QLatin1Char('/') + name) {
             if (bucket == kOrderDocumentsBucket)
