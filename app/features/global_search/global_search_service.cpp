@@ -179,15 +179,20 @@ QString globalSearchCriterionForLabel(const QString& label)
 
 QString reformatGlobalSearchDate(const QString& text)
 {
-    static const QRegularExpression date(
-        QStringLiteral("^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})|^(\\d{1,2})[-/](\\d{1,2})[-/](\\d{4})"));
+    // The last form is the one drafts store their delivery date in ("M/D/YY",
+    // the year past 2000 without its century, 2009 as "9").
+    static const QRegularExpression date(QStringLiteral(
+        "^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})|^(\\d{1,2})[-/](\\d{1,2})[-/](\\d{4})|^(\\d{1,2})/(\\d{1,2})/(\\d{1,2})(?!\\d)"));
     const QRegularExpressionMatch m = date.match(text.trimmed());
     if (!m.hasMatch())
         return text;
     const bool yearFirst = !m.captured(1).isEmpty();
-    const QString year = yearFirst ? m.captured(1) : m.captured(6);
-    const QString month = yearFirst ? m.captured(2) : m.captured(4);
-    const QString day = yearFirst ? m.captured(3) : m.captured(5);
+    const bool shortYear = !m.captured(7).isEmpty();
+    const QString year = yearFirst ? m.captured(1)
+        : shortYear                ? QString::number(2000 + m.captured(9).toInt())
+                                   : m.captured(6);
+    const QString month = yearFirst ? m.captured(2) : shortYear ? m.captured(7) : m.captured(4);
+    const QString day = yearFirst ? m.captured(3) : shortYear ? m.captured(8) : m.captured(5);
     return month.rightJustified(2, QLatin1Char('0')) + QLatin1Char('-') + day.rightJustified(2, QLatin1Char('0')) +
            QLatin1Char('-') + year;
 }

@@ -36,7 +36,8 @@ public:
 // The criterion sent for a category label ("all" for "All" and unknown labels).
 QString globalSearchCriterionForLabel(const QString& label);
 
-// "2025-7-4T10:00Z" and "7/4/2025" -> "07-04-2025"; any other text unchanged.
+// "2025-7-4T10:00Z", "7/4/2025" and a draft's own "7/4/25" -> "07-04-2025"; any
+// other text unchanged.
 QString reformatGlobalSearchDate(const QString& text);
 
 // One reply row under `category`; throws GlobalSearchParseError for a text

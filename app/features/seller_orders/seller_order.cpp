@@ -407,7 +407,28 @@ QString sellerOrderSortLabel(SellerOrderSort sort)
     return {};
 }
 
+namespace seller_order_detail {
+
+// A time whose UTC form has a four-digit year, as `timeJson` writes it: an offset
+// can carry 0001-01-01 back into year 0 and 9999-12-31 into year 10000.
+std::optional<QDateTime> writableTime(const std::optional<QDateTime>& time)
+{
+    if (!time || !time->isValid())
+        return std::nullopt;
+    const int year = time->toUTC().date().year();
+    return year >= 1 && year <= 9999 ? time : std::nullopt;
+}
+
+std::optional<QDateTime> readSellerOrderTime(const QString& text);
+
+} // namespace seller_order_detail
+
 std::optional<QDateTime> sellerOrderTimeFrom(const QString& text)
+{
+    return seller_order_detail::writableTime(seller_order_detail::readSellerOrderTime(text));
+}
+
+std::optional<QDateTime> seller_order_detail::readSellerOrderTime(const QString& text)
 {
     if (std::optional<QDateTime> quick; seller_order_detail::quickSellerOrderTime(text, quick))
         return quick;

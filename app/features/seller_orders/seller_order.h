@@ -93,7 +93,9 @@ enum class SellerOrderSort { newestFirst, oldestFirst, aToZ, zToA, highestFirst,
 const std::vector<SellerOrderSort>& allSellerOrderSorts();
 QString sellerOrderSortLabel(SellerOrderSort sort);
 
-// A backend time: with a zone as given, without one as UTC; none when unreadable.
+// A backend time: with a zone as given, without one as UTC; none when unreadable,
+// and none when its UTC form falls outside the years 1 to 9999, which the
+// order's JSON could not carry back.
 std::optional<QDateTime> sellerOrderTimeFrom(const QString& text);
 
 QDateTime sellerOrderAvailableAt(const SellerOrder& order, int minutes);

@@ -117,6 +117,11 @@ private Q_SLOTS:
         QTest::newRow("slashes, month first") << "7/4/2025" << "07-04-2025";
         QTest::newRow("date and time") << "2025-12-01 08:00:00" << "12-01-2025";
         QTest::newRow("words stay") << "Dec 1, 2025" << "Dec 1, 2025";
+        // Drafts store their delivery date as M/D/YY; the results show one form.
+        QTest::newRow("a draft's short year") << "1/7/27" << "01-07-2027";
+        QTest::newRow("a draft's one-digit year") << "3/5/9" << "03-05-2009";
+        QTest::newRow("short year with a time after it") << "12/31/26 10:00" << "12-31-2026";
+        QTest::newRow("three-digit year stays") << "1/7/202" << "1/7/202";
     }
     void dates()
     {

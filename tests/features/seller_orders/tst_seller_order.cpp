@@ -153,6 +153,43 @@ private slots:
         QCOMPARE(SellerOrder::fromJson(o.toJson()), o);
     }
 
+    // A delivery date is read only when the order's JSON can carry it back:
+    // an offset that moves the first or last day of the calendar past year 1
+    // or 9999 is no time (the epoch default), everything else is kept to the
+    // millisecond; either way the order comes back from its own JSON.
+    void edgeDatesSurviveTheRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected"); // invalid: not read
+        QTest::addRow("year 1 with a positive offset") << "0001-01-01T00:00+05:30" << QDateTime();
+        QTest::addRow("year 1 with seconds and a positive offset") << "0001-01-01T03:00:00+05:30" << QDateTime();
+        QTest::addRow("year 9999 with a negative offset") << "9999-12-31T23:00:00-05:00" << QDateTime();
+        QTest::addRow("year 9999, short form, negative offset") << "9999-12-31T20:00-05:00" << QDateTime();
+        QTest::addRow("year 1 with a negative offset") << "0001-01-01T00:00:00-05:30" << utc(1, 1, 1, 5, 30);
+        QTest::addRow("year 9999 with a positive offset") << "9999-12-31T23:00:00+05:00" << utc(9999, 12, 31, 18, 0);
+        QTest::addRow("fractional seconds with an offset") << "2025-03-04T15:20:11.25+02:00" << utc(2025, 3, 4, 13, 20, 11, 250);
+        QTest::addRow("fractional seconds beyond ms, no zone") << "9999-12-31T23:59:59.999999" << utc(9999, 12, 31, 23, 59, 59, 999);
+        QTest::addRow("no zone") << "0001-01-01T00:00:00" << utc(1, 1, 1, 0, 0);
+        QTest::addRow("Z") << "0001-01-01T00:00:00Z" << utc(1, 1, 1, 0, 0);
+        QTest::addRow("Z at the end of the calendar") << "9999-12-31T23:59:59.999Z" << utc(9999, 12, 31, 23, 59, 59, 999);
+    }
+    void edgeDatesSurviveTheRoundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const Json reply{{"id", "o"}, {"delivery_date", toStd(text)}, {"created_date", toStd(text)},
+                         {"ach_po_approved_date", toStd(text)}, {"items", Json::array({Json{{"created_date", toStd(text)}}})}};
+        const SellerOrder o = SellerOrder::fromJson(reply);
+        const QDateTime epoch(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime);
+        QCOMPARE(o.deliveryDate.toUTC(), expected.isValid() ? expected : epoch.toUTC());
+        QCOMPARE(o.createdDate.toUTC(), expected.isValid() ? expected : epoch.toUTC());
+        QCOMPARE(o.achPoApprovedDate.has_value(), expected.isValid());
+        QCOMPARE(o.items.at(0).createdDate.has_value(), expected.isValid());
+        const SellerOrder back = SellerOrder::fromJson(o.toJson());
+        QCOMPARE(back.deliveryDate.toUTC(), o.deliveryDate.toUTC());
+        QVERIFY(back == o);
+    }
+
     void availabilityBasis_data()
     {
         QTest::addColumn<QString>("method");

@@ -138,9 +138,12 @@ void SortPillDropdown::open()
     in.rowInsets = QMarginsF(16, 6, 16, 6);
     in.style = StandardMenuStyle::sortPill();
     in.onSelected = [this](const QVariant& v) {
-        if (m_in.onChanged)
-            m_in.onChanged(v);
+        // The choice may rebuild the host and this pill with it: the menu
+        // closes first, and the call runs on a copy.
+        const auto onChanged = m_in.onChanged;
         close();
+        if (onChanged)
+            onChanged(v);
     };
     auto* menu = new OptionsMenuStandard(std::move(in));
     m_menu = menu;

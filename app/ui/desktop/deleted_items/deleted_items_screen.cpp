@@ -116,6 +116,18 @@ OrderHeaderInfo* draftHeader(ProviderContainer& container, const PoDraftModel& d
     return header;
 }
 
+// Every rebuild runs inside a holder's change, which a click in the part
+// being replaced may have made (the filter pill's menu, UNDELETE): the old
+// part leaves the layout at once and is deleted once that click is over.
+void dropLater(QWidget* widget, QLayout* layout)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    layout->removeWidget(widget);
+    widget->deleteLater();
+}
+
 } // namespace deleted_items_screen_detail
 
 namespace dis = deleted_items_screen_detail;
@@ -329,8 +341,10 @@ void DeletedItemsView::rebuildLeft()
     };
     const bool rebuild = m_leftCategory != category;
     if (rebuild) {
-        delete m_searchList;
-        delete m_draftList;
+        dis::dropLater(m_searchList, m_leftLayout);
+        dis::dropLater(m_draftList, m_leftLayout);
+        m_searchList = nullptr;
+        m_draftList = nullptr;
         m_leftCategory = category;
     }
     if (category == DeletedItemsCategory::instantPricing) {
@@ -402,7 +416,8 @@ void DeletedItemsView::rebuildCentre()
     };
 
     if (!sameItem) {
-        delete m_centrePane;
+        dis::dropLater(m_centrePane, m_centreLayout);
+        m_centrePane = nullptr;
         if (const auto* search = std::get_if<SavedSearchModel>(&model)) {
             const SavedSearchList one{*search};
             const std::optional<QString> id = search->id;
@@ -447,7 +462,8 @@ void DeletedItemsView::rebuildCentre()
         m_centreLayout->addWidget(m_centrePane);
     }
 
-    delete m_rightPane;
+    dis::dropLater(m_rightPane, m_rightLayout);
+    m_rightPane = nullptr;
     m_undelete = nullptr;
     m_draftUndelete = nullptr;
     auto* right = new QWidget(m_right);

@@ -560,9 +560,13 @@ void GlobalSearchLeftPanel::tapAt(const QPoint& pos)
     const SearchResultEntry* e = m_model->entry(index.row());
     if (!e || e->kind == SearchResultEntry::Kind::header)
         return;
+    // The call runs on copies: opening a hit of another kind rebuilds the
+    // results screen, and this panel with it, from inside the call.
+    const OpenHit open = m_open;
     if (e->kind == SearchResultEntry::Kind::other) {
-        if (m_open)
-            m_open(m_rows.others[std::size_t(e->index)]);
+        const GlobalSearchResultItem hit = m_rows.others[std::size_t(e->index)];
+        if (open)
+            open(hit);
         return;
     }
     const SearchResultCard card = m_rows.cards[std::size_t(e->index)];
@@ -589,8 +593,8 @@ void GlobalSearchLeftPanel::tapAt(const QPoint& pos)
             return;
         }
     }
-    if (m_open)
-        m_open(card.hit);
+    if (open)
+        open(card.hit);
 }
 
 void GlobalSearchLeftPanel::deletePricingRow(const QString& id)

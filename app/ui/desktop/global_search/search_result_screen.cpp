@@ -73,7 +73,13 @@ void SearchResultScreen::rebuild()
         return;
     m_built = true;
     m_shown = category;
-    delete m_content;
+    // The selection changes inside a tap on the old panel: its content goes later.
+    if (m_content) {
+        m_content->hide();
+        layout()->removeWidget(m_content);
+        m_content->deleteLater();
+        m_content = nullptr;
+    }
     m_feature = nullptr;
 
     ProviderContainer* c = &m_container;

@@ -1,6 +1,6 @@
 // The recycle-bin view in the app's tree over the real holders and a loopback
 // backend: restoring from UNDELETE and from a row, the failure dialogs, the
-// selection across a filter change, and the busy mark.
+// selection across a filter change, the filter pill's own menu, and the busy mark.
 
 #include "core/common/app_dialog.h"
 #include "core/network/network_providers.h"
@@ -9,6 +9,9 @@
 #include "core/theme/app_theme.h"
 #include "features/deleted_items/deleted_items.h"
 #include "ui/app_window_tree.h"
+#include "ui/desktop/common/options_menu_standard.h"
+#include "ui/desktop/common/sort_pill_dropdown.h"
+#include "ui/desktop/deleted_items/deleted_items_rules.h"
 #include "ui/desktop/deleted_items/deleted_items_screen.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
 #include "ui/desktop/draft_records/record_list.h"
@@ -276,6 +279,50 @@ private Q_SLOTS:
         QCOMPARE(rig.view->centrePane()->objectName(), QStringLiteral("deletedDraftPane"));
         QVERIFY(!rig.view->draftList()->inputs().selectedId);
         QVERIFY(rig.view->draftUndeleteButton());
+    }
+
+    // A choice in the filter pill's menu rebuilds the left column, pill and
+    // all, from inside the menu's click: the old list once went at once and
+    // the pill then closed its menu on freed memory.
+    void choosingAFilterInThePillSwitchesTheList_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("searches to quotes") << int(DeletedItemsCategory::instantPricing) << int(DeletedItemsCategory::quoting);
+        QTest::newRow("quotes to purchase orders") << int(DeletedItemsCategory::quoting) << int(DeletedItemsCategory::purchasing);
+        QTest::newRow("purchase orders to searches") << int(DeletedItemsCategory::purchasing)
+                                                     << int(DeletedItemsCategory::instantPricing);
+    }
+    void choosingAFilterInThePillSwitchesTheList()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        const auto target = DeletedItemsCategory(to);
+        BinRig rig{DeletedItemsCategory(from)};
+        QPointer<SortPillDropdown> pill;
+        QTRY_VERIFY((pill = qobject_cast<SortPillDropdown*>(rig.view->filterPill())) && pill->isVisible());
+        QTest::mouseClick(pill, Qt::LeftButton);
+        QTRY_VERIFY(pill->isOpen() && pill->menu() && pill->menu()->isVisible());
+        OptionsMenuStandard* menu = pill->menu();
+        const std::vector<DeletedItemsCategory> options = deletedItemsFilterOptions(false);
+        const int row = int(std::find(options.begin(), options.end(), target) - options.begin());
+        QVERIFY(row < int(options.size()));
+        QCOMPARE(menu->inputs().options.at(std::size_t(row)).label, deletedItemsCategoryLabel(target));
+        QTRY_VERIFY(!menu->rowRect(row).isEmpty());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(row).center());
+        QCOMPARE(rig.container->read(deletedItemsCategoryProvider).state(), target);
+        // The other list with a pill of its own that names the choice; the old column is gone.
+        const bool searches = target == DeletedItemsCategory::instantPricing;
+        QTRY_VERIFY(searches ? rig.view->searchList() && !rig.view->draftList() : rig.view->draftList() && !rig.view->searchList());
+        QTRY_VERIFY(!pill);
+        auto* shown = qobject_cast<SortPillDropdown*>(rig.view->filterPill());
+        QVERIFY(shown && !shown->isOpen());
+        QCOMPARE(shown->accessibleDescription(), deletedItemsCategoryLabel(target));
+        QTRY_VERIFY(shown->isVisible());
+        QCOMPARE(rig.view->findChildren<SortPillDropdown*>().size(), 1);
+        // The bin's rows of that kind are listed.
+        if (target == DeletedItemsCategory::quoting)
+            QTRY_COMPARE(rig.view->draftList()->shownIds(), (QStringList{"q1", "q2"}));
     }
 
     void leavingTheViewClearsTheSelection()

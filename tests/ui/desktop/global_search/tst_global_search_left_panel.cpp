@@ -42,6 +42,8 @@ struct PanelRig {
     AppWindowTree tree{1366, 800};
     GlobalSearchLeftPanel* panel = nullptr;
     std::vector<GlobalSearchResultItem> opened;
+    // The results screen drops the panel when a hit of another kind opens.
+    bool dropOnOpen = false;
 
     explicit PanelRig(GlobalSearchResults found, std::vector<ProviderOverride> more = {}) : results(std::move(found))
     {
@@ -58,7 +60,13 @@ struct PanelRig {
         container = std::make_unique<ProviderContainer>(std::move(overrides));
         auto* column = new QVBoxLayout(tree.page);
         column->setContentsMargins(0, 0, 0, 0);
-        panel = new GlobalSearchLeftPanel(*container, [this](const GlobalSearchResultItem& hit) { opened.push_back(hit); });
+        panel = new GlobalSearchLeftPanel(*container, [this](const GlobalSearchResultItem& hit) {
+            if (dropOnOpen) {
+                delete panel;
+                panel = nullptr;
+            }
+            opened.push_back(hit);
+        });
         column->addWidget(panel);
         tree.show();
     }
@@ -125,6 +133,23 @@ private Q_SLOTS:
         QCOMPARE(rig.opened.size(), std::size_t(1));
         QCOMPARE(rig.opened.front().id, QStringLiteral("q-missing"));
         QCOMPARE(rig.opened.front().category, C::quote);
+    }
+
+    // Opening a hit of another kind rebuilds the results screen from inside
+    // the tap, and the panel goes with it: the opener still gets the whole hit.
+    void theOpenerMayDropThePanelInsideTheTap()
+    {
+        PanelRig rig{threeKinds()};
+        rig.search();
+        QTRY_VERIFY(!rig.panel->entryRect(QStringLiteral("q-missing")).isEmpty());
+        QWidget* viewport = rig.panel->listView()->viewport();
+        rig.dropOnOpen = true;
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rig.centreOf(QStringLiteral("q-missing")));
+        QVERIFY(!rig.panel);
+        QCOMPARE(rig.opened.size(), std::size_t(1));
+        QCOMPARE(rig.opened.front().id, QStringLiteral("q-missing"));
+        QCOMPARE(rig.opened.front().label, QStringLiteral("W8x31 dock"));
+        QCOMPARE(rig.opened.front().dateText, std::optional<QString>(QStringLiteral("07-04-2025")));
     }
 
     void anOpenedHitDimsThePanelUntilTheMouseIsBack()
