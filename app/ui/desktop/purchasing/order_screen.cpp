@@ -665,6 +665,8 @@ RecordListInputs OrderScreenView::listInputs()
 
     RecordListInputs in;
     in.title = mode == PoMode::Purchase ? QStringLiteral("PURCHASING") : QStringLiteral("QUOTING");
+    // Create New and the title stand off the panel's edge as the price search's list does.
+    in.headerInset = 16;
     in.accentColor = QColor::fromRgba(mode == PoMode::Purchase ? 0xFFFFE352 : 0xFF32CCFF);
     for (const PoDraftModel& d : modeDrafts())
         in.items.push_back(poDraftToRecordItem(d));

@@ -195,6 +195,18 @@ private Q_SLOTS:
         QVERIFY(rig.header()->titleInput()->width() > 100);
         QCOMPARE(rig.view->unconvertButton() != nullptr, PoMode(mode) == PoMode::Purchase);
         QVERIFY(rig.view->linesTable()->inputs().headerIncomplete);
+        // Create New and the title stand 16 in from the list panel's edges, as in the price search's list.
+        const int inset = rig.tree.scale->px(16);
+        QWidget* pill = rig.view->draftList()->createNewPill();
+        const QString title = PoMode(mode) == PoMode::Purchase ? QStringLiteral("PURCHASING") : QStringLiteral("QUOTING");
+        QLabel* heading = nullptr;
+        for (QLabel* label : rig.view->draftList()->findChildren<QLabel*>())
+            if (label->text() == title)
+                heading = label;
+        QVERIFY(heading);
+        const QPoint pillAt = pill->mapTo(rig.view->leftColumn(), QPoint());
+        QCOMPARE(pillAt, QPoint(inset, inset));
+        QCOMPARE(heading->mapTo(rig.view->leftColumn(), QPoint()).x(), inset);
         if (qEnvironmentVariableIsSet("FERROLYN_SHOT_DIR"))
             rig.tree.window.grab().save(QStringLiteral("%1/screen_%2_%3.png")
                                             .arg(qEnvironmentVariable("FERROLYN_SHOT_DIR"))
