@@ -165,8 +165,13 @@ std::vector<CreatePoLine> duplicatedOrderDraftLines(const std::vector<CreatePoLi
     std::vector<CreatePoLine> out;
     out.reserve(lines.size());
     int number = 1;
-    for (const auto& line : lines)
-        out.push_back(line.copyWith({.lineNumber = number++, .cartItemId = kClear, .lineStatus = kClear}));
+    for (const auto& line : lines) {
+        // The placed order's own line dates stay with it: the new draft has one date, its header's.
+        CreatePoLine copy =
+            line.copyWith({.lineNumber = number++, .cartItemId = kClear, .deliveryDate = kClear, .lineStatus = kClear});
+        copy.lineDeliveryDateLabel.reset();
+        out.push_back(std::move(copy));
+    }
     return out;
 }
 

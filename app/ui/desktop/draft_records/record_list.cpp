@@ -397,7 +397,10 @@ RecordList::~RecordList()
 
 void RecordList::setInputs(RecordListInputs inputs)
 {
+    const bool insetChanged = inputs.headerInset != m_in.headerInset;
     m_in = std::move(inputs);
+    if (insetChanged)
+        applyScale();
     m_ctrl->hostUpdate(m_in.items, m_in.selectedId);
     if (!m_ctrl->arrivedIds().isEmpty()) {
         startSlide(m_ctrl->arrivedIds());
@@ -559,6 +562,8 @@ void RecordList::applyScale()
 {
     m_layout->setSpacing(m_scale->px(10));
     m_top->layout()->setSpacing(m_scale->px(10));
+    const int inset = m_scale->px(m_in.headerInset);
+    m_top->layout()->setContentsMargins(inset, inset, inset, 0);
     TextStyle heading;
     heading.family = QStringLiteral("Syncopate");
     heading.pixelSize = 20;

@@ -69,6 +69,9 @@ struct RecordListInputs {
     std::optional<QString> restoringId;
     QString hoverVideoId;
     QString createNewHoverVideoId;
+    // Padding (base units) around the action row, heading and sort control;
+    // the cards below run to the list's edges.
+    double headerInset = 0;
 };
 
 class RecordList : public QWidget {

@@ -334,6 +334,28 @@ QList<CreatePoLine> searchSelectionToDraftLines(bool domestic, const ProductMapp
     return lines;
 }
 
+QStringList searchSelectionSkippedProducts(const ProductMapping& rows,
+                                           const QList<std::pair<QString, QString>>& selection)
+{
+    QStringList skipped;
+    for (const auto& [description, productId] : selection) {
+        const CatalogueRow* row = rows.find(productId);
+        if (row && isSafeProductRow(*row))
+            skipped << (description.trimmed().isEmpty() ? productId : description);
+    }
+    return skipped;
+}
+
+QString draftSkippedProductsNotice(PoMode mode, const QStringList& skipped)
+{
+    if (skipped.isEmpty())
+        return {};
+    const QString draft = mode == PoMode::Purchase ? QStringLiteral("purchase order") : QStringLiteral("quote");
+    return QStringLiteral("Not added to the %1: %2. Safe products are priced from the catalogue and are not added "
+                          "to quotes or purchase orders.")
+        .arg(draft, skipped.join(QStringLiteral(", ")));
+}
+
 Json shareRequestProducts(const QList<ShareProduct>& products, bool withNton)
 {
     Json out = Json::array();
@@ -892,10 +914,18 @@ QCoro::Task<void> InstantPriceSearchPage::handleAddToDraft(PoMode mode)
         findSearch(m_container.read(savedSearchesProvider.key()).state(), listing().state().selectedId);
     const QString title = open ? open->title : QString();
     const SearchSelectionDraftSeam seam = m_container.read(searchSelectionDraftSeamProvider.key()).seam();
+    const QString notice =
+        draftSkippedProductsNotice(mode, searchSelectionSkippedProducts(m_container.read(productMappingProvider.key()).state(), pairs));
     const bool seeded = co_await seam(mode, lines, title);
     if (!self || !seeded)
         co_return;
     appNavigatorKey().go(mode == PoMode::Purchase ? QStringLiteral("/create-po") : QStringLiteral("/quote"));
+    // Told on the screen the lines went to: what was left out, and why.
+    if (QWidget* context = notice.isEmpty() ? nullptr : appNavigatorKey().currentContext())
+        launchDetached(QStringLiteral("ips.addToDraft.skipped"), [](QPointer<QWidget> c, QString m) -> QCoro::Task<void> {
+            std::vector<AppDialogAction<bool>> actions{{QStringLiteral("Ok"), true}};
+            co_await showAppDialog<bool>(c.data(), std::move(actions), m, AppDialogStatus::info);
+        }(QPointer<QWidget>(context), notice));
 }
 
 QCoro::Task<void> InstantPriceSearchPage::handleDeleteItem(QString id)

@@ -155,6 +155,14 @@ QList<CreatePoLine> searchSelectionToDraftLines(bool domestic, const ProductMapp
                                                 const QHash<QString, QString>& tags,
                                                 const QList<std::pair<QString, QString>>& selection);
 
+// The descriptions of the pairs that `searchSelectionToDraftLines` leaves out
+// (safe products), in selection order.
+QStringList searchSelectionSkippedProducts(const ProductMapping& rows,
+                                           const QList<std::pair<QString, QString>>& selection);
+// What the buyer is told after the hand-off when some selected products were
+// left out; empty when none were.
+QString draftSkippedProductsNotice(PoMode mode, const QStringList& skipped);
+
 // The share request's product objects.
 Json shareRequestProducts(const QList<ShareProduct>& products, bool withNton);
 

@@ -132,7 +132,7 @@ void CreatePoLineRow::setInputs(CreatePoLineRowInputs inputs, bool resetTexts)
         cell.onOpenSearch = m_inputs.onOpenProductSearch;
     cell.onTagChanged = m_inputs.onProductTagChanged;
     cell.onTagCommitted = m_inputs.onProductTagBlurred;
-    cell.tagEnabled = m_inputs.editable && !m_inputs.lineLocked;
+    cell.tagEnabled = m_inputs.tagEnabled();
     m_description->setInputs(std::move(cell));
     if (QWidget* tag = m_description->tagEditor())
         setPoFocusOrder(tag, poRowOrder(line.lineNumber - 1, PoRowStop::productTag));
@@ -157,7 +157,7 @@ void CreatePoLineRow::setInputs(CreatePoLineRowInputs inputs, bool resetTexts)
         unit.value = value;
         unit.options = options;
         unit.semanticLabel = label;
-        unit.enabled = m_inputs.editable;
+        unit.enabled = m_inputs.unitsEnabled();
         unit.skipTraversal = unitSkipsTraversal(line, options);
         picker->setInputs(std::move(unit));
         picker->setVisible(shown);
@@ -260,12 +260,12 @@ bool CreatePoLineRow::stopTakesPart(const CreatePoLineRowInputs& inputs, PoRowSt
     case PoRowStop::quantity:
         return inputs.quantityEnabled();
     case PoRowStop::productTag:
-        return inputs.line.description.has_value() && inputs.editable && !inputs.lineLocked && !inputs.searchOpen;
+        return inputs.line.description.has_value() && inputs.tagEnabled() && !inputs.searchOpen;
     case PoRowStop::quantityUnit:
-        return inputs.hasContent() && inputs.editable &&
+        return inputs.hasContent() && inputs.unitsEnabled() &&
                !unitSkipsTraversal(inputs.line, inputs.line.quantityUnitOptions());
     case PoRowStop::pricingUnit:
-        return inputs.hasContent() && inputs.line.unitPrice.has_value() && inputs.editable &&
+        return inputs.hasContent() && inputs.line.unitPrice.has_value() && inputs.unitsEnabled() &&
                !unitSkipsTraversal(inputs.line, inputs.line.pricingUnitOptions());
     }
     return false;

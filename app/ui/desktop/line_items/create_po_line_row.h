@@ -83,7 +83,10 @@ struct CreatePoLineRowInputs {
     bool interactive() const { return editable && headerComplete && !lineLocked; }
     bool toggleAllowed() const { return editable && domesticEnabled && !lineLocked; }
     bool hasContent() const { return line.description.has_value() || line.quantity.has_value(); }
-    bool quantityEnabled() const { return editable && line.description.has_value(); }
+    // Nothing is typed or picked into a line while the order header is incomplete.
+    bool quantityEnabled() const { return editable && headerComplete && line.description.has_value(); }
+    bool unitsEnabled() const { return editable && headerComplete; }
+    bool tagEnabled() const { return editable && headerComplete && !lineLocked; }
     // The line is shown as a removed bill-of-materials placeholder.
     bool removedBomLine() const;
 };

@@ -110,6 +110,8 @@ void LineItemsTable::setInputs(LineItemsTableInputs inputs)
     m_mountedEmptyRows = std::max({m_mountedEmptyRows, int(m_inputs.lines.size()), m_inputs.minRows});
     if (draftChanged)
         resetPerLineState();
+    else if (!m_inputs.searchEnabled || !m_inputs.editable)
+        closeProductSearch();
     ++m_generation;
     relayout();
     if (draftChanged)
@@ -299,7 +301,7 @@ CreatePoLineRowInputs LineItemsTable::rowInputsFor(int rowIndex) const
     in.columns = m_columns;
     in.showsHeaderGateCard = m_inputs.headerIncomplete && rowIndex == int(m_inputs.lines.size());
     in.editable = m_inputs.editable;
-    in.headerComplete = m_inputs.searchEnabled;
+    in.headerComplete = !m_inputs.headerIncomplete;
     in.domesticEnabled = m_inputs.domesticToggleEnabled;
     in.searchOpen = m_searchLine == n;
     in.rowActive = in.searchOpen || m_focusedQuantityLine == n;
@@ -474,7 +476,7 @@ void LineItemsTable::focusAfterFrame(int lineNumber, PoRowStop stop, bool onlyIf
 void LineItemsTable::openProductSearch(int lineNumber, const std::optional<QString>& description,
                                        bool placeCursorAtEnd)
 {
-    if (!m_inputs.editable || m_searchLine == lineNumber)
+    if (!m_inputs.editable || !m_inputs.searchEnabled || m_searchLine == lineNumber)
         return;
     closeProductSearch();
     const int index = rowIndexOfLine(lineNumber);

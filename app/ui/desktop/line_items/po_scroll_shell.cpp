@@ -279,6 +279,9 @@ void PoScrollShell::setBodyScrollable(bool scrollable)
     if (m_bodyScrollable == scrollable)
         return;
     m_bodyScrollable = scrollable;
+    // Rows that may not be scrolled start at the first line.
+    if (!scrollable)
+        m_inner->jumpTo(0);
     emit bodyScrollPhysicsChanged();
 }
 

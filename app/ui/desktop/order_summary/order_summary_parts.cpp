@@ -5,7 +5,6 @@
 #include "ui/desktop/order_summary/order_summary.h"
 #include "ui/responsive/ui_scale.h"
 #include "ui/shared/close_overlay_on_route_covered.h"
-#include "ui/shared/frosted_backdrop.h"
 #include "ui/shared/overlay_entry.h"
 #include "ui/shared/painted_accessible.h"
 
@@ -176,10 +175,10 @@ void MethodOfPaymentRow::mousePressEvent(QMouseEvent* event)
     event->accept();
     if (!m_in.enabled)
         return;
-    if (hasFocus())
-        toggle();
-    else
+    // The click's own focus (given before this press arrives) leaves the opening to the click.
+    if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
+    toggle();
 }
 
 bool MethodOfPaymentRow::event(QEvent* event)
@@ -225,7 +224,7 @@ void MethodOfPaymentRow::keyPressEvent(QKeyEvent* event)
 void MethodOfPaymentRow::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    if (m_in.enabled && !isMenuOpen())
+    if (m_in.enabled && !isMenuOpen() && event->reason() != Qt::MouseFocusReason)
         open();
     update();
 }
@@ -269,7 +268,7 @@ void MethodOfPaymentRow::open()
     m_entry = std::make_unique<OverlayEntry>(this, menu, options);
     connect(m_entry.get(), &OverlayEntry::anchorMoved, this, [this] { placeMenu(); });
     placeMenu();
-    menu->setBackdrop(frostedBackdropFor(menu, StandardMenuStyle::paymentMethod().blur / 2 * m_scale->factor()));
+    // No backdrop: the menu's fill lies on the page colour, so nothing under it shows through.
     update();
 }
 

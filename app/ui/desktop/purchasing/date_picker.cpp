@@ -403,6 +403,16 @@ void DatePicker::openMenu()
     if (window()->height() > 0)
         windowHeight = window()->height();
     m_above = datePickerOpensAbove(trigger, windowHeight, m_scale->pxF(kDatePickerMenuRoom));
+    // The caption names the month of the chosen day, else of the first day that can be picked.
+    const QList<QDate> grid = gridDays();
+    std::optional<QDate> shown;
+    if (m_in.value && grid.contains(*m_in.value))
+        shown = m_in.value;
+    for (auto it = grid.cbegin(); !shown && it != grid.cend(); ++it)
+        if (isPickable(*it))
+            shown = *it;
+    if (shown)
+        m_menuMonth = QDate(shown->year(), shown->month(), 1);
 
     auto* content = new DatePickerMenu(this);
     UiScale::setScaleSource(content, this);

@@ -630,7 +630,9 @@ void OrderScreenView::applyTableInputs(LineItemsTableInputs& in) const
     const QString client = clientId();
     in.minRows = 5;
     in.growToFillViewport = true;
-    in.headerIncomplete = !m_container.read(headerGateProvider(mode)).state();
+    const bool gate = m_container.read(headerGateProvider(mode)).state();
+    in.headerIncomplete = !gate;
+    in.searchEnabled = gate;
     in.editable = m_container.read(headerFormProviderFor(mode)).state().isEdit;
     in.domesticToggleEnabled = client != QStringLiteral("zdx") && client != QStringLiteral("duvanel");
     in.qtySuggestionsEnabled = client != QStringLiteral("duvanel");
@@ -663,6 +665,8 @@ RecordListInputs OrderScreenView::listInputs()
 
     RecordListInputs in;
     in.title = mode == PoMode::Purchase ? QStringLiteral("PURCHASING") : QStringLiteral("QUOTING");
+    // Create New and the title stand off the panel's edge as the price search's list does.
+    in.headerInset = 16;
     in.accentColor = QColor::fromRgba(mode == PoMode::Purchase ? 0xFFFFE352 : 0xFF32CCFF);
     for (const PoDraftModel& d : modeDrafts())
         in.items.push_back(poDraftToRecordItem(d));
@@ -889,6 +893,15 @@ void OrderScreenView::sync()
     m_tableBinding->updateInputs([this](LineItemsTableInputs& in) { applyTableInputs(in); });
     const bool gate = m_container.read(headerGateProvider(mode)).state();
     m_shell->setBodyScrollable(gate);
+    // A new draft or another one opens at its top; the open draft taking its
+    // first id or its server id keeps its place.
+    const std::optional<QString> openId = m_container.read(selectedDraftIdProviderFor(mode)).state();
+    if (openId != m_scrolledDraftId) {
+        const bool sameDraft = openId && (!m_scrolledDraftId || resolvePromotedDraftId(m_scrolledDraftId) == openId);
+        if (!sameDraft)
+            m_shell->scrollToCombined(0);
+        m_scrolledDraftId = openId;
+    }
 
     const std::optional<PoDraftModel> open = selectedDraft();
     if (m_fab)

@@ -159,6 +159,8 @@ private:
     QLabel* m_listFailed = nullptr;
     QWidget* m_centre = nullptr;
     PoScrollShell* m_shell = nullptr;
+    // The draft the shell's scroll position belongs to.
+    std::optional<QString> m_scrolledDraftId;
     OrderHeaderInfo* m_header = nullptr;
     LineItemsTable* m_table = nullptr;
     UnconvertFab* m_fab = nullptr;

@@ -200,6 +200,10 @@ private slots:
             l.cartItemId = QString("c%1").arg(n);
             l.lineStatus = "active";
             l.description = QString("line %1").arg(n);
+            // The placed order's line dates (one of them a day off the new header's).
+            l.deliveryDate = QDate(2027, 1, 6);
+            l.lineDeliveryDateLabel = "Wed, January 6, 2027";
+            l.quantity = n;
             lines.push_back(l);
         }
         const auto out = duplicatedOrderDraftLines(lines);
@@ -208,6 +212,10 @@ private slots:
             QCOMPARE(out[i].lineNumber, i + 1);
             QVERIFY(!out[i].cartItemId && !out[i].lineStatus);
             QCOMPARE(out[i].description, lines[i].description);
+            QCOMPARE(out[i].quantity, lines[i].quantity);
+            // Only the new draft's header date applies to its lines.
+            QVERIFY(!out[i].deliveryDate);
+            QVERIFY(!out[i].lineDeliveryDateLabel);
         }
     }
 

@@ -590,13 +590,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<PoMode>("mode");
         QTest::addColumn<QString>("location");
-        QTest::newRow("purchase order") << PoMode::Purchase << "/create-po";
-        QTest::newRow("quote") << PoMode::Quote << "/quote";
+        QTest::addColumn<QString>("draft");
+        QTest::newRow("purchase order") << PoMode::Purchase << "/create-po" << "purchase order";
+        QTest::newRow("quote") << PoMode::Quote << "/quote" << "quote";
     }
     void addToDraft()
     {
         QFETCH(PoMode, mode);
         QFETCH(QString, location);
+        QFETCH(QString, draft);
         Page p(m_server);
         p.container->read(productTagMappingProvider.key()).setProductTagMapping({{"303", "TAG-C"}});
         p.searches().setAll({saved("s1", R"({"title":"Yard 4"})")});
@@ -631,11 +633,38 @@ private Q_SLOTS:
             QVERIFY(!l.quantity && !l.unitPrice && l.product);
         }
         QCOMPARE(p.locations, QStringList{location});
+        // The safe product left out is named, with the reason, once the draft is open.
+        QTRY_COMPARE(p.dialogs, QStringList{QStringLiteral("Not added to the %1: Product 101. Safe products are "
+                                                           "priced from the catalogue and are not added to quotes "
+                                                           "or purchase orders.")
+                                                .arg(draft)});
     }
 
+    // Nothing left out, nothing to tell.
+    void addToDraftNoticeOnlyForSkippedProducts()
+    {
+        Page p(m_server);
+        p.page->setVisibleResults({row("202", 1), row("303", 2)});
+        p.page->setSelection({"202", "303"});
+        QList<CreatePoLine> seenLines;
+        p.container->read(searchSelectionDraftSeamProvider.key())
+            .set([&](PoMode, QList<CreatePoLine> lines, QString) -> QCoro::Task<bool> {
+                seenLines = lines;
+                co_return true;
+            });
+        runTask(p.page->handleAddToDraft(PoMode::Quote));
+        QCOMPARE(seenLines.size(), 2);
+        QCOMPARE(p.locations, QStringList{QStringLiteral("/quote")});
+        QTest::qWait(0);
+        QVERIFY(p.dialogs.isEmpty());
+    }
+
+    // A hand-off that did not happen says only why (a safe product selected or not).
     void addToDraftDefaultSeamExplainsAndStays()
     {
         Page p(m_server);
+        p.page->setVisibleResults({row("101", 1)});
+        p.page->setSelection({"101"});
         runTask(p.page->handleAddToDraft(PoMode::Purchase));
         QTRY_COMPARE(p.dialogs, QStringList{kDraftHandOffUnavailable});
         QVERIFY(p.locations.isEmpty());

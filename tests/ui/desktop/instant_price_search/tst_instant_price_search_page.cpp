@@ -17,6 +17,7 @@
 #include "ui/desktop/instant_price_search/share_pricing_panel.h"
 #include "ui/desktop/share/share_recipients_input.h"
 #include "ui/desktop/layout/desktop_layout.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
 #include "support/fake_clock.h"
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
@@ -214,6 +215,43 @@ private Q_SLOTS:
         s.container->read(priceFactorChangedProvider.key()).bump();
         QTRY_COMPARE(same->controller()->inputs().priceFactorGeneration, 1);
         QCOMPARE(view->priceSearchPanel(), same);
+    }
+
+    // One click on the pencil of a tile that is not selected starts the rename:
+    // the search opens beside it (the list is rebuilt as it loads) and the
+    // title field keeps the focus for typing.
+    void renamePencilStartsOnTheFirstClick()
+    {
+        Screen s(m_server, "BUYER");
+        s.container->read(savedSearchesProvider.key())
+            .setAll({savedSearch("s1", R"({"title":"Dock 4","products":[{"product_id":202,"product_description":"Angle"}]})"),
+                     savedSearch("s2", R"({"title":"Yard","products":[{"product_id":303,"product_description":"Beam"}]})")});
+        s.show();
+        InstantPriceSearchView* view = s.view();
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowActive(s.host.get()));
+        QTRY_VERIFY(view->savedSearchList()->tileFor("s2"));
+        QTRY_VERIFY(view->panelGeneration() >= 1);
+        view->page().handleItemSelected(QStringLiteral("s1"), false);
+        QTRY_COMPARE(view->savedSearchList()->inputs().selectedId, std::optional<QString>("s1"));
+        QTest::qWait(300);
+        QWidget* pencil = view->savedSearchList()->tileFor("s2")->iconArea(QStringLiteral("Rename search"));
+        QVERIFY(pencil && pencil->isVisible());
+        QTest::mouseClick(pencil, Qt::LeftButton, {}, pencil->rect().center());
+        QTRY_COMPARE(view->savedSearchList()->inputs().selectedId, std::optional<QString>("s2"));
+        QTest::qWait(600); // the opened search settles in
+        SavedSearchItemTile* tile = view->savedSearchList()->tileFor("s2");
+        QVERIFY(tile);
+        QVERIFY(tile->isEditing());
+        QTRY_VERIFY(tile->titleEditor()->hasFocus());
+        QTest::keyClicks(tile->titleEditor(), QStringLiteral("Yard 2"));
+        QTest::keyClick(tile->titleEditor(), Qt::Key_Return);
+        QTRY_VERIFY(!tile->isEditing());
+        QString title;
+        for (const SavedSearchModel& m : s.container->read(savedSearchesProvider.key()).state())
+            if (m.id == QLatin1String("s2"))
+                title = m.title;
+        QCOMPARE(title, QStringLiteral("Yard 2"));
     }
 
     // The panel asks the current mapping whether a product is a safe one.

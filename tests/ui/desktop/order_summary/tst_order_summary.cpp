@@ -217,6 +217,48 @@ private slots:
         QCOMPARE(rig.methods.last(), QStringLiteral("ach_credit"));
     }
 
+    // A click on the row opens the menu (the focus the click gives does not
+    // count as a second opening); a click outside closes it.
+    void paymentMenuOpensOnTheFirstClick_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addRow("1366 wide") << 1366;
+        QTest::addRow("1920 wide") << 1920;
+    }
+    void paymentMenuOpensOnTheFirstClick()
+    {
+        QFETCH(int, width);
+        Rig rig(width);
+        rig.build(rig.inputs());
+        MethodOfPaymentRow* row = rig.summary->paymentRow();
+        QVERIFY(row);
+        row->clearFocus(); // the window's start focus may have landed on it
+        QVERIFY(!row->hasFocus() && !row->isMenuOpen());
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        QVERIFY(row->hasFocus());
+        QVERIFY(row->isMenuOpen());
+        QTest::qWait(50);
+        if (const QByteArray dir = qgetenv("FERROLYN_SHOT_DIR"); !dir.isEmpty())
+            rig.tree.window.grab().save(QString::fromUtf8(dir) + QStringLiteral("/payment_menu_%1.png").arg(width));
+        // Opaque: down its left margin (no row text there) the menu is one colour, whatever lies under it.
+        OptionsMenuStandard* menu = row->menu();
+        QVERIFY(menu);
+        const QImage shown = menu->grab().toImage();
+        const int x = rig.tree.scale->px(4);
+        const int margin = rig.tree.scale->px(12);
+        const QRgb first = shown.pixel(x, margin);
+        for (int y = margin; y < shown.height() - margin; ++y)
+            QVERIFY2(shown.pixel(x, y) == first, qPrintable(QStringLiteral("y %1").arg(y)));
+        QWidget* barrier = rig.tree.window.childAt(QPoint(5, 5));
+        QVERIFY(barrier);
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, barrier->mapFrom(&rig.tree.window, QPoint(5, 5)));
+        QVERIFY(!row->isMenuOpen());
+        QVERIFY(rig.methods.isEmpty());
+        // Focused already: the next click opens it again.
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        QVERIFY(row->isMenuOpen());
+    }
+
     void paymentRowWithoutChoiceOrDisabled()
     {
         Rig rig;

@@ -22,11 +22,11 @@ struct PickerRig {
     AppWindowTree tree{1366, 768};
     DatePicker* picker = nullptr;
 
-    explicit PickerRig(DatePickerInputs in = {})
+    explicit PickerRig(DatePickerInputs in = {}, QDate today = kToday)
     {
         auto* layout = new QVBoxLayout(tree.page);
         layout->setContentsMargins(20, 20, 20, 20);
-        in.today = [] { return kToday; };
+        in.today = [today] { return today; };
         in.onChanged = [this](const QDate& d) { picked << d; };
         in.onMenuOpenChanged = [this](bool open) { openChanges << open; };
         picker = new DatePicker(in, tree.page);
@@ -175,6 +175,40 @@ private Q_SLOTS:
         QVERIFY(rig.picker->isMenuOpen());
         QTest::keyClick(rig.picker, Qt::Key_Escape);
         QVERIFY(!rig.picker->isMenuOpen());
+    }
+
+    // The grid runs five weeks from this week; its caption names the month of
+    // the chosen day, else of the first day that can be picked.
+    void captionNamesTheMonthOfTheDaysOffered_data()
+    {
+        QTest::addColumn<std::optional<QDate>>("value");
+        QTest::addColumn<QSet<QDate>>("allowed");
+        QTest::addColumn<QString>("caption");
+        const QSet<QDate> january{QDate(2027, 1, 6), QDate(2027, 1, 7), QDate(2027, 1, 8)};
+        QTest::newRow("only January days offered") << std::optional<QDate>() << january << "JANUARY";
+        QTest::newRow("a January day chosen") << std::optional(QDate(2027, 1, 7)) << january << "JANUARY";
+        QTest::newRow("the last December day offered first")
+            << std::optional<QDate>() << (january + QSet<QDate>{QDate(2026, 12, 31)}) << "DECEMBER";
+        QTest::newRow("chosen in December, January offered")
+            << std::optional(QDate(2026, 12, 31)) << january << "DECEMBER";
+        QTest::newRow("nothing offered: this month") << std::optional<QDate>() << QSet<QDate>() << "DECEMBER";
+    }
+    void captionNamesTheMonthOfTheDaysOffered()
+    {
+        QFETCH(std::optional<QDate>, value);
+        QFETCH(QSet<QDate>, allowed);
+        QFETCH(QString, caption);
+        DatePickerInputs in;
+        in.label = QStringLiteral("Deliver By");
+        in.value = value;
+        in.allowedDates = allowed;
+        // Wednesday 30 December 2026: the grid runs from Sunday 27 December to Saturday 30 January.
+        PickerRig rig(in, QDate(2026, 12, 30));
+        QVERIFY(rig.show());
+        QTest::mouseClick(rig.picker, Qt::LeftButton);
+        QTRY_VERIFY(rig.picker->isMenuOpen());
+        QCOMPARE(rig.picker->menu()->captionText(), caption);
+        QCOMPARE(rig.picker->gridDays().front(), QDate(2026, 12, 27));
     }
 
     void pointerPicksOnlyActiveUnselectedDays()

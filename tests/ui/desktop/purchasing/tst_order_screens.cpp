@@ -11,7 +11,11 @@
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/common/address_input.h"
 #include "ui/desktop/layout/desktop_layout.h"
+#include "support/widget_clicks.h"
+#include "ui/desktop/line_items/create_po_line_row.h"
+#include "ui/desktop/line_items/description_cell.h"
 #include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/line_items/po_scroll_shell.h"
 #include "ui/desktop/line_items/product_search/line_product_index.h"
 #include "ui/desktop/line_items/product_search/product_search_overlay.h"
 #include "ui/desktop/line_items/product_search/purchasing_auto_complete_edit.h"
@@ -191,6 +195,18 @@ private Q_SLOTS:
         QVERIFY(rig.header()->titleInput()->width() > 100);
         QCOMPARE(rig.view->unconvertButton() != nullptr, PoMode(mode) == PoMode::Purchase);
         QVERIFY(rig.view->linesTable()->inputs().headerIncomplete);
+        // Create New and the title stand 16 in from the list panel's edges, as in the price search's list.
+        const int inset = rig.tree.scale->px(16);
+        QWidget* pill = rig.view->draftList()->createNewPill();
+        const QString title = PoMode(mode) == PoMode::Purchase ? QStringLiteral("PURCHASING") : QStringLiteral("QUOTING");
+        QLabel* heading = nullptr;
+        for (QLabel* label : rig.view->draftList()->findChildren<QLabel*>())
+            if (label->text() == title)
+                heading = label;
+        QVERIFY(heading);
+        const QPoint pillAt = pill->mapTo(rig.view->leftColumn(), QPoint());
+        QCOMPARE(pillAt, QPoint(inset, inset));
+        QCOMPARE(heading->mapTo(rig.view->leftColumn(), QPoint()).x(), inset);
         if (qEnvironmentVariableIsSet("FERROLYN_SHOT_DIR"))
             rig.tree.window.grab().save(QStringLiteral("%1/screen_%2_%3.png")
                                             .arg(qEnvironmentVariable("FERROLYN_SHOT_DIR"))
@@ -443,6 +459,76 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.view->noMatchPopup());
         QTest::mouseClick(rig.view->noMatchPopup()->barrier(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(!rig.view->noMatchPopup());
+        rig.settle();
+    }
+
+    // A new draft, or another one, opens at the top of its header and lines.
+    // While the header is incomplete no line takes input: the rows cannot be
+    // scrolled away from line 1, a click on an empty line opens no search and
+    // no line's description takes the focus.
+    void aDraftOpensAtItsTopAndLocksItsLinesUntilTheHeaderIsDone_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("createNew");
+        QTest::addRow("1366, Create New") << 1366 << true;
+        QTest::addRow("1920, Create New") << 1920 << true;
+        QTest::addRow("1366, another draft") << 1366 << false;
+    }
+    void aDraftOpensAtItsTopAndLocksItsLinesUntilTheHeaderIsDone()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, createNew);
+        test::themeForShots();
+        ScreenRig rig(PoMode::Quote, width);
+        rig.show(Json::array({draftRow(QStringLiteral("q1"), "QUOTE"), draftRow(QStringLiteral("q2"), "QUOTE")}));
+        rig.open(QStringLiteral("q1"));
+        QTRY_VERIFY(rig.container->read(headerGateProvider(PoMode::Quote)).state());
+        rig.container->read(lineProductIndexProvider)
+            .set(std::make_shared<const LineProductIndex>(
+                std::make_shared<const ProductRows>(ProductRows{productJson(101), productJson(102)})));
+        PoScrollShell* shell = rig.view->scrollShell();
+        LineItemsTable* table = rig.view->linesTable();
+        // Scrolled past the header and down the rows.
+        shell->scrollToCombined(1e6);
+        rig.spin();
+        QVERIFY(shell->outerController()->offset() > 0);
+        QVERIFY(shell->innerController()->offset() > 0);
+
+        if (createNew) {
+            QWidget* pill = rig.view->draftList()->createNewPill();
+            QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+            QTRY_COMPARE(rig.selected(), std::nullopt);
+            QTRY_VERIFY(!rig.container->read(headerGateProvider(PoMode::Quote)).state());
+        } else {
+            rig.open(QStringLiteral("q2"));
+            QTRY_COMPARE(rig.selected(), std::optional<QString>(QStringLiteral("q2")));
+        }
+        rig.spin();
+        QCOMPARE(shell->outerController()->offset(), 0.0);
+        QCOMPARE(shell->innerController()->offset(), 0.0);
+        test::saveShot(&rig.tree.window, QStringLiteral("order_screen_opened_%1_%2").arg(width).arg(createNew));
+        if (!createNew) {
+            QVERIFY(table->focusStop(1, PoRowStop::description));
+            QTRY_VERIFY(table->searchOverlay());
+            rig.settle();
+            return;
+        }
+
+        // The wheel over the rows moves the header part only, never the rows.
+        shell->wheelFromBody(10000);
+        QCOMPARE(shell->innerController()->offset(), 0.0);
+        shell->scrollToCombined(0);
+        rig.spin();
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(!table->focusStop(i, PoRowStop::description), qPrintable(QString::number(i + 1)));
+        CreatePoLineRow* second = table->builtRow(1);
+        QVERIFY(second && second->isVisible());
+        const QPoint at = second->descriptionCell()->mapTo(&rig.tree.window, QPoint(20, 20));
+        QVERIFY(rig.tree.window.rect().contains(at));
+        test::clickAt(&rig.tree.window, at);
+        rig.spin();
+        QVERIFY(!table->searchOverlay());
+        QVERIFY(!table->searchLine());
         rig.settle();
     }
 

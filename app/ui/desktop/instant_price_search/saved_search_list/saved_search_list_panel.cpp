@@ -373,10 +373,18 @@ void SavedSearchListPanel::rebuildList()
             }
             it = m_tiles.erase(it);
         } else {
-            (*it)->hide();
             ++it;
         }
     }
+    // Kept tiles stay shown through the rebuild: hiding one would take the focus
+    // from its title field (a rename started by selecting the tile would end).
+    QSet<const QWidget*> placed;
+    const auto hideUnplaced = [this, &placed, layout] {
+        for (const QPointer<SavedSearchItemTile>& tile : std::as_const(m_tiles))
+            if (tile && !placed.contains(tile.data()))
+                tile->hide();
+        layout->activate(); // the kept tiles move to their new places now
+    };
 
     const QDateTime now = m_container ? m_container->read(clockProvider).now() : QDateTime::currentDateTime();
     const QList<SavedSearchGroup> groups = m_ctrl->groups(m_in.items, now);
@@ -403,6 +411,7 @@ void SavedSearchListPanel::rebuildList()
         layout->addWidget(box);
         box->show();
         layout->addStretch(1);
+        hideUnplaced();
         return;
     }
 
@@ -473,6 +482,7 @@ void SavedSearchListPanel::rebuildList()
                 tile->setInputs(std::move(in));
             layout->addWidget(tile);
             tile->show();
+            placed.insert(tile.data());
             if (i + 1 < group.searches.size()) {
                 auto* gap = new ColourStrip(QColor(0xFF222329), m_scale->px(2), m_listHost);
                 layout->addWidget(gap);
@@ -483,6 +493,7 @@ void SavedSearchListPanel::rebuildList()
             layout->addSpacing(m_scale->px(10));
     }
     layout->addStretch(1);
+    hideUnplaced();
 }
 
 void SavedSearchListPanel::applyDim()

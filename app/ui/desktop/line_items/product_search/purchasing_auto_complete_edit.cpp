@@ -637,11 +637,14 @@ void PurchasingAutoCompleteEdit::placeChildren()
     const double f = m_scale->factor();
     const int inset = m_scale->px(aced::kInset);
     const double inputH = m_in.pristine ? m_in.cardHeight - 32 : aced::kInputHeight;
-    m_input->setGeometry(inset, inset, std::max(0, width() - 2 * inset), qRound(inputH * f));
+    int inputPx = qRound(inputH * f);
     if (m_in.showDropdown) {
         const int top = m_scale->px(m_dropdown->itemCount() > 0 ? aced::kListTopWithItems : aced::kListTopEmpty);
         m_dropdown->setGeometry(0, top, width(), std::max(0, height() - top));
+        // The field ends where the list begins: it is raised, and over the list it would take the pointer.
+        inputPx = std::min(inputPx, std::max(0, top - inset));
     }
+    m_input->setGeometry(inset, inset, std::max(0, width() - 2 * inset), inputPx);
 }
 
 void PurchasingAutoCompleteEdit::relayout()

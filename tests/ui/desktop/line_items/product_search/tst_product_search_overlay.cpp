@@ -188,6 +188,42 @@ private Q_SLOTS:
         QCOMPARE(rig.selected, QStringList{QStringLiteral("101")});
     }
 
+    // The pointer reaches the rows where the user sees them: the topmost widget
+    // under a row's middle is that row, moving there highlights it and a click
+    // there picks it (the query field above the list must not cover it).
+    void pointerHoversAndPicksTheShownRows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("picked");
+        QTest::addRow("1366, first of two") << 1366 << "beam" << 0 << "101";
+        QTest::addRow("1366, the only one") << 1366 << "angle" << 0 << "104";
+        QTest::addRow("1920, first of two") << 1920 << "w8" << 0 << "101";
+        QTest::addRow("1920, second of two") << 1920 << "w8" << 1 << "102";
+    }
+    void pointerHoversAndPicksTheShownRows()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, query);
+        QFETCH(int, row);
+        QFETCH(QString, picked);
+        OverlayRig rig(width);
+        rig.open(rig.inputs());
+        rig.type(query);
+        QVERIFY(rig.listShown());
+        AutoCompleteSuggestionRow* target = rig.list()->rowAt(row);
+        QVERIFY(target && target->isVisible());
+        const QPoint at = target->mapTo(&rig.tree.window, target->rect().center());
+        QCOMPARE(test::widgetAt(&rig.tree.window, at), static_cast<QWidget*>(target));
+        QTest::mouseMove(&rig.tree.window, at);
+        QTRY_VERIFY(target->highlighted());
+        QCOMPARE(rig.overlay->editor()->highlightIndex(), std::optional<int>(row));
+        test::saveShot(&rig.tree.window, QStringLiteral("search_hover_%1_%2").arg(width).arg(row));
+        test::clickAt(&rig.tree.window, at);
+        QCOMPARE(rig.selected, QStringList{picked});
+    }
+
     void escapeAndOutsideClickDismiss_data()
     {
         QTest::addColumn<QString>("description");
