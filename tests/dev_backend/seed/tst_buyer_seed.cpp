@@ -257,6 +257,10 @@ private Q_SLOTS:
         QVERIFY(model.shipments.items[0].isDefault);
         QVERIFY(model.shipments.items[1].deliveryApptRequired);
         QCOMPARE(model.shipments.items[1].deliveryContact.firstName, QStringLiteral("Rita"));
+        // Hours carry the short labels that the app's ship-to editor writes.
+        for (const ShipmentFormModel& location : model.shipments.items)
+            for (const ReceivingHoursRow& row : location.receivingHours)
+                QCOMPARE(row.displayName, row.day.left(3));
 
         int above = 0;
         int below = 0;

@@ -57,9 +57,14 @@ QDate offeredDeliveryDate(const QDate& from)
     return date;
 }
 
+// One ship-to hours row as the app writes it: the weekday and its short label ("Mon").
 Json hoursRow(const char* day, const char* from, const char* to, bool available)
 {
-    return Json{{"day", day}, {"display_name", day}, {"from", from}, {"to", to}, {"is_user_available", available ? 1 : 0}};
+    return Json{{"day", day},
+                {"display_name", std::string(day).substr(0, 3)},
+                {"from", from},
+                {"to", to},
+                {"is_user_available", available ? 1 : 0}};
 }
 
 struct Bucket {

@@ -31,15 +31,23 @@ QString compareUnitPriceText(std::optional<double> price, const QString& unit)
     return QStringLiteral("$ ") + formatCreatePoMoney(price.value_or(0)) + QLatin1Char(' ') + unit.toUpper();
 }
 
+// The difference of the two totals in whole cents, as they are shown: a
+// difference below a cent is no change.
 QString varianceText(double current, double reprice)
 {
-    const double diff = reprice - current;
-    const QString amount = QStringLiteral("$ ") + formatCreatePoMoney(std::abs(diff));
-    if (diff > 0)
+    const qint64 cents = std::llround(reprice * 100) - std::llround(current * 100);
+    const QString amount = QStringLiteral("$ ") + formatCreatePoMoney(double(std::llabs(cents)) / 100);
+    if (cents > 0)
         return QStringLiteral("+ ") + amount;
-    if (diff < 0)
+    if (cents < 0)
         return QStringLiteral("- ") + amount;
     return amount;
+}
+
+// Unit prices are kept to four decimals: closer ones are the same price.
+bool sameUnitPrice(std::optional<double> a, std::optional<double> b)
+{
+    return a && b && std::llround(*a * 10000) == std::llround(*b * 10000);
 }
 
 QString productIdText(const CreatePoLine& line)
@@ -55,6 +63,7 @@ QString productIdText(const CreatePoLine& line)
 
 using order_edit_actions_detail::compareUnitPriceText;
 using order_edit_actions_detail::editQtyText;
+using order_edit_actions_detail::sameUnitPrice;
 using order_edit_actions_detail::varianceText;
 
 QCoro::Task<void> OrderEditController::showFailure(std::exception_ptr failure, QString fallback)
@@ -595,12 +604,16 @@ QCoro::Task<std::vector<OrderEditCompareRow>> OrderEditController::cancelCompare
             CreatePoLine priced = line;
             if (prices && prices->contains(number))
                 priced = priceLine(line, prices->value(number), fee, weight);
-            const double ext = priced.extendedPrice.value_or(line.extendedPrice.value_or(0));
+            const std::optional<double> unitPrice = priced.unitPrice ? priced.unitPrice : line.unitPrice;
+            double ext = priced.extendedPrice.value_or(line.extendedPrice.value_or(0));
+            // A remaining line keeps its quantity: at the same unit price it keeps
+            // the order's own total, which the server rounded its way.
+            if (line.extendedPrice && sameUnitPrice(line.unitPrice, unitPrice))
+                ext = *line.extendedPrice;
             reprice += ext;
             row.currentQty = editQtyText(line.quantity) + QLatin1Char(' ') + line.quantityUnit.toUpper();
             row.repriceQty = row.currentQty;
-            row.repriceUnitPrice = compareUnitPriceText(priced.unitPrice ? priced.unitPrice : line.unitPrice,
-                                                        line.pricingUnit);
+            row.repriceUnitPrice = compareUnitPriceText(unitPrice, line.pricingUnit);
             row.repriceExtended = QStringLiteral("$ ") + formatCreatePoMoney(ext);
             row.variance = varianceText(currentExt, ext);
         }

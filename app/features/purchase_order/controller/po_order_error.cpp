@@ -46,6 +46,19 @@ bool hasOwnMessage(const ApiException& api)
            dynamic_cast<const NetworkException*>(&api);
 }
 
+// A refused change (422) says why in "error_message"; its "error" may be a
+// machine code, which is no message for the user.
+QString refusalText(const ApiException& api)
+{
+    const auto* server = dynamic_cast<const ServerApiException*>(&api);
+    if (!server || server->statusCode() != 422 || !server->data().is_object())
+        return api.message();
+    const auto it = server->data().find("error_message");
+    if (it != server->data().end() && it->is_string() && !QString::fromStdString(it->get<std::string>()).trimmed().isEmpty())
+        return QString::fromStdString(it->get<std::string>());
+    return api.message();
+}
+
 } // namespace
 
 QString purchaseOrderErrorMessage(std::exception_ptr failure)
@@ -54,8 +67,8 @@ QString purchaseOrderErrorMessage(std::exception_ptr failure)
         if (const auto* pricing = dynamic_cast<const PricingEdgeException*>(&error))
             return pricing->message;
         const ApiException* api = apiExceptionIn(error);
-        if (api && hasOwnMessage(*api) && !api->message().isEmpty())
-            return api->message();
+        if (api && hasOwnMessage(*api) && !refusalText(*api).isEmpty())
+            return refusalText(*api);
         return kPurchaseOrderGenericError;
     });
 }

@@ -996,6 +996,16 @@ ShipmentsTabScreen::ShipmentsTabScreen(ProviderContainer& container, AppRouter& 
     column->addWidget(m_empty);
     const bool willCallOnly = container.read(clientConfigProvider).state().isDuvanel();
     m_model->setShowStatus(container.read(clientConfigProvider).state().isZdx());
+    // The hours, the contact and the documents' e-mails are read whole: their
+    // columns take their widest line, the others share the rest, and a row is
+    // as tall as its lines.
+    for (int section = 0; section < m_model->columnCount(); ++section) {
+        const ShipToTableModel::Column column = m_model->columnAt(section);
+        if (column == ShipToTableModel::hours || column == ShipToTableModel::contact || column == ShipToTableModel::docs)
+            m_table->horizontalHeader()->setSectionResizeMode(section, QHeaderView::ResizeToContents);
+    }
+    m_table->verticalHeader()->setMinimumSectionSize(61);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_create = new QPushButton(QStringLiteral("Create New Ship-to  \u2295"));
     m_create->setObjectName(QStringLiteral("shipment.createNew"));
     m_create->setEnabled(!willCallOnly);

@@ -384,6 +384,10 @@ void EmailTagInput::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const double f = m_scale->factor();
     const QRectF box = rect();
+    // Read-only: the addresses alone, like the form's other read-only values,
+    // without the box that asks for typing.
+    if (m_in.disabled)
+        return;
     if (m_in.hasError) {
         paintErrorChrome(p, box, 12, f);
         return;

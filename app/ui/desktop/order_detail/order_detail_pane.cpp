@@ -265,8 +265,9 @@ void OrderManagementOrderDetail::sizeLinesBox()
     int want = m_scale->px(orderLinesBoxHeight(m_in.isEditMode, n));
     if (m_filter)
         want += m_filter->sizeHint().height() + m_scale->px(8);
+    // Edited lines take the whole pane once the header has scrolled away under them.
     if (m_bounded && m_shell && m_shell->height() > 0)
-        want = std::min(want, m_shell->height());
+        want = m_in.isEditMode ? m_shell->height() : std::min(want, m_shell->height());
     else if (m_bounded)
         want = std::min(want, window()->height());
     m_linesBox->setFixedHeight(want);

@@ -395,6 +395,67 @@ void animateSectionBody(QWidget* body, int fullHeight, bool closing)
     grow->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// The section pills, left to right, going on to another line when the width
+// runs out; each keeps its whole label.
+class PillFlowLayout : public QLayout {
+public:
+    PillFlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_gap(spacing) { setContentsMargins(0, 0, 0, 0); }
+    ~PillFlowLayout() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem* takeAt(int index) override { return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize size;
+        for (const QLayoutItem* item : m_items)
+            size = size.expandedTo(item->sizeHint());
+        return size;
+    }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        place(rect, true);
+    }
+
+private:
+    int place(const QRect& rect, bool apply) const
+    {
+        int x = rect.x();
+        int y = rect.y();
+        int lineHeight = 0;
+        // A new pill counts before the layout first shows it (its item
+        // reports no size while the pill is not shown yet).
+        for (QLayoutItem* item : m_items) {
+            QWidget* w = item->widget();
+            if (w && w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden())
+                continue;
+            const QSize hint = w ? w->sizeHint().expandedTo(w->minimumSize()) : item->sizeHint();
+            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+                x = rect.x();
+                y += lineHeight + m_gap;
+                lineHeight = 0;
+            }
+            if (apply)
+                item->setGeometry(QRect(QPoint(x, y), hint));
+            x += hint.width() + m_gap;
+            lineHeight = std::max(lineHeight, hint.height());
+        }
+        return y + lineHeight - rect.y();
+    }
+
+    QList<QLayoutItem*> m_items;
+    int m_gap;
+};
+
 } // namespace video_library_screen_detail
 
 namespace vls_screen = video_library_screen_detail;
@@ -468,22 +529,20 @@ VideoLibraryView::VideoLibraryView(ProviderContainer& container, QWidget* parent
     m_search->setStyleSheet(QStringLiteral("QLineEdit{background:#2A2F37;color:white;border-radius:18px;padding:0 14px;}"));
     topRow->addWidget(m_search, 0, Qt::AlignTop);
     topRow->addSpacing(12);
-    // A horizontal list: each pill keeps its whole label, and pills past the
-    // panel's edge are scrolled to (the thin bar below them shows where).
+    // Each pill keeps its whole label; the pills that do not fit on the line
+    // go on to the next one, so every section stays in sight.
     m_pillScroll = new QScrollArea(m_main);
     m_pillScroll->setObjectName(QStringLiteral("videoLibraryPillScroll"));
     m_pillScroll->setFrameShape(QFrame::NoFrame);
     m_pillScroll->setWidgetResizable(true);
     m_pillScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_pillScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    styleVideoLibraryScrollBar(m_pillScroll->horizontalScrollBar());
+    m_pillScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pillScroll->setFixedHeight(36 + 10);
+    m_pillScroll->installEventFilter(this);
     m_pillRow = new QWidget;
     m_pillRow->setAutoFillBackground(false);
-    m_pillLayout = new QHBoxLayout(m_pillRow);
+    m_pillLayout = new vls_screen::PillFlowLayout(m_pillRow, 10);
     m_pillLayout->setContentsMargins(0, 0, 0, 10);
-    m_pillLayout->setSpacing(10);
-    m_pillLayout->addStretch(1);
     m_pillScroll->setWidget(m_pillRow);
     m_pillScroll->viewport()->setAutoFillBackground(false);
     topRow->addWidget(m_pillScroll, 1, Qt::AlignTop);
@@ -771,13 +830,15 @@ void VideoLibraryView::rebuildPills()
     using namespace vls_screen;
     const auto& library = m_data->state();
     const auto& session = m_session->state();
-    for (auto* pill : m_pills)
+    for (auto* pill : m_pills) {
+        m_pillLayout->removeWidget(pill);
+        pill->hide();
         pill->deleteLater();
+    }
     m_pills.clear();
     if (!library.hasData())
         return;
     const auto labels = videoLibrarySectionLabelsOf(library);
-    int at = 0;
     for (const auto& key : videoLibrarySectionPills(library.data->panel)) {
         auto* pill = pillButton(videoLibrarySectionTitle(key, labels), m_pillRow);
         pill->setObjectName(QStringLiteral("videoLibraryPill"));
@@ -791,9 +852,20 @@ void VideoLibraryView::rebuildPills()
             if (state.hasData())
                 m_container->read(videoLibrarySessionProvider).selectSection(key, state.data->panel);
         });
-        m_pillLayout->insertWidget(at++, pill);
+        m_pillLayout->addWidget(pill);
         m_pills.push_back(pill);
     }
+    fitPillRows();
+}
+
+void VideoLibraryView::fitPillRows()
+{
+    const int width = m_pillScroll->width();
+    if (width <= 0)
+        return;
+    const QMargins m = m_pillLayout->contentsMargins();
+    const int rows = m_pillLayout->heightForWidth(width - m.left() - m.right());
+    m_pillScroll->setFixedHeight(std::max(36, rows) + m.top() + m.bottom());
 }
 
 void VideoLibraryView::sync()
@@ -976,6 +1048,8 @@ void VideoLibraryView::layoutColumns()
 
 bool VideoLibraryView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pillScroll && event->type() == QEvent::Resize)
+        fitPillRows();
     if (m_rail && watched == m_rail->viewport() && event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (wheel->angleDelta().x() == 0) {

@@ -19,6 +19,7 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
+class QLayout;
 
 namespace ferrolyn {
 
@@ -48,7 +49,8 @@ public:
     QList<QPushButton*> sectionHeaders() const;
     QList<QListView*> sectionLists() const;
     QList<QPushButton*> pills() const { return m_pills; }
-    // The pills' row scrolls sideways when the pills are wider than the panel.
+    // The pills' area: pills that do not fit on one line go on to the next,
+    // and the area is as tall as its lines.
     QScrollArea* pillScroll() const { return m_pillScroll; }
     QPushButton* watchlistButton() const { return m_watchButton; }
     QPushButton* shareButton() const { return m_shareButton; }
@@ -67,6 +69,7 @@ private:
     void syncMain();
     void layoutColumns();
     void sizePlayer();
+    void fitPillRows();
 
     QPointer<ProviderContainer> m_container;
     ProviderSubscription<VideoLibraryDataNotifier> m_data;
@@ -82,7 +85,7 @@ private:
     QLineEdit* m_search;
     QWidget* m_pillRow;
     QScrollArea* m_pillScroll;
-    QHBoxLayout* m_pillLayout;
+    QLayout* m_pillLayout;
     QList<QPushButton*> m_pills;
     QScrollArea* m_mainScroll;
     QWidget* m_mainBox;

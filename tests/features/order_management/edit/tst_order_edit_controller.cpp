@@ -26,6 +26,8 @@ private Q_SLOTS:
     void secondRequestWhileOneRunsSendsNothing();
     void compareDialogShowsTheCutLinesRepriced_data();
     void compareDialogShowsTheCutLinesRepriced();
+    void cancelCompareShowsOnlyRealPriceChanges_data();
+    void cancelCompareShowsOnlyRealPriceChanges();
     void lineCancellationKeepsEditModeAndOtherEdits_data();
     void lineCancellationKeepsEditModeAndOtherEdits();
     void aLineAwaitingItsCancellationDoesNotBlockTheRequest();
@@ -228,6 +230,48 @@ void TestOrderEditController::compareDialogShowsTheCutLinesRepriced()
     QCOMPARE(dialog.repriceTotal, QStringLiteral("$") + formatCreatePoMoney(42));
     QVERIFY(rig.disputes->changes.empty());
     QVERIFY(rig.controller->isEditing());
+}
+
+void TestOrderEditController::cancelCompareShowsOnlyRealPriceChanges_data()
+{
+    QTest::addColumn<double>("newUnitPrice"); // what the price request gives line 1 (it had 2)
+    QTest::addColumn<double>("storedTotal");  // line 1's total as the order holds it (10 pieces)
+    QTest::addColumn<QString>("extended");
+    QTest::addColumn<QString>("variance");
+    QTest::newRow("a price within the fourth decimal is the same price")
+        << 2.00004 << 20.0 << QStringLiteral("$ 20.00") << QStringLiteral("$ 0.00");
+    QTest::newRow("the same price keeps the order's own rounded total")
+        << 2.0 << 20.1 << QStringLiteral("$ 20.10") << QStringLiteral("$ 0.00");
+    QTest::newRow("a new price shows its difference") << 2.5 << 20.0 << QStringLiteral("$ 25.00") << QStringLiteral("+ $ 5.00");
+    QTest::newRow("a lower price") << 1.999 << 20.0 << QStringLiteral("$ 19.99") << QStringLiteral("- $ 0.01");
+}
+
+// Cancelling line 3 of an unclaimed order reprices lines 1 and 2; only a line
+// whose price changes shows a variance.
+void TestOrderEditController::cancelCompareShowsOnlyRealPriceChanges()
+{
+    QFETCH(double, newUnitPrice);
+    QFETCH(double, storedTotal);
+    QFETCH(QString, extended);
+    QFETCH(QString, variance);
+    EditRig rig(false);
+    OrderEditOrder order = editOrder(false);
+    order.createPoLines[0].extendedPrice = storedTotal;
+    rig.controller->setOrder(order);
+    rig.enter();
+    rig.backend->unitPrice = newUnitPrice;
+    rig.controller->setCancelLineSelected(3, true);
+    rig.uiScript.compareAnswers.push_back(false);
+    runTask(rig.controller->submitCancelSelectedLines());
+
+    QCOMPARE(rig.uiScript.compareDialogs.size(), size_t(1));
+    const OrderEditCompareDialog& dialog = rig.uiScript.compareDialogs.front();
+    QCOMPARE(dialog.rows.size(), size_t(3));
+    QCOMPARE(dialog.rows[0].repriceExtended, extended);
+    QCOMPARE(dialog.rows[0].variance, variance);
+    QCOMPARE(dialog.rows[2].variance, QStringLiteral("- $ 20.00")); // the cancelled line
+    QVERIFY(dialog.rows[2].muted);
+    QVERIFY(rig.service->cancels.empty());
 }
 
 void TestOrderEditController::refusedRequestKeepsEditMode()

@@ -30,6 +30,7 @@
 #include "support/loopback_api_client.h"
 #include "support/loopback_http_server.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -38,6 +39,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include "ui/desktop/common/address_input.h"
+#include "ui/desktop/common/email_tag_input.h"
 #include "ui/desktop/common/state_selection_menu.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/resale_certificate/state_multi_select_field.h"
@@ -834,6 +836,105 @@ private Q_SLOTS:
         // The edit column still opens the editor.
         QCOMPARE(model->columnAt(5), ShipToTableModel::edit);
         shoot(tree.window, QStringLiteral("shipments-zdx-1366"));
+    }
+
+    // The account statement e-mail is set by the supplier: its field looks
+    // read-only beside an editable one, and a click and typing change nothing.
+    void theStatementEmailIsVisiblyReadOnly_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("no address") << "";
+        QTest::newRow("one address") << "st@acme.test";
+    }
+    void theStatementEmailIsVisiblyReadOnly()
+    {
+        QFETCH(QString, stored);
+        Rig rig;
+        rig.doc().adopt(documentWith(qPrintable(QStringLiteral(R"({"company": {"statement_email_id": "%1"}})").arg(stored))));
+        AppWindowTree tree(1366, 800);
+        auto* screen = mount<CompanyTabScreen>(tree, rig);
+        QVERIFY(screen);
+        auto* field = screen->findChild<EmailTagInput*>(QStringLiteral("company.statementEmail"));
+        QVERIFY(field && field->isVisible());
+        const QStringList before = field->emails();
+
+        EmailTagInputInputs same;
+        same.initialEmails = before;
+        same.semanticLabel = QStringLiteral("Account statement email");
+        EmailTagInput editable(same, field->parentWidget());
+        editable.setGeometry(field->geometry().translated(0, field->height() + 20));
+        editable.show();
+        settleEvents();
+        QVERIFY2(field->grab().toImage() != editable.grab().toImage(), "the read-only field looks like an editable one");
+
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 20, field->height() / 2));
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : field, QStringLiteral("new@acme.test"));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : field, Qt::Key_Return);
+        settleEvents();
+        QCOMPARE(field->emails(), before);
+        QVERIFY(!field->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(field->focusPolicy() == Qt::NoFocus);
+        editable.hide();
+        shootBothWidths(tree.window, QStringLiteral("company-statement-email"));
+    }
+
+    // Every weekday's hours and the whole e-mail addresses can be read in the
+    // table, with the long weekday names of older locations as with the short ones.
+    void theShipToTableShowsAllHoursAndTheWholeEmail_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void theShipToTableShowsAllHoursAndTheWholeEmail()
+    {
+        QFETCH(int, width);
+        Rig rig;
+        Json doc = documentWith();
+        Json list = locations(2);
+        const char* days[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday"};
+        for (int i = 0; i < 2; ++i) {
+            Json hours = Json::array();
+            for (const char* day : days)
+                hours.push_back(Json{{"day", day}, {"display_name", i == 0 ? std::string(day) : std::string(day).substr(0, 3)},
+                                     {"from", "7"}, {"to", "16"}, {"is_available", true}});
+            list[i]["availability"] = hours;
+            list[i]["first_name"] = "Rita";
+            list[i]["last_name"] = "Moss";
+            list[i]["email_id"] = "receiving.department.north@demo-fabrication.test";
+            list[i]["phone"] = "2605550187";
+        }
+        doc["shipments"] = list;
+        rig.doc().adopt(doc);
+        AppWindowTree tree(width, width * 9 / 16);
+        auto* screen = mount<ShipmentsTabScreen>(tree, rig);
+        QVERIFY(screen);
+        QTableView* table = screen->table();
+        const ShipToTableModel* model = screen->model();
+        const QFontMetrics metrics(table->font());
+        const int hoursColumn = 2;
+        const int contactColumn = 4;
+        QCOMPARE(model->columnAt(hoursColumn), ShipToTableModel::hours);
+        QCOMPARE(model->columnAt(contactColumn), ShipToTableModel::contact);
+        for (int row = 0; row < 2; ++row) {
+            const QString hours = model->data(model->index(row, hoursColumn), Qt::DisplayRole).toString();
+            const QRect hoursCell = table->visualRect(model->index(row, hoursColumn));
+            QCOMPARE(hours.count(QLatin1Char('\n')), 4);
+            for (const QString& line : hours.split(QLatin1Char('\n')))
+                QVERIFY2(metrics.horizontalAdvance(line) < hoursCell.width(), qPrintable(line));
+            QVERIFY2(5 * metrics.lineSpacing() <= hoursCell.height(), qPrintable(QString::number(hoursCell.height())));
+            const QString contact = model->data(model->index(row, contactColumn), Qt::DisplayRole).toString();
+            const QRect contactCell = table->visualRect(model->index(row, contactColumn));
+            QCOMPARE(contact.count(QLatin1Char('\n')), 2); // name, e-mail, phone
+            for (const QString& line : contact.split(QLatin1Char('\n')))
+                QVERIFY2(metrics.horizontalAdvance(line) < contactCell.width(), qPrintable(line));
+            QVERIFY(3 * metrics.lineSpacing() <= contactCell.height());
+            const QModelIndex docs = model->index(row, contactColumn + 1);
+            QCOMPARE(model->columnAt(docs.column()), ShipToTableModel::docs);
+            QVERIFY(metrics.horizontalAdvance(model->data(docs, Qt::DisplayRole).toString()) < table->visualRect(docs).width());
+            QVERIFY(table->viewport()->rect().contains(QRect(hoursCell.topLeft(), QSize(hoursCell.width(), 1))));
+        }
+        shootBothWidths(tree.window, QStringLiteral("shipments-hours-") + QString::number(width));
     }
 
     void tabsAtBothWidths_data()

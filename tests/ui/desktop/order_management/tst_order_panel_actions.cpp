@@ -18,11 +18,13 @@
 #include "ui/desktop/line_items/dispute/dispute_line_tile.h"
 #include "ui/desktop/line_items/dispute/dispute_parts.h"
 #include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/common/app_dialog.h"
 #include "ui/desktop/common/price_display_widgets.h"
 #include "ui/desktop/line_items/cells/slide_labels.h"
 #include "ui/desktop/line_items/create_po_line_row.h"
 #include "ui/desktop/line_items/line_cancel_checkbox.h"
 #include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/line_items/po_scroll_shell.h"
 #include "features/purchase_order/header/delivery_state.h"
 #include "support/dialog_answers.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
@@ -51,6 +53,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -89,6 +92,7 @@ enum class Shape {
     dateRequested,    // the buyer asks for another delivery date
     dateCountered,    // the seller countered the buyer's date
     lineCanceled,     // line 2 of a claimed order was canceled with a fee
+    canceledWithOpenAnswers, // canceled, with the buyer's fee counter and a line request still open
 };
 
 // One order, P-1, in the shape the case needs; `qty` is line 1's quantity.
@@ -166,6 +170,19 @@ Json orderRow(Shape shape, double qty)
         row["cart_items"][1]["restocking_fee"] = 150;
         row["cart_items"][1]["is_active"] = false;
     }
+    if (shape == Shape::canceledWithOpenAnswers) {
+        row["in_dispute"] = 1;
+        row["cancel_date"] = "2026-03-04";
+        Json fee{{"created_by", "SELLER"}, {"counter_id", "oc-2"}, {"counter_status", "COUNTERED"}, {"restocking_fee", 90}};
+        Json counter{{"created_by", "BUYER"}, {"counter_id", "oc-3"}, {"counter_status", "COUNTERED"}, {"restocking_fee", 40}};
+        row["order_level_dispute"] = Json{
+            {"cancel_order", Json::array({Json{{"created_by", "BUYER"}, {"counter_id", "oc-1"}, {"counter_status", "PENDING"}},
+                                          fee, counter})},
+            {"original_amount", 1200}};
+        row["cart_items"][0]["line_dispute_counter"] = Json::array(
+            {Json{{"po_line", 1}, {"created_by", "BUYER"}, {"qty", 2}, {"qty_unit", "pc"}, {"counter_id", "lc-1"},
+                  {"counter_status", "PENDING"}}});
+    }
     if (shape == Shape::cancelRequested) {
         row["in_dispute"] = 1;
         row["order_level_dispute"] = Json{
@@ -190,6 +207,7 @@ struct OrderBackend {
     Shape shape;
     QMutex mutex;
     double qty = 4;
+    bool refuseDisputes = false; // answers a dispute as the server does a closed order
 
     LoopbackHttpServer::Handler handler()
     {
@@ -202,6 +220,12 @@ struct OrderBackend {
                             qty = item["qty"].get<double>();
                 return TestReply::json(Json::object());
             }
+            if (refuseDisputes && r.method == QStringLiteral("POST") && r.path == QStringLiteral("/orders/dispute"))
+                return TestReply::json(Json{{"error", "order_rule"},
+                                            {"error_code", "order_rule"},
+                                            {"message", "This order is closed for changes."},
+                                            {"error_message", "This order is closed for changes."}},
+                                       422);
             if (r.path == "/buyer/delivery-dates") {
                 Json days = Json::array();
                 for (int i = 0; i < 3; ++i)
@@ -230,7 +254,8 @@ struct ActionsRig {
     std::shared_ptr<AgreeingDialogs> dialogs = std::make_shared<AgreeingDialogs>();
     OrderManagementScreen* screen = nullptr;
 
-    ActionsRig(Shape shape, const QString& role, int width = 1366) : data{shape}, state(data.handler()), tree(width, 860)
+    ActionsRig(Shape shape, const QString& role, int width = 1366, int height = 860)
+        : data{shape}, state(data.handler()), tree(width, height)
     {
         setAppDialogHost(dialogs);
         auto rows = std::make_shared<ProductRows>();
@@ -471,6 +496,35 @@ private slots:
         QCOMPARE(again->cursorPosition(), typed.size());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
         QCOMPARE(again->text(), typed + QStringLiteral("2"));
+    }
+
+    // In edit mode the lines box is as tall as the pane's scroll area: once the
+    // header has slid away under it, the rows fill the pane to its bottom.
+    void editedLinesFillThePane_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1366") << 1366 << 768;
+        QTest::newRow("1920") << 1920 << 1080;
+    }
+    void editedLinesFillThePane()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"), width, height);
+        QVERIFY(rig.open());
+        clickShown(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+        QVERIFY(omWaitFor([&] { return rig.editing() && rig.pane()->scrollShell() && rig.pane()->linesTable(); }));
+        PoScrollShell* shell = rig.pane()->scrollShell();
+        QVERIFY(omWaitFor([&] { return shell->height() > 0 && rig.pane()->linesBox()->height() == shell->height(); }));
+        shell->scrollToCombined(shell->outerController()->maxExtent());
+        QCoreApplication::processEvents();
+        QWidget* box = rig.pane()->linesBox();
+        const int boxBottom = box->mapTo(shell, QPoint(0, box->height())).y();
+        QCOMPARE(boxBottom, shell->height());
+        LineItemsTable* table = rig.pane()->linesTable();
+        QVERIFY(table->mapTo(box, QPoint(0, table->height())).y() >= box->height() - 1);
+        shot(rig, QStringLiteral("buyer-edit-lines-fill"));
     }
 
     // While editing, the ledger and the line show the working copy: the typed
@@ -1021,6 +1075,43 @@ private slots:
         QCOMPARE(sent["action"], Json(answer.toStdString()));
         QCOMPARE(sent["counter_id"], Json("db-3"));
         QCOMPARE(sent["delivery_date"], Json("3/24/26"));
+    }
+
+    // A canceled order takes no more answers: no order-level card, no buttons
+    // on the line tiles and nothing waiting for the seller's attention.
+    void sellerGetsNoActionsOnACanceledOrder()
+    {
+        ActionsRig rig(Shape::canceledWithOpenAnswers, QStringLiteral("SELLER"));
+        QVERIFY(rig.open());
+        QVERIFY(omWaitFor([&] { return rig.pane()->findChildren<DisputeLineTile*>().size() == 1; }));
+        shot(rig, QStringLiteral("seller-canceled-order"));
+        QVERIFY(rig.pane()->findChildren<OrderDisputeCard*>().isEmpty());
+        QStringList offered;
+        for (auto* b : rig.pane()->findChildren<DisputeActionButton*>())
+            if (b->isVisible())
+                offered << b->label();
+        QVERIFY2(offered.isEmpty(), qPrintable(offered.join(QStringLiteral(", "))));
+        QVERIFY(!rig.pane()->attentionNav() || rig.pane()->attentionNav()->inputs().count == 0);
+    }
+
+    // The server refuses an answer: the dialog gives its reason, not its code.
+    void aRefusedAnswerShowsTheServersReason()
+    {
+        setAppDialogBuilder(desktopAppDialogBuilder());
+        const auto restore = qScopeGuard([] { setAppDialogBuilder({}); });
+        ActionsRig rig(Shape::cancelRequested, QStringLiteral("SELLER"));
+        rig.data.refuseDisputes = true;
+        QVERIFY(rig.open());
+        auto* card = rig.pane()->findChild<OrderDisputeCard*>(QStringLiteral("sellerCancellationDispute"));
+        QVERIFY(card);
+        clickShown(card->button(QStringLiteral("Reject Cancelation")));
+        AppDialogView* dialog = nullptr;
+        QVERIFY(omWaitFor([&] { return (dialog = rig.tree.window.findChild<AppDialogView*>()) != nullptr; }));
+        shot(rig, QStringLiteral("seller-refused-answer"));
+        // The dialog writes its message in capitals.
+        const QString shown = dialog->messageLabel()->text();
+        QVERIFY2(shown.contains(QStringLiteral("This order is closed for changes."), Qt::CaseInsensitive), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("order_rule"), Qt::CaseInsensitive), qPrintable(shown));
     }
 
     // "Accept Cancelation" opens the fee dialog: SUBMIT with a fee sends a counter

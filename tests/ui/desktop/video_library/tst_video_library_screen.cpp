@@ -284,6 +284,38 @@ private Q_SLOTS:
         rig.shot(QStringLiteral("video_library_pills_%1").arg(width));
     }
 
+    // Every section's pill is in sight as the screen opens, none past the
+    // panel's edge waiting to be scrolled to.
+    void everyPillIsInSightWithoutScrolling_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void everyPillIsInSightWithoutScrolling()
+    {
+        QFETCH(int, width);
+        VideoPanel panel{{kVideoLibraryWatchListKey, {}}};
+        for (const char* key : {"getting-started", "instant-pricing", "ordering", "order-management", "everyday-tasks",
+                                "quick-tips"})
+            panel.push_back({QString::fromLatin1(key), {clip(QString::fromLatin1(key) + QStringLiteral("-1"), key)}});
+        ScreenRig rig(panel, width);
+        QVERIFY(rig.shown());
+        QTRY_COMPARE(rig.view->pills().size(), 6);
+        QCoreApplication::processEvents();
+        QWidget* viewport = rig.view->pillScroll()->viewport();
+        const QRect sight = QRect(viewport->mapTo(&rig.tree.window, QPoint(0, 0)), viewport->size())
+                                .intersected(rig.tree.window.rect());
+        QStringList hidden;
+        for (QPushButton* pill : rig.view->pills()) {
+            const QRect at(pill->mapTo(&rig.tree.window, QPoint(0, 0)), pill->size());
+            if (!pill->isVisible() || !sight.contains(at))
+                hidden << pill->text();
+        }
+        rig.shot(QStringLiteral("video_library_all_pills_%1").arg(width));
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
+    }
+
     // The body of a toggled section grows from nothing to its rows' height,
     // and shrinks away before it goes; the other sections do not move.
     void aSectionBodyOpensAndClosesGradually()

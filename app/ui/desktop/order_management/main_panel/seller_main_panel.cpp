@@ -404,7 +404,7 @@ QWidget* SellerMainPanel::deliverByTrail(const std::shared_ptr<const OrderManage
     else if (lastMine)
         in.note = QStringLiteral("Countered");
     in.noteHighlighted = lastMine;
-    in.showActions = true;
+    in.showActions = !dp->isCanceled && !dp->isClosed;
     in.showCounter = true;
     in.locked = dispute.latestAuthor() == QStringLiteral("Me");
     QPointer<ProviderContainer> c = guardedContainer();
@@ -458,7 +458,7 @@ QWidget* SellerMainPanel::deliverToTrail(const std::shared_ptr<const OrderManage
     if (staged)
         in.note = QStringLiteral("In submission queue");
     in.showCounter = false;
-    in.showActions = !dp->hasStateZipDispute;
+    in.showActions = !dp->hasStateZipDispute && !dp->isCanceled && !dp->isClosed;
     QPointer<ProviderContainer> c = guardedContainer();
     auto stage = [c](Json answer) {
         if (c)
@@ -499,6 +499,10 @@ void SellerMainPanel::decorate(OrderDetailPaneInputs& in,
 
     // Staged answers on the line tiles.
     OrderPreviewInputs& p = in.previewLines;
+    // A canceled or closed order takes no more answers: its tiles and trails
+    // show what happened, without actions; no order-level card and nothing
+    // waits for the seller's attention.
+    const bool closed = d.isCanceled || d.isClosed;
     p.disputeActionsDisabled = false;
     const SellerDisputeStagingState& staging = container().read(sellerDisputeStagingProvider).state();
     for (const auto& [line, answer] : staging.lineLevel) {
@@ -519,6 +523,12 @@ void SellerMainPanel::decorate(OrderDetailPaneInputs& in,
     p.disputesLocked = d.changesLocked;
     if (d.changesLocked)
         p.disputeLockMessage = d.changesLockedMessage;
+    if (closed) {
+        p.disputesLocked = true;
+        in.deliverByCard = deliverByTrail(dp);
+        in.deliverToCard = deliverToTrail(dp);
+        return;
+    }
     auto replyUnit = [dp](int n) {
         return smp::upperOr(dp->lineDisputes.value(n).latestQtyUnit, QStringLiteral("PC"));
     };
