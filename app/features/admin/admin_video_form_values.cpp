@@ -130,6 +130,15 @@ QString videoSequenceText(double sequence)
     return text;
 }
 
+QString videoSequenceListText(const QString& stored)
+{
+    const std::optional<double> value = parseVideoSequence(stored);
+    // Up to 2^53 every whole double is exact as an integer.
+    if (!value || *value != std::trunc(*value) || std::fabs(*value) > 9007199254740992.0)
+        return stored;
+    return QString::number(static_cast<qint64>(*value));
+}
+
 bool isValidVideoShareUrl(const QString& text)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);

@@ -58,6 +58,9 @@ enum class AdminVideoFormMode { create, edit };
 std::optional<double> parseVideoSequence(const QString& text);
 // The sequence's text with its fraction always shown: 3 gives "3.0".
 QString videoSequenceText(double sequence);
+// A stored sequence as a list shows it: a whole number without a fraction
+// ("4.0" reads "4"), anything else as stored.
+QString videoSequenceListText(const QString& stored);
 
 // A share address the library may open: http or https with a host.
 bool isValidVideoShareUrl(const QString& text);

@@ -84,6 +84,8 @@ struct BnplLimitIncreaseRow {
 
     bool operator==(const BnplLimitIncreaseRow&) const = default;
     bool isPending() const { return status.value_or(QString()).toLower() == QLatin1String("pending"); }
+    // The status in one letter case: the backend writes "pending" and "Pending" alike.
+    QString shownStatus() const { return status.value_or(QString()).trimmed().toLower(); }
     static BnplLimitIncreaseRow fromJson(const Json& row);
 };
 

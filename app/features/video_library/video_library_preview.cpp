@@ -1,5 +1,6 @@
 #include "features/video_library/video_library_preview.h"
 
+#include <QDir>
 #include <QSet>
 
 namespace ferrolyn {
@@ -53,6 +54,33 @@ VideoLibraryData buildVideoLibraryPreview(const VideoLibraryData& library, const
 
 const Provider<VideoLibraryPreviewNavigatorHandle> videoLibraryPreviewNavigatorProvider(
     "videoLibraryPreviewNavigator", [](Ref&) { return std::make_shared<VideoLibraryPreviewNavigatorHandle>(); });
+
+const Provider<VideoLibraryPreviewLocalMedia> videoLibraryPreviewLocalMediaProvider(
+    "videoLibraryPreviewLocalMedia", [](Ref&) { return std::make_shared<VideoLibraryPreviewLocalMedia>(); });
+
+std::optional<QString> videoLibraryLocalFileOf(const std::optional<QString>& source)
+{
+    if (!source || source->trimmed().isEmpty())
+        return std::nullopt;
+    const QString text = source->trimmed();
+    const QUrl url(text);
+    if (url.isLocalFile())
+        return QDir::cleanPath(url.toLocalFile());
+    if (!text.contains(QStringLiteral("://")) && QDir::isAbsolutePath(text))
+        return QDir::cleanPath(text);
+    return std::nullopt;
+}
+
+std::optional<QUrl> videoLibraryPreviewLocalFile(const VideoLibraryPreviewLocalMedia& media, const QString& address)
+{
+    const std::optional<QString> file = videoLibraryLocalFileOf(address);
+    if (!file)
+        return std::nullopt;
+    for (const QString& allowed : media.files)
+        if (QDir::cleanPath(allowed) == *file)
+            return QUrl::fromLocalFile(*file);
+    return std::nullopt;
+}
 
 QCoro::Task<std::vector<VideoLibraryTag>> VideoLibraryPreviewApi::fetchTags()
 {

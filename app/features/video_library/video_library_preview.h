@@ -7,6 +7,8 @@
 
 #include "features/video_library/video_library_data.h"
 
+#include <QUrl>
+
 #include <functional>
 
 namespace ferrolyn {
@@ -18,6 +20,8 @@ struct VideoLibraryPreviewSource {
     bool showInLibrary = true;
     // The draft as a video of `section`, with the view count to show (none: the draft's own).
     std::function<VideoItem(const QString& section, std::optional<std::int64_t> viewCount)> toVideoItem;
+    // The chosen video file on this machine, before it is uploaded; none for a stored video.
+    std::optional<QString> localVideoFile;
 };
 
 // A copy of `library` in which the draft replaces its own rows, is filed in
@@ -37,6 +41,21 @@ struct VideoLibraryPreviewNavigatorHandle {
 };
 // None outside the admin preview.
 extern const Provider<VideoLibraryPreviewNavigatorHandle> videoLibraryPreviewNavigatorProvider;
+
+// Files on this machine that the players inside the preview may open: the
+// chosen video of the admin's draft. Empty outside the preview, so a local
+// path or file: address from the server is still refused there.
+struct VideoLibraryPreviewLocalMedia {
+    QStringList files;
+};
+extern const Provider<VideoLibraryPreviewLocalMedia> videoLibraryPreviewLocalMediaProvider;
+
+// `address` (an absolute path or a file: URL) as the local file to play when
+// it names one of `media.files`; none otherwise.
+std::optional<QUrl> videoLibraryPreviewLocalFile(const VideoLibraryPreviewLocalMedia& media, const QString& address);
+
+// A draft's playable source as a local file: an absolute path or a file: URL.
+std::optional<QString> videoLibraryLocalFileOf(const std::optional<QString>& source);
 
 inline VideoLibraryPreviewNavigator* videoLibraryPreviewNavigatorOf(ProviderContainer& container)
 {

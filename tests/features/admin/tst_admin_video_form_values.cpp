@@ -157,6 +157,26 @@ private Q_SLOTS:
         QTEST(videoSequenceText(value), "text");
     }
 
+    // The list's reading of a stored sequence: whole numbers lose their ".0".
+    void sequenceListText_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("whole with fraction") << "4.0" << "4";
+        QTest::addRow("whole") << "1" << "1";
+        QTest::addRow("negative") << "-3.0" << "-3";
+        QTest::addRow("exponent") << "1e3" << "1000";
+        QTest::addRow("fraction stays") << "2.5" << "2.5";
+        QTest::addRow("not a number stays") << "first" << "first";
+        QTest::addRow("empty") << "" << "";
+        QTest::addRow("beyond exact integers stays") << "1e300" << "1e300";
+    }
+    void sequenceListText()
+    {
+        QFETCH(QString, stored);
+        QTEST(videoSequenceListText(stored), "text");
+    }
+
     void draftOfNewVideo()
     {
         AdminVideoFormValues v = filled("  Intro ", {QStringLiteral("plates")}, "x");

@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ferrolyn {
@@ -121,6 +122,11 @@ namespace avd = admin_video_dialog_detail;
 QString videoFileSizeText(qint64 bytes)
 {
     constexpr qint64 kGiB = 1'073'741'824;
+    // Below a megabyte a file reads in B or KB: a short clip is not "0.0 MB".
+    if (bytes < 1024)
+        return QString::number(std::max<qint64>(bytes, 0)) + QStringLiteral(" B");
+    if (bytes < 1'048'576)
+        return QString::number(std::max<qint64>(1, std::llround(double(bytes) / 1024.0))) + QStringLiteral(" KB");
     if (bytes < kGiB)
         return QString::number(double(bytes) / 1'048'576.0, 'f', 1) + QStringLiteral(" MB");
     return QString::number(double(bytes) / double(kGiB), 'f', 2) + QStringLiteral(" GB");

@@ -73,7 +73,7 @@ QIcon copyIcon(const QColor& color)
     return QIcon(pixmap);
 }
 
-QString sequenceText(const VideoItem& row) { return row.sequence.value_or(QString()); }
+QString sequenceText(const VideoItem& row) { return videoSequenceListText(row.sequence.value_or(QString())); }
 
 QString internalTagsText(const VideoItem& row)
 {

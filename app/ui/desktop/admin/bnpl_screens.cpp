@@ -307,6 +307,14 @@ CreditLimitPopup::CreditLimitPopup(QWidget* context, const QString& clientName,
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(10);
     if (confirm) {
+        if (!confirm->canApprove) {
+            auto* why = new AdminTextLabel(QStringLiteral("This application has no available credit to approve. "
+                                                          "Set its credit amount with \"Edit\" first."),
+                                           adminCaptionStyle(), card());
+            why->setObjectName(QStringLiteral("creditLimitNoApproval"));
+            why->setWordWrap(true);
+            body()->addWidget(why);
+        }
         auto* yes = new AdminDialogButton(QStringLiteral("Yes"), true, nullptr, card());
         setAdminButtonAction(yes, confirm->canApprove, [this] { choose(Answer::Yes); });
         buttons->addWidget(yes, 1);
@@ -650,7 +658,7 @@ BnplLimitIncreaseView::BnplLimitIncreaseView(std::shared_ptr<BnplLimitIncreaseSe
     new AdminGridRowWidgets(m_grid, d::kActionsColumn, [this](int r) { return makeActions(r); });
     new AdminGridRowWidgets(m_grid, d::kStatusColumn, [this](int r) -> QWidget* {
         const BnplLimitIncreaseRow& row = m_page.items[std::size_t(r)];
-        return d::statusCell(m_grid, row.status.value_or(QString()), QString(), !row.isPending());
+        return d::statusCell(m_grid, row.shownStatus(), QString(), !row.isPending());
     });
     reload();
 }

@@ -60,9 +60,13 @@ QSize videoPreviewDeviceSize(VideoPreviewDevice device)
 }
 
 std::unique_ptr<ProviderContainer> createVideoLibraryPreviewScope(ProviderContainer& app, VideoLibraryData merged,
-                                                                  VideoLibraryPreviewNavigator* navigator)
+                                                                  VideoLibraryPreviewNavigator* navigator,
+                                                                  const std::optional<QString>& localVideoFile)
 {
     auto library = std::make_shared<VideoLibraryData>(std::move(merged));
+    auto localMedia = std::make_shared<VideoLibraryPreviewLocalMedia>();
+    if (localVideoFile)
+        localMedia->files << *localVideoFile;
     std::vector<ProviderOverride> overrides{
         videoLibraryDataProvider.overrideWith([library](Ref& ref) {
             return std::make_shared<PreviewVideoLibraryDataNotifier>(ref.container(), *library);
@@ -76,6 +80,7 @@ std::unique_ptr<ProviderContainer> createVideoLibraryPreviewScope(ProviderContai
         videoLibraryPreviewNavigatorProvider.overrideWithValue(
             std::make_shared<VideoLibraryPreviewNavigatorHandle>(VideoLibraryPreviewNavigatorHandle{navigator})),
         videoLibraryMobilePlayerProvider.overrideWith(&createVideoLibraryMobilePlayer),
+        videoLibraryPreviewLocalMediaProvider.overrideWithValue(localMedia),
         vlpd_detail::forwardToApp(homepageMediaFlagsProvider, app),
         vlpd_detail::forwardToApp(hoverVideoCaptionFetcherProvider, app),
         vlpd_detail::forwardToApp(hoverVideoSessionProvider, app),
@@ -209,6 +214,7 @@ VideoLibraryPreviewSource videoLibraryPreviewSourceOf(const VideoLibraryPreviewD
     source.videoId = draft.videoId;
     source.sectionKeys = draft.tags;
     source.showInLibrary = draft.showOnUi;
+    source.localVideoFile = videoLibraryLocalFileOf(draft.videoUrl);
     source.toVideoItem = [draft](const QString& section, std::optional<std::int64_t> viewCount) {
         return draft.toVideoItem(section, viewCount);
     };
@@ -307,7 +313,8 @@ void VideoLibraryPreviewDialog::sync()
     if (!state.hasData() || m_hasScope)
         return;
     m_hasScope = true;
-    m_scope = createVideoLibraryPreviewScope(*m_app, buildVideoLibraryPreview(*state.data, m_draft), this);
+    m_scope = createVideoLibraryPreviewScope(*m_app, buildVideoLibraryPreview(*state.data, m_draft), this,
+                                             m_draft.localVideoFile);
     rebuildCanvas();
 }
 

@@ -33,9 +33,10 @@ QSize videoPreviewDeviceSize(VideoPreviewDevice device);
 
 // The preview's own container over the app's: the library providers replaced,
 // the media flags, caption fetcher, help-mode state and client configuration
-// read from the app.
+// read from the app; `localVideoFile`, the draft's chosen file, may be played from disk.
 std::unique_ptr<ProviderContainer> createVideoLibraryPreviewScope(ProviderContainer& app, VideoLibraryData merged,
-                                                                  VideoLibraryPreviewNavigator* navigator);
+                                                                  VideoLibraryPreviewNavigator* navigator,
+                                                                  const std::optional<QString>& localVideoFile = std::nullopt);
 
 // The words for a failed library load: an API failure's own message, else a fixed one.
 QString videoLibraryPreviewLoadError(const VideoLibraryState& state);

@@ -4,6 +4,7 @@
 #include "features/admin_email/html_tree.h"
 
 #include <QImage>
+#include <QPalette>
 
 namespace ferrolyn {
 
@@ -59,6 +60,18 @@ EmailTemplatePreviewSurface::EmailTemplatePreviewSurface(QWidget* parent) : QTex
     setReadOnly(true);
     document()->setDocumentMargin(0);
     setFrameShape(QFrame::NoFrame);
+    // An e-mail is drawn as a mail client draws it, in its own colours and
+    // not the app's: black text on white, blue links, unless it says otherwise.
+    QPalette mail = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        mail.setColor(group, QPalette::Text, Qt::black);
+        mail.setColor(group, QPalette::WindowText, Qt::black);
+        mail.setColor(group, QPalette::Base, Qt::white);
+        mail.setColor(group, QPalette::Window, Qt::white);
+        mail.setColor(group, QPalette::Link, QColor(0x00, 0x00, 0xEE));
+        mail.setColor(group, QPalette::LinkVisited, QColor(0x55, 0x1A, 0x8B));
+    }
+    setPalette(mail);
 }
 
 void EmailTemplatePreviewSurface::setEmailHtml(const QString& html)

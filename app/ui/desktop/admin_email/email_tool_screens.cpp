@@ -5,6 +5,7 @@
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
+#include "ui/desktop/admin/admin_payments_widgets.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/router/screen_registry.h"
 
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +28,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <type_traits>
 
 namespace ferrolyn {
 
@@ -41,6 +46,79 @@ QLabel* sectionTitle(const QString& text, QWidget* parent)
     l->setFont(f);
     l->setStyleSheet(QStringLiteral("color: %1; margin-top: 8px;").arg(toolTokens().textMuted.name()));
     return l;
+}
+
+// Field labels and the card the form sits on, in the admin screens' colours.
+QLabel* fieldLabel(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::DemiBold);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1; margin-top: 4px;").arg(toolTokens().textMuted.name()));
+    return l;
+}
+
+QString toolCardSheet()
+{
+    const AppTokens& t = toolTokens();
+    return QStringLiteral(
+               "#emailToolCard{background:%1;border:1px solid %2;border-radius:12px;}"
+               "#emailToolCard QLabel{color:%3;}"
+               "#emailToolCard QLineEdit,#emailToolCard QComboBox,#emailToolCard QDateEdit{background:%4;color:%3;"
+               "border:1px solid %2;border-radius:8px;padding:0 10px;min-height:36px;font-size:14px;"
+               "selection-background-color:%5;selection-color:#000000;}"
+               "#emailToolCard QLineEdit:focus,#emailToolCard QComboBox:focus,#emailToolCard QDateEdit:focus{border-color:%5;}"
+               "#emailToolCard QLineEdit:disabled,#emailToolCard QComboBox:disabled,#emailToolCard QDateEdit:disabled{color:%6;}"
+               "#emailToolCard QComboBox QLineEdit{border:none;background:transparent;padding:0;min-height:0;}"
+               "#emailToolCard QComboBox::drop-down,#emailToolCard QDateEdit::drop-down{border:none;width:26px;}"
+               "#emailToolCard QComboBox::down-arrow,#emailToolCard QDateEdit::down-arrow{"
+               "image:url(:/assets/order_management/dropdown_arrow.svg);width:14px;height:14px;}"
+               "#emailToolCard QComboBox QAbstractItemView{background:%7;color:%3;border:1px solid %2;"
+               "selection-background-color:%5;selection-color:#000000;outline:none;}"
+               "#emailToolCard QListWidget,#emailToolCard QListView{background:%4;color:%3;border:1px solid %2;"
+               "border-radius:8px;padding:4px;outline:none;}"
+               "#emailToolCard QListWidget::item,#emailToolCard QListView::item{padding:6px 4px;border-radius:6px;}"
+               "#emailToolCard QListWidget::item:hover,#emailToolCard QListView::item:hover{background:%7;}"
+               "#emailToolCard QCheckBox,#emailToolCard QRadioButton{color:%3;spacing:8px;font-size:14px;}"
+               "#emailToolCard QCheckBox::indicator,#emailToolCard QListWidget::indicator,#emailToolCard QListView::indicator"
+               "{width:16px;height:16px;border:1px solid %2;border-radius:3px;background:%4;}"
+               "#emailToolCard QCheckBox::indicator:checked,#emailToolCard QListWidget::indicator:checked,"
+               "#emailToolCard QListView::indicator:checked{background:%5;border-color:%5;}"
+               "#emailToolCard QRadioButton::indicator{width:16px;height:16px;border:1px solid %2;border-radius:9px;background:%4;}"
+               "#emailToolCard QRadioButton::indicator:checked{border-color:%5;background:qradialgradient(cx:0.5,cy:0.5,"
+               "radius:0.5,fx:0.5,fy:0.5,stop:0 %5,stop:0.45 %5,stop:0.55 %4,stop:1 %4);}")
+        .arg(t.panel.name(), t.border.name(), t.textPrimary.name(), t.inputFill.name(), t.accent.name(), t.textMuted.name(),
+             t.surface.name());
+}
+
+// A card under the page title; `layout` becomes the card's column.
+QWidget* toolCard(QVBoxLayout* column, QVBoxLayout** layout)
+{
+    auto* card = new QWidget(column->parentWidget());
+    card->setObjectName(QStringLiteral("emailToolCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(toolCardSheet());
+    *layout = new QVBoxLayout(card);
+    (*layout)->setContentsMargins(24, 20, 24, 24);
+    (*layout)->setSpacing(8);
+    column->addWidget(card);
+    column->addStretch(1);
+    return card;
+}
+
+QIcon swatch(const QColor& color)
+{
+    QPixmap dot(24, 24);
+    dot.setDevicePixelRatio(2);
+    dot.fill(Qt::transparent);
+    QPainter p(&dot);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(1, 1, 10, 10));
+    return QIcon(dot);
 }
 
 QLabel* errorLabel(QWidget* parent)
@@ -161,8 +239,9 @@ GenerateEmailScreen::GenerateEmailScreen(ProviderContainer& container, QWidget* 
     outer->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* layout = nullptr;
     outer->addWidget(column(this, &layout));
-    QWidget* body = layout->parentWidget();
-    layout->addWidget(new AdminPageTitle(QStringLiteral("Generate Email"), body));
+    layout->addWidget(new AdminPageTitle(QStringLiteral("Generate Email"), layout->parentWidget()));
+    QVBoxLayout* column = layout;
+    QWidget* body = toolCard(column, &layout);
     auto* modes = new QHBoxLayout;
     m_poMode = new QPushButton(QStringLiteral("PO Number"), body);
     m_companyMode = new QPushButton(QStringLiteral("Company"), body);
@@ -170,8 +249,9 @@ GenerateEmailScreen::GenerateEmailScreen(ProviderContainer& container, QWidget* 
         b->setCheckable(true);
         b->setCursor(Qt::PointingHandCursor);
         b->setStyleSheet(QStringLiteral("QPushButton { padding: 5px 14px; border: 1px solid %1; border-radius: 14px; background: transparent; }"
-                                        "QPushButton:checked { background: %2; color: #000; }")
-                             .arg(toolTokens().border.name(), toolTokens().accent.name()));
+                                        "QPushButton { color: %3; font-size: 14px; }"
+                                        "QPushButton:checked { background: %2; border-color: %2; color: #000; font-weight: 600; }")
+                             .arg(toolTokens().border.name(), toolTokens().accent.name(), toolTokens().textPrimary.name()));
         modes->addWidget(b);
     }
     modes->addStretch(1);
@@ -187,9 +267,8 @@ GenerateEmailScreen::GenerateEmailScreen(ProviderContainer& container, QWidget* 
     m_po = new QLineEdit(m_poSection);
     m_po->setObjectName(QStringLiteral("generateEmailPo"));
     m_po->setPlaceholderText(QStringLiteral("e.g. S260710"));
-    m_fetch = new QPushButton(QStringLiteral("Get PO Detail"), m_poSection);
+    m_fetch = new AdminDialogButton(QStringLiteral("Get PO Detail"), false, nullptr, m_poSection);
     m_fetch->setObjectName(QStringLiteral("generateEmailFetch"));
-    m_fetch->setEnabled(false);
     poRow->addWidget(m_po, 1);
     poRow->addWidget(m_fetch);
     po->addLayout(poRow);
@@ -203,9 +282,8 @@ GenerateEmailScreen::GenerateEmailScreen(ProviderContainer& container, QWidget* 
     m_lines->setMaximumHeight(220);
     po->addWidget(m_lines);
     layout->addWidget(m_poSection);
-    connect(m_po, &QLineEdit::textChanged, this, [this] { m_fetch->setEnabled(!m_po->text().trimmed().isEmpty() && !m_details->state().loading); });
+    connect(m_po, &QLineEdit::textChanged, this, [this] { syncFetch(); });
     connect(m_po, &QLineEdit::returnPressed, this, [this] { launchDetached(QStringLiteral("[GenerateEmail] po"), getPoDetails()); });
-    connect(m_fetch, &QPushButton::clicked, this, [this] { launchDetached(QStringLiteral("[GenerateEmail] po"), getPoDetails()); });
     connect(m_all, &QCheckBox::clicked, this, [this](bool on) {
         for (int i = 0; i < m_lines->count(); ++i)
             m_lines->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
@@ -231,12 +309,12 @@ GenerateEmailScreen::GenerateEmailScreen(ProviderContainer& container, QWidget* 
     layout->addWidget(m_companySection);
 
     layout->addWidget(sectionTitle(QStringLiteral("Email"), body));
-    layout->addWidget(new QLabel(QStringLiteral("Email Type"), body));
+    layout->addWidget(fieldLabel(QStringLiteral("Email Type"), body));
     m_type = new QComboBox(body);
     m_type->setObjectName(QStringLiteral("generateEmailType"));
     layout->addWidget(m_type);
     auto field = [&](const QString& labelText, const QString& name) {
-        layout->addWidget(new QLabel(labelText, body));
+        layout->addWidget(fieldLabel(labelText, body));
         auto* f = new QLineEdit(body);
         f->setObjectName(name);
         f->setPlaceholderText(QStringLiteral("Separate multiple emails with a semicolon"));
@@ -249,14 +327,14 @@ GenerateEmailScreen::GenerateEmailScreen(ProviderContainer& container, QWidget* 
     m_error = errorLabel(body);
     m_error->setObjectName(QStringLiteral("generateEmailError"));
     layout->addWidget(m_error);
-    m_send = new QPushButton(QStringLiteral("Send Email"), body);
+    m_send = new AdminDialogButton(QStringLiteral("Send Email"), true, nullptr, body);
     m_send->setObjectName(QStringLiteral("generateEmailSend"));
+    layout->addSpacing(8);
     layout->addWidget(m_send, 0, Qt::AlignRight);
-    layout->addStretch(1);
-    connect(m_send, &QPushButton::clicked, this, [this] { launchDetached(QStringLiteral("[GenerateEmail] send"), send()); });
+    syncSend(false);
 
     m_actionListen = m_action->listen([this](const auto&, const auto& next) {
-        m_send->setEnabled(!next.busy);
+        syncSend(next.busy);
         if (next.result)
             QTimer::singleShot(0, this, [this] { showResult(); });
     });
@@ -339,7 +417,7 @@ void GenerateEmailScreen::rebuildLines()
     const QSignalBlocker block(m_lines);
     m_lines->clear();
     const bool show = s.fetched && !s.loading && !s.error;
-    m_fetch->setEnabled(!m_po->text().trimmed().isEmpty() && !s.loading);
+    syncFetch();
     m_fetch->setText(s.loading ? QStringLiteral("Loading…") : QStringLiteral("Get PO Detail"));
     m_linesHint->setVisible(show);
     m_linesHint->setText(s.lines.empty() ? QStringLiteral("No PO lines found for this PO.")
@@ -353,6 +431,17 @@ void GenerateEmailScreen::rebuildLines()
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
+}
+
+void GenerateEmailScreen::syncFetch()
+{
+    setAdminButtonAction(m_fetch, !m_po->text().trimmed().isEmpty() && !m_details->state().loading,
+                         [this] { launchDetached(QStringLiteral("[GenerateEmail] po"), getPoDetails()); });
+}
+
+void GenerateEmailScreen::syncSend(bool busy)
+{
+    setAdminButtonAction(m_send, !busy, [this] { launchDetached(QStringLiteral("[GenerateEmail] send"), send()); });
 }
 
 QCoro::Task<void> GenerateEmailScreen::getPoDetails()
@@ -529,13 +618,16 @@ BroadcastNotificationsScreen::BroadcastNotificationsScreen(ProviderContainer& co
     outer->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* layout = nullptr;
     outer->addWidget(column(this, &layout));
-    QWidget* body = layout->parentWidget();
-    layout->addWidget(new AdminPageTitle(QStringLiteral("Broadcast Notifications"), body));
+    layout->addWidget(new AdminPageTitle(QStringLiteral("Broadcast Notifications"), layout->parentWidget()));
+    QVBoxLayout* column = layout;
+    QWidget* body = toolCard(column, &layout);
     m_status = new QLabel(QStringLiteral("Loading…"), body);
     layout->addWidget(m_status);
     m_form = new QWidget(body);
     auto* form = new QVBoxLayout(m_form);
     form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(10);
+    form->addWidget(fieldLabel(QStringLiteral("Notification"), m_form));
     m_event = new QComboBox(m_form);
     m_event->setObjectName(QStringLiteral("broadcastEvent"));
     m_event->setFixedWidth(320);
@@ -567,13 +659,19 @@ BroadcastNotificationsScreen::BroadcastNotificationsScreen(ProviderContainer& co
     m_composer = new QWidget(m_form);
     auto* composer = new QVBoxLayout(m_composer);
     composer->setContentsMargins(0, 0, 0, 0);
-    composer->addWidget(new QLabel(QStringLiteral("Message"), m_composer));
+    composer->setSpacing(8);
+    composer->addWidget(fieldLabel(QStringLiteral("Message"), m_composer));
     m_message = new QLineEdit(m_composer);
     m_message->setObjectName(QStringLiteral("broadcastMessage"));
     m_message->setPlaceholderText(QStringLiteral("Message"));
     m_message->setMaxLength(75);
     composer->addWidget(m_message);
     connect(m_message, &QLineEdit::textChanged, this, [this] { refresh(); });
+    // An empty message is only pointed out once the admin has typed in it.
+    connect(m_message, &QLineEdit::textEdited, this, [this] {
+        m_messageTouched = true;
+        refresh();
+    });
     m_hasExpiry = new QCheckBox(QStringLiteral("Expiration Date (optional)"), m_composer);
     m_expiry = new QDateEdit(QDate::currentDate(), m_composer);
     m_expiry->setCalendarPopup(true);
@@ -587,12 +685,17 @@ BroadcastNotificationsScreen::BroadcastNotificationsScreen(ProviderContainer& co
     composer->addWidget(m_expiry);
     auto group = [&](const QString& title, auto values, auto labelOf, auto current, auto onChoose, std::vector<QRadioButton*>& buttons,
                      const QString& name) {
-        composer->addWidget(new QLabel(title, m_composer));
+        composer->addWidget(fieldLabel(title, m_composer));
         auto* row = new QHBoxLayout;
         auto* exclusive = new QButtonGroup(m_composer);
         int n = 0;
         for (auto value : values) {
             auto* b = new QRadioButton(labelOf(value), m_composer);
+            b->setCursor(Qt::PointingHandCursor);
+            if constexpr (std::is_same_v<decltype(value), BroadcastSeverity>)
+                b->setIcon(swatch(value == BroadcastSeverity::Low      ? toolTokens().severityLow
+                                  : value == BroadcastSeverity::Medium ? toolTokens().severityMedium
+                                                                       : toolTokens().severityHigh));
             b->setObjectName(name + QString::number(n++));
             b->setChecked(value == current);
             exclusive->addButton(b);
@@ -617,15 +720,20 @@ BroadcastNotificationsScreen::BroadcastNotificationsScreen(ProviderContainer& co
     connect(m_users, &BroadcastUserPicker::chosenChanged, this, [this] { refresh(); });
     form->addWidget(m_composer);
 
-    m_send = new QPushButton(QStringLiteral("Send Notification"), m_form);
+    m_send = new AdminDialogButton(QStringLiteral("Send Notification"), true, nullptr, m_form);
     m_send->setObjectName(QStringLiteral("broadcastSend"));
+    form->addSpacing(6);
     form->addWidget(m_send, 0, Qt::AlignLeft);
-    m_blocked = errorLabel(m_form);
+    m_blocked = new QLabel(m_form);
     m_blocked->setObjectName(QStringLiteral("broadcastBlocked"));
+    m_blocked->setWordWrap(true);
+    QFont note = m_blocked->font();
+    note.setItalic(true);
+    m_blocked->setFont(note);
+    m_blocked->setStyleSheet(QStringLiteral("color: %1;").arg(toolTokens().textMuted.name()));
+    m_blocked->hide();
     form->addWidget(m_blocked);
-    connect(m_send, &QPushButton::clicked, this, [this] { launchDetached(QStringLiteral("[Broadcast] send"), confirmAndSend()); });
     layout->addWidget(m_form);
-    layout->addStretch(1);
     m_form->hide();
 
     m_sendListen = m_sender->listen([this](const auto&, const auto& next) {
@@ -767,14 +875,15 @@ void BroadcastNotificationsScreen::refresh()
         for (const AdminUserListItem& u : m_users->chosen())
             ids.push_back(u.id.toLongLong());
         if (m_message->text().trimmed().isEmpty())
-            blocked = QStringLiteral("Enter a message to send.");
+            blocked = m_messageTouched ? QStringLiteral("Enter a message to send.") : QString();
         else if (m_audience == BroadcastSendTo::Users && m_users->chosen().empty())
             blocked = QStringLiteral("Select at least one user to send to.");
     } else if (needsPo && po.isEmpty()) {
         blocked = QStringLiteral("Choose a PO# — this notification goes to that order's ") + side + u'.';
     }
     const bool sending = m_sender->state().loading;
-    m_send->setEnabled(!blocked && !sending);
+    setAdminButtonAction(m_send, !blocked && !sending,
+                         [this] { launchDetached(QStringLiteral("[Broadcast] send"), confirmAndSend()); });
     m_send->setText(sending ? QStringLiteral("Sending…") : QStringLiteral("Send Notification"));
     m_blocked->setText(blocked.value_or(QString()));
     m_blocked->setVisible(blocked && !blocked->isEmpty());
@@ -856,6 +965,7 @@ void BroadcastNotificationsScreen::resetForm()
     m_po->setCurrentIndex(-1);
     m_po->clearEditText();
     m_message->clear();
+    m_messageTouched = false;
     m_hasExpiry->setChecked(false);
     m_severity = BroadcastSeverity::Medium;
     m_action = BroadcastAction::Close;

@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace ferrolyn {
 
+class AdminDialogButton;
 class ScreenRegistry;
 
 // ";"-separated addresses; valid when each piece is an address, or when none
@@ -52,6 +53,8 @@ public:
 
 private:
     void rebuildLines();
+    void syncFetch();
+    void syncSend(bool busy);
     std::optional<QString> invalidReason() const;
     void resetForm();
     void showResult();
@@ -67,7 +70,7 @@ private:
     QWidget* m_poSection;
     QWidget* m_companySection;
     QLineEdit* m_po;
-    QPushButton* m_fetch;
+    AdminDialogButton* m_fetch;
     QLabel* m_linesHint;
     QCheckBox* m_all;
     QListWidget* m_lines;
@@ -77,7 +80,7 @@ private:
     QLineEdit* m_cc;
     QLineEdit* m_bcc;
     QLabel* m_error;
-    QPushButton* m_send;
+    AdminDialogButton* m_send;
     std::vector<std::pair<QString, QString>> m_companies; // id, name
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
@@ -119,7 +122,7 @@ public:
 
     QComboBox* eventBox() const { return m_event; }
     QLineEdit* messageField() const { return m_message; }
-    QPushButton* sendButton() const { return m_send; }
+    AdminDialogButton* sendButton() const { return m_send; }
     QLabel* blockedReason() const { return m_blocked; }
     BroadcastUserPicker* userPicker() const { return m_users; }
     QComboBox* poBox() const { return m_po; }
@@ -165,8 +168,9 @@ private:
     std::vector<QRadioButton*> m_actionButtons;
     std::vector<QRadioButton*> m_audienceButtons;
     BroadcastUserPicker* m_users;
-    QPushButton* m_send;
+    AdminDialogButton* m_send;
     QLabel* m_blocked;
+    bool m_messageTouched = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

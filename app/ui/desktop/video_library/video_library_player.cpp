@@ -4,6 +4,7 @@
 #include "core/logging/logging.h"
 #include "core/platform/media_playback.h"
 #include "features/video_library/video_library_media.h"
+#include "features/video_library/video_library_preview.h"
 #include "ui/desktop/chrome/chrome_paint.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -340,7 +341,10 @@ void VideoLibraryPlayer::openSelectedVideo()
         return;
     }
     const QString url = *m_inputs.videoUrl;
-    if (!isAllowedVideoLibraryMediaUrl(url)) {
+    // Inside the admin preview, the draft's own chosen file plays from disk.
+    const std::optional<QUrl> local =
+        m_container ? videoLibraryPreviewLocalFile(m_container->read(videoLibraryPreviewLocalMediaProvider), url) : std::nullopt;
+    if (!local && !isAllowedVideoLibraryMediaUrl(url)) {
         // Plain http from another host, a file or a bare path is never opened.
         m_player->stop();
         m_player->setSource(QUrl());
@@ -348,7 +352,7 @@ void VideoLibraryPlayer::openSelectedVideo()
         refresh();
         return;
     }
-    m_player->setSource(QUrl(url));
+    m_player->setSource(local ? *local : QUrl(url));
     const bool play = autoPlays() && !m_inputs.handedToPip;
     if (generation != m_openGeneration)
         return;

@@ -247,6 +247,10 @@ private Q_SLOTS:
 
     void formatting()
     {
+        QCOMPARE(videoFileSizeText(900), QStringLiteral("900 B"));
+        QCOMPARE(videoFileSizeText(17'408), QStringLiteral("17 KB"));
+        QCOMPARE(videoFileSizeText(1'048'575), QStringLiteral("1024 KB"));
+        QCOMPARE(videoFileSizeText(1'048'576), QStringLiteral("1.0 MB"));
         QCOMPARE(videoFileSizeText(5'242'880), QStringLiteral("5.0 MB"));
         QCOMPARE(videoFileSizeText(1'073'741'823), QStringLiteral("1024.0 MB"));
         QCOMPARE(videoFileSizeText(1'073'741'824), QStringLiteral("1.00 GB"));
@@ -298,7 +302,7 @@ private Q_SLOTS:
 
         dropFile(dialog->dropZone(), clip);
         QTRY_VERIFY(dialog->chosen().has_value());
-        QCOMPARE(dialog->videoNameLabel()->property("fullText").toString(), QStringLiteral("Clip.MP4  (0.1 MB)"));
+        QCOMPARE(dialog->videoNameLabel()->property("fullText").toString(), QStringLiteral("Clip.MP4  (68 KB)"));
         QVERIFY(dialog->errorLabel()->isHidden());
         QVERIFY(dialog->form()->largeVideoRow()->isVisible());
         QVERIFY(!dialog->form()->largeVideoBox()->isChecked());

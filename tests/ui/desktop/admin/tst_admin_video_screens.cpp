@@ -67,7 +67,7 @@ Json videoRows(const QString& base)
              {"view_count", 14},
              {"share_video_url", "https://ferrolyn.example/videos/vid-1"},
              {"created_date", "2025-03-07T15:05:00Z"}},
-        Json{{"id", "row-2"}, {"video_id", "vid-2"}, {"title", ""}, {"video_library_url", ""}, {"tags", "unknown"}},
+        Json{{"id", "row-2"}, {"video_id", "vid-2"}, {"title", ""}, {"video_library_url", ""}, {"tags", "unknown"}, {"sequence", 4.0}},
     });
 }
 
@@ -267,6 +267,9 @@ private Q_SLOTS:
         QTRY_COMPARE(table->model()->index(0, 10).data().toString(), QStringLiteral("Steel Basics"));
         QCOMPARE(table->model()->index(1, 10).data().toString(), QStringLiteral("unknown"));
         QCOMPARE(table->model()->index(0, 13).data().toString(), QStringLiteral("03/07/2025 09:05"));
+        // A whole sequence reads the same whether it came as 2 or as 4.0.
+        QCOMPARE(table->model()->index(0, 6).data().toString(), QStringLiteral("2"));
+        QCOMPARE(table->model()->index(1, 6).data().toString(), QStringLiteral("4"));
         auto* url = qobject_cast<QWidget*>(table->indexWidget(table->model()->index(0, ManageVideoLibraryView::kUrlColumn)))
                         ->findChild<AdminCopyableUrlCell*>();
         QVERIFY(url);

@@ -319,8 +319,15 @@ private Q_SLOTS:
         QVERIFY(adminCardText(popup).contains(QLatin1String("Approve?")));
         QCOMPARE(popup->rowTexts().value(0), QStringLiteral("Mardex Available Credit Limit"));
         QCOMPARE(popup->rowTexts().value(1), QStringLiteral("40,000.00"));
+        QTest::qWait(50);
+        shootCard(popup->card(), QStringLiteral("bnpl_approve_card_row%1.png").arg(row));
         QCOMPARE(cardButton(popup, QStringLiteral("Yes"))->isEnabled(), canApprove);
         QVERIFY(!cardButton(popup, QStringLiteral("Ok")));
+        // A disabled "Yes" says why.
+        auto* why = popup->findChild<QLabel*>(QStringLiteral("creditLimitNoApproval"));
+        QCOMPARE(why != nullptr, !canApprove);
+        if (why)
+            QVERIFY(why->text().contains(QLatin1String("no available credit")));
         if (!canApprove) {
             QVERIFY(pressCardButton(popup, QStringLiteral("No")));
             QTest::qWait(100);
@@ -573,6 +580,13 @@ private Q_SLOTS:
         QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
         QCOMPARE(rowActionLabels(view->actionsOf(0)), (QStringList{"Approve", "Reject", "Get Credit Limit"}));
         QCOMPARE(rowActionLabels(view->actionsOf(1)), QStringList{"Get Credit Limit"});
+        // "Pending" from one row and "approved" from another read in one letter case.
+        QTableView* table = view->grid()->table();
+        QStringList statuses;
+        for (int r = 0; r < 2; ++r)
+            if (auto* cell = qobject_cast<QLabel*>(table->indexWidget(table->model()->index(r, 7))))
+                statuses << cell->text();
+        QCOMPARE(statuses, (QStringList{"pending", "approved"}));
 
         QTest::mouseClick(buttonOf(view->actionsOf(0), QStringLiteral("Approve")), Qt::LeftButton);
         AdminDialogCard* ask = nextAdminCard();

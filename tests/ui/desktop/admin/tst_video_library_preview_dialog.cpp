@@ -15,6 +15,8 @@
 #include "ui/desktop/video_library/mobile_share_sheet.h"
 #include "ui/desktop/video_library/mobile_video_detail.h"
 #include "ui/desktop/video_library/mobile_video_library_view.h"
+#include "ui/desktop/video_library/mobile_video_player.h"
+#include "ui/desktop/video_library/video_library_player.h"
 #include "ui/desktop/video_library/video_library_screen.h"
 #include "ui/desktop/video_library/video_library_share_dialog.h"
 
@@ -22,7 +24,9 @@
 #include <QLabel>
 #include <QListView>
 #include <QLineEdit>
+#include <QMediaPlayer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(std::exception_ptr)
@@ -100,6 +104,7 @@ struct PreviewRig {
                                }))}};
     AppWindowTree tree;
     QPointer<VideoLibraryPreviewDialog> dialog;
+    VideoLibraryPreviewSource draft = newVideoDraft();
 
     explicit PreviewRig(int width = 1366, int height = 768, bool fail = false) : tree(width, height)
     {
@@ -117,7 +122,7 @@ struct PreviewRig {
     {
         if (!tree.show())
             return false;
-        dialog = new VideoLibraryPreviewDialog(tree.page, app, newVideoDraft());
+        dialog = new VideoLibraryPreviewDialog(tree.page, app, draft);
         dialog->QDialog::show();
         if (!QTest::qWaitForWindowExposed(dialog))
             return false;
@@ -301,6 +306,49 @@ private Q_SLOTS:
             rig.click(sheet->channel(channel));
         QCOMPARE(rig.api->writes, 0);
         QVERIFY(rig.opened.isEmpty());
+    }
+
+    // The file chosen in the add dialog plays in the preview as it does in the
+    // dialog; a local path that came with a stored row is still refused.
+    void theChosenFilePlaysFromDisk_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("the draft's chosen file") << 1 << true;
+        QTest::newRow("a stored row's local path") << 0 << false;
+    }
+    void theChosenFilePlaysFromDisk()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, plays);
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("cutting plate.mp4"));
+        const QString stored = dir.filePath(QStringLiteral("stored.mp4"));
+        PreviewRig rig;
+        rig.api->panel[0].videos[0].videoS3Url = stored;
+        VideoLibraryPreviewDraft d;
+        d.title = QStringLiteral("Unsaved: cutting plate to size");
+        d.tags = {QStringLiteral("basics")};
+        d.sequence = 2.0;
+        d.videoUrl = chosen;
+        rig.draft = videoLibraryPreviewSourceOf(d);
+        QVERIFY(rig.open());
+        rig.dialog->selectDevice(VideoPreviewDevice::mobile);
+        rig.settle();
+        auto* list = rig.inCanvas<VideoLibraryMobileView>();
+        QVERIFY(list);
+        rig.click(accordion(list, "basics")->header());
+        rig.clickRow(accordion(list, "basics"), row);
+        auto* detail = rig.inCanvas<VideoLibraryDetailBody>();
+        QVERIFY(detail);
+        rig.shot(QStringLiteral("preview_local_file_row%1").arg(row));
+        VideoLibraryPlayer* player = detail->player()->player();
+        QTRY_COMPARE(player->inputs().videoUrl, std::optional<QString>(plays ? chosen : stored));
+        QCOMPARE(player->errorText().isEmpty(), plays);
+        if (player->mediaPlayer())
+            QCOMPARE(player->mediaPlayer()->source(), plays ? QUrl::fromLocalFile(chosen) : QUrl());
+        // The app's own library players are given no local files.
+        QVERIFY(rig.app.read(videoLibraryPreviewLocalMediaProvider).files.isEmpty());
     }
 
     void bodyIsNinetyPercentOfTheWindow()

@@ -3,6 +3,7 @@
 // "Templates" link asks before dropping unsaved changes, a switch from
 // source to blocks asks how, and the top bar's save and send rules.
 
+#include "core/theme/app_theme.h"
 #include "features/admin_email/email_template_editor.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin_email/email_template_preview.h"
@@ -49,7 +50,7 @@ struct ScreenRig {
     AppWindowTree tree{1366, 800};
     ProviderContainer container;
     EmailTemplateScreen* screen = nullptr;
-    ScreenRig()
+    explicit ScreenRig(int width = 1366, int height = 800) : tree(width, height)
     {
         auto* layout = new QVBoxLayout(tree.page);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -98,6 +99,43 @@ private Q_SLOTS:
         surface->setSource(QUrl(QStringLiteral("https://evil.test/go")));
         QCOMPARE(surface->toPlainText(), before);
         QVERIFY(surface->refusedResources().contains(QStringLiteral("https://evil.test/go")));
+    }
+
+    // Text without a colour of its own reads dark on the e-mail's white, under the app's dark theme.
+    void previewDrawsTheMailInItsOwnColours_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void previewDrawsTheMailInItsOwnColours()
+    {
+        QFETCH(int, width);
+        const QPalette appPalette = qApp->palette();
+        const QString appSheet = qApp->styleSheet();
+        AppTheme::install(*qApp, AppTheme::dark());
+        {
+            ScreenRig rig(width, width == 1366 ? 768 : 1080);
+            QVERIFY(rig.tree.show());
+            rig.editor().createBlankSourceTemplate();
+            rig.editor().setSourceHtml(QStringLiteral("<html><body style=\"background:#ffffff\">"
+                                                      "<p style=\"font-size:28px\">MMMMMMMM</p></body></html>"));
+            rig.editor().setViewMode(EmailTemplateViewMode::preview);
+            EmailTemplatePreviewSurface* surface = rig.screen->previewPane()->surface();
+            QTRY_VERIFY(surface->toPlainText().contains(QLatin1String("MMMM")));
+            QTest::qWait(50);
+            if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty())
+                rig.tree.window.grab().save(dir + QStringLiteral("/email_preview_%1.png").arg(width));
+            const QImage shot = surface->viewport()->grab().toImage();
+            int darkest = 255;
+            for (int y = 0; y < std::min(shot.height(), 60); ++y)
+                for (int x = 0; x < std::min(shot.width(), 300); ++x)
+                    darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+            QVERIFY2(darkest < 80, qPrintable(QString::number(darkest)));
+            QCOMPARE(surface->palette().color(QPalette::Text), QColor(Qt::black));
+        }
+        qApp->setStyleSheet(appSheet);
+        qApp->setPalette(appPalette);
     }
 
     void reseedKeepsCaret()
