@@ -125,6 +125,11 @@ public:
                 return panel && panel->inputs().canCompose;
             }, kStepMs))
             return QStringLiteral("the order's chat did not open");
+        // When the holders under the screen change, for the breakdown of a run.
+        auto mark = [this](const char* name) { return [this, name](const auto&...) { m_marks[name] = nowNs(); }; };
+        m_watches.push_back(container().read(orderManagementRawOrdersProvider).listen(mark("rows")));
+        m_watches.push_back(container().read(orderDetailRowProvider(m_orderId)).listen(mark("detail-row")));
+        m_watches.push_back(container().read(orderManagementSelectedOrderDetailProvider).listen(mark("detail")));
         return QString();
     }
 
@@ -224,6 +229,7 @@ private:
     void watch(const QString& tag, std::function<bool()> condition)
     {
         m_tag = tag;
+        m_marks.clear();
         m_condition = std::move(condition);
         m_deadline = nowNs() + qint64(kWatchMs) * 1'000'000;
         if (m_condition()) {
@@ -247,7 +253,10 @@ private:
             const qint64 painted = nowNs();
             m_poll.stop();
             m_condition = nullptr;
-            say("seen " + m_tag.toUtf8() + ' ' + QByteArray::number(state) + ' ' + QByteArray::number(painted));
+            QByteArray marks;
+            for (const auto& [name, at] : m_marks)
+                marks += ' ' + QByteArray(name) + '=' + QByteArray::number(at);
+            say("seen " + m_tag.toUtf8() + ' ' + QByteArray::number(state) + ' ' + QByteArray::number(painted) + marks);
         } else if (nowNs() > m_deadline) {
             m_poll.stop();
             m_condition = nullptr;
@@ -265,6 +274,8 @@ private:
     QString m_tag;
     std::function<bool()> m_condition;
     qint64 m_deadline = 0;
+    std::map<const char*, qint64> m_marks;
+    std::vector<ListenerHandle> m_watches;
 };
 
 // ---------------------------------------------------------------- driver
@@ -660,9 +671,18 @@ private:
             s.appMs = double(painted - *wire) / 1e6;
         }
         s.requests = m_trace->requests(receiverUser, sent, painted + kSettleNs);
-        if (qEnvironmentVariableIsSet("FERROLYN_LATENCY_VERBOSE"))
-            std::fprintf(stderr, "%s: %.1f ms, requests: %s\n", qPrintable(command), s.totalMs,
+        if (qEnvironmentVariableIsSet("FERROLYN_LATENCY_VERBOSE")) {
+            // Each mark in ms after the request was sent.
+            QStringList marks{QStringLiteral("state %1").arg(double(parts[2].toLongLong() - sent) / 1e6, 0, 'f', 1)};
+            for (qsizetype i = 4; i < parts.size(); ++i) {
+                const QList<QByteArray> kv = parts[i].split('=');
+                if (kv.size() == 2)
+                    marks << QStringLiteral("%1 %2").arg(QString::fromUtf8(kv[0])).arg(double(kv[1].toLongLong() - sent) / 1e6, 0, 'f', 1);
+            }
+            std::fprintf(stderr, "%s: %.1f ms (ws %.1f; %s), requests: %s\n", qPrintable(command), s.totalMs, s.wireMs,
+                         qPrintable(marks.join(QStringLiteral(", "))),
                          qPrintable(m_trace->paths(receiverUser, sent, painted + kSettleNs).join(QStringLiteral(", "))));
+        }
         return s;
     }
 
