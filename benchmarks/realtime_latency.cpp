@@ -15,7 +15,7 @@
 // many requests the receiving app made from the action until a second after
 // it showed. All processes read one clock (the steady clock, CLOCK_MONOTONIC).
 //
-//   realtime_latency [--runs N] [--keep-trace FILE]
+//   realtime_latency [--runs N] [--keep-trace FILE] [--backend PATH]
 // Without a display the apps run on the offscreen platform.
 
 #include "app.h"
@@ -456,14 +456,17 @@ double percentile(std::vector<double> values, double p)
 
 class Driver {
 public:
-    explicit Driver(int runs, QString keepTrace) : m_runs(runs), m_keepTrace(std::move(keepTrace)) {}
+    Driver(int runs, QString keepTrace, QString backendExe)
+        : m_runs(runs), m_keepTrace(std::move(keepTrace)), m_backendExe(std::move(backendExe))
+    {
+    }
 
     int run()
     {
         const QString tracePath = m_scratch.path() + QStringLiteral("/trace.log");
         m_trace.emplace(tracePath);
         m_backend = std::make_unique<DevBackendProcess>(
-            QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
+            m_backendExe,
             QStringList{QStringLiteral("--quiet"), QStringLiteral("--seed-orders"), QString::number(m_runs * 3 + 30),
                         QStringLiteral("--trace"), tracePath});
         if (!m_backend->start())
@@ -723,6 +726,7 @@ private:
 
     int m_runs;
     QString m_keepTrace;
+    QString m_backendExe;
     QTemporaryDir m_scratch;
     std::optional<Trace> m_trace;
     std::unique_ptr<DevBackendProcess> m_backend;
@@ -750,7 +754,9 @@ int main(int argc, char** argv)
                                      QStringLiteral("ROLE"));
     const QCommandLineOption order(QStringLiteral("order"), QStringLiteral("(internal) the order to open"),
                                    QStringLiteral("ID"));
-    parser.addOptions({runs, keep, receive, order});
+    const QCommandLineOption backend(QStringLiteral("backend"), QStringLiteral("The local backend to start."),
+                                     QStringLiteral("PATH"), QStringLiteral(FERROLYN_DEV_BACKEND_EXE));
+    parser.addOptions({runs, keep, backend, receive, order});
     parser.process(app);
     if (parser.isSet(receive)) {
         Receiver receiver(parser.value(receive), parser.value(order));
@@ -768,5 +774,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "realtime_latency: --runs must be 1 or more\n");
         return 2;
     }
-    return Driver(count, parser.value(keep)).run();
+    return Driver(count, parser.value(keep), parser.value(backend)).run();
 }
