@@ -73,7 +73,10 @@ int main(int argc, char** argv)
     const QCommandLineOption ocrDeadline(QStringLiteral("ocr-deadline"),
                                          QStringLiteral("Seconds one OCR job may take."), QStringLiteral("seconds"),
                                          QStringLiteral("120"));
-    parser.addOptions({port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl, catalogueRows,
+    const QCommandLineOption trace(QStringLiteral("trace"),
+                                   QStringLiteral("Append a timed line per request and realtime send to FILE."),
+                                   QStringLiteral("FILE"));
+    parser.addOptions({trace, port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl, catalogueRows,
                        seedVideos, impersonationTtl, externalApi, sandboxFromEnv, writeWorkbook, heartbeatTimeout,
                        ocrDeadline});
     parser.process(app);
@@ -156,6 +159,7 @@ int main(int argc, char** argv)
     settings.demoPassword = parser.isSet(demoPassword) ? parser.value(demoPassword)
                                                        : qEnvironmentVariable("FERROLYN_DEV_DEMO_PASSWORD");
     settings.quiet = parser.isSet(quiet);
+    settings.traceFile = parser.value(trace);
     settings.testFaults = parser.isSet(testFaults);
     if (settings.quiet)
         QLoggingCategory::setFilterRules(QStringLiteral("ferrolyn.devbackend.*=false"));

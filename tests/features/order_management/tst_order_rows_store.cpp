@@ -204,6 +204,8 @@ private Q_SLOTS:
         QCOMPARE(*never->value, std::optional<QString>());
     }
 
+    // An event that replaces the shown order's row: the shown detail stays as it was while the
+    // detail row is fetched again, then is mapped once from the new row and the new detail row.
     void upsertOfTheShownOrderKeepsItsDetailWhileRefetching()
     {
         int detailCalls = 0;
@@ -211,7 +213,10 @@ private Q_SLOTS:
             if (r.path == "/buyer/orders")
                 return TestReply::json(Json::array({order(1, "P1")}));
             ++detailCalls;
-            return TestReply::json(Json{{"cart_items", Json::array({Json{{"po_line", 1}, {"description", "Plate"}}})}});
+            Json items = Json::array({Json{{"po_line", 1}, {"description", "Plate"}}});
+            if (detailCalls > 1)
+                items.push_back(Json{{"po_line", 2}, {"description", "Angle"}});
+            return TestReply::json(Json{{"cart_items", items}});
         });
         rig.login().logIn(5, QStringLiteral("BUYER"));
         auto& store = rig.container->read(orderManagementRawOrdersProvider.key());
@@ -219,18 +224,19 @@ private Q_SLOTS:
         rig.container->read(selectedOrderManagementIdProvider.key()).select(QStringLiteral("1"));
         auto sub = rig.container->watch(orderManagementSelectedOrderDetailProvider.key());
         QVERIFY(omWaitFor([&] { return sub->state().detail.hasData() && sub->state().detail.value; }));
+        const auto shown = sub->state().detail.value;
 
         Json updated = order(1, "P1");
         updated["buyer_internal_po"] = "Job 9";
         store.onBroadcast("updateOrderManagementList", Json{{"payload", updated}});
-        // Still showing the order (from the new row) while its detail row is fetched again.
+        // Still the detail that was shown, not yet remapped, while its detail row is fetched again.
         QVERIFY(sub->state().detail.hasData());
-        QVERIFY(sub->state().detail.value);
-        QCOMPARE(sub->state().detail.value->buyerInternalPo, QStringLiteral("Job 9"));
+        QCOMPARE(sub->state().detail.value, shown);
         QVERIFY(sub->state().refetching);
         QVERIFY(omWaitFor([&] { return !sub->state().refetching; }));
         QCOMPARE(detailCalls, 2);
-        QCOMPARE(sub->state().detail.value->lines.size(), std::size_t(1));
+        QCOMPARE(sub->state().detail.value->buyerInternalPo, QStringLiteral("Job 9"));
+        QCOMPARE(sub->state().detail.value->lines.size(), std::size_t(2));
     }
 
     void logoutEmptiesRowsAndSelection()

@@ -166,6 +166,12 @@ Backend::Backend(BackendSettings settings, QObject* parent) : QObject(parent), m
                                             m_settings.refreshReuseSeconds, m_settings.impersonationSeconds);
     m_realtime = std::make_unique<RealtimeHub>(*m_sessions, this);
     m_realtime->setHeartbeatTimeout(m_settings.realtimeHeartbeatTimeoutSeconds);
+    if (!m_settings.traceFile.isEmpty()) {
+        m_trace = std::make_unique<QFile>(m_settings.traceFile);
+        if (!m_trace->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            throw std::runtime_error("cannot open the trace file " + m_settings.traceFile.toStdString());
+        m_realtime->setTrace([this](const QByteArray& line) { trace(line); });
+    }
     if (m_store->isEmpty()) {
         const qint64 seededAt = QDateTime::currentSecsSinceEpoch();
         seed();
@@ -251,9 +257,22 @@ Reply Backend::handle(Request& request)
     if (request.path.startsWith(QStringLiteral("/functions/v1/")) && !security.isEmpty()
         && !securityHeaderMatches(QString::fromUtf8(security), m_keys))
         return Reply::json(Json{{"data", "Success"}});
+    const qint64 started = m_trace ? monotonicNanoseconds() : 0;
     Reply reply = m_router.dispatch(request);
     qCInfo(lcDevBackend).noquote() << request.method << request.path << "->" << reply.status;
+    if (m_trace) {
+        // Who asked, by user id (0 without a valid session): never the token itself.
+        const std::optional<Caller> caller = m_sessions->verify(request.bearer());
+        trace(QByteArray::number(started) + " req " + request.method + ' ' + request.path.toUtf8() + ' '
+              + QByteArray::number(caller ? caller->userId : 0) + ' ' + QByteArray::number(reply.status) + ' '
+              + QByteArray::number(monotonicNanoseconds() - started));
+    }
     return reply;
+}
+
+void Backend::trace(const QByteArray& line)
+{
+    m_trace->write(line + '\n');
 }
 
 std::optional<Reply> Backend::injectedFault(const Request& request)

@@ -13,6 +13,7 @@
 #include "seed/server_crypto.h"
 
 #include <QDir>
+#include <QFile>
 #include <QObject>
 
 #include <optional>
@@ -57,6 +58,9 @@ struct BackendSettings {
     // The app-config's "external_api_enabled" and "admin_sandbox_from_env".
     bool externalApi = false;
     bool adminSandboxFromEnv = false;
+    // When set: one line per request and per realtime send, with the monotonic
+    // clock's nanoseconds, appended to this file (latency measurements).
+    QString traceFile;
 };
 
 class Backend : public QObject {
@@ -112,6 +116,7 @@ private:
     // The account's ship-to locations, settings and drafts.
     void seedOrdering(const DemoAccount& account, qint64 userId);
     std::optional<Reply> injectedFault(const Request& request);
+    void trace(const QByteArray& line);
 
     struct InjectedFault {
         QByteArray method;
@@ -121,6 +126,7 @@ private:
     };
     std::vector<InjectedFault> m_faults;
     std::vector<OrderListener> m_orderListeners;
+    std::unique_ptr<QFile> m_trace;
 
     BackendSettings m_settings;
     QString m_baseUrl;

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <chrono>
 
 Q_LOGGING_CATEGORY(lcDevHttp, "ferrolyn.devbackend.http")
 
@@ -151,6 +152,12 @@ Reply Router::dispatch(Request& request) const
     if (pathKnown)
         return Reply::error(405, QStringLiteral("method_not_allowed"), QStringLiteral("Method not allowed."));
     return Reply::error(404, QStringLiteral("not_found"), QStringLiteral("No such endpoint."));
+}
+
+qint64 monotonicNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace ferrolyn::devbackend

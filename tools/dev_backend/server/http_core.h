@@ -137,4 +137,8 @@ private:
     std::vector<Route> m_routes;
 };
 
+// The steady clock in nanoseconds: CLOCK_MONOTONIC on Linux, one clock for
+// every process of the machine (traces of several processes line up).
+qint64 monotonicNanoseconds();
+
 } // namespace ferrolyn::devbackend

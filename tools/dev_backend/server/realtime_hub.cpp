@@ -366,11 +366,17 @@ void RealtimeHub::broadcast(const QString& topic, const QString& event, const Js
     envelope["type"] = "broadcast";
     envelope["event"] = event;
     envelope["payload"] = payload;
+    int members = 0;
     for (auto& [raw, connection] : m_connections) {
         // A member whose token ran out hears nothing more; the expiry timer closes its topic.
-        if (auto joined = connection.topics.find(fullTopic); joined != connection.topics.end() && !hasExpired(joined->second))
+        if (auto joined = connection.topics.find(fullTopic); joined != connection.topics.end() && !hasExpired(joined->second)) {
             send(connection, fullTopic, QStringLiteral("broadcast"), envelope, Json(), toStd(joined->second.joinRef));
+            ++members;
+        }
     }
+    if (m_trace)
+        m_trace(QByteArray::number(monotonicNanoseconds()) + " ws-send " + topic.toUtf8() + ' ' + event.toUtf8() + ' '
+                + QByteArray::number(members));
 }
 
 } // namespace ferrolyn::devbackend

@@ -44,6 +44,9 @@ public:
     void setChatParticipantCheck(ChatParticipantCheck check) { m_chatParticipant = std::move(check); }
     // A socket silent for this long (no heartbeat, no message) is closed.
     void setHeartbeatTimeout(int seconds) { m_heartbeatTimeoutMs = qint64(seconds) * 1000; }
+    // Receives a line for each server broadcast sent ("<ns> ws-send <topic> <event> <members>").
+    using Trace = std::function<void(const QByteArray& line)>;
+    void setTrace(Trace trace) { m_trace = std::move(trace); }
 
 private:
     struct Member {
@@ -77,6 +80,7 @@ private:
     QTimer m_expiryTimer;
     qint64 m_heartbeatTimeoutMs = 60 * 1000;
     ChatParticipantCheck m_chatParticipant;
+    Trace m_trace;
 };
 
 } // namespace ferrolyn::devbackend

@@ -45,6 +45,7 @@ public:
         if (!m_db.open())
             throw std::runtime_error("cannot open the seller settings database");
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(QStringLiteral("CREATE TABLE IF NOT EXISTS profiles (user_id INTEGER PRIMARY KEY, data TEXT NOT NULL)"));
         exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ui_events (user_id INTEGER PRIMARY KEY, data TEXT NOT NULL)"));
     }

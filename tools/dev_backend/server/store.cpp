@@ -89,6 +89,10 @@ Store::Store(const QString& path)
         throw std::runtime_error(("cannot open the database: " + m_db.lastError().text()).toStdString());
     QSqlQuery pragma(m_db);
     pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // With the write-ahead log, NORMAL syncs at checkpoints only: a commit
+    // survives the process ending, and is no longer a wait on the disk
+    // before the reply and the realtime broadcast that follow it.
+    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     for (const char* statement : kSchema)
         prepare(QString::fromLatin1(statement)).run();
 }

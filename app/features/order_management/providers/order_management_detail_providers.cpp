@@ -168,6 +168,16 @@ void OrderManagementSelectedOrderDetailNotifier::recompute()
         return;
     }
     const Json* detailRow = rowState.row.value.get();
+    // The list row changed while the detail row is fetched again (an event
+    // replaced the row and invalidated the detail): the shown detail stays
+    // until the new detail row comes, and is mapped once from both.
+    const bool shownForThisOrder = state().detail.hasData() && state().detail.value && m_lastShownId == selected;
+    if (shownForThisOrder && rowState.refetching && listRow.get() != m_lastListRow) {
+        SelectedOrderDetailState next = state();
+        next.refetching = true;
+        setState(std::move(next));
+        return;
+    }
     const bool sameInputs = state().detail.hasData() && state().detail.value && listRow.get() == m_lastListRow
         && detailRow == m_lastDetailRow && seller == m_lastSeller && m_mappingRevision == m_lastMappingRevision;
     if (sameInputs) {
@@ -183,6 +193,7 @@ void OrderManagementSelectedOrderDetailNotifier::recompute()
             seller ? mapSellerOrderDetail(*listRow, detailRow, products)
                    : mapBuyerOrderDetail(*listRow, detailRow, products));
         m_lastListRow = listRow.get();
+        m_lastShownId = selected;
         m_lastDetailRow = detailRow;
         m_lastSeller = seller;
         m_lastMappingRevision = m_mappingRevision;

@@ -79,6 +79,7 @@ private:
     std::vector<ListenerHandle> m_watches;
     // Inputs of the last mapping: recompute only when one of them changed.
     const void* m_lastListRow = nullptr;
+    std::optional<QString> m_lastShownId;
     const void* m_lastDetailRow = nullptr;
     bool m_lastSeller = false;
     quint64 m_lastMappingRevision = 0;

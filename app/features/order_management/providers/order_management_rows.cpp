@@ -473,9 +473,11 @@ void OrderManagementRawOrdersNotifier::onBroadcast(const QString& event, const J
     QStringList touched;
     if (!applyEvent(next, event, message, advance, touched))
         return;
-    publish(std::make_shared<const OrderRowList>(std::move(next)));
+    // The detail rows go out again first: their requests run while the
+    // screens rebuild from the new rows.
     for (const QString& id : touched)
         invalidateDetailRow(id);
+    publish(std::make_shared<const OrderRowList>(std::move(next)));
     if (advance)
         advanceSelectionAfterCancel();
 }
