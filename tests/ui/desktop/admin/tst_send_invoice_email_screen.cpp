@@ -134,6 +134,7 @@ private Q_SLOTS:
         QPointer<EditLinesDialog> edit = qobject_cast<EditLinesDialog*>(opened);
         QVERIFY(edit);
         QLineEdit* qty = edit->qtyField(0);
+        QVERIFY(qty);
         qty->setFocus();
         qty->selectAll();
         QTest::keyClicks(qty, QStringLiteral("300"));
