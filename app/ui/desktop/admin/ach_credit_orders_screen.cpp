@@ -148,9 +148,9 @@ void AchOrdersPanel::decide(int index, bool approve)
     const AchOrdersService service = m_service;
     launch(QStringLiteral("[ADMIN] ach decision"), [self, service, row, approve]() -> QCoro::Task<void> {
         std::vector<AdminDialogAnswer<bool>> answers{{QStringLiteral("Yes"), true}, {QStringLiteral("No"), false}};
+        const QString title = approve ? QStringLiteral("Approve ACH Order") : QStringLiteral("Reject ACH Order");
         const std::optional<bool> yes =
-            co_await showAdminDialog<bool>(self, std::move(answers), QStringLiteral("Do you want to continue?"),
-                                           approve ? QStringLiteral("Approve ACH Order") : QStringLiteral("Reject ACH Order"));
+            co_await showAdminDialog<bool>(self, std::move(answers), QStringLiteral("Do you want to continue?"), title);
         if (!self || yes != true || self->m_deciding)
             co_return;
         self->setDeciding(true);
@@ -164,8 +164,8 @@ void AchOrdersPanel::decide(int index, bool approve)
         const QString message = ok ? ok->message : std::get<AchOrderDecisionFailure>(result).message;
         emit self->outcomeShown(ok != nullptr, message);
         std::vector<AdminDialogAnswer<bool>> okButton{{QStringLiteral("Ok"), true}};
-        co_await showAdminDialog<bool>(self, std::move(okButton), message,
-                                       ok ? QStringLiteral("ACH Credit Order") : QStringLiteral("Action Failed"));
+        const QString outcomeTitle = ok ? QStringLiteral("ACH Credit Order") : QStringLiteral("Action Failed");
+        co_await showAdminDialog<bool>(self, std::move(okButton), message, outcomeTitle);
     });
 }
 

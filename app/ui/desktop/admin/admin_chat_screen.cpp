@@ -368,7 +368,8 @@ QCoro::Task<void> AdminChatThreadView::handleDelete(QString messageId)
     const std::optional<QString> failure = co_await m_controller->deleteMessage(messageId);
     if (!self || !failure)
         co_return;
-    co_await showAdminMessage(this, AdminActionResult{false, QStringLiteral("Could Not Delete Message"), *failure});
+    const AdminActionResult failed{false, QStringLiteral("Could Not Delete Message"), *failure};
+    co_await showAdminMessage(this, failed);
 }
 
 QCoro::Task<void> AdminChatThreadView::handleBan(VendorChatMessage message)
@@ -387,11 +388,11 @@ QCoro::Task<void> AdminChatThreadView::handleBan(VendorChatMessage message)
     const ChatModerationResult result = co_await m_controller->banSender(channel->channelId, *message.senderUserId);
     if (!self)
         co_return;
-    if (const auto* ok = std::get_if<ChatModerationMessage>(&result))
-        co_await showAdminMessage(this, AdminActionResult{true, QStringLiteral("User Banned"), ok->message});
-    else
-        co_await showAdminMessage(this, AdminActionResult{false, QStringLiteral("Could Not Ban User"),
-                                                          std::get<ChatModerationFailure>(result).message});
+    const auto* ok = std::get_if<ChatModerationMessage>(&result);
+    const AdminActionResult outcome = ok ? AdminActionResult{true, QStringLiteral("User Banned"), ok->message}
+                                         : AdminActionResult{false, QStringLiteral("Could Not Ban User"),
+                                                             std::get<ChatModerationFailure>(result).message};
+    co_await showAdminMessage(this, outcome);
 }
 
 void AdminChatThreadView::placeMoreButton(const QPoint& at)

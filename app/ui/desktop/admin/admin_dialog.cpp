@@ -101,13 +101,21 @@ void AdminDialogCard::mousePressEvent(QMouseEvent* event)
 void AdminDialogCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (!m_backdrop.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(rect()), m_backdrop);
+    }
     p.fillRect(rect(), QColor(0, 0, 0, 140));
 }
 
 void AdminDialogCard::showEvent(QShowEvent* event)
 {
-    if (parentWidget())
-        setGeometry(parentWidget()->window()->geometry());
+    if (parentWidget()) {
+        QWidget* window = parentWidget()->window();
+        setGeometry(window->geometry());
+        if (window->isVisible())
+            m_backdrop = window->grab().toImage();
+    }
     QDialog::showEvent(event);
 }
 

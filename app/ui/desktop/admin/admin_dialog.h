@@ -8,6 +8,7 @@
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 
@@ -39,8 +40,10 @@ private:
     ScaleBinding* m_scale;
 };
 
-// The dialog card: a frameless modal over the window with the card centred;
-// a click outside the card or Escape closes it without an answer.
+// The dialog card: a frameless modal over the window with the card centred,
+// on a dimmed copy of what the window shows (grabbed when it opens: a
+// translucent top-level has nothing under it without a compositor); a click
+// outside the card or Escape closes it without an answer.
 class AdminDialogCard : public QDialog {
     Q_OBJECT
 public:
@@ -60,6 +63,7 @@ protected:
 private:
     QWidget* m_card;
     QVBoxLayout* m_body;
+    QImage m_backdrop;
     int m_answer = -1;
 };
 

@@ -2,13 +2,47 @@
 
 #include "ui/responsive/ui_scale.h"
 
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
+
+namespace {
+
+bool takesText(QWidget* w)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        return !line->isReadOnly();
+    if (auto* text = qobject_cast<QTextEdit*>(w))
+        return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        return !plain->isReadOnly();
+    return qobject_cast<QAbstractSpinBox*>(w) != nullptr;
+}
+
+// The first input of `form` in its tab order that can take the focus.
+QWidget* firstInput(QWidget* form)
+{
+    if (!form)
+        return nullptr;
+    QWidget* w = form;
+    do {
+        if (w != form && form->isAncestorOf(w) && takesText(w) && w->isEnabled() && w->isVisibleTo(form)
+            && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+        w = w->nextInFocusChain();
+    } while (w && w != form);
+    return nullptr;
+}
+
+} // namespace
 
 AdminFormDialog::AdminFormDialog(QWidget* context, const QString& title, double width, QWidget* child,
                                  bool barrierDismissible)
@@ -68,6 +102,13 @@ void AdminFormDialog::resizeEvent(QResizeEvent* event)
 {
     AdminDialogCard::resizeEvent(event);
     fitHeight();
+}
+
+void AdminFormDialog::showEvent(QShowEvent* event)
+{
+    AdminDialogCard::showEvent(event);
+    if (QWidget* input = firstInput(m_child))
+        input->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace ferrolyn

@@ -309,8 +309,9 @@ QCoro::Task<void> AdminUsersGridView::openSpread(AdminUserListItem row)
     if (!self)
         co_return;
     if (!defaults) {
-        co_await showAdminMessage(self, AdminActionResult{false, QStringLiteral("Could Not Update Spread"),
-                                                          QStringLiteral("The spread defaults could not be loaded. Please try again.")});
+        const AdminActionResult failed{false, QStringLiteral("Could Not Update Spread"),
+                                       QStringLiteral("The spread defaults could not be loaded. Please try again.")};
+        co_await showAdminMessage(self, failed);
         co_return;
     }
     AdminSpreadDialogOptions options;

@@ -501,8 +501,9 @@ void AddPreApprovedEmailsForm::openFile(const QString& path)
         launch(QStringLiteral("[ADMIN] unsupported file"), [self]() -> QCoro::Task<void> {
             if (!self)
                 co_return;
-            co_await showAdminMessage(self, AdminActionResult{false, QStringLiteral("Unsupported File"),
-                                                              QStringLiteral("Only .xlsx or .csv files can be imported.")});
+            const AdminActionResult refused{false, QStringLiteral("Unsupported File"),
+                                            QStringLiteral("Only .xlsx or .csv files can be imported.")};
+            co_await showAdminMessage(self, refused);
         });
         return;
     }
@@ -512,7 +513,8 @@ void AddPreApprovedEmailsForm::openFile(const QString& path)
         launch(QStringLiteral("[ADMIN] file too large"), [self]() -> QCoro::Task<void> {
             if (!self)
                 co_return;
-            co_await showAdminMessage(self, AdminActionResult{false, QStringLiteral("Could Not Read File"), preApprovedTooLargeText()});
+            const AdminActionResult refused{false, QStringLiteral("Could Not Read File"), preApprovedTooLargeText()};
+            co_await showAdminMessage(self, refused);
         });
         return;
     }
@@ -576,7 +578,8 @@ QCoro::Task<void> AddPreApprovedEmailsForm::ingest(QByteArray bytes, QString fil
                                     : QStringLiteral("No email rows were found in \"%1\". Please check the file has a header "
                                                      "row and at least one data row.")
                                           .arg(fileName);
-        co_await showAdminMessage(this, AdminActionResult{false, QStringLiteral("Could Not Read File"), message});
+        const AdminActionResult refused{false, QStringLiteral("Could Not Read File"), message};
+        co_await showAdminMessage(this, refused);
         co_return;
     }
     const std::optional<std::pair<int, int>> columns = co_await askMapping(read.file->headers);
@@ -614,8 +617,8 @@ void AddPreApprovedEmailsForm::submit()
             // Not a refusal (no connection, time-out): the rows stay for another try.
             self->m_submitting = false;
             self->refresh();
-            co_await showAdminMessage(self, AdminActionResult{false, QStringLiteral("Could Not Add Emails"),
-                                                              adminFailureMessage(failure)});
+            const AdminActionResult failed{false, QStringLiteral("Could Not Add Emails"), adminFailureMessage(failure)};
+            co_await showAdminMessage(self, failed);
             co_return;
         }
         self->m_outcome = outcome;

@@ -272,9 +272,8 @@ void ShipmentApprovalScreen::decide(QStringList ids, bool approve, bool bulk)
         self->refreshToolbar();
         self->reload();
         emit self->outcomeShown(outcome);
-        co_await showOrderActionOutcome(self, outcome,
-                                        approve ? QStringLiteral("Shipment Approved") : QStringLiteral("Shipment Rejected"),
-                                        QStringLiteral("Could Not Update Shipment"));
+        const QString doneTitle = approve ? QStringLiteral("Shipment Approved") : QStringLiteral("Shipment Rejected");
+        co_await showOrderActionOutcome(self, outcome, doneTitle, QStringLiteral("Could Not Update Shipment"));
     });
 }
 

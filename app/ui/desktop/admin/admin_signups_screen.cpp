@@ -273,8 +273,8 @@ void AdminPendingApprovalForm::submit()
         self->m_busy = false;
         self->m_buttons->setBusy(false, QStringLiteral("Submit"));
         if (failure) {
-            co_await showAdminMessage(self, AdminActionResult{false, QStringLiteral("Could Not Create User"),
-                                                              adminFailureMessage(failure)});
+            const AdminActionResult failed{false, QStringLiteral("Could Not Create User"), adminFailureMessage(failure)};
+            co_await showAdminMessage(self, failed);
             co_return;
         }
         if (!outcome)
@@ -383,8 +383,9 @@ QCoro::Task<void> AdminPendingUsersView::approve(AdminPendingUser row)
     if (!self)
         co_return;
     if (companies.failed) {
-        co_await showAdminMessage(self, AdminActionResult{false, QStringLiteral("Could Not Load Companies"),
-                                                          QStringLiteral("Could not load companies. Please try again.")});
+        const AdminActionResult failed{false, QStringLiteral("Could Not Load Companies"),
+                                       QStringLiteral("Could not load companies. Please try again.")};
+        co_await showAdminMessage(self, failed);
         co_return;
     }
     AdminPendingUsersController* controller = m_controller.get();

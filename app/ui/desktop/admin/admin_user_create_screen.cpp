@@ -282,7 +282,8 @@ QCoro::Task<void> AdminCreateUserView::submit()
     setBusy(false);
     if (!outcome) {
         // Not a refusal: the form keeps its values for another try.
-        co_await showAdminMessage(this, AdminActionResult{false, QStringLiteral("Could Not Create User"), failure});
+        const AdminActionResult failed{false, QStringLiteral("Could Not Create User"), failure};
+        co_await showAdminMessage(this, failed);
         co_return;
     }
     const AdminCreateOutcomeText text = adminCreateOutcomeText(*outcome);

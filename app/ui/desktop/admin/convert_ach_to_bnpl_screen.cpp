@@ -106,8 +106,8 @@ void ConvertAchToBnplScreen::convert(const QString& poNumber)
         const QString message = ok ? ok->message : std::get<ConvertAchToBnplFailure>(result).message;
         emit self->outcomeShown(ok != nullptr, message);
         std::vector<AdminDialogAnswer<bool>> okButton{{QStringLiteral("Ok"), true}};
-        co_await showAdminDialog<bool>(self, std::move(okButton), message,
-                                       ok ? QStringLiteral("Convert ACH to BNPL") : QStringLiteral("Action Failed"));
+        const QString title = ok ? QStringLiteral("Convert ACH to BNPL") : QStringLiteral("Action Failed");
+        co_await showAdminDialog<bool>(self, std::move(okButton), message, title);
     });
 }
 

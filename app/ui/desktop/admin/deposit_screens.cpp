@@ -366,7 +366,8 @@ void CustomDepositView::save(const CustomDepositRow& row, double percent)
     const qint64 userId = row.userId.toLongLong(&ok);
     if (!ok) {
         launch(QStringLiteral("[ADMIN] custom deposit refused"), [self = QPointer<CustomDepositView>(this)]() -> QCoro::Task<void> {
-            co_await showAdminMessage(self, {false, QStringLiteral("Could Not Save"), QStringLiteral("This row has no readable user id.")});
+            const AdminActionResult refused{false, QStringLiteral("Could Not Save"), QStringLiteral("This row has no readable user id.")};
+            co_await showAdminMessage(self, refused);
         });
         return;
     }

@@ -463,8 +463,9 @@ void ResaleCertDialogBody::confirmDelete(const AdminResaleCert& cert)
     const QString id = cert.id;
     launch(QStringLiteral("[ADMIN] certificate delete"), [self, service, state, id]() -> QCoro::Task<void> {
         const std::vector<AdminDialogAnswer<bool>> answers{{QStringLiteral("Yes"), true}, {QStringLiteral("No"), false}};
+        const QString title = state.isEmpty() ? QStringLiteral("Resale Cert") : state;
         const std::optional<bool> yes = co_await showAdminDialog<bool>(self, answers,
-            QStringLiteral("Are you sure you want to delete Resale Cert?"), state.isEmpty() ? QStringLiteral("Resale Cert") : state);
+            QStringLiteral("Are you sure you want to delete Resale Cert?"), title);
         if (!self || !yes.value_or(false))
             co_return;
         const QStringList ids{id};

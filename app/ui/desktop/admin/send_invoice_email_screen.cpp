@@ -376,7 +376,8 @@ QCoro::Task<void> InvoiceOrdersView::editLines(InvoiceOrderRow row, bool isEdit)
     reload();
     const bool ok = std::holds_alternative<SendInvoiceEmailMessage>(*result);
     const QString message = ok ? std::get<SendInvoiceEmailMessage>(*result).message : std::get<SendInvoiceEmailFailure>(*result).message;
-    co_await showAdminMessage(this, AdminActionResult{ok, ok ? QStringLiteral("Order Updated") : QStringLiteral("Could Not Save"), message});
+    const AdminActionResult outcome{ok, ok ? QStringLiteral("Order Updated") : QStringLiteral("Could Not Save"), message};
+    co_await showAdminMessage(this, outcome);
 }
 
 void registerSendInvoiceEmailScreens(ScreenRegistry& screens)

@@ -986,11 +986,12 @@ QCoro::Task<bool> InstantPriceSearchPage::handlePriceFeedback(PriceSearchResult 
     const QString zip = !submission.zip.isEmpty() ? submission.zip : (context ? context->zip : QString());
     const SearchPricingService service = m_container.read(searchPricingServiceProvider.key());
     try {
+        const QString searchUnit = context ? pricingUnitName(context->unit) : QString();
+        const QString searchZip = context ? context->zip : QString();
         co_await service.submitPriceFeedback(wholeNumberOr0(row.product.productId), feedbackNumberText(submission.price),
                                              submission.unit.toLower(), zip, submission.quantity,
-                                             context ? context->orderSize : 0, feedbackNumberText(row.price),
-                                             context ? pricingUnitName(context->unit) : QString(),
-                                             context ? context->zip : QString());
+                                             context ? context->orderSize : 0, feedbackNumberText(row.price), searchUnit,
+                                             searchZip);
     } catch (...) {
         if (self)
             self->showError(std::current_exception());

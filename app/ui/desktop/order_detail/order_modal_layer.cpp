@@ -53,6 +53,7 @@ void OrderModalLayer::present()
         const int band = int(std::round(m_headerBand));
         m_backdrop = grabBlurred(m_window, QRect(0, band, m_window->width(), std::max(0, m_window->height() - band)),
                                  order_modal_layer_detail::kBackdropSigma * UiScale::of(m_window));
+        m_header = band > 0 ? m_window->grab(QRect(0, 0, m_window->width(), band)).toImage() : QImage();
     }
     open();
 }
@@ -89,10 +90,11 @@ void OrderModalLayer::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QRect area = coveredRect();
-    if (!m_backdrop.isNull()) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (!m_header.isNull())
+        p.drawImage(QRectF(0, 0, width(), area.y()), m_header);
+    if (!m_backdrop.isNull())
         p.drawImage(QRectF(area), m_backdrop);
-    }
     p.fillRect(area, QColor::fromRgba(order_modal_layer_detail::kTint));
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
 // The modal layer of the order detail's dialogs: a frameless window over the
-// opener's window that leaves the app header band uncovered, draws a blurred,
-// darkened copy of what lies under it and centres its content (scrolling
-// when the window is too low). It takes the scale of the opener's view.
+// opener's window that leaves the app header band uncovered (drawn as the
+// window shows it: the layer is a window of its own, with nothing under it
+// without a compositor), draws a blurred, darkened copy of what lies under
+// the rest and centres its content (scrolling when the window is too low). It takes the scale of the opener's view.
 
 #include "ui/responsive/ui_scale.h"
 
@@ -54,6 +55,7 @@ private:
     QScrollArea* m_scroll;
     OrderModalLayerOptions m_options;
     QImage m_backdrop;
+    QImage m_header;
     double m_headerBand = 0;
     bool m_closing = false;
     ScaleBinding* m_scale;

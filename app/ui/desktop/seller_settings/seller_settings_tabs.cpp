@@ -745,12 +745,14 @@ QCoro::Task<bool> runSellerPasswordDialog(QPointer<QWidget> parent, QPointer<Pro
                 in->newPasswordError = text;
             if (f)
                 f->setInputs(*in);
-            if (!in->currentPasswordError && !in->newPasswordError)
-                co_await showSettingsError(d, r.error == ChangePasswordError::rateLimited
-                                                  ? QStringLiteral("Too many attempts. Please try again in a few minutes.")
-                                              : r.error == ChangePasswordError::network
-                                                  ? QStringLiteral("No internet connection. Please try again.")
-                                                  : kSellerSettingsGenericError);
+            if (!in->currentPasswordError && !in->newPasswordError) {
+                const QString shown = r.error == ChangePasswordError::rateLimited
+                                          ? QStringLiteral("Too many attempts. Please try again in a few minutes.")
+                                      : r.error == ChangePasswordError::network
+                                          ? QStringLiteral("No internet connection. Please try again.")
+                                          : kSellerSettingsGenericError;
+                co_await showSettingsError(d, shown);
+            }
         };
         launchDetached(QStringLiteral("SellerUserTab.savePassword"),
                        run(dialog, container, busy, changed, inputs, guardedForm, current, password, confirm));
@@ -1553,8 +1555,9 @@ QCoro::Task<void> SellerPaymentsTabScreen::promptForMissingDetails()
     if (!noAddress && !noPhone)
         co_return;
     m_prompted = true;
-    co_await showSettingsInfo(self, noAddress ? QStringLiteral("Please update your company address and phone number")
-                                              : QStringLiteral("Please update your phone number"));
+    const QString prompt = noAddress ? QStringLiteral("Please update your company address and phone number")
+                                     : QStringLiteral("Please update your phone number");
+    co_await showSettingsInfo(self, prompt);
     if (!self)
         co_return;
     AppRouter* router = &m_router;

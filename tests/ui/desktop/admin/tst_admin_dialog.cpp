@@ -1,17 +1,27 @@
 // The admin dialog card: answers in order with the first one highlighted,
 // dismissal without an answer (outside click, Escape), the form buttons'
-// busy state, and an action's outcome shown once its busy state has ended.
+// busy state, an action's outcome shown once its busy state has ended, the
+// backdrop (the window dimmed, never black), and the form dialog's first
+// input focused when it opens.
 
 #include "ui/desktop/admin/admin_dialog.h"
 
 #include "core/theme/app_theme.h"
 #include "features/admin/admin_service.h"
 #include "ui/app_window_tree.h"
+#include "ui/desktop/admin/admin_form_dialog.h"
+#include "ui/desktop/admin/admin_user_actions.h"
+#include "ui/desktop/primitives/form_input_field.h"
+#include "ui/shared/focus_handle.h"
+#include "ui/shared/text_controller.h"
 
 #include "support/async_test.h"
 #include "ui/desktop/admin/admin_card_waits.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -22,6 +32,55 @@ namespace {
 QList<AdminDialogButton*> buttonsOf(AdminDialogCard* card)
 {
     return card->card()->findChildren<AdminDialogButton*>();
+}
+
+// A page of one known colour.
+class Swatch : public QWidget {
+public:
+    explicit Swatch(QColor colour) : m_colour(colour) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_colour); }
+
+private:
+    QColor m_colour;
+};
+
+// The form of a one-field dialog (as "Hide Request" builds it): the field, then its buttons.
+QWidget* oneFieldForm(QLineEdit** editor)
+{
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    FormInputField::Options options;
+    options.hint = QStringLiteral("Reason");
+    auto* field = new FormInputField(new TextController(body), new FocusHandle(body), std::move(options), body);
+    layout->addWidget(field);
+    layout->addWidget(new AdminFormDialogButtons(QStringLiteral("Hide"), [] {}, [] {}, body));
+    *editor = field->editor();
+    return body;
+}
+
+// A read-only line before the one to type in.
+QWidget* readOnlyThenEditable(QLineEdit** editor)
+{
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    auto* shown = new QLineEdit(QStringLiteral("ORD-1001"), body);
+    shown->setReadOnly(true);
+    layout->addWidget(shown);
+    layout->addWidget(new AdminDialogButton(QStringLiteral("Copy"), false, [] {}, body));
+    *editor = new QLineEdit(body);
+    layout->addWidget(*editor);
+    return body;
+}
+
+QWidget* resetPasswordForm(QLineEdit** editor)
+{
+    auto* form = new AdminResetPasswordForm([](QString) -> QCoro::Task<AdminResetPasswordOutcome> {
+        co_return AdminResetPasswordOutcome{};
+    });
+    *editor = form->field()->editor();
+    return form;
 }
 
 } // namespace
@@ -121,6 +180,63 @@ private Q_SLOTS:
         QCOMPARE(buttons[0]->text(), QStringLiteral("Ok"));
         QTest::mouseClick(buttons[0], Qt::LeftButton);
         QTRY_VERIFY(shown->done);
+    }
+
+    // The card paints the window under it, dimmed: a translucent window has
+    // nothing under it without a compositor, so a tint alone shows black.
+    void backdropIsTheWindowDimmed()
+    {
+        AppWindowTree tree;
+        const QColor under(200, 120, 40);
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new Swatch(under));
+        QVERIFY(tree.show());
+        std::vector<AdminDialogAnswer<bool>> ok{{QStringLiteral("Ok"), true}};
+        auto shown = startTask(showAdminDialog<bool>(tree.page, std::move(ok), QStringLiteral("User created"),
+                                                     QStringLiteral("User Created")));
+        QTRY_VERIFY(openAdminCard());
+        AdminDialogCard* card = openAdminCard();
+        QVERIFY(QTest::qWaitForWindowExposed(card));
+        const QImage shot = card->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shot.size() / shot.devicePixelRatio(), tree.window.size());
+        // Corners (the top one where a header sits) and the middle of an edge, all outside the card.
+        const QPoint outside[] = {{4, 4}, {shot.width() - 5, 4}, {4, shot.height() / 2}, {shot.width() - 5, shot.height() - 5}};
+        for (const QPoint& at : outside) {
+            QVERIFY(!card->card()->geometry().contains(at / shot.devicePixelRatio()));
+            const QColor seen = shot.pixelColor(at);
+            const auto dimmed = [](int c) { return c * (255 - 140) / 255; };
+            QVERIFY2(seen.alpha() == 255 && qAbs(seen.red() - dimmed(under.red())) <= 2
+                         && qAbs(seen.green() - dimmed(under.green())) <= 2 && qAbs(seen.blue() - dimmed(under.blue())) <= 2,
+                     qPrintable(QStringLiteral("at %1,%2: %3 alpha %4").arg(at.x()).arg(at.y()).arg(seen.name()).arg(seen.alpha())));
+        }
+        QTest::mouseClick(buttonsOf(card)[0], Qt::LeftButton);
+        QTRY_VERIFY(shown->done);
+    }
+
+    void formDialogFocusesItsFirstInput_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::newRow("reset password (field with a trailing button)") << 0;
+        QTest::newRow("one field, then its buttons") << 1;
+        QTest::newRow("a read-only line and a button before the input") << 2;
+    }
+    void formDialogFocusesItsFirstInput()
+    {
+        QFETCH(int, form);
+        AppWindowTree tree;
+        QVERIFY(tree.show());
+        QLineEdit* expected = nullptr;
+        QWidget* body = form == 0 ? resetPasswordForm(&expected) : form == 1 ? oneFieldForm(&expected) : readOnlyThenEditable(&expected);
+        QPointer<AdminFormDialog> dialog = new AdminFormDialog(tree.page, QStringLiteral("Reset Password"), 420, body);
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(expected));
+        // Typed text goes straight into it.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc123"));
+        QCOMPARE(expected->text(), QStringLiteral("abc123"));
+        dialog->finishWith(false);
+        delete dialog;
     }
 };
 

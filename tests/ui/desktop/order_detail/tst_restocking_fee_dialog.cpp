@@ -1,6 +1,7 @@
 #include "core/async/async.h"
 #include "core/loading/submit_guard.h"
 #include "core/theme/app_theme.h"
+#include "ui/desktop/chrome/app_header_rules.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_detail/order_modal_layer.h"
 #include "ui/desktop/order_detail/restocking_fee_dialog.h"
@@ -10,8 +11,11 @@
 #include "ui/app_window_tree.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace ferrolyn;
 using ferrolyn::test::AppWindowTree;
@@ -63,6 +67,25 @@ struct FeeRig {
     }
 };
 
+// A window of two known colours: the header band and the page below it.
+class TwoToneWindow : public QWidget {
+public:
+    TwoToneWindow(QColor header, QColor page) : m_header(header), m_page(page) {}
+    int band = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), m_page);
+        p.fillRect(QRect(0, 0, width(), band), m_header);
+    }
+
+private:
+    QColor m_header;
+    QColor m_page;
+};
+
 } // namespace
 
 class TestRestockingFeeDialog : public QObject {
@@ -76,6 +99,7 @@ private slots:
     void secondSubmitWhileBusyIsRefused();
     void failedSubmitKeepsTheDialogOpen();
     void skipHiddenWhileEditing();
+    void layerShowsTheWindowUnderIt();
 };
 
 void TestRestockingFeeDialog::amountLimits_data()
@@ -217,6 +241,59 @@ void TestRestockingFeeDialog::skipHiddenWhileEditing()
     in.isEditing = false;
     dialog->setInputs(in);
     QVERIFY(dialog->skipButton()->isVisible());
+}
+
+// The layer is a window of its own: without a compositor nothing shows
+// through it, so it paints the header band as the window shows it and the
+// rest blurred and tinted, never black.
+void TestRestockingFeeDialog::layerShowsTheWindowUnderIt()
+{
+    AppWindowTree tree(1366, 800);
+    const QColor header(30, 90, 200);
+    const QColor page(220, 200, 60);
+    auto* layout = new QVBoxLayout(tree.page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* under = new TwoToneWindow(header, page);
+    layout->addWidget(under);
+    QVERIFY(tree.show());
+    SubmitGuardNotifier guard;
+    SubmitGuardActionGate gate(guard);
+    RestockingFeeDialogInputs in;
+    in.baseTotal = 500;
+    in.onClose = [] {};
+    // The band the layer leaves uncovered is the app header's.
+    under->band = int(std::round(appHeaderHeight(tree.page)));
+    under->update();
+    QPointer<OrderModalLayer> layer = showRestockingFeeDialog(tree.page, in, &gate);
+    QTRY_VERIFY(layer && layer->isVisible());
+    const int band = layer->coveredRect().y();
+    QVERIFY(band > 8);
+    QCOMPARE(band, under->band);
+    const QImage shot = layer->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const qreal dpr = shot.devicePixelRatio();
+    const auto near = [](QColor a, QColor b) {
+        return a.alpha() == 255 && qAbs(a.red() - b.red()) <= 3 && qAbs(a.green() - b.green()) <= 3 && qAbs(a.blue() - b.blue()) <= 3;
+    };
+    const auto describe = [](QPoint at, QColor c) {
+        return QStringLiteral("at %1,%2: %3 alpha %4").arg(at.x()).arg(at.y()).arg(c.name()).arg(c.alpha());
+    };
+    // The header band, across its width: the header as it is.
+    for (const QPoint& at : {QPoint(4, band / 2), QPoint(683, 4), QPoint(1361, band - 3)}) {
+        const QColor seen = shot.pixelColor((QPointF(at) * dpr).toPoint());
+        QVERIFY2(near(seen, header), qPrintable(describe(at, seen)));
+    }
+    // Below it, away from the card: the page, tinted (0x3B of black over it).
+    const auto tinted = [](QColor c) {
+        const auto t = [](int v) { return v * (255 - 0x3B) / 255; };
+        return QColor(t(c.red()), t(c.green()), t(c.blue()));
+    };
+    for (const QPoint& at : {QPoint(4, band + 20), QPoint(1361, 795)}) {
+        QVERIFY(!QRect(layer->content()->mapTo(layer, QPoint(0, 0)), layer->content()->size()).contains(at));
+        const QColor seen = shot.pixelColor((QPointF(at) * dpr).toPoint());
+        QVERIFY2(near(seen, tinted(page)), qPrintable(describe(at, seen)));
+    }
+    layer->closeLayer();
+    QTRY_VERIFY(!layer);
 }
 
 FERROLYN_TEST_MAIN(TestRestockingFeeDialog)

@@ -77,7 +77,8 @@ QCoro::Task<void> showOutcome(QWidget* context, CheckoutConfigSaveOutcome outcom
 {
     const bool ok = std::holds_alternative<CheckoutConfigSaveSuccess>(outcome);
     const QString message = ok ? std::get<CheckoutConfigSaveSuccess>(outcome).message : std::get<CheckoutConfigSaveError>(outcome).message;
-    co_await tellAdmin(context, message, ok ? QString::fromLatin1("Configuration Saved") : QString::fromLatin1("Could Not Save"));
+    const QString title = ok ? QString::fromLatin1("Configuration Saved") : QString::fromLatin1("Could Not Save");
+    co_await tellAdmin(context, message, title);
 }
 
 const QStringList kToleranceKeys = {QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("tolerance")};

@@ -514,7 +514,8 @@ QCoro::Task<void> ReferenceDataUploadScreen::run()
         for (size_t k = j + 1; k < jobs.size(); ++k)
             self->m_sheets[index(jobs[k])].uploading = false;
         self->render();
-        co_await popup(self, QString::fromUtf8("Upload failed: ") + (message.isEmpty() ? QString::fromUtf8("Unknown error") : message));
+        const QString shown = QString::fromUtf8("Upload failed: ") + (message.isEmpty() ? QString::fromUtf8("Unknown error") : message);
+        co_await popup(self, shown);
         co_return;
     }
     if (self && succeeded > 1)

@@ -234,7 +234,8 @@ void RevertReferenceDataScreen::revert(ReferenceSheetType type)
         }
         self->render();
         const QString message = std::get<ReferenceDataRevertError>(outcome).message;
-        co_await tellAdmin(self, message.isEmpty() ? QString::fromUtf8("Unknown error") : message, QString::fromUtf8("Revert Failed"));
+        const QString shown = message.isEmpty() ? QString::fromUtf8("Unknown error") : message;
+        co_await tellAdmin(self, shown, QString::fromUtf8("Revert Failed"));
     });
 }
 

@@ -91,9 +91,10 @@ void SafeImageKitScreen::save()
         const bool saved = std::holds_alternative<ImageKitFlagsSaveMessage>(result);
         if (saved)
             self->load();
-        co_await tellAdmin(self,
-                           saved ? std::get<ImageKitFlagsSaveMessage>(result).message : std::get<ImageKitFlagsSaveFailure>(result).message,
-                           saved ? QString::fromUtf8("ImageKit Flag") : QString::fromUtf8("Could Not Save"));
+        const QString message =
+            saved ? std::get<ImageKitFlagsSaveMessage>(result).message : std::get<ImageKitFlagsSaveFailure>(result).message;
+        const QString title = saved ? QString::fromUtf8("ImageKit Flag") : QString::fromUtf8("Could Not Save");
+        co_await tellAdmin(self, message, title);
     });
 }
 

@@ -184,10 +184,10 @@ void OrderCancellationScreen::submit()
             self->load(true);
         }
         self->render();
-        co_await tellAdmin(self,
-                           saved ? QString::fromUtf8("Order cancellation settings have been saved.")
-                                 : std::get<OrderCancellationSettingsFailure>(result).message,
-                           saved ? QString::fromUtf8("Order Cancellation") : QString::fromUtf8("Could Not Save"));
+        const QString message = saved ? QString::fromUtf8("Order cancellation settings have been saved.")
+                                      : std::get<OrderCancellationSettingsFailure>(result).message;
+        const QString title = saved ? QString::fromUtf8("Order Cancellation") : QString::fromUtf8("Could Not Save");
+        co_await tellAdmin(self, message, title);
     });
 }
 

@@ -1,0 +1,169 @@
+// The invoice list's "Edit Line" against a loopback server: a changed
+// quantity is saved, the outcome card ("Order Updated", or "Could Not Save"
+// with the server's words) is dismissed with Ok or with Enter, and the card
+// and the task that showed it end cleanly.
+
+#include "ui/desktop/admin/send_invoice_email_screen.h"
+
+#include "core/network/service_config.h"
+#include "core/providers/provider.h"
+#include "core/theme/app_theme.h"
+#include "ui/app_window_tree.h"
+#include "ui/desktop/admin/admin_display.h"
+#include "ui/desktop/admin/admin_grid.h"
+#include "ui/desktop/admin/edit_lines_dialog.h"
+
+#include "support/loopback_http_server.h"
+#include "ui/desktop/admin/admin_card_waits.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace {
+
+// One open, tax-exempt order of one line priced by the pound.
+Json invoiceOrder()
+{
+    const Json line{{"id", "pol-1"},       {"po_line", 1},          {"product_id", 7},
+                    {"description", "Plate 1/2\" x 48\" x 96\""}, {"qty", "200"},
+                    {"qty_unit", "LB"},    {"price_unit", "LB"},    {"buyer_price", "1.2500"},
+                    {"buyer_extended", "250.00"}, {"total_weight", "200.00"}, {"is_canceled", 0}};
+    return Json{{"id", "o-1"},
+                {"buyer_po_number", "PO-7001"},
+                {"purchase_order_lines", Json::array({line})},
+                {"buyer_email", "buyer@example.test"},
+                {"buyer_po_price", "250.00"},
+                {"send_invoice_to", "buyer@example.test"},
+                {"buyer_id", "b-1"},
+                {"is_sales_tax_exempt", true},
+                {"shipping_details", Json::object()},
+                {"show_add_edit_button", 1},
+                {"is_order_cancelled", 0}};
+}
+
+struct InvoiceBackend {
+    int saveStatus = 200;
+    Json saveReply;
+    LoopbackHttpServer server{[this](const RecordedRequest& r) {
+        if (r.method == QLatin1String("GET") && r.path == QLatin1String("/admin/orders"))
+            return TestReply::json(Json{{"items", Json::array({invoiceOrder()})}, {"meta", {{"total", 1}, {"limit", 10}, {"page", 1}}}});
+        if (r.method == QLatin1String("PUT") && r.path == QLatin1String("/admin/orders/PO-7001/lines"))
+            return TestReply::json(saveReply, saveStatus);
+        return TestReply::json(Json{{"error", "not here"}}, 404);
+    }};
+    InvoiceBackend()
+    {
+        server.setKeepBodies(true);
+        ServiceSettings s;
+        s.functionsBaseUrl = server.baseUrl();
+        s.sandboxFunctionsBaseUrl = server.baseUrl();
+        ServiceConfig::overrideSettings(s);
+    }
+    ~InvoiceBackend()
+    {
+        ServiceConfig::resetSettings();
+        AppNetworkState::instance().clearAll();
+    }
+    std::optional<Json> savedBody() const
+    {
+        for (const RecordedRequest& r : server.requests())
+            if (r.method == QLatin1String("PUT"))
+                return r.json();
+        return std::nullopt;
+    }
+};
+
+AdminRowActionButton* rowAction(QTableView* table, int row, const QString& label)
+{
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        if (QWidget* cell = table->indexWidget(table->model()->index(row, column)))
+            for (auto* b : cell->findChildren<AdminRowActionButton*>())
+                if (b->label() == label)
+                    return b;
+    return nullptr;
+}
+
+} // namespace
+
+class TstSendInvoiceEmailScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
+
+    void editedLinesOutcomeIsDismissed_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("withEnter");
+        QTest::addColumn<QString>("shown");
+        // The server's own words, read from the reply (not a literal of the app).
+        QTest::newRow("saved, Ok") << 200 << QStringLiteral("Order PO-7001 updated: 1 line changed") << false
+                                   << QStringLiteral("Order Updated|Order PO-7001 updated: 1 line changed");
+        QTest::newRow("saved, Enter") << 200 << QStringLiteral("Order PO-7001 updated: 1 line changed") << true
+                                      << QStringLiteral("Order Updated|Order PO-7001 updated: 1 line changed");
+        QTest::newRow("refused, Enter") << 422 << QStringLiteral("Line 1 is already invoiced for PO-7001") << true
+                                        << QStringLiteral("Could Not Save|Line 1 is already invoiced for PO-7001");
+    }
+    void editedLinesOutcomeIsDismissed()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, reply);
+        QFETCH(bool, withEnter);
+        InvoiceBackend backend;
+        backend.saveStatus = status;
+        backend.saveReply = status == 200 ? Json(reply.toStdString()) : Json{{"error", reply.toStdString()}};
+        AppWindowTree tree(1366, 768);
+        ProviderContainer container;
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new InvoiceOrdersView(container);
+        layout->addWidget(view);
+        QVERIFY(tree.show());
+        QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
+        QTRY_VERIFY(rowAction(view->grid()->table(), 0, QStringLiteral("Edit Line")));
+        QTest::mouseClick(rowAction(view->grid()->table(), 0, QStringLiteral("Edit Line")), Qt::LeftButton);
+
+        AdminDialogCard* opened = nextAdminCard();
+        QPointer<EditLinesDialog> edit = qobject_cast<EditLinesDialog*>(opened);
+        QVERIFY(edit);
+        QLineEdit* qty = edit->qtyField(0);
+        QVERIFY(qty);
+        qty->setFocus();
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("300"));
+        QTRY_COMPARE(edit->sheet().saveProblem(), QString());
+        QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+
+        QPointer<AdminDialogCard> outcome = nextAdminCard(edit);
+        QVERIFY(outcome);
+        QFETCH(QString, shown);
+        QCOMPARE(adminCardText(outcome), shown);
+        const std::optional<Json> saved = backend.savedBody();
+        QVERIFY(saved);
+        QVERIFY2(saved->dump().find("\"300\"") != std::string::npos, saved->dump().c_str());
+        if (withEnter) {
+            QTest::keyClick(outcome, Qt::Key_Return);
+        } else {
+            AdminDialogButton* ok = outcome->card()->findChild<AdminDialogButton*>();
+            QVERIFY(ok);
+            QCOMPARE(ok->text(), QStringLiteral("Ok"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+        // The card goes (its deferred delete runs here, after the task that showed it has ended).
+        QTRY_VERIFY(!outcome);
+        QTRY_VERIFY(!edit);
+        QVERIFY(!openAdminCard());
+        // The view is still usable: the row offers its edit again.
+        QTRY_VERIFY(rowAction(view->grid()->table(), 0, QStringLiteral("Edit Line")));
+    }
+};
+
+FERROLYN_TEST_MAIN(TstSendInvoiceEmailScreen)
+#include "tst_send_invoice_email_screen.moc"
