@@ -392,8 +392,13 @@ void VideoLibraryPreviewDialog::resizeEvent(QResizeEvent* event)
 
 void VideoLibraryPreviewDialog::showEvent(QShowEvent* event)
 {
-    if (auto* host = parentWidget())
+    if (auto* host = parentWidget()) {
         setGeometry(QRect(host->mapToGlobal(QPoint(0, 0)), host->size()));
+        // What the window shows, painted under the tint: a translucent
+        // top-level has nothing under it without a compositor.
+        if (host->isVisible())
+            m_backdrop = host->grab().toImage();
+    }
     QDialog::showEvent(event);
     QTimer::singleShot(0, this, [self = QPointer<VideoLibraryPreviewDialog>(this)] {
         if (self)
@@ -413,7 +418,11 @@ void VideoLibraryPreviewDialog::mousePressEvent(QMouseEvent* event)
 void VideoLibraryPreviewDialog::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 150));
+    if (!m_backdrop.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(rect()), m_backdrop);
+    }
+    p.fillRect(rect(), QColor(0, 0, 0, kBackdropTint));
 }
 
 } // namespace ferrolyn

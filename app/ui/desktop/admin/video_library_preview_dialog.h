@@ -10,6 +10,7 @@
 #include "features/video_library/video_library_preview.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 
 #include <memory>
@@ -44,6 +45,8 @@ QString videoLibraryPreviewLoadError(const VideoLibraryState& state);
 class VideoLibraryPreviewDialog : public QDialog, public VideoLibraryPreviewNavigator {
     Q_OBJECT
 public:
+    // The alpha of the black laid over the window under the dialog.
+    static constexpr int kBackdropTint = 150;
     VideoLibraryPreviewDialog(QWidget* parent, ProviderContainer& app, VideoLibraryPreviewSource draft);
     ~VideoLibraryPreviewDialog() override;
 
@@ -90,6 +93,7 @@ private:
     VideoPreviewDevice m_device = VideoPreviewDevice::desktop;
     std::optional<QString> m_detail;
     QWidget* m_card;
+    QImage m_backdrop;
     QWidget* m_body;
     QPushButton* m_desktop;
     QPushButton* m_mobile;

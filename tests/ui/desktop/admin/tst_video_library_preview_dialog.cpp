@@ -351,6 +351,28 @@ private Q_SLOTS:
         QVERIFY(rig.app.read(videoLibraryPreviewLocalMediaProvider).files.isEmpty());
     }
 
+    // Around the card the window shows through, dimmed: not black.
+    void backdropIsTheWindowDimmed()
+    {
+        PreviewRig rig;
+        const QColor under(200, 120, 40);
+        rig.tree.page->setAutoFillBackground(true);
+        QPalette palette = rig.tree.page->palette();
+        palette.setColor(QPalette::Window, under);
+        rig.tree.page->setPalette(palette);
+        QVERIFY(rig.open());
+        const QImage shot = rig.dialog->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QWidget* card = rig.dialog->findChild<QWidget*>(QStringLiteral("videoLibraryPreviewCard"));
+        const auto dimmed = [](int c) { return c * (255 - VideoLibraryPreviewDialog::kBackdropTint) / 255; };
+        for (const QPoint& at : {QPoint(4, 4), QPoint(shot.width() - 5, shot.height() / 2), QPoint(shot.width() / 2, shot.height() - 5)}) {
+            QVERIFY(!card->geometry().contains(at / shot.devicePixelRatio()));
+            const QColor seen = shot.pixelColor(at);
+            QVERIFY2(seen.alpha() == 255 && qAbs(seen.red() - dimmed(under.red())) <= 2
+                         && qAbs(seen.green() - dimmed(under.green())) <= 2 && qAbs(seen.blue() - dimmed(under.blue())) <= 2,
+                     qPrintable(QStringLiteral("at %1,%2: %3 alpha %4").arg(at.x()).arg(at.y()).arg(seen.name()).arg(seen.alpha())));
+        }
+    }
+
     void bodyIsNinetyPercentOfTheWindow()
     {
         PreviewRig rig(1600, 1000);
