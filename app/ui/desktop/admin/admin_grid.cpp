@@ -461,6 +461,19 @@ void AdminDataGrid::setQuery(const AdminGridQuery& query)
     }
 }
 
+void AdminDataGrid::adoptQuery(const AdminGridQuery& query)
+{
+    const AdminGridQuery next = m_query.copyWith(1, query.limit, query.search);
+    if (next == m_query)
+        return;
+    m_querySeen = true;
+    if (m_searchText->text() != next.search)
+        m_searchText->setText(next.search);
+    if (const int sizeIndex = m_pageSize->findData(next.limit); sizeIndex >= 0)
+        m_pageSize->setCurrentIndex(sizeIndex);
+    emit queryChanged(next);
+}
+
 void AdminDataGrid::showLoading()
 {
     m_status = Status::Loading;

@@ -107,6 +107,9 @@ public:
     // text from the first query only.
     void setQuery(const AdminGridQuery& query);
     const AdminGridQuery& query() const { return m_query; }
+    // Takes `query`'s page size and search text at page 1, shown in the
+    // toolbar and sent as a query change (another grid's, carried over).
+    void adoptQuery(const AdminGridQuery& query);
 
     void showLoading();
     void showFailed();
