@@ -155,6 +155,15 @@ private:
     bool m_querySeen = false;
     std::optional<AdminGridSort> m_sort;
     Status m_status = Status::Loading;
+    // What the rows on screen were cut from: page, size, search and sort.
+    struct ShownPage {
+        int page = 0;
+        int limit = 0;
+        QString search;
+        std::optional<AdminGridSort> sort;
+        bool operator==(const ShownPage&) const = default;
+    };
+    std::optional<ShownPage> m_shownPage;
 
     AdminGridTableModel* m_model = nullptr;
     QTableView* m_table = nullptr;
