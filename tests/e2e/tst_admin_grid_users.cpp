@@ -224,13 +224,22 @@ private Q_SLOTS:
         QVERIFY(accessTokenOf(*m_backend, seller, newPassword).isEmpty());
         QVERIFY(!accessTokenOf(*m_backend, seller).isEmpty());
 
-        // PROD lists the main backend's users, SANDBOX the sandbox's again.
+        // PROD keeps the search (the demo seller is there too); cleared, it
+        // lists the main backend's users, and SANDBOX the sandbox's again.
         QTest::mouseClick(body->tabs()->tabs()->tab(ExternalApiKeyEnvironment::prod), Qt::LeftButton);
         QTRY_COMPARE(body->environment(), ExternalApiKeyEnvironment::prod);
         QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>()
                                      && screen<AdminUsersGridView>()->grid()->status() == AdminDataGrid::Status::Data,
                                  kSlowStepMs);
-        QCOMPARE(screen<AdminUsersGridView>()->rows().page().total, sandboxTotal - kSandboxExtraUsers);
+        AdminUsersGridView* prodList = screen<AdminUsersGridView>();
+        QCOMPARE(prodList->rows().query().search, seller);
+        QCOMPARE(prodList->grid()->searchField()->editor()->text(), seller);
+        QCOMPARE(prodList->rows().page().total, 1);
+        prodList->grid()->searchField()->editor()->setFocus();
+        prodList->grid()->searchField()->editor()->selectAll();
+        QTest::keyClick(prodList->grid()->searchField()->editor(), Qt::Key_Delete);
+        QTRY_VERIFY_WITH_TIMEOUT(prodList->rows().query().search.isEmpty(), kSlowStepMs);
+        QCOMPARE(prodList->rows().page().total, sandboxTotal - kSandboxExtraUsers);
         QTest::mouseClick(body->tabs()->tabs()->tab(ExternalApiKeyEnvironment::sandbox), Qt::LeftButton);
         QTRY_COMPARE(body->environment(), ExternalApiKeyEnvironment::sandbox);
         QTRY_VERIFY_WITH_TIMEOUT(screen<AdminUsersGridView>()

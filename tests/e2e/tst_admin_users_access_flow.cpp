@@ -4,8 +4,8 @@
 // outbox), deactivates it (its session ends) and edits it, resets a
 // seller's password (its session ends, the new password signs in) and edits
 // a user; approves one pending sign-up and hides another; imports a 300-row
-// CSV into the pre-approved addresses, fixes the error rows and saves; adds
-// a cohort.
+// CSV into the pre-approved addresses, fixes the error rows and saves, then
+// saves again past an address the backend holds already; adds a cohort.
 
 #include "app.h"
 #include "app_startup.h"
@@ -263,8 +263,11 @@ private Q_SLOTS:
         QCOMPARE(add->model()->rows().errorRowCount(), 3);
         add->onlyErrorsBox()->setChecked(true);
         QCOMPARE(add->model()->rowCount(), 3);
-        // Fix the two addresses in their editors, then give the third row a cohort.
-        for (int shown = 0; shown < 3; ++shown) {
+        // Fix the two addresses in their editors and give the third row a
+        // cohort; each row leaves the list of errors once it is fixed.
+        while (add->model()->rowCount() > 0) {
+            const int shown = 0;
+            const int errorsShown = add->model()->rowCount();
             const int row = add->model()->rowIndexAt(shown);
             if (add->model()->rows().row(row).isError()) {
                 const QModelIndex index = add->model()->index(shown, PreApprovedRowsModel::EmailColumn);
@@ -284,6 +287,7 @@ private Q_SLOTS:
                 QVERIFY(add->model()->setData(add->model()->index(shown, PreApprovedRowsModel::CohortColumn),
                                               QStringLiteral("ferrolyn"), Qt::EditRole));
             }
+            QTRY_COMPARE_WITH_TIMEOUT(add->model()->rowCount(), errorsShown - 1, kSlowStepMs);
         }
         QString left;
         for (int i = 0; i < add->model()->rows().size(); ++i)
@@ -294,6 +298,31 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("300 e-mail(s) added"), kSlowStepMs);
         QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
         QTRY_COMPARE_WITH_TIMEOUT(pre->grid()->totalText(), QStringLiteral("%1 total").arg(before + 300), kSlowStepMs);
+
+        // One of them again beside a new one: the backend refuses the batch
+        // (409); the dialog keeps both rows with the one it holds marked, and
+        // once that row goes the new address is saved.
+        QTest::mouseClick(addEmails, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT((add = openForm<AddPreApprovedEmailsForm>()) != nullptr, kSlowStepMs);
+        add->model()->appendRow();
+        QVERIFY(add->model()->setData(add->model()->index(0, PreApprovedRowsModel::EmailColumn),
+                                      QStringLiteral("Import5@e2e.example.test"), Qt::EditRole));
+        QVERIFY(add->model()->setData(add->model()->index(1, PreApprovedRowsModel::EmailColumn),
+                                      QStringLiteral("fresh@e2e.example.test"), Qt::EditRole));
+        QTest::mouseClick(add->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Import5@e2e.example.test is already pre-approved."),
+                                  kSlowStepMs);
+        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
+        QCOMPARE(add->model()->rows().size(), 2);
+        QVERIFY(add->model()->rows().row(0).alreadyApproved);
+        QVERIFY(!add->model()->rows().row(1).alreadyApproved);
+        QVERIFY(!add->saveButton()->isEnabled());
+        add->model()->removeShownRow(0);
+        QVERIFY(add->saveButton()->isEnabled());
+        QTest::mouseClick(add->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("1 e-mail(s) added"), kSlowStepMs);
+        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(pre->grid()->totalText(), QStringLiteral("%1 total").arg(before + 301), kSlowStepMs);
 
         // Cohorts: add one.
         router().go(QStringLiteral("/admin/user/cohort-list"));

@@ -5,6 +5,10 @@
 #include "core/providers/core_providers.h"
 #include "core/utils/number_text.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
+#include <functional>
 #include <stdexcept>
 
 namespace ferrolyn {
@@ -404,6 +408,36 @@ QCoro::Task<AdminUserActionOutcome> AdminService::updateTaxExemption(QString use
                       Json{{"is_sales_tax_exempt", exempt}}, QStringLiteral("Updated"));
 }
 
+QStringList adminAddressesNamedIn(const Json& reply, const QString& message, const QStringList& sent)
+{
+    // Every address-like word of the message and of the reply's texts,
+    // without the punctuation a sentence or a list puts around it.
+    static const QRegularExpression word(QStringLiteral("[^\\s,;:\"'<>()\\[\\]{}]+@[^\\s,;:\"'<>()\\[\\]{}]+"));
+    QSet<QString> named;
+    const auto collect = [&](const QString& text) {
+        for (auto it = word.globalMatch(text); it.hasNext();) {
+            QString found = it.next().captured(0);
+            while (found.endsWith(QLatin1Char('.')))
+                found.chop(1);
+            named.insert(found.toLower());
+        }
+    };
+    collect(message);
+    std::function<void(const Json&)> walk = [&](const Json& value) {
+        if (value.is_string())
+            collect(value.get<QString>());
+        else if (value.is_array() || value.is_object())
+            for (const Json& inner : value)
+                walk(inner);
+    };
+    walk(reply);
+    QStringList out;
+    for (const QString& address : sent)
+        if (named.contains(address.trimmed().toLower()) && !out.contains(address))
+            out << address;
+    return out;
+}
+
 QCoro::Task<AdminPreApprovedAddOutcome> AdminService::addPreApprovedEmails(std::vector<AdminPreApprovedEntry> entries) const
 {
     Json emails = Json::array();
@@ -411,10 +445,27 @@ QCoro::Task<AdminPreApprovedAddOutcome> AdminService::addPreApprovedEmails(std::
         emails.push_back(Json{{"email_id", entry.email}, {"cohort", entry.cohort ? Json(*entry.cohort) : Json()}});
     const HttpRequest request = m_client.transport.makeRequest(
         HttpMethod::Post, QStringLiteral("/admin/pre-approved-emails"), HttpBody(Json{{"emails", emails}}), RequestOptions{});
-    return adminMutation<AdminPreApprovedAddOutcome, AdminPreApprovedAddError>(
-        m_client.transport, request, [](const Json& reply) -> AdminPreApprovedAddOutcome {
-            return AdminPreApprovedAddSuccess{messageOr(reply, QStringLiteral("Emails inserted successfully"))};
-        });
+    // Copied: the task may outlive this service object.
+    const HttpClient http = m_client.transport;
+    std::exception_ptr failure;
+    try {
+        const HttpResponse reply = co_await http.send(request);
+        co_return AdminPreApprovedAddSuccess{messageOr(reply.data, QStringLiteral("Emails inserted successfully"))};
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const ServerApiException* refusal = adminServerRefusalOf(failure);
+    if (!refusal)
+        std::rethrow_exception(failure);
+    AdminPreApprovedAddError error{refusal->message()};
+    if (refusal->statusCode() == 409) {
+        error.conflict = true;
+        QStringList sent;
+        for (const AdminPreApprovedEntry& entry : entries)
+            sent << entry.email;
+        error.alreadyApproved = adminAddressesNamedIn(refusal->data(), refusal->message(), sent);
+    }
+    co_return error;
 }
 
 QCoro::Task<AdminCohortAddOutcome> AdminService::addCohort(QString name) const

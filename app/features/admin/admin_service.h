@@ -133,6 +133,10 @@ struct AdminPreApprovedAddSuccess {
 };
 struct AdminPreApprovedAddError {
     QString message;
+    // A 409 refusal: some addresses are pre-approved already. `alreadyApproved`
+    // holds those of the sent addresses that the reply names (as sent).
+    bool conflict = false;
+    QStringList alreadyApproved;
 };
 using AdminPreApprovedAddOutcome = std::variant<AdminPreApprovedAddSuccess, AdminPreApprovedAddError>;
 
@@ -156,6 +160,10 @@ struct AdminPreApprovedEntry {
     QString email;
     std::optional<QString> cohort;
 };
+
+// Those of the `sent` addresses (compared trimmed, in any letter case) that a
+// refusal names, in its message or in any text of its reply body.
+QStringList adminAddressesNamedIn(const Json& reply, const QString& message, const QStringList& sent);
 
 // What an admin changes of a user in the edit form.
 struct AdminUserEdit {

@@ -2,6 +2,7 @@
 
 #include "core/files/xlsx_reader.h"
 
+#include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -261,8 +262,9 @@ PreApprovedRows::Entry PreApprovedRows::make(PreApprovedRow row) const
 {
     Entry e;
     e.valid = row.isValid();
-    e.anyError = (!e.valid && !row.isEmpty()) || row.cohortInvalid;
+    e.anyError = (!e.valid && !row.isEmpty()) || row.cohortInvalid || row.alreadyApproved;
     e.invalidCohort = row.cohortInvalid && (!row.cohort || row.cohort->isEmpty());
+    e.alreadyApproved = row.alreadyApproved;
     e.row = std::move(row);
     return e;
 }
@@ -272,6 +274,7 @@ void PreApprovedRows::count(const Entry& e, int sign)
     m_valid += e.valid ? sign : 0;
     m_errorRows += e.anyError ? sign : 0;
     m_invalidCohorts += e.invalidCohort ? sign : 0;
+    m_alreadyApproved += e.alreadyApproved ? sign : 0;
 }
 
 void PreApprovedRows::replaceEntry(int index, PreApprovedRow row)
@@ -286,7 +289,25 @@ void PreApprovedRows::setText(int index, const QString& text)
 {
     PreApprovedRow row = m_rows[std::size_t(index)].row;
     row.text = text;
+    row.alreadyApproved = false;
     replaceEntry(index, std::move(row));
+}
+
+int PreApprovedRows::markAlreadyApproved(const QStringList& addresses)
+{
+    QSet<QString> wanted;
+    for (const QString& a : addresses)
+        wanted.insert(adminTrimmed(a).toLower());
+    int marked = 0;
+    for (int i = 0; i < size(); ++i) {
+        PreApprovedRow row = m_rows[std::size_t(i)].row;
+        if (row.isEmpty() || !wanted.contains(adminTrimmed(row.text).toLower()))
+            continue;
+        row.alreadyApproved = true;
+        replaceEntry(i, std::move(row));
+        ++marked;
+    }
+    return marked;
 }
 
 void PreApprovedRows::setCohort(int index, const QString& cohort)
@@ -319,7 +340,7 @@ void PreApprovedRows::clear()
 void PreApprovedRows::replace(std::vector<PreApprovedRow> rows)
 {
     m_rows.clear();
-    m_valid = m_errorRows = m_invalidCohorts = 0;
+    m_valid = m_errorRows = m_invalidCohorts = m_alreadyApproved = 0;
     m_rows.reserve(rows.size());
     for (PreApprovedRow& r : rows) {
         m_rows.push_back(make(std::move(r)));
@@ -331,7 +352,7 @@ void PreApprovedRows::replace(std::vector<PreApprovedRow> rows)
 
 bool PreApprovedRows::canSubmit() const
 {
-    return !m_rows.empty() && m_valid == int(m_rows.size()) && m_invalidCohorts == 0;
+    return !m_rows.empty() && m_valid == int(m_rows.size()) && m_invalidCohorts == 0 && m_alreadyApproved == 0;
 }
 
 bool PreApprovedRows::rowsHaveData() const

@@ -95,11 +95,12 @@ struct PreApprovedRow {
     QString text;
     std::optional<QString> cohort;
     bool cohortInvalid = false; // the file named a cohort that does not exist
+    bool alreadyApproved = false; // the server refused the address as pre-approved already
 
     bool isEmpty() const { return adminTrimmed(text).isEmpty(); }
     bool isValid() const { return adminEmailPatternMatches(adminTrimmed(text)); }
     bool isError() const { return !isEmpty() && !isValid(); }
-    bool hasAnyError() const { return isError() || cohortInvalid; }
+    bool hasAnyError() const { return isError() || cohortInvalid || alreadyApproved; }
 };
 
 // The rows of the add dialog. Never empty: one empty row at start and
@@ -113,6 +114,7 @@ public:
     bool isValid(int index) const { return m_rows[std::size_t(index)].valid; }
     bool hasAnyError(int index) const { return m_rows[std::size_t(index)].anyError; }
 
+    // A new text clears the row's already-approved mark.
     void setText(int index, const QString& text);
     void setCohort(int index, const QString& cohort);
     void append();
@@ -120,10 +122,15 @@ public:
     void clear();
     void replace(std::vector<PreApprovedRow> rows);
 
-    // Every row holds a valid address and no row still carries a cohort the
-    // file named that does not exist.
+    // Marks the rows whose address (trimmed, any letter case) is one of
+    // `addresses`; returns how many rows it marked.
+    int markAlreadyApproved(const QStringList& addresses);
+
+    // Every row holds a valid address, no row still carries a cohort the
+    // file named that does not exist, and none is marked already approved.
     bool canSubmit() const;
     int invalidCohortCount() const { return m_invalidCohorts; }
+    int alreadyApprovedCount() const { return m_alreadyApproved; }
     int errorRowCount() const { return m_errorRows; }
     bool rowsHaveData() const;
     // Indexes of the rows shown: all, or those with an error.
@@ -137,6 +144,7 @@ private:
         bool valid = false;
         bool anyError = false;
         bool invalidCohort = false;
+        bool alreadyApproved = false;
     };
     void count(const Entry& e, int sign);
     Entry make(PreApprovedRow row) const;
@@ -146,6 +154,7 @@ private:
     int m_valid = 0;
     int m_errorRows = 0;
     int m_invalidCohorts = 0;
+    int m_alreadyApproved = 0;
 };
 
 // The rows of a mapped file: blank rows and repeated addresses (any case)

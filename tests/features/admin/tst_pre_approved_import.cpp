@@ -1,7 +1,8 @@
 // Reading pre-approved addresses: the e-mail test, the CSV line rule, a whole
 // file with its byte-order mark, blank lines and ragged rows, the size caps,
 // the column mapping, rows built from a mapped file, and the row table's
-// Save rule (a cohort the file named that does not exist blocks Save).
+// Save rule (a cohort the file named that does not exist blocks Save, so do
+// addresses the server refused as pre-approved already, read from its reply).
 
 #include "features/admin/pre_approved_import.h"
 
@@ -218,6 +219,49 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), std::size_t(1));
         QCOMPARE(sent[0].email, QStringLiteral("a@x.com"));
         QCOMPARE(sent[0].cohort, std::optional<QString>(QStringLiteral("Houston")));
+    }
+
+    void alreadyApprovedBlocksSaveUntilChanged()
+    {
+        PreApprovedRows rows;
+        rows.setText(0, QStringLiteral(" A@x.com "));
+        rows.append();
+        rows.setText(1, QStringLiteral("b@x.com"));
+        QCOMPARE(rows.markAlreadyApproved({QStringLiteral("a@X.com"), QStringLiteral("z@x.com")}), 1);
+        QCOMPARE(rows.alreadyApprovedCount(), 1);
+        QVERIFY(rows.row(0).hasAnyError());
+        QVERIFY(!rows.canSubmit());
+        QCOMPARE(rows.visible(true), std::vector<int>{0});
+        rows.setText(0, QStringLiteral("c@x.com"));
+        QCOMPARE(rows.alreadyApprovedCount(), 0);
+        QVERIFY(rows.canSubmit());
+        rows.markAlreadyApproved({QStringLiteral("b@x.com")});
+        rows.remove(1);
+        QVERIFY(rows.canSubmit());
+    }
+
+    void addressesNamedByARefusal_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("one in a sentence") << QStringLiteral("bob@x.com is already pre-approved.") << QByteArray("{}")
+                                           << QStringList{QStringLiteral("Bob@X.com")};
+        QTest::newRow("a list after a colon") << QStringLiteral("Already approved: ann@x.com, an@x.com.") << QByteArray("{}")
+                                              << QStringList{QStringLiteral("ann@x.com"), QStringLiteral("an@x.com")};
+        QTest::newRow("quoted, in the reply only")
+            << QStringLiteral("Conflict") << QByteArray("{\"detail\":{\"duplicates\":[\"\\\"an@x.com\\\"\"]}}")
+            << QStringList{QStringLiteral("an@x.com")};
+        QTest::newRow("a longer address is not a shorter one") << QStringLiteral("xann@x.com exists") << QByteArray("{}")
+                                                               << QStringList{};
+        QTest::newRow("none") << QStringLiteral("Conflict") << QByteArray("{\"code\":409}") << QStringList{};
+    }
+    void addressesNamedByARefusal()
+    {
+        QFETCH(QString, message);
+        QFETCH(QByteArray, reply);
+        const QStringList sent{QStringLiteral("ann@x.com"), QStringLiteral("Bob@X.com"), QStringLiteral("an@x.com")};
+        QTEST(adminAddressesNamedIn(Json::parse(reply.toStdString()), message, sent), "named");
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/admin/admin_environment_services.h"
+#include "ui/desktop/admin/admin_grid.h"
 #include "ui/responsive/ui_scale.h"
 
 #include <QHBoxLayout>
@@ -141,10 +142,19 @@ void AdminEnvironmentBody::rebuild()
     if (m_body && env == m_environment)
         return;
     m_environment = env;
+    // The lists on the other backend start at page 1 with the page size and
+    // search text they had here.
+    std::vector<AdminGridQuery> queries;
+    if (m_body)
+        for (const AdminDataGrid* grid : m_body->findChildren<AdminDataGrid*>())
+            queries.push_back(grid->query());
     delete m_body;
     m_body = m_makeBody ? m_makeBody(adminEnvironmentService(m_container, env)) : new QWidget;
     m_body->setParent(this);
     static_cast<QVBoxLayout*>(layout())->addWidget(m_body, 1);
+    const QList<AdminDataGrid*> grids = m_body->findChildren<AdminDataGrid*>();
+    for (qsizetype i = 0; i < grids.size() && i < qsizetype(queries.size()); ++i)
+        grids[i]->adoptQuery(queries[std::size_t(i)]);
     m_body->show();
 }
 

@@ -60,6 +60,9 @@ AdminFormDialog::AdminFormDialog(QWidget* context, const QString& title, double 
         m_child->setParent(m_scroll);
         m_child->setAutoFillBackground(false);
         m_scroll->setWidget(m_child);
+        // A form that grows (a message shown under its fields) keeps its
+        // buttons in sight while the window has room.
+        m_child->installEventFilter(this);
     }
     body()->addWidget(m_scroll, 1);
     fitHeight();
@@ -82,6 +85,13 @@ void AdminFormDialog::fitHeight()
     const int content = m_child->sizeHint().height();
     const int available = std::max(scaledPx(80, f), room - m.top() - m.bottom() - titleHeight);
     m_scroll->setFixedHeight(std::min(content, available));
+}
+
+bool AdminFormDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_child && event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return AdminDialogCard::eventFilter(watched, event);
 }
 
 void AdminFormDialog::mousePressEvent(QMouseEvent* event)

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -461,6 +462,19 @@ void AdminDataGrid::setQuery(const AdminGridQuery& query)
     }
 }
 
+void AdminDataGrid::adoptQuery(const AdminGridQuery& query)
+{
+    const AdminGridQuery next = m_query.copyWith(1, query.limit, query.search);
+    if (next == m_query)
+        return;
+    m_querySeen = true;
+    if (m_searchText->text() != next.search)
+        m_searchText->setText(next.search);
+    if (const int sizeIndex = m_pageSize->findData(next.limit); sizeIndex >= 0)
+        m_pageSize->setCurrentIndex(sizeIndex);
+    emit queryChanged(next);
+}
+
 void AdminDataGrid::showLoading()
 {
     m_status = Status::Loading;
@@ -482,6 +496,14 @@ void AdminDataGrid::showFailed()
 void AdminDataGrid::showPage(int rowCount, int total, int totalPages, int page, AdminGridTableModel::CellReader reader)
 {
     m_status = Status::Data;
+    // The same page again (reloaded or patched after a dialog) stays where it
+    // was scrolled; another page starts at its top. The columns are the same
+    // on every page, so the sideways position always stays.
+    const ShownPage shown{page, m_query.limit, m_query.search, m_sort};
+    const bool samePage = m_shownPage == shown;
+    m_shownPage = shown;
+    const int across = m_table->horizontalScrollBar()->value();
+    const int down = samePage ? m_table->verticalScrollBar()->value() : 0;
     m_model->setRows(rowCount, std::move(reader));
     m_spinner->hide();
     if (rowCount == 0) {
@@ -490,11 +512,14 @@ void AdminDataGrid::showPage(int rowCount, int total, int totalPages, int page, 
     } else {
         m_message->setText(QString());
         m_body->setCurrentIndex(0);
-        m_table->scrollToTop();
     }
     rebuildPager(total, totalPages, page);
     m_pager->show();
     relayoutColumns();
+    // The scroll ranges follow the new rows at once, not at the next layout.
+    m_table->doItemsLayout();
+    m_table->horizontalScrollBar()->setValue(across);
+    m_table->verticalScrollBar()->setValue(down);
 }
 
 void AdminDataGrid::rebuildPager(int total, int totalPages, int page)

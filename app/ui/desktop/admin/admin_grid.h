@@ -107,6 +107,9 @@ public:
     // text from the first query only.
     void setQuery(const AdminGridQuery& query);
     const AdminGridQuery& query() const { return m_query; }
+    // Takes `query`'s page size and search text at page 1, shown in the
+    // toolbar and sent as a query change (another grid's, carried over).
+    void adoptQuery(const AdminGridQuery& query);
 
     void showLoading();
     void showFailed();
@@ -152,6 +155,15 @@ private:
     bool m_querySeen = false;
     std::optional<AdminGridSort> m_sort;
     Status m_status = Status::Loading;
+    // What the rows on screen were cut from: page, size, search and sort.
+    struct ShownPage {
+        int page = 0;
+        int limit = 0;
+        QString search;
+        std::optional<AdminGridSort> sort;
+        bool operator==(const ShownPage&) const = default;
+    };
+    std::optional<ShownPage> m_shownPage;
 
     AdminGridTableModel* m_model = nullptr;
     QTableView* m_table = nullptr;

@@ -15,7 +15,6 @@
 #include "ui/responsive/ui_scale.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -30,6 +29,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -49,14 +49,41 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
         if (index.column() == PreApprovedRowsModel::CohortColumn) {
-            auto* box = new QComboBox(parent);
-            box->addItems(m_model->cohortNames());
-            connect(box, &QComboBox::activated, box, [this, box] {
-                auto* self = const_cast<RowsDelegate*>(this);
-                emit self->commitData(box);
-                emit self->closeEditor(box);
+            // The admin dropdown, its menu open at once: one click picks.
+            auto* self = const_cast<RowsDelegate*>(this);
+            // The pick callback needs the field, made after it.
+            auto holder = std::make_shared<QPointer<AdminDropdownField>>();
+            AdminDropdownOptions options;
+            options.value = index.data(Qt::EditRole).toString();
+            options.options = m_model->cohortNames();
+            options.hasError = index.data(PreApprovedRowsModel::HasErrorRole).toBool();
+            options.hint = QStringLiteral("Choose Cohort Name");
+            options.onChanged = [self, holder](const QString& name) {
+                AdminDropdownField* field = *holder;
+                if (!field)
+                    return;
+                field->setValue(name);
+                field->setProperty("picked", true);
+                emit self->commitData(field);
+                emit self->closeEditor(field);
+            };
+            auto* field = new AdminDropdownField(options, parent);
+            field->setObjectName(QStringLiteral("preApprovedCohortEditor"));
+            *holder = field;
+            AdminDropdownField* raw = field;
+            QPointer<AdminDropdownField> guard(field);
+            QTimer::singleShot(0, raw, [self, guard] {
+                if (!guard)
+                    return;
+                guard->openMenu();
+                if (QFrame* menu = guard->menu())
+                    connect(menu, &QObject::destroyed, guard, [self, guard] {
+                        // Closed without a pick: the cell shows its value again.
+                        if (guard && !guard->property("picked").toBool())
+                            emit self->closeEditor(guard);
+                    });
             });
-            return box;
+            return field;
         }
         auto* edit = new QLineEdit(parent);
         edit->setObjectName(QStringLiteral("preApprovedEmailEditor"));
@@ -68,10 +95,8 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
     {
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            box->setCurrentText(index.data(Qt::EditRole).toString());
+        if (qobject_cast<AdminDropdownField*>(editor))
             return;
-        }
         auto* edit = static_cast<QLineEdit*>(editor);
         // Keep the caret while a keystroke commits.
         const QString text = index.data(Qt::EditRole).toString();
@@ -80,8 +105,10 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        if (auto* box = qobject_cast<QComboBox*>(editor))
-            model->setData(index, box->currentText(), Qt::EditRole);
+        if (auto* field = qobject_cast<AdminDropdownField*>(editor)) {
+            if (!field->showsHint())
+                model->setData(index, field->shownText(), Qt::EditRole);
+        }
         else
             model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
     }
@@ -121,6 +148,16 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
         editor->setGeometry(option.rect.adjusted(4, 4, -4, -4));
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // The cohort menu takes the focus as it opens: that is no leaving
+        // the editor, which would close it with the menu.
+        if (auto* field = qobject_cast<AdminDropdownField*>(object); field && event->type() == QEvent::FocusOut && field->isOpen())
+            return false;
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
@@ -236,12 +273,16 @@ QVariant PreApprovedRowsModel::data(const QModelIndex& index, int role) const
         }
         return {};
     case HasErrorRole:
-        return index.column() == EmailColumn ? row.isError() : index.column() == CohortColumn ? row.cohortInvalid : false;
+        return index.column() == EmailColumn    ? row.isError() || row.alreadyApproved
+               : index.column() == CohortColumn ? row.cohortInvalid
+                                                : false;
     case CohortInvalidRole:
         return row.cohortInvalid;
     case Qt::ToolTipRole:
         if (index.column() == EmailColumn && row.isError())
             return QStringLiteral("Enter Valid Email");
+        if (index.column() == EmailColumn && row.alreadyApproved)
+            return QStringLiteral("Already pre-approved");
         if (index.column() == CohortColumn && row.cohortInvalid)
             return QStringLiteral("Invalid Cohort");
         return {};
@@ -290,11 +331,35 @@ bool PreApprovedRowsModel::setData(const QModelIndex& index, const QVariant& val
     } else {
         return false;
     }
-    // A row that stops being an error stays listed until the next re-listing,
-    // so the editor under the caret is not torn away mid-word.
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
     emit rowsEdited();
+    // Showing only errors, a row whose error is fixed leaves the list; after
+    // this edit has returned to the editor that made it.
+    if (m_onlyErrors && !m_rows.hasAnyError(i))
+        QMetaObject::invokeMethod(this, &PreApprovedRowsModel::dropFixedRows, Qt::QueuedConnection);
     return true;
+}
+
+void PreApprovedRowsModel::dropFixedRows()
+{
+    if (!m_onlyErrors)
+        return;
+    for (int shown = int(m_shown.size()) - 1; shown >= 0; --shown) {
+        if (m_rows.hasAnyError(m_shown[std::size_t(shown)]))
+            continue;
+        beginRemoveRows({}, shown, shown);
+        m_shown.erase(m_shown.begin() + shown);
+        endRemoveRows();
+    }
+    emit rowsEdited();
+}
+
+int PreApprovedRowsModel::markAlreadyApproved(const QStringList& addresses)
+{
+    const int marked = m_rows.markAlreadyApproved(addresses);
+    relist();
+    emit rowsEdited();
+    return marked;
 }
 
 // ---- Drop zone ---------------------------------------------------------------
@@ -423,6 +488,9 @@ AddPreApprovedEmailsForm::AddPreApprovedEmailsForm(const AdminService& service, 
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         if (index.column() == PreApprovedRowsModel::DeleteColumn)
             m_model->removeShownRow(index.row());
+        // Also when the cell is current already (no edit trigger then).
+        else if (index.column() == PreApprovedRowsModel::CohortColumn && (m_model->flags(index) & Qt::ItemIsEditable))
+            m_table->edit(index);
     });
     layout->addWidget(m_table);
     m_empty = new QLabel(this);
@@ -474,11 +542,20 @@ void AddPreApprovedEmailsForm::refresh()
     m_empty->setText(m_model->onlyErrors() ? QStringLiteral("No rows with errors.") : QStringLiteral("No rows."));
     // Rows naming a cohort that does not exist would be saved without one
     // and change their pricing: Save waits until each gets a cohort or goes.
+    QStringList block;
     const int unknown = rows.invalidCohortCount();
-    m_block->setVisible(unknown > 0);
-    m_block->setText(unknown == 1 ? QStringLiteral("1 row names a cohort that does not exist. Choose a cohort or delete the row.")
-                                  : QStringLiteral("%1 rows name a cohort that does not exist. Choose a cohort or delete them.")
-                                        .arg(unknown));
+    if (unknown > 0)
+        block << (unknown == 1 ? QStringLiteral("1 row names a cohort that does not exist. Choose a cohort or delete the row.")
+                               : QStringLiteral("%1 rows name a cohort that does not exist. Choose a cohort or delete them.")
+                                     .arg(unknown));
+    // Addresses the server holds already: Save waits until they go or change.
+    const int known = rows.alreadyApprovedCount();
+    if (known > 0)
+        block << (known == 1 ? QStringLiteral("1 address is pre-approved already. Delete its row or change it.")
+                             : QStringLiteral("%1 addresses are pre-approved already. Delete their rows or change them.")
+                                   .arg(known));
+    m_block->setVisible(!block.isEmpty());
+    m_block->setText(block.join(QLatin1Char('\n')));
     m_buttons->setBusy(m_submitting || !rows.canSubmit(), QStringLiteral("Save"));
 }
 
@@ -619,6 +696,14 @@ void AddPreApprovedEmailsForm::submit()
             self->refresh();
             const AdminActionResult failed{false, QStringLiteral("Could Not Add Emails"), adminFailureMessage(failure)};
             co_await showAdminMessage(self, failed);
+            co_return;
+        }
+        // Addresses the server has already: the rows stay, those it names
+        // marked, for the admin to drop them and save again.
+        if (const auto* refused = std::get_if<AdminPreApprovedAddError>(&*outcome); refused && refused->conflict) {
+            self->m_submitting = false;
+            self->m_model->markAlreadyApproved(refused->alreadyApproved);
+            co_await showAdminMessage(self, AdminActionResult{false, QStringLiteral("Could Not Add Emails"), refused->message});
             co_return;
         }
         self->m_outcome = outcome;

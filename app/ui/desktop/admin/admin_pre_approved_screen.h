@@ -55,6 +55,8 @@ public:
     void appendRow();
     void removeShownRow(int shownRow);
     void replaceRows(std::vector<PreApprovedRow> rows);
+    // Marks the rows the server refused as pre-approved already; how many.
+    int markAlreadyApproved(const QStringList& addresses);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -68,6 +70,8 @@ signals:
 
 private:
     void relist();
+    // Showing only errors: the shown rows that have none any more go.
+    void dropFixedRows();
 
     PreApprovedRows m_rows;
     std::vector<int> m_shown;

@@ -69,7 +69,7 @@ QString glyphFor(AdminNavIcon icon)
     case AdminNavIcon::drafts: return QStringLiteral("\u270E");
     case AdminNavIcon::campaign: return QStringLiteral("\u25C1");
     case AdminNavIcon::publicGlobe: return QStringLiteral("\u25CD");
-    case AdminNavIcon::tune: return QStringLiteral("\u2AF6");
+    case AdminNavIcon::tune: return QString(); // drawn
     case AdminNavIcon::block: return QStringLiteral("\u2298");
     case AdminNavIcon::article: return QStringLiteral("\u25A5");
     case AdminNavIcon::payments: return QStringLiteral("$");
@@ -112,6 +112,19 @@ void paintIcon(QPainter& p, const QRectF& box, AdminNavIcon icon, const QColor& 
         glass.closeSubpath();
         p.setBrush(Qt::NoBrush);
         p.drawPath(glass);
+    } else if (icon == AdminNavIcon::tune) {
+        // Three slider tracks, each with its knob at another place.
+        const QRectF b = box.adjusted(box.width() * 0.15, box.height() * 0.2, -box.width() * 0.15, -box.height() * 0.2);
+        const double knobs[] = {0.7, 0.3, 0.55};
+        const double r = std::max(1.5, box.width() * 0.09);
+        for (int i = 0; i < 3; ++i) {
+            const double y = b.top() + b.height() * i / 2.0;
+            const double x = b.left() + b.width() * knobs[i];
+            p.drawLine(QPointF(b.left(), y), QPointF(x - r, y));
+            p.drawLine(QPointF(x + r, y), QPointF(b.right(), y));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(x, y), r, r);
+        }
     } else {
         QFont f = p.font();
         f.setPixelSize(std::max(1, int(std::lround(14 * factor))));
@@ -499,16 +512,50 @@ AdminNavTile::AdminNavTile(QString key, QString label, QString route, bool selec
     if (!m_selected)
         setCursor(Qt::PointingHandCursor);
     m_scale = new ScaleBinding(this, [this] {
-        setFixedHeight(m_scale->px(admin_shell_detail::kTileHeight));
+        fitHeight();
         updateGeometry();
         update();
     });
-    setFixedHeight(m_scale->px(admin_shell_detail::kTileHeight));
+    fitHeight();
 }
 
 QSize AdminNavTile::sizeHint() const
 {
     return QSize(m_scale->px(200), m_scale->px(admin_shell_detail::kTileHeight));
+}
+
+QFont AdminNavTile::labelFont() const
+{
+    return m_scale->font(TextStyle{}.withSize(13).withWeight(m_selected ? 600 : 400));
+}
+
+QRectF AdminNavTile::labelBox() const
+{
+    const double f = m_scale->factor();
+    const double indent = (m_titled ? 14 : 6) * f;
+    const double textLeft = indent + 18 * f + 10 * f;
+    const double dotSpace = m_selected ? 16 * f : 6 * f;
+    return QRectF(textLeft, 0, std::max(0.0, width() - textLeft - dotSpace), height());
+}
+
+void AdminNavTile::fitHeight()
+{
+    // A label longer than the column wraps onto more lines; the tile grows.
+    const int single = m_scale->px(admin_shell_detail::kTileHeight);
+    const int w = int(labelBox().width());
+    int needed = single;
+    if (w > 0) {
+        const QRect text = QFontMetrics(labelFont()).boundingRect(QRect(0, 0, w, 10000), Qt::TextWordWrap, m_label);
+        needed = std::max(single, text.height() + m_scale->px(14));
+    }
+    if (minimumHeight() != needed || maximumHeight() != needed)
+        setFixedHeight(needed);
+}
+
+void AdminNavTile::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitHeight();
 }
 
 void AdminNavTile::paintEvent(QPaintEvent*)
@@ -537,13 +584,9 @@ void AdminNavTile::paintEvent(QPaintEvent*)
     const double iconSize = 18 * f;
     const QRectF iconBox(indent, (height() - iconSize) / 2, iconSize, iconSize);
     paintIcon(p, iconBox, adminNavIconFor(m_key), m_selected ? t.accent : t.textMuted, f);
-    const double textLeft = iconBox.right() + 10 * f;
-    const double dotSpace = m_selected ? 16 * f : 6 * f;
-    p.setFont(m_scale->font(TextStyle{}.withSize(13).withWeight(m_selected ? 600 : 400)));
+    p.setFont(labelFont());
     p.setPen(m_selected ? QColor(Qt::white) : QColor(0xFFD3D5DD));
-    const QRectF textBox(textLeft, 0, width() - textLeft - dotSpace, height());
-    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
-               p.fontMetrics().elidedText(m_label, Qt::ElideRight, int(textBox.width())));
+    p.drawText(labelBox(), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, m_label);
     if (m_selected) {
         p.setPen(Qt::NoPen);
         p.setBrush(t.accent);

@@ -126,11 +126,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    QFont labelFont() const;
+    // Where the label is drawn, wrapped to its width.
+    QRectF labelBox() const;
+    void fitHeight();
+
     QString m_key;
     QString m_label;
     QString m_route;

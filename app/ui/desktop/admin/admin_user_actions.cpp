@@ -5,11 +5,14 @@
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_field.h"
+#include "ui/desktop/chrome/chrome_paint.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/text_controller.h"
 
 #include <QCheckBox>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -24,6 +27,24 @@ constexpr int kButtonHeight = 26;
 constexpr int kSwitchWidth = 36;
 constexpr int kSwitchHeight = 20;
 constexpr int kGap = 8;
+
+// The password eye from the bundled pictures, open or struck out.
+QIcon eyeIcon(bool masked)
+{
+    QIcon icon;
+    for (const qreal dpr : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(20, 20) * dpr);
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        drawSvg(p, masked ? QStringLiteral("assets/auth/icon-eye-hide.svg") : QStringLiteral("assets/auth/icon-eye-show.svg"),
+                QRectF(0, 0, 20, 20));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
 
 QLabel* fieldLabel(const QString& text, QWidget* parent)
 {
@@ -160,14 +181,19 @@ AdminResetPasswordForm::AdminResetPasswordForm(Submit submit, QWidget* parent) :
     options.obscure = true;
     options.onChanged = [this](const QString&) { refresh(); };
     auto* eye = new QToolButton;
-    eye->setText(QStringLiteral("\U0001F441"));
+    eye->setObjectName(QStringLiteral("adminPasswordEye"));
     eye->setCursor(Qt::PointingHandCursor);
     eye->setAutoRaise(true);
+    eye->setStyleSheet(QStringLiteral("QToolButton{border:none;background:transparent;}"));
+    eye->setIconSize(QSize(20, 20));
+    // Struck out while the password is masked.
+    eye->setIcon(eyeIcon(true));
     options.trailing = eye;
     m_field = new FormInputField(m_text, m_focus, std::move(options), this);
-    connect(eye, &QToolButton::clicked, this, [this] {
-        m_field->editor()->setEchoMode(m_field->editor()->echoMode() == QLineEdit::Password ? QLineEdit::Normal
-                                                                                           : QLineEdit::Password);
+    connect(eye, &QToolButton::clicked, this, [this, eye] {
+        const bool mask = m_field->editor()->echoMode() != QLineEdit::Password;
+        m_field->editor()->setEchoMode(mask ? QLineEdit::Password : QLineEdit::Normal);
+        eye->setIcon(eyeIcon(mask));
     });
     layout->addWidget(m_field);
     m_buttons = new AdminFormDialogButtons(QStringLiteral("Submit"), [this] { this->submit(); }, [this] { emit finished(false); }, this);

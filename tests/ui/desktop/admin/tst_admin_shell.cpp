@@ -8,13 +8,17 @@
 #include "features/admin/admin_navigation.h"
 #include "features/admin/impersonation.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "core/config/runtime_client.h"
+#include "core/theme/app_tokens.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/admin/impersonate_screen.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "support/widget_clicks.h"
 
+#include <QBitArray>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QTableView>
@@ -95,6 +99,34 @@ struct ShellRig {
         tree.window.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 };
+
+// The rows of `image` inside `area` that hold ink (differ from the corner's
+// background), as separate runs of consecutive rows.
+int inkedRowRuns(const QImage& image, const QRect& area)
+{
+    const QRgb background = image.pixel(0, 0);
+    int runs = 0;
+    bool inRun = false;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool inked = false;
+        for (int x = area.left(); x <= area.right() && !inked; ++x)
+            inked = image.pixel(x, y) != background;
+        runs += inked && !inRun;
+        inRun = inked;
+    }
+    return runs;
+}
+
+// Which pixels of `image` inside `area` differ from the corner's background.
+QBitArray inkMask(const QImage& image, const QRect& area)
+{
+    const QRgb background = image.pixel(0, 0);
+    QBitArray mask(area.width() * area.height());
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x)
+            mask.setBit(y * area.width() + x, image.pixel(area.left() + x, area.top() + y) != background);
+    return mask;
+}
 
 void pressChord(QWidget* target, Qt::KeyboardModifiers modifiers, bool autoRepeat = false)
 {
@@ -178,6 +210,80 @@ private slots:
         QVERIFY(!rig.shell->navColumn()->list()->isVisible());
         QTest::mouseClick(rig.shell->navColumn()->toggleButton(), Qt::LeftButton);
         QTRY_COMPARE(rig.shell->navColumn()->width(), expanded);
+    }
+
+    // The column is 240 wide: a label longer than that wraps onto a second
+    // line of a taller tile instead of ending in an ellipsis.
+    void longLabelsWrapWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void longLabelsWrapWhole()
+    {
+        QFETCH(int, width);
+        ShellRig rig(QStringLiteral("super_admin"), width);
+        ClientConfig config = rig.container.read(clientConfigProvider).state();
+        config.extras["external_api_enabled"] = true;
+        rig.container.read(clientConfigProvider).set(config);
+        rig.open(QStringLiteral("/admin/user/list"));
+        QVERIFY(rig.tree.show());
+        QCoreApplication::processEvents();
+        AdminNavTile* shortTile = rig.tile(QStringLiteral("Orders"));
+        AdminNavTile* longTile = rig.tile(QStringLiteral("External API Key-Endpoint Permissions"));
+        QVERIFY(shortTile && longTile);
+        const auto labelArea = [](AdminNavTile* tile) {
+            // Right of the icon, left of where a selected tile puts its dot.
+            return QRect(tile->width() * 3 / 10, 0, tile->width() * 6 / 10, tile->height());
+        };
+        QCOMPARE(inkedRowRuns(shortTile->grab().toImage(), labelArea(shortTile)), 1);
+        QVERIFY(longTile->height() > shortTile->height());
+        QCOMPARE(inkedRowRuns(longTile->grab().toImage(), labelArea(longTile)), 2);
+        rig.shell->navColumn()->list()->ensureWidgetVisible(longTile);
+        rig.shoot(QStringLiteral("admin-shell-long-labels-%1").arg(width));
+    }
+
+    // No entry's icon is the font's box for a character it lacks (the look
+    // of a glyph no installed font has, here U+0378).
+    void everyIconDraws()
+    {
+        ShellRig rig(QStringLiteral("super_admin"));
+        ClientConfig config = rig.container.read(clientConfigProvider).state();
+        config.extras["external_api_enabled"] = true;
+        rig.container.read(clientConfigProvider).set(config);
+        rig.container.read(adminHiddenRoutesRevealedProvider).toggle();
+        rig.open(QStringLiteral("/admin/user/list"));
+        QVERIFY(rig.tree.show());
+        QCoreApplication::processEvents();
+        QVERIFY(rig.tile(QStringLiteral("Custom Deposit")));
+        const QColor muted = AppTokens::dark().textMuted;
+        for (AdminNavTile* tile : rig.shell->navColumn()->tiles()) {
+            if (tile->selected())
+                continue;
+            const QImage image = tile->grab().toImage();
+            const double f = UiScale::of(tile);
+            // The icon's square sits 14 in (titled groups) or 6 in; the
+            // label starts 10 after it.
+            const QRectF iconBox(0, (tile->height() - 18 * f) / 2, 18 * f, 18 * f);
+            const QRect area = QRectF(0, iconBox.top(), 33 * f, iconBox.height()).toAlignedRect();
+            const auto missingAt = [&](double indent) {
+                QImage missing(image.size(), image.format());
+                missing.fill(image.pixel(0, 0));
+                QPainter p(&missing);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(QPen(muted, std::max(1.0, 1.5 * f)));
+                QFont font = tile->font();
+                font.setPixelSize(std::max(1, int(std::lround(14 * f))));
+                p.setFont(font);
+                p.drawText(iconBox.translated(indent * f, 0), Qt::AlignCenter, QString(QChar(0x0378)));
+                p.end();
+                return inkMask(missing, area);
+            };
+            const QBitArray icon = inkMask(image, area);
+            QVERIFY2(icon.count(true) > 0, qPrintable(tile->label()));
+            QVERIFY2(icon != missingAt(14) && icon != missingAt(6), qPrintable(tile->label()));
+        }
     }
 
     void theChordRevealsTheHiddenRoutes()

@@ -20,7 +20,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -83,7 +86,7 @@ class TstAdminUserListView : public QObject {
         AppWindowTree tree;
         AdminUsersGridView* view;
         int putStatus = 200; // the reply to a change
-        Rig(AppNetworkState& state, int width, const QString& clientId = QString())
+        Rig(AppNetworkState& state, int width, const QString& clientId = QString(), int height = 800)
             : server([this](const RecordedRequest& r) {
                   if (r.method == QLatin1String("GET") && r.path.endsWith(QLatin1String("/reference-data")))
                       return TestReply::json(Json{{"discount_default_values",
@@ -95,7 +98,7 @@ class TstAdminUserListView : public QObject {
                       return TestReply::json(Json{{"message", "Tenant is read-only"}}, putStatus);
                   return TestReply::json(Json{{"message", "Saved"}});
               }),
-              service(adminServiceOn(server, state)), tree(width, 800)
+              service(adminServiceOn(server, state)), tree(width, height)
         {
             if (!clientId.isEmpty()) {
                 ClientConfig config = container.read(clientConfigProvider).state();
@@ -270,6 +273,85 @@ private Q_SLOTS:
         AdminDialogButton* ok = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (ok = openDialogButton(QStringLiteral("Ok"))) != nullptr; }));
         QTest::mouseClick(ok, Qt::LeftButton);
+    }
+
+    // The admin scrolled to the row actions and down the page: an edit, its
+    // outcome dialog and the patched rows leave both positions as they were.
+    void scrollStaysAcrossADialogAndTheRowsAfterIt()
+    {
+        Rig rig(m_state, 1100, QString(), 420);
+        QVERIFY(rig.ready());
+        QTableView* table = rig.view->grid()->table();
+        QScrollBar* across = table->horizontalScrollBar();
+        QScrollBar* down = table->verticalScrollBar();
+        QVERIFY(across->maximum() > 0);
+        QVERIFY(down->maximum() > 0);
+        across->setValue(across->maximum());
+        down->setValue(down->maximum());
+        const int x = across->value();
+        const int y = down->value();
+        rig.click(9, AdminUserRowAction::Edit);
+        AdminUserEditForm* form = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (form = openForm<AdminUserEditForm>()) != nullptr; }));
+        form->entityField()->editor()->setFocus();
+        form->entityField()->editor()->selectAll();
+        QTest::keyClicks(form->entityField()->editor(), QStringLiteral("Dallas"));
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        AdminDialogButton* ok = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (ok = openDialogButton(QStringLiteral("Ok"))) != nullptr; }));
+        QCOMPARE(rig.view->rows().page().items[9].clientCompany, QStringLiteral("Dallas"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(across->value(), x);
+        QCOMPARE(down->value(), y);
+        // A reload of the whole list, as after a dialog elsewhere, too.
+        rig.view->reload();
+        QVERIFY(QTest::qWaitFor([&] { return rig.server.requests().size() >= 3 && rig.view->grid()->status() == AdminDataGrid::Status::Data; }));
+        QTest::qWait(50);
+        QCOMPARE(across->value(), x);
+        QCOMPARE(down->value(), y);
+        // Another page starts at its top, still at the same columns (as far
+        // as its two rows, without a vertical scrollbar, scroll sideways).
+        QTest::mouseClick(rig.view->grid()->paginationBar()->findChildren<QPushButton*>().last(), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return rig.view->rows().page().page == 2; }));
+        QTest::qWait(50);
+        QCOMPARE(down->value(), 0);
+        QVERIFY(across->maximum() > 0);
+        QCOMPARE(across->value(), std::min(x, across->maximum()));
+    }
+
+    // The eye beside the password is the bundled picture (never a glyph the
+    // font may lack), open or struck out as it masks.
+    void resetPasswordEyeIsDrawnAndToggles()
+    {
+        AppWindowTree tree(1366, 768);
+        auto* form = new AdminResetPasswordForm([](QString) -> QCoro::Task<AdminResetPasswordOutcome> {
+            co_return AdminResetPasswordSuccess{};
+        });
+        (new QVBoxLayout(tree.page))->addWidget(form);
+        QVERIFY(tree.show());
+        auto* eye = form->findChild<QToolButton*>(QStringLiteral("adminPasswordEye"));
+        QVERIFY(eye);
+        QVERIFY(eye->text().isEmpty());
+        const auto picture = [eye] { return eye->icon().pixmap(QSize(20, 20)).toImage().convertToFormat(QImage::Format_ARGB32); };
+        const auto inked = [](const QImage& image) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += qAlpha(image.pixel(x, y)) > 64;
+            return n;
+        };
+        const QImage masked = picture();
+        QVERIFY(inked(masked) > 20);
+        QCOMPARE(form->field()->editor()->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QCOMPARE(form->field()->editor()->echoMode(), QLineEdit::Normal);
+        const QImage shown = picture();
+        QVERIFY(inked(shown) > 20);
+        QVERIFY(shown != masked);
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QCOMPARE(form->field()->editor()->echoMode(), QLineEdit::Password);
+        QCOMPARE(picture(), masked);
     }
 
     void resetFormWaitsForSixAndStaysBusy()
