@@ -396,6 +396,7 @@ private slots:
         // The stepper counts the changed line.
         QVERIFY(rig.pane()->attentionNav());
         QCOMPARE(rig.pane()->attentionNav()->inputs().count, 1);
+        QCOMPARE(rig.pane()->attentionNav()->inputs().label, QStringLiteral("Change Created"));
         shot(rig, QStringLiteral("buyer-edit-in-progress"));
         QVERIFY(!rig.dialogs->messages.isEmpty()); // the hold-from-sellers question came first
         clickShown(request);
@@ -925,6 +926,7 @@ private slots:
         OrderItemAttentionNav* nav = rig.pane()->attentionNav();
         QVERIFY(nav);
         QCOMPARE(nav->inputs().count, 2);
+        QCOMPARE(nav->inputs().label, QStringLiteral("Items Needing Your Attention"));
         QCOMPARE(rig.pane()->inputs().previewLines.focusedDisputeLine, std::optional<int>(1));
         QVERIFY(nav->nextActive());
         QTest::mouseClick(nav, Qt::LeftButton, {}, nav->nextRect().center());
@@ -939,6 +941,7 @@ private slots:
         }));
         clickShown(accept);
         QVERIFY(omWaitFor([&] { return rig.pane()->attentionNav() && rig.pane()->attentionNav()->inputs().count == 1; }));
+        QCOMPARE(rig.pane()->attentionNav()->inputs().label, QStringLiteral("Item Needing Your Attention"));
     }
 
     // The seller's card over a locked order: the bracket change and the

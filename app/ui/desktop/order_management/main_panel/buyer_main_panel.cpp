@@ -250,7 +250,7 @@ void BuyerMainPanel::onEditChanged()
     pane->updateEditHeader(header);
     if (OrderItemAttentionNav* nav = pane->attentionNav()) {
         OrderDetailPaneInputs counts;
-        fillAttention(counts, changesCreated(*detail), QStringLiteral("Changes Created"));
+        fillAttention(counts, changesCreated(*detail), AttentionKind::changesCreated);
         nav->setInputs(counts.attention);
     }
     if (LineItemsTable* table = pane->linesTable()) {
@@ -702,13 +702,13 @@ void BuyerMainPanel::decorate(OrderDetailPaneInputs& in,
 
     // Attention: the changes made while editing, else what waits for the buyer.
     if (editing) {
-        fillAttention(in, changesCreated(d), QStringLiteral("Changes Created"));
+        fillAttention(in, changesCreated(d), AttentionKind::changesCreated);
         in.previewLines.focusedDisputeLine.reset();
         in.deliveryDateFieldFocused = false;
         in.deliveryAddressFieldFocused = false;
     } else {
         fillAttention(in, orderAttentionItems(d, false, m_edit->answeredDisputeLines()),
-                      QStringLiteral("Items Needing Your Attention"));
+                      AttentionKind::needingAttention);
     }
 }
 

@@ -182,9 +182,14 @@ void OrderMainPanel::showFailure(const QString& text)
                    }(self, text));
 }
 
-void OrderMainPanel::fillAttention(OrderDetailPaneInputs& in, const OrderAttentionItems& items, const QString& label)
+void OrderMainPanel::fillAttention(OrderDetailPaneInputs& in, const OrderAttentionItems& items, AttentionKind kind)
 {
     const int count = items.count();
+    // The label follows its count: "1 Change Created", "2 Changes Created".
+    const bool one = count == 1;
+    const QString label = kind == AttentionKind::changesCreated
+                              ? (one ? QStringLiteral("Change Created") : QStringLiteral("Changes Created"))
+                              : (one ? QStringLiteral("Item Needing Your Attention") : QStringLiteral("Items Needing Your Attention"));
     m_attentionCount = count;
     if (m_attentionIndex >= count)
         m_attentionIndex = std::max(0, count - 1);

@@ -100,7 +100,9 @@ protected:
     QPointer<ProviderContainer> guardedContainer() const { return m_guarded; }
     const std::shared_ptr<const OrderManagementSelectedOrderDetail>& shownDetail() const { return m_shown; }
     // The stepper and its focus of the shown order.
-    void fillAttention(OrderDetailPaneInputs& inputs, const OrderAttentionItems& items, const QString& label);
+    // What the attention stepper counts: the changes of edit mode, or what waits for the user.
+    enum class AttentionKind { changesCreated, needingAttention };
+    void fillAttention(OrderDetailPaneInputs& inputs, const OrderAttentionItems& items, AttentionKind kind);
     void goToAttentionItem(int step);
     // Shows the failure in the order-management error dialog.
     void showFailure(const QString& text);

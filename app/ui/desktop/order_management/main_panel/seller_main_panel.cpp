@@ -575,7 +575,7 @@ void SellerMainPanel::decorate(OrderDetailPaneInputs& in,
     in.deliverByCard = deliverByTrail(dp);
     in.deliverToCard = deliverToTrail(dp);
 
-    fillAttention(in, orderAttentionItems(d, true, m_answered), QStringLiteral("Items Needing Your Attention"));
+    fillAttention(in, orderAttentionItems(d, true, m_answered), AttentionKind::needingAttention);
 }
 
 QCoro::Task<bool> SellerMainPanel::counterLineFor(QPointer<SellerMainPanel> self,
