@@ -349,8 +349,10 @@ public:
         auto* editor = new QLineEdit(parent);
         editor->setObjectName(QStringLiteral("bomGridEditor"));
         editor->setFont(scaledFont(bgd::cellStyle(), UiScale::of(m_view)));
+        // Its own selection colours: the app's are made for dark fields and would hide the selected text.
         editor->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: #1A1A1F; border: 2px solid #22A05B; "
-                                             "padding-left: 10px; }"));
+                                             "padding-left: 10px; selection-background-color: #BFE3CD; "
+                                             "selection-color: #1A1A1F; }"));
         return editor;
     }
 
@@ -400,7 +402,9 @@ BomGridView::BomGridView(BomGridModel* model, QWidget* parent) : QTableView(pare
     setObjectName(QStringLiteral("bomDataGrid"));
     setModel(model);
     setItemDelegate(new BomGridDelegate(this));
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // Typing on the current cell starts editing with the typed text, as in a spreadsheet.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::NoSelection);
     setShowGrid(false);
     setWordWrap(false);
