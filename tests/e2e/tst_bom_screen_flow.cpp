@@ -190,6 +190,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("width %1 from %2").arg(widened.width()).arg(moved.width())));
         QCOMPARE(boxes().size(), 3);
         const QPointF deleteAt = bomDeleteButtonRect(bomPixelRect(boxes()[2].rect, page)).center();
+        QTest::mouseMove(area()->viewport(), at(deleteAt));
         QTest::mousePress(area()->viewport(), Qt::LeftButton, {}, at(deleteAt));
         QTest::mouseRelease(area()->viewport(), Qt::LeftButton, {}, at(deleteAt));
         QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 2, kSlowStepMs);
@@ -479,6 +480,7 @@ private:
     void dragLocal(const QPointF& from, const QPointF& to) const
     {
         QWidget* vp = area()->viewport();
+        QTest::mouseMove(vp, at(from)); // the pointer gets there first
         QTest::mousePress(vp, Qt::LeftButton, {}, at(from));
         QTest::mouseMove(vp, at((from + to) / 2));
         QTest::mouseMove(vp, at(to));
@@ -487,6 +489,7 @@ private:
     void drag(const QPointF& fromPoints, const QPointF& toPoints) const
     {
         QWidget* vp = area()->viewport();
+        QTest::mouseMove(vp, atPoints(fromPoints));
         QTest::mousePress(vp, Qt::LeftButton, {}, atPoints(fromPoints));
         QTest::mouseMove(vp, atPoints((fromPoints + toPoints) / 2));
         QTest::mouseMove(vp, atPoints(toPoints));
