@@ -488,6 +488,48 @@ private slots:
         QVERIFY(r.height > 0.2);
     }
 
+    // A scroll that has not been painted yet (wheel events ahead of the
+    // frames) moves nothing under the pointer: a box drawn from a point the
+    // screen shows on the first page lands there, and once the frame catches
+    // up, the same point belongs to the page painted there.
+    void aBoxGoesToThePageShownUnderItsStart()
+    {
+        CanvasRig rig(1366, 768);
+        QVERIFY(rig.load(canvasBillPdf(3)));
+        rig.canvas().toggleMagnifier();
+        BomScrollController& v = rig.container.read(bomCanvasScrollControllerProvider);
+        // The end of the first page in the middle of the view.
+        v.jumpTo(rig.area()->pageViewportRect(0).bottom() - rig.vp()->height() / 2);
+        rig.vp()->repaint();
+        const QRect first = rig.area()->pageViewportRect(0);
+        QVERIFY(std::abs(first.bottom() - rig.vp()->height() / 2) <= 1);
+        const QPoint start(first.center().x(), first.bottom() - 40);
+        auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(at), QPointF(rig.vp()->mapToGlobal(at)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(rig.vp(), &e);
+        };
+        auto drawFrom = [&](const QPoint& at) {
+            send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+            send(QEvent::MouseMove, at + QPoint(60, 25), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, at + QPoint(60, 25), Qt::NoButton);
+        };
+        v.jumpTo(v.offset() + 120); // no frame painted since
+        QCOMPARE(rig.area()->pageAt(start), 0);
+        drawFrom(start);
+        QCOMPARE(rig.boxes(0).size(), 1);
+        QVERIFY(rig.boxes(1).isEmpty());
+        const QRectF drawn = bomPixelRect(rig.boxes(0).first().rect, rig.area()->pageLayoutSize(0));
+        QVERIFY(near(drawn.top(), (start.y() - first.top()) / rig.scale(), bomGridStep(rig.scale())));
+
+        rig.vp()->repaint();
+        const QPoint onSecond(start.x(), rig.area()->pageViewportRect(1).top() + 20);
+        QVERIFY(onSecond.y() <= start.y());
+        drawFrom(onSecond);
+        QCOMPARE(rig.boxes(0).size(), 1);
+        QCOMPARE(rig.boxes(1).size(), 1);
+    }
+
     void magnifierRendersTheSpotUnderThePointer()
     {
         CanvasRig rig;
