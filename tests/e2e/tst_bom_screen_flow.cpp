@@ -190,6 +190,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("width %1 from %2").arg(widened.width()).arg(moved.width())));
         QCOMPARE(boxes().size(), 3);
         const QPointF deleteAt = bomDeleteButtonRect(bomPixelRect(boxes()[2].rect, page)).center();
+        hover(at(deleteAt));
         QTest::mousePress(area()->viewport(), Qt::LeftButton, {}, at(deleteAt));
         QTest::mouseRelease(area()->viewport(), Qt::LeftButton, {}, at(deleteAt));
         QTRY_COMPARE_WITH_TIMEOUT(boxes().size(), 2, kSlowStepMs);
@@ -475,10 +476,20 @@ private:
         const double perPoint = area()->pageLayoutSize(0).width() / area()->displayedPoints(0).width();
         return at(points * perPoint);
     }
+    // The pointer reaching a viewport point with no button down, as it does
+    // before every press (a move without buttons, delivered at once).
+    void hover(const QPoint& pos) const
+    {
+        QWidget* vp = area()->viewport();
+        QMouseEvent e(QEvent::MouseMove, QPointF(pos), QPointF(vp->mapToGlobal(pos)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(vp, &e);
+    }
     // A press, two moves and a release between two points of the page's layout.
     void dragLocal(const QPointF& from, const QPointF& to) const
     {
         QWidget* vp = area()->viewport();
+        hover(at(from));
         QTest::mousePress(vp, Qt::LeftButton, {}, at(from));
         QTest::mouseMove(vp, at((from + to) / 2));
         QTest::mouseMove(vp, at(to));
@@ -487,6 +498,7 @@ private:
     void drag(const QPointF& fromPoints, const QPointF& toPoints) const
     {
         QWidget* vp = area()->viewport();
+        hover(atPoints(fromPoints));
         QTest::mousePress(vp, Qt::LeftButton, {}, atPoints(fromPoints));
         QTest::mouseMove(vp, atPoints((fromPoints + toPoints) / 2));
         QTest::mouseMove(vp, atPoints(toPoints));

@@ -32,7 +32,8 @@ constexpr double kChipBand = 61;
 constexpr double kToolbarMargin = 16;
 constexpr double kToolbarHeight = 28;
 constexpr double kExtractRight = 20;
-constexpr double kExtractBottom = 80;
+// The band under the canvas that holds EXTRACT, so that it never covers the pages.
+constexpr double kExtractBandPad = 10;
 
 QString localIsoNow()
 {
@@ -128,6 +129,7 @@ BomPdfExtractorView::BomPdfExtractorView(ProviderContainer& container, AppRouter
     m_toolbarBand = new bsc::Band(Qt::white, m_canvasRegion);
     m_toolbar = new BomCanvasToolbar({}, m_toolbarBand);
     m_canvas = createBomCanvasSlot(container, m_canvasRegion);
+    m_extractBand = new bsc::Band(Qt::white, m_canvasRegion);
     m_extract = new BomExtractButton(m_canvasRegion);
 
     m_grid = new BomDataGridShell(
@@ -352,7 +354,7 @@ void BomPdfExtractorView::placeCanvasRegion()
     const int w = m_canvasRegion->width();
     const int h = m_canvasRegion->height();
     int y = 0;
-    const int bannerH = m_banner->sizeHint().height();
+    const int bannerH = m_banner->heightForWidth(w);
     m_banner->setGeometry(0, y, w, bannerH);
     y += bannerH;
     const int chipH = scaledPx(bsc::kChipBand, f);
@@ -365,10 +367,14 @@ void BomPdfExtractorView::placeCanvasRegion()
     m_toolbarBand->setGeometry(0, y, w, barH);
     m_toolbar->setGeometry(margin, margin, std::max(0, w - 2 * margin), scaledPx(bsc::kToolbarHeight, f));
     y += barH;
-    m_canvas->setGeometry(0, y, w, std::max(0, h - y));
     const QSize button = m_extract->sizeHint();
+    const int footerH = button.height() + 2 * scaledPx(bsc::kExtractBandPad, f);
+    const int canvasH = std::max(0, h - y - footerH);
+    m_canvas->setGeometry(0, y, w, canvasH);
+    m_extractBand->setGeometry(0, y + canvasH, w, std::max(0, h - y - canvasH));
     m_extract->setGeometry(w - scaledPx(bsc::kExtractRight, f) - button.width(),
-                           h - scaledPx(bsc::kExtractBottom, f) - button.height(), button.width(), button.height());
+                           y + canvasH + (m_extractBand->height() - button.height()) / 2, button.width(),
+                           button.height());
     m_extract->raise();
 }
 

@@ -109,6 +109,7 @@ private:
     QWidget* m_toolbarBand;
     BomCanvasToolbar* m_toolbar;
     QWidget* m_canvas;
+    QWidget* m_extractBand;
     BomExtractButton* m_extract;
     BomDataGridShell* m_grid;
     BomSplitSection* m_split;

@@ -5,6 +5,7 @@
 
 #include "ui/desktop/bom_extractor/parts/bom_data_grid.h"
 
+#include "core/theme/app_theme.h"
 #include "ui/app_window_tree.h"
 
 #include <QHeaderView>
@@ -53,6 +54,9 @@ class TstBomDataGrid : public QObject {
     }
 
 private Q_SLOTS:
+    // The app's palette (light text, translucent selection) is what the cell editor opens under.
+    void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
+
     void init()
     {
         m_edits.clear();
@@ -193,6 +197,77 @@ private Q_SLOTS:
         QVERIFY(!grid->isEditing());
         // The grid shows what the state sends back, not what was typed.
         QCOMPARE(s->model()->index(1, 1).data().toString(), u"4"_qs);
+    }
+
+    // However the editor opens, it shows the cell's text in a dark colour on
+    // its white field, also while that text is selected.
+    void theEditorShowsTheCellTextReadably_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::addRow("Enter") << true;
+        QTest::addRow("double click") << false;
+    }
+    void theEditorShowsTheCellTextReadably()
+    {
+        QFETCH(bool, byEnter);
+        AppWindowTree tree(1366);
+        BomDataGridShell::Inputs in;
+        in.boxTypes = {BomBoxType::description, BomBoxType::quantity};
+        in.rows = {gridRow(u"r1"_qs, u"W8X10 A992 40'"_qs)};
+        BomDataGridShell* s = shell(tree, in);
+        QVERIFY(tree.show());
+        BomGridView* grid = s->grid();
+        grid->setFocus();
+        if (byEnter) {
+            QTest::keyClick(grid, Qt::Key_Return);
+        } else {
+            const QPoint cell = grid->visualRect(s->model()->index(0, 0)).center();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+        }
+        auto* editor = grid->findChild<QLineEdit*>(u"bomGridEditor"_qs);
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(editor->text(), u"W8X10 A992 40'"_qs);
+        const QImage image = editor->grab().toImage();
+        // Inside the green frame only the glyphs and the text cursor are dark.
+        int darkPixels = 0;
+        for (int y = 4; y < image.height() - 4; ++y)
+            for (int x = 4; x < image.width() - 4; ++x)
+                darkPixels += qGray(image.pixel(x, y)) < 100;
+        QVERIFY2(darkPixels > 60, qPrintable(QString::number(darkPixels)));
+    }
+
+    // A key typed on the current cell opens its editor with that key's text in
+    // place of the old value; Enter then commits what was typed. Keys without
+    // text and a read-only grid start nothing.
+    void typingOnTheCurrentCellStartsEditingWithTheKey()
+    {
+        AppWindowTree tree(1366);
+        BomDataGridShell::Inputs in;
+        in.boxTypes = {BomBoxType::description, BomBoxType::quantity};
+        in.rows = {gridRow(u"r1"_qs, u"W8X10"_qs), gridRow(u"r2"_qs, u"C6X8.2"_qs)};
+        BomDataGridShell* s = shell(tree, in);
+        QVERIFY(tree.show());
+        BomGridView* grid = s->grid();
+        grid->setFocus();
+        grid->setCurrentIndex(s->model()->index(1, 0));
+        QTest::keyClick(grid, Qt::Key_Shift);
+        QVERIFY(!grid->isEditing());
+        QTest::keyClicks(grid, u"W"_qs);
+        QVERIFY(grid->isEditing());
+        auto* editor = grid->findChild<QLineEdit*>(u"bomGridEditor"_qs);
+        QVERIFY(editor && editor->hasFocus());
+        QCOMPARE(editor->text(), u"W"_qs);
+        QTest::keyClicks(editor, u"10X12"_qs);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(m_edits, (QList<Edit>{{u"description"_qs, u"r2"_qs, u"W10X12"_qs}}));
+
+        in.isSubmitting = true;
+        s->setInputs(in);
+        grid->setFocus();
+        QTest::keyClicks(grid, u"7"_qs);
+        QVERIFY(!grid->isEditing());
+        QCOMPARE(m_edits.size(), 1);
     }
 
     void deleteRemovesByRowIdAndTheLastRowGivesThePlaceholder()

@@ -123,13 +123,64 @@ private Q_SLOTS:
         QCOMPARE(rig.view->sidebar()->width(), scaledPx(m.sidebarWidth, f));
         QCOMPARE(rig.view->split()->x(), rig.view->sidebar()->width() + scaledPx(m.gapWidth, f));
         QCOMPARE(rig.view->split()->geometry().right(), rig.view->width() - 1);
-        // Banner, chips, toolbar and canvas stack in the canvas region; EXTRACT floats over it.
+        // Banner, chips, toolbar, canvas and EXTRACT's band stack in the canvas region.
         QVERIFY(rig.view->chips()->parentWidget()->y() >= rig.view->banner()->geometry().bottom());
         QVERIFY(rig.view->canvas()->y() > rig.view->toolbar()->parentWidget()->y());
         const QRect region = rig.view->canvasRegion()->rect();
         const QRect extract = rig.view->extractButton()->geometry();
         QCOMPARE(region.right() - extract.right(), scaledPx(20, f));
-        QCOMPARE(region.bottom() - extract.bottom(), scaledPx(80, f));
+        QVERIFY(extract.top() > rig.view->canvas()->geometry().bottom());
+        QVERIFY(region.contains(extract));
+    }
+
+    // Nothing is cut or covered, before and after the first rows (which
+    // narrow the canvas region): the banner's instruction and its link, the
+    // text over the grid, and EXTRACT beside the pages, not over them.
+    void everythingFitsTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("withRows");
+        for (int width : {1366, 1920}) {
+            QTest::addRow("%d", width) << width << false;
+            QTest::addRow("%d with rows", width) << width << true;
+        }
+    }
+    void everythingFitsTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, withRows);
+        Rig rig(width);
+        rig.tree.window.resize(width, width == 1366 ? 768 : 1080);
+        QVERIFY(rig.tree.show());
+        if (withRows) {
+            rig.canvas().addBox(0, {0.1, 0.2, 0.4, 0.5});
+            rig.container.read(bomGridColumnTypesProvider).setFromBoxes(rig.canvas().state().allBoxes);
+            rig.container.read(bomGridRowsProvider).setRows({oneRow()});
+            QTRY_VERIFY(!rig.view->split()->isAnimating());
+        }
+        rig.settle();
+
+        InstructionBanner* banner = rig.view->banner();
+        const QStringList lines = banner->instructionLines();
+        QCOMPARE(lines.join(QLatin1Char(' ')),
+                 u"Click categories below and draw a box around the relevant information in your PDF."_qs);
+        QVERIFY(banner->rect().contains(banner->watchDemoRect()));
+        QCOMPARE(rig.view->chips()->parentWidget()->y(), banner->geometry().bottom() + 1);
+
+        auto* shell = rig.view->findChild<BomDataGridShell*>();
+        QVERIFY(shell);
+        const QRect text = shell->instructionRect();
+        const QRect needed = QFontMetrics(shell->instructionFont())
+                                 .boundingRect(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                                               BomDataGridShell::instructionText());
+        QVERIFY2(text.contains(needed), qPrintable(QStringLiteral("%1 > %2").arg(needed.width()).arg(text.width())));
+        QVERIFY(text.right() < shell->exportButton()->geometry().left());
+        const QWidget* grid = withRows ? static_cast<QWidget*>(shell->grid()) : shell->placeholder();
+        QVERIFY(grid->geometry().top() >= text.bottom());
+
+        const QRect extract = rig.view->extractButton()->geometry();
+        QVERIFY(!extract.intersects(rig.view->canvas()->geometry()));
+        QVERIFY(rig.view->canvasRegion()->rect().contains(extract));
     }
 
     // A new file drops the boxes and the rows with their edits: the buyer is asked first.

@@ -14,8 +14,6 @@ namespace bom_box_painter_detail {
 constexpr double kBoxRadius = 4;
 constexpr double kBoxStroke = 1.5;
 constexpr double kTagPadding = 3;
-constexpr double kCornerHandleRadius = 4;
-constexpr double kDeleteRadius = 8;
 
 QFont deleteGlyphFont()
 {
@@ -42,12 +40,12 @@ QPainterPath topRoundedRect(const QRectF& r, double radius)
 
 void paintHandles(QPainter& painter, const QRectF& r, const QColor& rim)
 {
-    painter.setPen(QPen(rim, 1.0));
+    painter.setPen(QPen(rim, kBomHandleRim));
     painter.setBrush(Qt::white);
     for (const BomHandle h : kBomHandles) {
         const QPointF c = bomHandleCenter(r, h);
         if (bomIsCorner(h))
-            painter.drawEllipse(c, kCornerHandleRadius, kCornerHandleRadius);
+            painter.drawEllipse(c, kBomCornerHandleRadius, kBomCornerHandleRadius);
         else
             painter.drawRect(bomEdgeHandleRect(c, h));
     }
@@ -58,7 +56,7 @@ void paintDeleteButton(QPainter& painter, const QRectF& r)
     const QRectF square = bomDeleteButtonRect(r);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(kBomDeleteButtonColor));
-    painter.drawEllipse(square.center(), kDeleteRadius, kDeleteRadius);
+    painter.drawEllipse(square.center(), kBomDeleteButtonSize / 2, kBomDeleteButtonSize / 2);
     painter.setPen(Qt::white);
     const QFont font = deleteGlyphFont();
     painter.setFont(font);
@@ -149,6 +147,7 @@ void paintBomBoxes(QPainter& painter, const QSizeF& pageSize, const BomBoxPaintI
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     paintBomGrid(painter, pageSize, input.gridOpacity, input.gridStep, input.gridStrokeWidth, exposed);
+    const BomBox* highlighted = nullptr;
     for (const BomBox& box : input.boxes) {
         const QRectF r = bomPixelRect(box.rect, pageSize);
         if (!bomBoxPaintBounds(r).intersects(exposed))
@@ -164,8 +163,14 @@ void paintBomBoxes(QPainter& painter, const QSizeF& pageSize, const BomBoxPaintI
         else
             painter.drawLine(r.topLeft(), r.bottomRight());
         paintBomBoxTag(painter, r, box.type);
-        if (!input.highlightedBoxId.isEmpty() && box.id == input.highlightedBoxId) {
-            paintHandles(painter, r, style.box);
+        if (!input.highlightedBoxId.isEmpty() && box.id == input.highlightedBoxId)
+            highlighted = &box;
+    }
+    // Over every box, so that they show wherever they can be grabbed.
+    if (highlighted) {
+        const QRectF r = bomPixelRect(highlighted->rect, pageSize);
+        if (bomBoxPaintBounds(r).intersects(exposed)) {
+            paintHandles(painter, r, bomBoxStyle(highlighted->type).box);
             paintDeleteButton(painter, r);
         }
     }

@@ -125,21 +125,34 @@ double bomSnap(double v, double step)
     return bom_canvas_geometry_detail::roundAway(v / step) * step;
 }
 
-BomHit bomHitTest(const QList<BomBox>& boxes, const QSizeF& pageSize, const QPointF& p)
+bool bomOnDeleteButton(const QRectF& r, const QPointF& p)
 {
-    for (int i = static_cast<int>(boxes.size()) - 1; i >= 0; --i) {
-        if (bomHalfOpenContains(bomDeleteButtonRect(bomPixelRect(boxes[i].rect, pageSize)), p))
-            return {BomHit::Kind::deleteButton, i, BomHandle::cornerTL};
+    const QPointF c = bomDeleteButtonRect(r).center();
+    return std::hypot(p.x() - c.x(), p.y() - c.y()) <= kBomDeleteButtonSize / 2;
+}
+
+std::optional<BomHandle> bomHandleAt(const QRectF& r, const QPointF& p)
+{
+    const double rim = kBomHandleRim / 2;
+    for (const BomHandle h : kBomHandles) {
+        const QPointF c = bomHandleCenter(r, h);
+        const bool hit = bomIsCorner(h)
+            ? std::hypot(p.x() - c.x(), p.y() - c.y()) <= kBomCornerHandleRadius + rim
+            : bomHalfOpenContains(bomEdgeHandleRect(c, h).adjusted(-rim, -rim, rim, rim), p);
+        if (hit)
+            return h;
     }
-    for (int i = static_cast<int>(boxes.size()) - 1; i >= 0; --i) {
-        const QRectF r = bomPixelRect(boxes[i].rect, pageSize);
-        for (const BomHandle h : kBomHandles) {
-            const QPointF c = bomHandleCenter(r, h);
-            const bool hit = bomIsCorner(h) ? std::hypot(p.x() - c.x(), p.y() - c.y()) <= kBomCornerHitRadius
-                                            : bomHalfOpenContains(bomEdgeHandleRect(c, h), p);
-            if (hit)
-                return {BomHit::Kind::handle, i, h};
-        }
+    return std::nullopt;
+}
+
+BomHit bomHitTest(const QList<BomBox>& boxes, const QSizeF& pageSize, const QPointF& p, int highlighted)
+{
+    if (highlighted >= 0 && highlighted < boxes.size()) {
+        const QRectF r = bomPixelRect(boxes[highlighted].rect, pageSize);
+        if (bomOnDeleteButton(r, p))
+            return {BomHit::Kind::deleteButton, highlighted, BomHandle::cornerTL};
+        if (const auto h = bomHandleAt(r, p))
+            return {BomHit::Kind::handle, highlighted, *h};
     }
     for (int i = static_cast<int>(boxes.size()) - 1; i >= 0; --i) {
         if (bomHalfOpenContains(bomPixelRect(boxes[i].rect, pageSize), p))
@@ -148,11 +161,15 @@ BomHit bomHitTest(const QList<BomBox>& boxes, const QSizeF& pageSize, const QPoi
     return {};
 }
 
-int bomHoveredBoxIndex(const QList<BomBox>& boxes, const QSizeF& pageSize, const QPointF& p)
+int bomHoveredBoxIndex(const QList<BomBox>& boxes, const QSizeF& pageSize, const QPointF& p, int highlighted)
 {
+    if (highlighted >= 0 && highlighted < boxes.size()) {
+        const QRectF r = bomPixelRect(boxes[highlighted].rect, pageSize);
+        if (bomOnDeleteButton(r, p) || bomHandleAt(r, p))
+            return highlighted;
+    }
     for (int i = static_cast<int>(boxes.size()) - 1; i >= 0; --i) {
-        const QRectF r = bomPixelRect(boxes[i].rect, pageSize);
-        if (bomHalfOpenContains(r, p) || bomHalfOpenContains(bomDeleteButtonRect(r), p))
+        if (bomHalfOpenContains(bomPixelRect(boxes[i].rect, pageSize), p))
             return i;
     }
     return -1;

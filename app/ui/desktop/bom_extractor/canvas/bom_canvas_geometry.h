@@ -46,8 +46,12 @@ inline bool bomIsCorner(BomHandle h)
 }
 const char* bomHandleName(BomHandle h);
 
-// Interaction sizes.
-inline constexpr double kBomCornerHitRadius = 6;
+// Interaction sizes. Handles and the delete button are grabbed exactly where
+// they are painted: a corner is a disk of the radius with its rim, an edge
+// handle its rectangle with its rim, the delete button the circle inscribed in
+// its square.
+inline constexpr double kBomCornerHandleRadius = 4;
+inline constexpr double kBomHandleRim = 1;
 inline constexpr double kBomEdgeHandleLong = 20;
 inline constexpr double kBomEdgeHandleShort = 8;
 inline constexpr double kBomDeleteButtonSize = 16;
@@ -65,6 +69,9 @@ QPointF bomHandleCenter(const QRectF& r, BomHandle h);
 QRectF bomEdgeHandleRect(const QPointF& center, BomHandle h);
 // The 16 × 16 square centred at (right + 4, top − 4).
 QRectF bomDeleteButtonRect(const QRectF& r);
+// Whether `p` lies on the painted delete button or on a painted handle of `r`.
+bool bomOnDeleteButton(const QRectF& r, const QPointF& p);
+std::optional<BomHandle> bomHandleAt(const QRectF& r, const QPointF& p);
 // Half-open containment: left and top inclusive, right and bottom exclusive.
 bool bomHalfOpenContains(const QRectF& r, const QPointF& p);
 
@@ -79,11 +86,13 @@ struct BomHit {
     int boxIndex = -1;
     BomHandle handle = BomHandle::cornerTL;
 };
-// What a press at `p` grabs, topmost box first: any delete square, then any
-// handle, then a body.
-BomHit bomHitTest(const QList<BomBox>& boxes, const QSizeF& pageSize, const QPointF& p);
-// Index of the topmost box whose body or delete square holds `p`, or -1.
-int bomHoveredBoxIndex(const QList<BomBox>& boxes, const QSizeF& pageSize, const QPointF& p);
+// What a press at `p` grabs. Only the box at `highlighted` (-1: none) shows
+// its delete button and handles, so only its own are grabbed: its delete
+// button, then its handles; else the body of the topmost box under `p`.
+BomHit bomHitTest(const QList<BomBox>& boxes, const QSizeF& pageSize, const QPointF& p, int highlighted);
+// The box under the pointer: the highlighted one while `p` is on its delete
+// button or handles, else the topmost box whose body holds `p`, or -1.
+int bomHoveredBoxIndex(const QList<BomBox>& boxes, const QSizeF& pageSize, const QPointF& p, int highlighted);
 
 // The active box moved or resized by whole grid steps (no handle: a move);
 // an edge dragged across its opposite turns the box over.

@@ -54,6 +54,18 @@ const BomBox* BomCanvasPageOverlay::boxById(const QString& id) const
     return nullptr;
 }
 
+int BomCanvasPageOverlay::highlightedIndex(const QList<BomBox>& list) const
+{
+    const QString& id = !m_hoveredBoxId.isEmpty() ? m_hoveredBoxId : m_activeBoxId;
+    if (id.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].id == id)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 std::optional<QRectF> BomCanvasPageOverlay::previewRect() const
 {
     if (!m_dragStart || !m_dragCurrent)
@@ -104,7 +116,7 @@ QRectF BomCanvasPageOverlay::press(const QPointF& p)
     using namespace bom_canvas_page_overlay_detail;
     qCDebug(lcBomCanvas).noquote() << "[BOM drag] pointerDown: page=" << m_pageIndex << " local=" << pointText(p);
     const QList<BomBox> list = boxes();
-    const BomHit hit = bomHitTest(list, m_pageSize, p);
+    const BomHit hit = bomHitTest(list, m_pageSize, p, highlightedIndex(list));
     const QRectF before = interactionBounds();
     if (hit.kind == BomHit::Kind::deleteButton) {
         const BomBox box = list[hit.boxIndex];
@@ -212,7 +224,7 @@ QRectF BomCanvasPageOverlay::hover(const QPointF& p)
 {
     const QRectF before = interactionBounds();
     const QList<BomBox> list = boxes();
-    const int i = bomHoveredBoxIndex(list, m_pageSize, p);
+    const int i = bomHoveredBoxIndex(list, m_pageSize, p, highlightedIndex(list));
     m_hoveredBoxId = i >= 0 ? list[i].id : QString();
     m_pointerLocal = p;
     const QRectF after = interactionBounds();

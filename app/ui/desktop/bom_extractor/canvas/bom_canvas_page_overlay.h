@@ -62,6 +62,8 @@ public:
 private:
     QList<BomBox> boxes() const;
     const BomBox* boxById(const QString& id) const;
+    // Index in `list` of the box whose delete button and handles are painted, or -1.
+    int highlightedIndex(const QList<BomBox>& list) const;
     void resetDrag();
 
     BomCanvasNotifier& m_canvas;

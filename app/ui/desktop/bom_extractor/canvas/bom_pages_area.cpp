@@ -175,18 +175,21 @@ QRect BomPagesArea::pageContentRect(int page) const
     return m_layout[page].toAlignedRect();
 }
 
+QPoint BomPagesArea::shownScroll() const
+{
+    return m_paintedScroll.value_or(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+}
+
 QRect BomPagesArea::pageViewportRect(int page) const
 {
     if (page < 0 || page >= m_layout.size())
         return {};
-    return m_layout[page]
-        .translated(-horizontalScrollBar()->value(), -verticalScrollBar()->value())
-        .toAlignedRect();
+    return m_layout[page].translated(-shownScroll()).toAlignedRect();
 }
 
 int BomPagesArea::pageAt(const QPoint& viewportPos) const
 {
-    const QPointF c(viewportPos.x() + horizontalScrollBar()->value(), viewportPos.y() + verticalScrollBar()->value());
+    const QPointF c = QPointF(viewportPos + shownScroll());
     // The first page whose bottom lies below the point.
     const auto it = std::lower_bound(m_layout.begin(), m_layout.end(), c.y(),
                                      [](const QRectF& r, double y) { return r.bottom() <= y; });
@@ -199,8 +202,7 @@ QPointF BomPagesArea::toPageLocal(int page, const QPointF& viewportPos) const
 {
     const QRectF r = m_layout.value(page);
     const double s = m_layoutScale > 0 ? m_layoutScale : 1;
-    return QPointF((viewportPos.x() + horizontalScrollBar()->value() - r.left()) / s,
-                   (viewportPos.y() + verticalScrollBar()->value() - r.top()) / s);
+    return (viewportPos + QPointF(shownScroll()) - r.topLeft()) / s;
 }
 
 BomCanvasPageOverlay* BomPagesArea::overlay(int page)
@@ -257,6 +259,7 @@ void BomPagesArea::paintEvent(QPaintEvent* event)
     p.fillRect(exposed, Qt::white);
     const int dx = horizontalScrollBar()->value();
     const int dy = verticalScrollBar()->value();
+    m_paintedScroll = QPoint(dx, dy);
     const double s = m_layoutScale > 0 ? m_layoutScale : 1;
     const QRectF exposedContent = QRectF(exposed).translated(dx, dy);
     const double device = devicePixelRatioF();

@@ -43,9 +43,10 @@ public:
     // Page `i` as displayed, in PDF points and in layout units.
     QSizeF displayedPoints(int page) const;
     QSizeF pageLayoutSize(int page) const;
-    // Page `i` in viewport pixels at the current offsets.
+    // Page `i` in viewport pixels, where the last paint put it: a scroll not
+    // yet painted moves nothing under the pointer.
     QRect pageViewportRect(int page) const;
-    // Page index under a viewport point, or -1.
+    // Page index under a viewport point as shown, or -1.
     int pageAt(const QPoint& viewportPos) const;
     // The pages asked of the renderer on the last layout or scroll.
     QList<int> requestedPages() const { return m_requested; }
@@ -77,6 +78,9 @@ private:
     void onCanvasChanged(const BomCanvasState& previous, const BomCanvasState& next);
     void onPageRendered(const BomPageImageKey& key);
     void repaintPageArea(int page, const QRectF& localRect);
+    // Pointer input maps through the offsets of the last paint (the current
+    // ones before the first), as the user saw the pages when acting.
+    QPoint shownScroll() const;
     QPointF toPageLocal(int page, const QPointF& viewportPos) const;
     QRect pageContentRect(int page) const;
     void updateMagnifier(int page);
@@ -113,6 +117,7 @@ private:
     BomMagnifier* m_magnifier = nullptr;
     BomScrollBar* m_vBar = nullptr;
     BomScrollBar* m_hBar = nullptr;
+    std::optional<QPoint> m_paintedScroll;
     bool m_firstShown = false;
     bool m_recordRepaints = false;
     QList<QRect> m_repaints;

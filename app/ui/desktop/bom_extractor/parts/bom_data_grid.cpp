@@ -349,8 +349,10 @@ public:
         auto* editor = new QLineEdit(parent);
         editor->setObjectName(QStringLiteral("bomGridEditor"));
         editor->setFont(scaledFont(bgd::cellStyle(), UiScale::of(m_view)));
+        // Its own selection colours: the app's are made for dark fields and would hide the selected text.
         editor->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: #1A1A1F; border: 2px solid #22A05B; "
-                                             "padding-left: 10px; }"));
+                                             "padding-left: 10px; selection-background-color: #BFE3CD; "
+                                             "selection-color: #1A1A1F; }"));
         return editor;
     }
 
@@ -400,7 +402,9 @@ BomGridView::BomGridView(BomGridModel* model, QWidget* parent) : QTableView(pare
     setObjectName(QStringLiteral("bomDataGrid"));
     setModel(model);
     setItemDelegate(new BomGridDelegate(this));
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // Typing on the current cell starts editing with the typed text, as in a spreadsheet.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::NoSelection);
     setShowGrid(false);
     setWordWrap(false);
@@ -660,10 +664,33 @@ void BomDataGridShell::apply()
     update();
 }
 
+QRect BomDataGridShell::instructionRect() const
+{
+    const double f = m_scale->factor();
+    const int pad = scaledPx(12, f);
+    const int oneLine = scaledPx(bgd::kInstructionHeight, f);
+    const int textW = std::max(0, width() - 3 * pad - scaledPx(89, f));
+    // The text wraps at its words where the pane is too narrow for one line; the bar grows with it.
+    const QFontMetrics fm(instructionFont());
+    const int textH = fm.boundingRect(QRect(0, 0, std::max(1, textW), 100000), Qt::TextWordWrap, instructionText())
+                          .height();
+    return {pad, 0, textW, std::max(oneLine, textH + 2 * scaledPx(6, f))};
+}
+
+QFont BomDataGridShell::instructionFont() const
+{
+    return scaledFont(bgd::cellStyle(400, QColor(0xC2, 0xC2, 0xC2)), m_scale->factor());
+}
+
+QString BomDataGridShell::instructionText()
+{
+    return QStringLiteral("Edit extracted data as needed in each cell.");
+}
+
 void BomDataGridShell::relayout()
 {
     const double f = m_scale->factor();
-    const int barH = scaledPx(bgd::kInstructionHeight, f);
+    const int barH = instructionRect().height();
     const QRect body(0, barH, width(), std::max(0, height() - barH));
     m_grid->setGeometry(body);
     if (QWidget* bar = m_grid->findChild<QWidget*>(QStringLiteral("bomGridHeaderBar"))) {
@@ -676,8 +703,9 @@ void BomDataGridShell::relayout()
     placeholder->setFixedSize(std::max(0, body.width()),
                               scaledPx(bgd::kHeaderHeight + placeholder->rows * bgd::kPlaceholderRowHeight, f));
     const QSize exportSize(scaledPx(89, f), scaledPx(24, f));
-    m_export->setGeometry(width() - scaledPx(12, f) - exportSize.width(), (barH - exportSize.height()) / 2,
-                          exportSize.width(), exportSize.height());
+    m_export->setGeometry(width() - scaledPx(12, f) - exportSize.width(),
+                          (scaledPx(bgd::kInstructionHeight, f) - exportSize.height()) / 2, exportSize.width(),
+                          exportSize.height());
     const QSize pricing(scaledPx(170, f), scaledPx(45, f));
     m_getPricing->setGeometry(width() - scaledPx(20, f) - pricing.width(), height() - scaledPx(80, f) - pricing.height(),
                               pricing.width(), pricing.height());
@@ -692,14 +720,11 @@ void BomDataGridShell::resizeEvent(QResizeEvent*)
 void BomDataGridShell::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const double f = m_scale->factor();
-    const int barH = scaledPx(bgd::kInstructionHeight, f);
-    p.fillRect(QRect(0, 0, width(), barH), QColor(0x17, 0x18, 0x1D));
+    const QRect text = instructionRect();
+    p.fillRect(QRect(0, 0, width(), text.height()), QColor(0x17, 0x18, 0x1D));
     p.setPen(QColor(0xC2, 0xC2, 0xC2));
-    p.setFont(scaledFont(bgd::cellStyle(400, QColor(0xC2, 0xC2, 0xC2)), f));
-    const int textRight = m_export->geometry().left() - scaledPx(12, f);
-    p.drawText(QRect(scaledPx(12, f), 0, std::max(0, textRight - scaledPx(12, f)), barH),
-               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Edit extracted data as needed in each cell."));
+    p.setFont(instructionFont());
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, instructionText());
 }
 
 } // namespace ferrolyn

@@ -142,6 +142,10 @@ public:
     QWidget* placeholder() const { return m_placeholderArea; }
     BomGridButton* exportButton() const { return m_export; }
     BomGridButton* getPricingButton() const { return m_getPricing; }
+    // The instruction over the grid and where it is drawn, left of EXPORT.
+    static QString instructionText();
+    QFont instructionFont() const;
+    QRect instructionRect() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -312,21 +312,72 @@ InstructionBanner::InstructionBanner(std::function<void()> onWatchDemo, QWidget*
 
 QSize InstructionBanner::sizeHint() const
 {
-    return {m_scale->px(600), m_scale->px(bsd::kBannerHeight)};
+    return {m_scale->px(600), heightForWidth(width())};
+}
+
+int InstructionBanner::heightForWidth(int width) const
+{
+    return layoutFor(width).height;
+}
+
+InstructionBanner::Layout InstructionBanner::layoutFor(int width) const
+{
+    const QFont plainFont = m_scale->font(bsd::textAt(14, 500, Qt::white));
+    QFont italic = plainFont;
+    italic.setItalic(true);
+    const QFontMetrics plain(plainFont);
+    const QFontMetrics fm(italic);
+    const int pad = m_scale->px(bsd::kBannerPad);
+    const int gap = m_scale->px(8);
+    const int oneLine = m_scale->px(bsd::kBannerHeight);
+    const int demoW = fm.horizontalAdvance(bsd::kWatchDemo) + 2;
+    const int room = std::max(0, width - 2 * pad);
+    Layout out;
+    const int full = plain.horizontalAdvance(bsd::kInstruction);
+    if (full + gap + demoW <= room) {
+        out.lines = {bsd::kInstruction};
+        out.lineHeight = oneLine;
+        out.demo = QRect(pad + full + gap, 0, demoW, oneLine);
+        out.height = oneLine;
+        return out;
+    }
+    // Words onto lines as wide as the banner; a word longer than a line keeps a line of its own.
+    QString line;
+    for (const QString& word : bsd::kInstruction.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && plain.horizontalAdvance(longer) > room) {
+            out.lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    out.lines << line;
+    const int lineH = std::max(plain.lineSpacing(), fm.lineSpacing());
+    const int vpad = std::max(0, (oneLine - lineH) / 2);
+    out.top = vpad;
+    out.lineHeight = lineH;
+    // The link follows the last line where it fits there, else it takes a line below.
+    const int lastW = plain.horizontalAdvance(out.lines.last());
+    int rows = int(out.lines.size());
+    if (lastW + gap + demoW <= room) {
+        out.demo = QRect(pad + lastW + gap, vpad + (rows - 1) * lineH, demoW, lineH);
+    } else {
+        out.demo = QRect(pad, vpad + rows * lineH, demoW, lineH);
+        ++rows;
+    }
+    out.height = std::max(oneLine, 2 * vpad + rows * lineH);
+    return out;
 }
 
 QRect InstructionBanner::watchDemoRect() const
 {
-    QFont italic = m_scale->font(bsd::textAt(14, 500, Qt::white));
-    italic.setItalic(true);
-    const QFontMetrics plain(m_scale->font(bsd::textAt(14, 500, Qt::white)));
-    const QFontMetrics fm(italic);
-    const int pad = m_scale->px(bsd::kBannerPad);
-    const int demoW = fm.horizontalAdvance(bsd::kWatchDemo) + 2;
-    // The instruction takes what is left; the link never shrinks.
-    const int textW = std::min(plain.horizontalAdvance(bsd::kInstruction),
-                               std::max(0, width() - 2 * pad - demoW - m_scale->px(8)));
-    return {pad + textW + m_scale->px(8), 0, demoW, height()};
+    return layoutFor(width()).demo;
+}
+
+QStringList InstructionBanner::instructionLines() const
+{
+    return layoutFor(width()).lines;
 }
 
 void InstructionBanner::paintEvent(QPaintEvent*)
@@ -336,15 +387,16 @@ void InstructionBanner::paintEvent(QPaintEvent*)
     const QFont plain = m_scale->font(bsd::textAt(14, 500, Qt::white));
     QFont italic = plain;
     italic.setItalic(true);
-    const QRect demo = watchDemoRect();
+    const Layout layout = layoutFor(width());
     const int pad = m_scale->px(bsd::kBannerPad);
     p.setPen(Qt::white);
     p.setFont(plain);
-    const QString shown = QFontMetrics(plain).elidedText(bsd::kInstruction, Qt::ElideRight,
-                                                         std::max(0, demo.left() - m_scale->px(8) - pad));
-    p.drawText(QRect(pad, 0, demo.left() - pad, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    for (qsizetype i = 0; i < layout.lines.size(); ++i)
+        p.drawText(QRect(pad, layout.top + int(i) * layout.lineHeight, std::max(0, width() - 2 * pad),
+                         layout.lineHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter, layout.lines[i]);
     p.setFont(italic);
-    p.drawText(demo, Qt::AlignLeft | Qt::AlignVCenter, bsd::kWatchDemo);
+    p.drawText(layout.demo, Qt::AlignLeft | Qt::AlignVCenter, bsd::kWatchDemo);
 }
 
 void InstructionBanner::mouseMoveEvent(QMouseEvent* event)

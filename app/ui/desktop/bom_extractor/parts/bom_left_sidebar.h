@@ -122,7 +122,13 @@ public:
     explicit InstructionBanner(std::function<void()> onWatchDemo, QWidget* parent = nullptr);
     // Where "Watch Demo." is drawn.
     QRect watchDemoRect() const;
+    // The instruction as drawn at the banner's width, one line each.
+    QStringList instructionLines() const;
     QSize sizeHint() const override;
+    // One line where the text fits; where it does not, the instruction wraps
+    // at its words and the banner grows to hold every line.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -130,6 +136,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    struct Layout {
+        QStringList lines;
+        int top = 0; // of the first line
+        int lineHeight = 0;
+        QRect demo;
+        int height = 0;
+    };
+    Layout layoutFor(int width) const;
+
     std::function<void()> m_onWatchDemo;
     ScaleBinding* m_scale;
 };

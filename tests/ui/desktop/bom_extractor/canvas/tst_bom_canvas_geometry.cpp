@@ -59,53 +59,64 @@ private slots:
     void hitTest_data()
     {
         QTest::addColumn<QPointF>("point");
+        QTest::addColumn<int>("highlighted");
         QTest::addColumn<BomHit::Kind>("kind");
         QTest::addColumn<int>("box");
         QTest::addColumn<BomHandle>("handle");
+        using K = BomHit::Kind;
+        const auto tl = BomHandle::cornerTL;
         // Box a: (100,100)-(300,300); box b on top: (250,250)-(450,450).
-        QTest::addRow("inside a") << QPointF(150, 150) << BomHit::Kind::body << 0 << BomHandle::cornerTL;
-        QTest::addRow("overlap goes to the top box") << QPointF(275, 275) << BomHit::Kind::body << 1
-                                                     << BomHandle::cornerTL;
-        QTest::addRow("outside") << QPointF(600, 600) << BomHit::Kind::none << -1 << BomHandle::cornerTL;
-        QTest::addRow("right edge is outside the body") << QPointF(450, 400) << BomHit::Kind::none << -1
-                                                        << BomHandle::cornerTL;
-        QTest::addRow("corner within 6") << QPointF(104, 104) << BomHit::Kind::handle << 0 << BomHandle::cornerTL;
-        QTest::addRow("corner just beyond 6") << QPointF(95, 95) << BomHit::Kind::none << -1 << BomHandle::cornerTL;
-        QTest::addRow("bottom right corner") << QPointF(450, 450) << BomHit::Kind::handle << 1
-                                             << BomHandle::cornerBR;
-        QTest::addRow("top edge handle") << QPointF(209, 103) << BomHit::Kind::handle << 0 << BomHandle::edgeT;
-        QTest::addRow("top edge beyond its 20 width") << QPointF(215, 103) << BomHit::Kind::body << 0
-                                                      << BomHandle::cornerTL;
-        QTest::addRow("left edge handle") << QPointF(97, 200) << BomHit::Kind::handle << 0 << BomHandle::edgeL;
-        QTest::addRow("handle of the lower box beats the top box's body")
-            << QPointF(300, 300) << BomHit::Kind::handle << 0 << BomHandle::cornerBR;
-        QTest::addRow("delete square") << QPointF(304, 96) << BomHit::Kind::deleteButton << 0 << BomHandle::cornerTL;
-        QTest::addRow("a delete square beats everything") << QPointF(455, 246) << BomHit::Kind::deleteButton
-                                                               << 1 << BomHandle::cornerTL;
+        QTest::addRow("inside a") << QPointF(150, 150) << -1 << K::body << 0 << tl;
+        QTest::addRow("overlap goes to the top box") << QPointF(275, 275) << -1 << K::body << 1 << tl;
+        QTest::addRow("outside") << QPointF(600, 600) << -1 << K::none << -1 << tl;
+        QTest::addRow("right edge is outside the body") << QPointF(450, 400) << -1 << K::none << -1 << tl;
+        QTest::addRow("on the painted corner disk") << QPointF(103, 103) << 0 << K::handle << 0 << tl;
+        QTest::addRow("5 beyond a painted corner") << QPointF(96.5, 96.5) << 0 << K::none << -1 << tl;
+        QTest::addRow("corner of a box showing no handles") << QPointF(97, 97) << -1 << K::none << -1 << tl;
+        QTest::addRow("corner of the other box") << QPointF(97, 97) << 1 << K::none << -1 << tl;
+        QTest::addRow("bottom right corner") << QPointF(450, 450) << 1 << K::handle << 1 << BomHandle::cornerBR;
+        QTest::addRow("top edge handle") << QPointF(209, 103) << 0 << K::handle << 0 << BomHandle::edgeT;
+        QTest::addRow("top edge beyond its 20 width") << QPointF(215, 103) << 0 << K::body << 0 << tl;
+        QTest::addRow("left edge handle") << QPointF(97, 200) << 0 << K::handle << 0 << BomHandle::edgeL;
+        QTest::addRow("left edge of a box showing no handles") << QPointF(97, 200) << -1 << K::none << -1 << tl;
+        QTest::addRow("painted handles lie over the top box's body")
+            << QPointF(300, 300) << 0 << K::handle << 0 << BomHandle::cornerBR;
+        QTest::addRow("the top box's body when the lower shows nothing") << QPointF(300, 300) << -1 << K::body << 1
+                                                                        << tl;
+        QTest::addRow("delete button") << QPointF(304, 96) << 0 << K::deleteButton << 0 << tl;
+        QTest::addRow("delete button of a box showing none") << QPointF(304, 96) << -1 << K::none << -1 << tl;
+        QTest::addRow("square's corner outside the round button") << QPointF(311, 89) << 0 << K::none << -1 << tl;
+        QTest::addRow("delete button over its own corner") << QPointF(302, 98) << 0 << K::deleteButton << 0 << tl;
+        QTest::addRow("delete button over the top box") << QPointF(455, 246) << 1 << K::deleteButton << 1 << tl;
     }
     void hitTest()
     {
         QFETCH(QPointF, point);
+        QFETCH(int, highlighted);
         QFETCH(BomHit::Kind, kind);
         QFETCH(int, box);
         QFETCH(BomHandle, handle);
         const QList<BomBox> boxes{boxAt("a", 0.1, 0.1, 0.2, 0.2), boxAt("b", 0.25, 0.25, 0.2, 0.2)};
-        const BomHit hit = bomHitTest(boxes, kPage, point);
+        const BomHit hit = bomHitTest(boxes, kPage, point, highlighted);
         QCOMPARE(hit.kind, kind);
         QCOMPARE(hit.boxIndex, box);
         if (kind == BomHit::Kind::handle)
             QCOMPARE(hit.handle, handle);
     }
 
-    void deleteSquareOfLowerBoxOverUpperBody()
+    // b lies over a's delete button. Hovering keeps a highlighted while the
+    // pointer is on a's painted button; coming from elsewhere it finds b.
+    void hoverKeepsTheHighlightOnItsPaintedButtons()
     {
-        // b lies over a's delete square: the press deletes a, although b is hovered there.
         const QList<BomBox> boxes{boxAt("a", 0.1, 0.1, 0.2, 0.2), boxAt("b", 0.28, 0.05, 0.2, 0.2)};
         const QPointF p(304, 96);
-        const BomHit hit = bomHitTest(boxes, kPage, p);
-        QCOMPARE(hit.kind, BomHit::Kind::deleteButton);
-        QCOMPARE(hit.boxIndex, 0);
-        QCOMPARE(bomHoveredBoxIndex(boxes, kPage, p), 1);
+        QCOMPARE(bomHoveredBoxIndex(boxes, kPage, p, 0), 0);
+        QCOMPARE(bomHitTest(boxes, kPage, p, 0).kind, BomHit::Kind::deleteButton);
+        QCOMPARE(bomHoveredBoxIndex(boxes, kPage, p, -1), 1);
+        QCOMPARE(bomHitTest(boxes, kPage, p, 1).kind, BomHit::Kind::body);
+        // Just outside a's corner, with a highlighted: on its disk it stays; beyond it, nothing.
+        QCOMPARE(bomHoveredBoxIndex(boxes, kPage, QPointF(97, 97), 0), 0);
+        QCOMPARE(bomHoveredBoxIndex(boxes, kPage, QPointF(95, 95), 0), -1);
     }
 
     void snapRoundsHalvesAwayFromZero_data()

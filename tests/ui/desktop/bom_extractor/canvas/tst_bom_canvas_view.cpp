@@ -86,14 +86,9 @@ struct CanvasRig {
     {
         return (QPointF(area()->pageViewportRect(page).topLeft()) + local * scale()).toPoint();
     }
-    // A point on page 0, in layout units, pressed, moved through and released.
-    void drag(const QPointF& from, const QPointF& to, int page = 0)
-    {
-        QTest::mousePress(vp(), Qt::LeftButton, {}, at(page, from));
-        QTest::mouseMove(vp(), at(page, (from + to) / 2));
-        QTest::mouseMove(vp(), at(page, to));
-        QTest::mouseRelease(vp(), Qt::LeftButton, {}, at(page, to));
-    }
+    // A point on page 0, in layout units, reached by the pointer, pressed,
+    // moved through and released.
+    void drag(const QPointF& from, const QPointF& to, int page = 0);
     QList<BomBox> boxes(int page = 0) { return canvas().state().boxesForPage(page); }
 };
 
@@ -109,6 +104,18 @@ void wheel(QWidget* w, const QPoint& pos, const QPoint& angle, Qt::KeyboardModif
 {
     QWheelEvent e(pos, w->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, mods, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(w, &e);
+}
+
+// What a press and drag next to a box turns out to do.
+enum class Pressed { drawsNew, resizes, deletes };
+
+void CanvasRig::drag(const QPointF& from, const QPointF& to, int page)
+{
+    hover(vp(), at(page, from));
+    QTest::mousePress(vp(), Qt::LeftButton, {}, at(page, from));
+    QTest::mouseMove(vp(), at(page, (from + to) / 2));
+    QTest::mouseMove(vp(), at(page, to));
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, at(page, to));
 }
 
 bool near(double a, double b, double tolerance)
@@ -361,6 +368,7 @@ private slots:
 
         // Delete by its square, at once on press.
         const QPointF deleteAt = bomDeleteButtonRect(resized).center();
+        hover(rig.vp(), rig.at(0, deleteAt));
         QTest::mousePress(rig.vp(), Qt::LeftButton, {}, rig.at(0, deleteAt));
         QVERIFY(rig.boxes().isEmpty());
         QTest::mouseRelease(rig.vp(), Qt::LeftButton, {}, rig.at(0, deleteAt));
@@ -373,6 +381,62 @@ private slots:
         rig.canvas().redo();
         rig.canvas().redo();
         QVERIFY(rig.boxes().isEmpty());
+    }
+
+    // What a press near a box does depends on what the box shows: a pointer
+    // coming from empty space sees no handles and no delete button, so the
+    // press draws; once the body is hovered they show and can be grabbed.
+    void pressesGrabOnlyWhatIsPainted_data()
+    {
+        QTest::addColumn<bool>("hoverBodyFirst");
+        QTest::addColumn<bool>("fromBottomRight"); // else from the top right corner
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<int>("expected");
+        QTest::addRow("near a corner, from outside") << false << true << QPointF(3.5, 3.5) << int(Pressed::drawsNew);
+        QTest::addRow("on the delete square, from outside") << false << false << QPointF(4, -4)
+                                                            << int(Pressed::drawsNew);
+        QTest::addRow("on the shown corner") << true << true << QPointF(2.5, 2.5) << int(Pressed::resizes);
+        QTest::addRow("on the shown delete button") << true << false << QPointF(4, -4) << int(Pressed::deletes);
+    }
+    void pressesGrabOnlyWhatIsPainted()
+    {
+        QFETCH(bool, hoverBodyFirst);
+        QFETCH(bool, fromBottomRight);
+        QFETCH(QPointF, offset);
+        QFETCH(int, expected);
+        CanvasRig rig;
+        QVERIFY(rig.load(canvasBillPdf(1)));
+        const QSizeF page = rig.area()->pageLayoutSize(0);
+        const double step = bomGridStep(rig.scale());
+        rig.canvas().addBox(0, bomNormalize(QRectF(20 * step, 40 * step, 30 * step, 10 * step), page));
+        const NormalizedRect placed = rig.boxes().first().rect;
+        const QRectF r = bomPixelRect(placed, page);
+        hover(rig.vp(), rig.at(0, r.topRight() + QPointF(40, -40)));
+        if (hoverBodyFirst)
+            hover(rig.vp(), rig.at(0, r.center()));
+        const QPointF press = (fromBottomRight ? r.bottomRight() : r.topRight()) + offset;
+        hover(rig.vp(), rig.at(0, press));
+        const QPointF to = press + QPointF(10 * step, 10 * step);
+        QTest::mousePress(rig.vp(), Qt::LeftButton, {}, rig.at(0, press));
+        QTest::mouseMove(rig.vp(), rig.at(0, to));
+        QTest::mouseRelease(rig.vp(), Qt::LeftButton, {}, rig.at(0, to));
+        switch (Pressed(expected)) {
+        case Pressed::drawsNew:
+            QCOMPARE(rig.boxes().size(), 2);
+            QCOMPARE(rig.boxes().first().rect, placed);
+            break;
+        case Pressed::resizes: {
+            QCOMPARE(rig.boxes().size(), 1);
+            const QRectF resized = bomPixelRect(rig.boxes().first().rect, page);
+            QVERIFY(near(resized.right(), r.right() + 10 * step, 1e-6));
+            QVERIFY(near(resized.bottom(), r.bottom() + 10 * step, 1e-6));
+            QVERIFY(near(resized.top(), r.top(), 1e-6));
+            break;
+        }
+        case Pressed::deletes:
+            QVERIFY(rig.boxes().isEmpty());
+            break;
+        }
     }
 
     void hoverRepaintsOnlyTheBox()
@@ -422,6 +486,48 @@ private slots:
         const NormalizedRect r = rig.boxes(0).first().rect;
         QVERIFY(r.y + r.height <= 1.0 + 1e-9);
         QVERIFY(r.height > 0.2);
+    }
+
+    // A scroll that has not been painted yet (wheel events ahead of the
+    // frames) moves nothing under the pointer: a box drawn from a point the
+    // screen shows on the first page lands there, and once the frame catches
+    // up, the same point belongs to the page painted there.
+    void aBoxGoesToThePageShownUnderItsStart()
+    {
+        CanvasRig rig(1366, 768);
+        QVERIFY(rig.load(canvasBillPdf(3)));
+        rig.canvas().toggleMagnifier();
+        BomScrollController& v = rig.container.read(bomCanvasScrollControllerProvider);
+        // The end of the first page in the middle of the view.
+        v.jumpTo(rig.area()->pageViewportRect(0).bottom() - rig.vp()->height() / 2);
+        rig.vp()->repaint();
+        const QRect first = rig.area()->pageViewportRect(0);
+        QVERIFY(std::abs(first.bottom() - rig.vp()->height() / 2) <= 1);
+        const QPoint start(first.center().x(), first.bottom() - 40);
+        auto send = [&](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, QPointF(at), QPointF(rig.vp()->mapToGlobal(at)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+            QCoreApplication::sendEvent(rig.vp(), &e);
+        };
+        auto drawFrom = [&](const QPoint& at) {
+            send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+            send(QEvent::MouseMove, at + QPoint(60, 25), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, at + QPoint(60, 25), Qt::NoButton);
+        };
+        v.jumpTo(v.offset() + 120); // no frame painted since
+        QCOMPARE(rig.area()->pageAt(start), 0);
+        drawFrom(start);
+        QCOMPARE(rig.boxes(0).size(), 1);
+        QVERIFY(rig.boxes(1).isEmpty());
+        const QRectF drawn = bomPixelRect(rig.boxes(0).first().rect, rig.area()->pageLayoutSize(0));
+        QVERIFY(near(drawn.top(), (start.y() - first.top()) / rig.scale(), bomGridStep(rig.scale())));
+
+        rig.vp()->repaint();
+        const QPoint onSecond(start.x(), rig.area()->pageViewportRect(1).top() + 20);
+        QVERIFY(onSecond.y() <= start.y());
+        drawFrom(onSecond);
+        QCOMPARE(rig.boxes(0).size(), 1);
+        QCOMPARE(rig.boxes(1).size(), 1);
     }
 
     void magnifierRendersTheSpotUnderThePointer()
