@@ -122,8 +122,8 @@ void TstSplitInvoiceWorkspace::splitSharesAddUpToTheWhole_data()
     QTest::newRow("half cent per pound") << 1 << "10" << "pc" << "lb" << "0.000125" << "1" << "0.05" << "0.40";
     // 3 pc = 1080 lb x 0.51255 = 553.554 -> 553.55; 1 pc = 184.518 -> 184.52 (2 pc alone: 369.04).
     QTest::newRow("pieces by the pound") << 1 << "3" << "pc" << "lb" << "0.51255" << "1" << "184.52" << "369.03";
-    // Nine lines of 3 ft at 2.575 = 7.73 each, 1 ft of each moved: a cent per line would pile up.
-    QTest::newRow("many lines") << 9 << "3" << "ft" << "ft" << "2.575" << "1" << "2.58" << "5.15";
+    // Nine lines of 4 ft at 2.575 = 10.30 each, 1 ft of each moved: a cent per line would pile up.
+    QTest::newRow("many lines") << 9 << "4" << "ft" << "ft" << "2.575" << "1" << "2.58" << "7.72";
 }
 
 void TstSplitInvoiceWorkspace::splitSharesAddUpToTheWhole()
