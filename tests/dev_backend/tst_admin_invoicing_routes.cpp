@@ -14,6 +14,7 @@
 #include "support/test_metatypes.h"
 
 #include <QFile>
+#include <cmath>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -329,7 +330,9 @@ private Q_SLOTS:
     }
 
     // One unit of every line moved, as the workspace prices it: the server
-    // takes every such split, whatever the half cents of the seeded prices.
+    // takes every such split, whatever the half cents of the seeded prices,
+    // and stores for each document the tax and total the workspace shows
+    // from the server's own tax answers.
     void splitsOfEveryLineAddUp_data()
     {
         QTest::addColumn<QString>("po");
@@ -343,9 +346,32 @@ private Q_SLOTS:
         for (int i = 0; i < w.lineCount(); ++i)
             w.setSplitQuantity(i, QStringLiteral("1"));
         w.setSplitInvoiceNumber(po + QStringLiteral("-ONE"));
+        for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
+            const Json body{{"po_number", po.toStdString()}, {"price", invoiceCentsText(w.taxBasisCents(side)).toStdString()}};
+            const Json tax = json(call("POST", QStringLiteral("orders/sales-tax-calculate"), QStringLiteral("admin"), body));
+            w.applySalesTax(side, w.revision(), std::llround(tax["tax"].get<double>() * 100));
+        }
         const Reply reply = call("POST", QStringLiteral("split-invoices"), QStringLiteral("admin"),
                                  w.saveRequest(SplitInvoiceSendMode::Split).toJson());
         QVERIFY2(reply.status == 200, reply.body.constData());
+        const Json orders = metaJson(*m_backend, QStringLiteral("admin_invoicing:") + demoAccountOfKind(QStringLiteral("staff")).tenant, Json());
+        const Json* stored = nullptr;
+        for (const Json& order : orders)
+            if (order["buyer_po_number"] == Json(po.toStdString()))
+                stored = &order;
+        QVERIFY(stored);
+        const auto cents = [](const Json& v) { return invoiceAmountCents(QString::fromStdString(v.get<std::string>())).value(); };
+        const SplitDocument& active = w.document(SplitInvoiceSide::Active);
+        const SplitDocument& split = w.document(SplitInvoiceSide::Split);
+        const Json& activeTotals = (*stored)["invoice_totals"];
+        const Json& splitTotals = (*stored)["split_invoices"].back()["totals"];
+        QCOMPARE(cents(activeTotals["material_total"]), active.materialCents);
+        QCOMPARE(cents(activeTotals["sales_tax"]), active.salesTaxCents);
+        QCOMPARE(cents(activeTotals["total_purchase"]), active.totalCents);
+        QCOMPARE(cents(splitTotals["sales_tax"]), split.salesTaxCents);
+        QCOMPARE(cents(splitTotals["total_purchase"]), split.totalCents);
+        QCOMPARE(active.salesTaxCents + split.salesTaxCents,
+                 invoiceSalesTaxCents(active.materialCents + split.materialCents, 700));
     }
 
     // The deposit is the order's own, on cash-in-advance orders only, and
