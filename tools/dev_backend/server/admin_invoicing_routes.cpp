@@ -371,7 +371,7 @@ void checkShares(const Json& order, const CheckedPanel& left, const CheckedPanel
         if (onLeft && onRight && l->second > 0 && r->second > 0 && left.prices.at(poLine) != right.prices.at(poLine))
             throw refusal(QStringLiteral("Line %1 has a different price on each invoice.").arg(poLine));
         const InvoiceDecimal moved = onRight ? r->second : 0;
-        const InvoiceDecimal price = onRight && moved > 0 ? right.prices.at(poLine) : left.prices.at(poLine);
+        const InvoiceDecimal price = onRight && (moved > 0 || !onLeft) ? right.prices.at(poLine) : left.prices.at(poLine);
         const InvoiceDecimal ordered = parseInvoiceAmount(str(line, "quantity")).value_or(0);
         const auto shares = invoiceSplitLineCents(ordered, moved, str(line, "qty_type"), price, str(line, "price_type"),
                                                   invoiceIncrementsFrom(line.value("weight_parameter", Json::object())));
