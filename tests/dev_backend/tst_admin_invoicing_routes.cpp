@@ -14,6 +14,7 @@
 #include "support/test_metatypes.h"
 
 #include <QFile>
+#include <cmath>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -149,6 +150,8 @@ private Q_SLOTS:
         QTest::newRow("typed price without its total") << "price";
         QTest::newRow("negative freight") << "freight";
         QTest::newRow("a line twice") << "twice";
+        QTest::newRow("a cent more than the line") << "cent-more";
+        QTest::newRow("each side rounded on its own") << "own-rounding";
     }
     void refusesSplitsThatDoNotStand()
     {
@@ -175,18 +178,39 @@ private Q_SLOTS:
             right["details"]["freight_fee"] = "-5";
         } else if (fault == QLatin1String("twice")) {
             right["items"].push_back(right["items"][0]);
+        } else if (fault == QLatin1String("cent-more") || fault == QLatin1String("own-rounding")) {
+            const auto shift = [](Json& item, qint64 cents) {
+                const qint64 billed = invoiceAmountCents(QString::fromStdString(item["buyer_line_total"].get<std::string>())).value();
+                item["buyer_line_total"] = invoiceCentsText(billed + cents).toStdString();
+            };
+            shift(right["items"][0], 1);
+            if (fault == QLatin1String("own-rounding"))
+                shift(left["items"][0], -1);
         }
         const Reply reply = call("POST", QStringLiteral("split-invoices"), QStringLiteral("admin"), body);
         QVERIFY2(reply.status == 422 || reply.status == 409, reply.body.constData());
+        if (fault == QLatin1String("cent-more"))
+            QVERIFY2(reply.body.contains("the invoices bill"), reply.body.constData());
         // Nothing changed: the order still holds its whole quantity.
         QCOMPARE(workspaceFor(QStringLiteral("PO-801002")).data().items[0].quantity, QStringLiteral("10"));
     }
 
     void savesASplitOnce()
     {
+        const auto lastSent = [this] {
+            const Json list = json(call("GET", QStringLiteral("orders?page=1&limit=10&search=PO-801006"), QStringLiteral("admin")));
+            return list["items"][0]["last_invoice_sent"].get<std::string>();
+        };
+        QVERIFY(lastSent().empty());
         const Json body = splitBody(QStringLiteral("PO-801006"), QStringLiteral("INV-51006-B"));
         const Reply saved = call("POST", QStringLiteral("split-invoices"), QStringLiteral("admin"), body);
         QCOMPARE(saved.status, 200);
+        // The split invoice is e-mailed: the outbox has it and the list shows when.
+        QVERIFY(json(saved).get<std::string>().find("e-mailed") != std::string::npos);
+        QFile outbox(QDir(m_dir.path()).filePath(QStringLiteral("outbox.log")));
+        QVERIFY(outbox.open(QIODevice::ReadOnly));
+        QVERIFY(outbox.readAll().contains("split invoice INV-51006-B of PO-801006 to buyer@demo.ferrolyn.test"));
+        QVERIFY(!lastSent().empty());
         const SplitInvoicePoData after = workspaceFor(QStringLiteral("PO-801006")).data();
         QCOMPARE(after.items[0].quantity, QStringLiteral("6"));
         QCOMPARE(after.invoiceHistory.back().fileType, QStringLiteral("Split Invoice"));
@@ -303,6 +327,67 @@ private Q_SLOTS:
             QCOMPARE(added, qint64(0));
         else
             QVERIFY2(std::abs(added - feeCents) <= 1, qPrintable(QString::number(added)));
+    }
+
+    // One unit of every line moved, as the workspace prices it: the server
+    // takes every such split, whatever the half cents of the seeded prices,
+    // and stores for each document the tax and total the workspace shows
+    // from the server's own tax answers.
+    void splitsOfEveryLineAddUp_data()
+    {
+        QTest::addColumn<QString>("po");
+        for (const char* po : {"PO-801011", "PO-801012", "PO-801013", "PO-801014", "PO-801015"})
+            QTest::newRow(po) << QString::fromLatin1(po);
+    }
+    void splitsOfEveryLineAddUp()
+    {
+        QFETCH(QString, po);
+        SplitInvoiceWorkspace w = workspaceFor(po);
+        for (int i = 0; i < w.lineCount(); ++i)
+            w.setSplitQuantity(i, QStringLiteral("1"));
+        w.setSplitInvoiceNumber(po + QStringLiteral("-ONE"));
+        for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
+            const Json body{{"po_number", po.toStdString()}, {"price", invoiceCentsText(w.taxBasisCents(side)).toStdString()}};
+            const Json tax = json(call("POST", QStringLiteral("orders/sales-tax-calculate"), QStringLiteral("admin"), body));
+            w.applySalesTax(side, w.revision(), std::llround(tax["tax"].get<double>() * 100));
+        }
+        const Reply reply = call("POST", QStringLiteral("split-invoices"), QStringLiteral("admin"),
+                                 w.saveRequest(SplitInvoiceSendMode::Split).toJson());
+        QVERIFY2(reply.status == 200, reply.body.constData());
+        const Json orders = metaJson(*m_backend, QStringLiteral("admin_invoicing:") + demoAccountOfKind(QStringLiteral("staff")).tenant, Json());
+        const Json* stored = nullptr;
+        for (const Json& order : orders)
+            if (order["buyer_po_number"] == Json(po.toStdString()))
+                stored = &order;
+        QVERIFY(stored);
+        const auto cents = [](const Json& v) { return invoiceAmountCents(QString::fromStdString(v.get<std::string>())).value(); };
+        const SplitDocument& active = w.document(SplitInvoiceSide::Active);
+        const SplitDocument& split = w.document(SplitInvoiceSide::Split);
+        const Json& activeTotals = (*stored)["invoice_totals"];
+        const Json& splitTotals = (*stored)["split_invoices"].back()["totals"];
+        QCOMPARE(cents(activeTotals["material_total"]), active.materialCents);
+        QCOMPARE(cents(activeTotals["sales_tax"]), active.salesTaxCents);
+        QCOMPARE(cents(activeTotals["total_purchase"]), active.totalCents);
+        QCOMPARE(cents(splitTotals["sales_tax"]), split.salesTaxCents);
+        QCOMPARE(cents(splitTotals["total_purchase"]), split.totalCents);
+        QCOMPARE(active.salesTaxCents + split.salesTaxCents,
+                 invoiceSalesTaxCents(active.materialCents + split.materialCents, 700));
+    }
+
+    // The deposit is the order's own, on cash-in-advance orders only, and
+    // part of the total purchase.
+    void depositIsTheOrdersOwn()
+    {
+        const Json list = json(call("GET", QStringLiteral("orders?page=1&limit=10&search=PO-80100"), QStringLiteral("admin")));
+        QCOMPARE(list["items"][1]["buyer_po_number"], Json("PO-801001"));
+        QCOMPARE(list["items"][1]["deposit_amount"], Json("260.00"));
+        QCOMPARE(list["items"][0]["deposit_amount"], Json("0.00"));
+        const SplitInvoicePoData ach = workspaceFor(QStringLiteral("PO-801001")).data();
+        QCOMPARE(ach.details.deposit.value_or(QString()), QStringLiteral("260.00"));
+        const qint64 material = invoiceAmountCents(ach.details.materialTotal).value();
+        const qint64 tax = invoiceAmountCents(ach.details.salesTax).value();
+        QCOMPARE(invoiceAmountCents(ach.details.totalPurchase).value(), material + tax + 26000);
+        QVERIFY(!workspaceFor(QStringLiteral("PO-801000")).data().details.deposit);
     }
 
     void completeNeedsEveryLineWhole()

@@ -171,6 +171,7 @@ private Q_SLOTS:
         AdminDataGrid* grid = view->grid();
         const int row = 2; // PO-801002: 10 pieces on its first line
         QCOMPARE(view->rows()[row].buyerPoNumber, QStringLiteral("PO-801002"));
+        QVERIFY(view->rows()[row].lastInvoiceSent.isEmpty());
         QTest::mouseClick(rowAction(grid, row, QStringLiteral("Split")), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(view->splitView() && view->splitView()->isLoaded(), kSlowStepMs);
         SplitInvoiceView* split = view->splitView();
@@ -226,6 +227,10 @@ private Q_SLOTS:
         const SplitDocument& right = split->workspace()->document(SplitInvoiceSide::Split);
         QCOMPARE(right.salesTaxCents, invoiceSalesTaxCents(right.materialCents, 700));
         QCOMPARE(right.totalCents, right.materialCents + 4500 + right.salesTaxCents);
+        // The two documents bill the order's material and tax, not a cent more.
+        const SplitDocument& left = split->workspace()->document(SplitInvoiceSide::Active);
+        QCOMPARE(left.salesTaxCents + right.salesTaxCents,
+                 invoiceSalesTaxCents(left.materialCents + right.materialCents, 700));
         // Complete is refused while a line is split.
         QVERIFY(!split->workspace()->sendProblem(SplitInvoiceSendMode::Complete).isEmpty());
         // The split invoice's own seller: typed into "FULFILLED BY", sent with the split.
@@ -253,6 +258,8 @@ private Q_SLOTS:
         QCOMPARE(done->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Split Invoice Sent"));
         QVERIFY(pressButton(done, QStringLiteral("Ok")));
         QTRY_VERIFY_WITH_TIMEOUT(!view->splitView(), kSlowStepMs);
+        // The split invoice was e-mailed: the list shows when.
+        QTRY_VERIFY_WITH_TIMEOUT(!view->rows()[row].lastInvoiceSent.isEmpty(), kSlowStepMs);
 
         // Open the order again: 6 left, and the split invoice's PDF in the history.
         QTRY_VERIFY_WITH_TIMEOUT(rowAction(grid, row, QStringLiteral("Split")), kSlowStepMs);

@@ -38,6 +38,8 @@ EditLinesSheet::EditLinesSheet(const Json& order, bool isEdit) : m_isEdit(isEdit
     m_cashInAdvance = text(order, "payment_method").compare(QLatin1String("ach_credit"), Qt::CaseInsensitive) == 0;
     m_taxExempt = invoice_json::flag(order, "is_sales_tax_exempt");
     m_restockingCents = invoiceAmountCents(text(order, "restocking_fee")).value_or(0);
+    // Only a cash-in-advance order carries its deposit; it stays what the order says.
+    m_depositCents = m_cashInAdvance ? invoiceAmountCents(text(order, "deposit_amount")).value_or(0) : 0;
     const auto lines = order.find("purchase_order_lines");
     if (lines != order.end() && lines->is_array()) {
         for (const Json& line : *lines) {
@@ -282,9 +284,8 @@ void EditLinesSheet::recompute()
         totals.buyerExtCents += lineCents(i).value_or(0);
     totals.restockingCents = m_restockingCents;
     totals.taxStatus = m_taxExempt ? SplitTaxStatus::Ready : SplitTaxStatus::Pending;
-    totals.totalCents = totals.buyerExtCents + totals.restockingCents;
-    if (m_cashInAdvance)
-        totals.depositCents = totals.totalCents / 10;
+    totals.depositCents = m_depositCents;
+    totals.totalCents = totals.buyerExtCents + totals.depositCents + totals.restockingCents;
     m_totals = totals;
 }
 
@@ -295,9 +296,8 @@ void EditLinesSheet::applySalesTax(int revision, qint64 cents)
     m_totals.salesTaxCents = m_taxExempt ? 0 : cents;
     m_totals.taxStatus = SplitTaxStatus::Ready;
     m_totals.taxError.clear();
-    m_totals.totalCents = m_totals.buyerExtCents + m_totals.restockingCents + m_totals.salesTaxCents;
-    if (m_cashInAdvance)
-        m_totals.depositCents = m_totals.totalCents / 10;
+    m_totals.totalCents =
+        m_totals.buyerExtCents + m_totals.depositCents + m_totals.restockingCents + m_totals.salesTaxCents;
 }
 
 void EditLinesSheet::failSalesTax(int revision, const QString& error)

@@ -121,6 +121,7 @@ private:
     bool m_cashInAdvance = false;
     bool m_taxExempt = false;
     qint64 m_restockingCents = 0;
+    qint64 m_depositCents = 0;
     std::optional<AdminCheckoutConfig> m_bundleRule;
     QString m_bundleRuleProblem;
     std::vector<EditLine> m_loaded;

@@ -239,6 +239,17 @@ std::optional<qint64> invoiceLineCents(InvoiceDecimal quantity, const QString& q
     return qint64(cents);
 }
 
+std::optional<InvoiceSplitCents> invoiceSplitLineCents(InvoiceDecimal ordered, InvoiceDecimal moved,
+                                                       const QString& qtyUnit, InvoiceDecimal price,
+                                                       const QString& priceUnit, const InvoiceIncrements& increments)
+{
+    const auto whole = invoiceLineCents(ordered, qtyUnit, price, priceUnit, increments);
+    const auto movedCents = invoiceLineCents(moved, qtyUnit, price, priceUnit, increments);
+    if (!whole || !movedCents)
+        return std::nullopt;
+    return InvoiceSplitCents{invoiceKeptShareCents(*whole, *movedCents), *movedCents};
+}
+
 std::optional<InvoiceDecimal> invoiceLineWeight(InvoiceDecimal quantity, const QString& qtyUnit,
                                                 const InvoiceIncrements& increments)
 {

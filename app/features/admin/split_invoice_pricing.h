@@ -3,9 +3,10 @@
 // The invoice arithmetic shared by the split workspace, its documents and the
 // local backend that checks them. Quantities and prices are exact decimals
 // with six places (`InvoiceDecimal`), amounts are integer cents, and every
-// rounding to cents goes half away from zero, once per line. Both documents
-// of a split use the same rule, so a line's amounts never depend on which
-// side it sits on.
+// rounding to cents goes half away from zero, once per line. A line or an
+// amount shared by the two documents of a split is rounded once for the
+// split side; the active side gets the whole minus it, so the two always add
+// up to the whole in cents.
 
 #include "core/utils/json.h"
 
@@ -63,6 +64,19 @@ std::optional<InvoiceUnitRatio> invoiceUnitRatio(const InvoiceIncrements& increm
 // `priceUnit`, in cents, rounded once. None when the units cannot be related.
 std::optional<qint64> invoiceLineCents(InvoiceDecimal quantity, const QString& qtyUnit, InvoiceDecimal price,
                                        const QString& priceUnit, const InvoiceIncrements& increments);
+// One line shared by the two documents: `moved` of `ordered` on the split
+// side, rounded on its own, and the rest of the whole line on the active side.
+struct InvoiceSplitCents {
+    qint64 kept = 0;
+    qint64 moved = 0;
+};
+std::optional<InvoiceSplitCents> invoiceSplitLineCents(InvoiceDecimal ordered, InvoiceDecimal moved,
+                                                       const QString& qtyUnit, InvoiceDecimal price,
+                                                       const QString& priceUnit, const InvoiceIncrements& increments);
+// The active side's share of a whole amount (tax of the whole order) once the
+// split side's own share is known.
+inline qint64 invoiceKeptShareCents(qint64 wholeCents, qint64 movedCents) { return wholeCents - movedCents; }
+
 // Pounds of `quantity` units, two decimals half up; none without the increments.
 std::optional<InvoiceDecimal> invoiceLineWeight(InvoiceDecimal quantity, const QString& qtyUnit,
                                                 const InvoiceIncrements& increments);

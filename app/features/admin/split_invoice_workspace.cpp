@@ -223,7 +223,8 @@ bool SplitInvoiceWorkspace::hasSplitLines() const
     return !m_split.lines.empty();
 }
 
-SplitDocumentLine SplitInvoiceWorkspace::lineOn(int index, InvoiceDecimal quantity, bool* priced) const
+SplitDocumentLine SplitInvoiceWorkspace::lineOn(int index, InvoiceDecimal quantity, SplitInvoiceSide side,
+                                                bool* priced) const
 {
     const LineState& s = m_lines[std::size_t(index)];
     const SplitInvoiceLine& line = m_data.items[std::size_t(index)];
@@ -242,9 +243,13 @@ SplitDocumentLine SplitInvoiceWorkspace::lineOn(int index, InvoiceDecimal quanti
     }
     const int decimals = invoicePricePrecision(line.priceType);
     out.pricePerUnit = hasPrice ? invoiceDecimalText(price, decimals) : QString();
+    // The split share is rounded on its own; the active one is the rest of the whole line.
     std::optional<qint64> cents;
-    if (hasPrice)
-        cents = invoiceLineCents(quantity, line.qtyType, price, line.priceType, s.increments);
+    if (hasPrice) {
+        if (const auto shares = invoiceSplitLineCents(s.ordered, movedOf(index), line.qtyType, price, line.priceType,
+                                                      s.increments))
+            cents = side == SplitInvoiceSide::Split ? shares->moved : shares->kept;
+    }
     *priced = cents.has_value();
     out.extended = cents ? invoiceCentsText(*cents) : QString();
     if (const auto weight = invoiceLineWeight(quantity, line.qtyType, s.increments))
@@ -261,19 +266,22 @@ void SplitInvoiceWorkspace::rebuild()
     m_split = SplitDocument{};
     m_unpricedActive = false;
     m_unpricedSplit = false;
+    m_wholeTaxCents = 0;
+    m_wholeTaxStatus = SplitTaxStatus::Pending;
+    m_wholeTaxError.clear();
     for (int i = 0; i < lineCount(); ++i) {
         const LineState& s = m_lines[std::size_t(i)];
         const InvoiceDecimal moved = movedOf(i);
         const InvoiceDecimal kept = s.ordered - moved;
         bool priced = true;
         if (kept > 0 || moved == 0) {
-            SplitDocumentLine line = lineOn(i, kept, &priced);
+            SplitDocumentLine line = lineOn(i, kept, SplitInvoiceSide::Active, &priced);
             m_unpricedActive = m_unpricedActive || !priced;
             m_active.materialCents += invoiceAmountCents(line.extended).value_or(0);
             m_active.lines.push_back(std::move(line));
         }
         if (moved > 0) {
-            SplitDocumentLine line = lineOn(i, moved, &priced);
+            SplitDocumentLine line = lineOn(i, moved, SplitInvoiceSide::Split, &priced);
             m_unpricedSplit = m_unpricedSplit || !priced;
             m_split.materialCents += invoiceAmountCents(line.extended).value_or(0);
             m_split.lines.push_back(std::move(line));
@@ -285,30 +293,74 @@ void SplitInvoiceWorkspace::rebuild()
         document.adjustmentCents = d::adjustmentCentsOf(a.restockFee).value_or(0) +
                                    d::adjustmentCentsOf(a.freightFee).value_or(0) -
                                    d::adjustmentCentsOf(a.credit).value_or(0);
-        document.totalCents = document.materialCents + document.adjustmentCents;
+        // The deposit counts where the document shows it: on the active
+        // invoice of a cash-in-advance order.
+        if (side == SplitInvoiceSide::Active && m_data.details.paymentMethod.trimmed() == QLatin1String("ach_credit"))
+            document.depositCents = invoiceAmountCents(m_data.details.deposit.value_or(QString())).value_or(0);
         if (m_data.details.isSalesTaxExempt)
             document.taxStatus = SplitTaxStatus::Ready;
+        settleTotals(document);
     }
+    if (m_data.details.isSalesTaxExempt)
+        m_wholeTaxStatus = SplitTaxStatus::Ready;
+}
+
+void SplitInvoiceWorkspace::settleTotals(SplitDocument& document) const
+{
+    document.totalCents = document.materialCents + document.salesTaxCents + document.depositCents +
+                          document.adjustmentCents;
+}
+
+qint64 SplitInvoiceWorkspace::taxBasisCents(SplitInvoiceSide side) const
+{
+    return side == SplitInvoiceSide::Split ? m_split.materialCents : m_active.materialCents + m_split.materialCents;
+}
+
+void SplitInvoiceWorkspace::settleActiveTax()
+{
+    if (m_wholeTaxStatus == SplitTaxStatus::Failed || m_split.taxStatus == SplitTaxStatus::Failed) {
+        m_active.taxStatus = SplitTaxStatus::Failed;
+        m_active.taxError = m_wholeTaxStatus == SplitTaxStatus::Failed ? m_wholeTaxError : m_split.taxError;
+        return;
+    }
+    if (m_wholeTaxStatus != SplitTaxStatus::Ready || m_split.taxStatus != SplitTaxStatus::Ready)
+        return;
+    m_active.salesTaxCents = invoiceKeptShareCents(m_wholeTaxCents, m_split.salesTaxCents);
+    m_active.taxStatus = SplitTaxStatus::Ready;
+    m_active.taxError.clear();
+    settleTotals(m_active);
 }
 
 void SplitInvoiceWorkspace::applySalesTax(SplitInvoiceSide side, int revision, qint64 taxCents)
 {
     if (revision != m_revision)
         return;
-    SplitDocument& document = doc(side);
-    document.salesTaxCents = m_data.details.isSalesTaxExempt ? 0 : taxCents;
-    document.taxStatus = SplitTaxStatus::Ready;
-    document.taxError.clear();
-    document.totalCents = document.materialCents + document.adjustmentCents + document.salesTaxCents;
+    const qint64 cents = m_data.details.isSalesTaxExempt ? 0 : taxCents;
+    if (side == SplitInvoiceSide::Active) {
+        m_wholeTaxCents = cents;
+        m_wholeTaxStatus = SplitTaxStatus::Ready;
+        m_wholeTaxError.clear();
+    } else {
+        m_split.salesTaxCents = cents;
+        m_split.taxStatus = SplitTaxStatus::Ready;
+        m_split.taxError.clear();
+        settleTotals(m_split);
+    }
+    settleActiveTax();
 }
 
 void SplitInvoiceWorkspace::failSalesTax(SplitInvoiceSide side, int revision, const QString& error)
 {
     if (revision != m_revision || m_data.details.isSalesTaxExempt)
         return;
-    SplitDocument& document = doc(side);
-    document.taxStatus = SplitTaxStatus::Failed;
-    document.taxError = error;
+    if (side == SplitInvoiceSide::Active) {
+        m_wholeTaxStatus = SplitTaxStatus::Failed;
+        m_wholeTaxError = error;
+    } else {
+        m_split.taxStatus = SplitTaxStatus::Failed;
+        m_split.taxError = error;
+    }
+    settleActiveTax();
 }
 
 QString SplitInvoiceWorkspace::sendProblem(SplitInvoiceSendMode mode) const

@@ -7,10 +7,12 @@
 // every edit rebuilds both documents, so what the screen shows and what is
 // saved always come from one computation.
 //
-// Sales tax comes from the backend per document; each rebuild raises the
-// revision and a document may be sent only once the tax of the current
-// revision has arrived. A failed tax call stays an error until a later
-// recalculation succeeds.
+// Sales tax comes from the backend: once for the whole order and once for
+// the split document; the active document's tax is the whole minus the
+// split's, so the two never add up to more than the order. Each rebuild
+// raises the revision and a document may be sent only once the tax of the
+// current revision has arrived. A failed tax call stays an error until a
+// later recalculation succeeds.
 
 #include "features/admin/split_invoice_models.h"
 #include "features/admin/split_invoice_pricing.h"
@@ -50,6 +52,7 @@ enum class SplitTaxStatus { Pending, Ready, Failed };
 struct SplitDocument {
     std::vector<SplitDocumentLine> lines;
     qint64 materialCents = 0;
+    qint64 depositCents = 0;    // the order's deposit, on a cash-in-advance active document only
     qint64 adjustmentCents = 0; // restock + freight - credit
     qint64 salesTaxCents = 0;
     qint64 totalCents = 0;
@@ -112,7 +115,10 @@ public:
     bool hasSplitLines() const;
     bool isDirty() const { return m_dirty; }
 
-    // Tax of one document for `revision`; stale revisions are ignored.
+    // The material amount whose tax a side needs: the whole order's for the
+    // active side, the split document's for the split side.
+    qint64 taxBasisCents(SplitInvoiceSide side) const;
+    // Tax of `taxBasisCents(side)` for `revision`; stale revisions are ignored.
     void applySalesTax(SplitInvoiceSide side, int revision, qint64 taxCents);
     void failSalesTax(SplitInvoiceSide side, int revision, const QString& error);
 
@@ -132,9 +138,11 @@ private:
     };
 
     void rebuild();
+    void settleTotals(SplitDocument& document) const;
+    void settleActiveTax();
     // What moves to the split invoice; 0 while the typed quantity is wrong.
     InvoiceDecimal movedOf(int index) const;
-    SplitDocumentLine lineOn(int index, InvoiceDecimal quantity, bool* priced) const;
+    SplitDocumentLine lineOn(int index, InvoiceDecimal quantity, SplitInvoiceSide side, bool* priced) const;
     SplitDocument& doc(SplitInvoiceSide side) { return side == SplitInvoiceSide::Active ? m_active : m_split; }
     SplitInvoiceAdjustments& adj(SplitInvoiceSide side)
     {
@@ -150,6 +158,9 @@ private:
     SplitInvoiceAdjustments m_splitAdjustments;
     SplitDocument m_active;
     SplitDocument m_split;
+    qint64 m_wholeTaxCents = 0;
+    SplitTaxStatus m_wholeTaxStatus = SplitTaxStatus::Pending;
+    QString m_wholeTaxError;
     bool m_unpricedActive = false;
     bool m_unpricedSplit = false;
     int m_revision = 0;

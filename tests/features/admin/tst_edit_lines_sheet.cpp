@@ -13,14 +13,16 @@ namespace {
 
 // Lines 1 and 4 (2 and 3 were removed after checkout): 10 pc of a 360 lb
 // beam at 0.5125/lb, and 40 ft of angle at 2.575/ft.
-Json orderItem(const char* payment = "mardex_pay", bool cancelAll = false)
+Json orderItem(const char* payment = "mardex_pay", bool cancelAll = false, const char* deposit = "300.00",
+               const char* restockingFee = "0")
 {
     const Json beam{{"order_increment_lb", 360}, {"order_increment_ft", 20}, {"order_increment_pc", 1}};
     return Json{{"buyer_po_number", "PO-7001"},
                 {"buyer_internal_po", "JOB-1"},
                 {"buyer_id", "buyer-1"},
                 {"payment_method", payment},
-                {"restocking_fee", "0"},
+                {"restocking_fee", restockingFee},
+                {"deposit_amount", deposit},
                 {"purchase_order_lines",
                  {{{"id", "pol-1"}, {"po_line", 1}, {"product_id", 11}, {"qty", "10"}, {"qty_unit", "PC"},
                    {"price_unit", "LB"}, {"buyer_price", "0.5125"}, {"weight_parameter", beam}, {"is_canceled", cancelAll ? 1 : 0}},
@@ -60,6 +62,8 @@ private slots:
     void saveIsBlocked();
     void newLinesAreNumberedAfterTheHighest();
     void aPriceForAReplacedProductIsDropped();
+    void depositAndTotalPurchase_data();
+    void depositAndTotalPurchase();
     void saveBodies();
     void bundleFee_data();
     void bundleFee();
@@ -75,7 +79,7 @@ void TstEditLinesSheet::loadsThePlacedLines()
     QCOMPARE(sheet.lines()[1].price, QStringLiteral("2.575")); // as placed, not rounded to the unit's decimals
     QCOMPARE(*sheet.lineCents(0), qint64(184500));
     QCOMPARE(sheet.totals().buyerExtCents, qint64(184500 + 10300));
-    QCOMPARE(sheet.totals().depositCents, qint64((184500 + 10300) / 10));
+    QCOMPARE(sheet.totals().depositCents, qint64(30000)); // the order's own deposit
     QVERIFY(!sheet.isDirty());
 }
 
@@ -167,6 +171,40 @@ void TstEditLinesSheet::aPriceForAReplacedProductIsDropped()
     sheet.setUnitPrice(2, 503, std::nullopt, QStringLiteral("No price came back for this product."));
     sheet.applySalesTax(sheet.revision(), 100);
     QCOMPARE(sheet.saveProblem(), QStringLiteral("Line 5: No price came back for this product."));
+}
+
+// The deposit is the order's, on a cash-in-advance order only, and the total
+// purchase is buyer extended + deposit + restocking fee + tax, before and
+// after a repricing. The lines come to 1845.00 + 103.00.
+void TstEditLinesSheet::depositAndTotalPurchase_data()
+{
+    QTest::addColumn<QString>("payment");
+    QTest::addColumn<QString>("deposit");
+    QTest::addColumn<QString>("restockingFee");
+    QTest::addColumn<qint64>("depositCents");
+    QTest::newRow("cash in advance") << "ach_credit" << "300.00" << "0" << qint64(30000);
+    QTest::newRow("cash in advance with a restocking fee") << "ach_credit" << "$1,250.50" << "150.00" << qint64(125050);
+    QTest::newRow("unreadable deposit") << "ach_credit" << "abc" << "0" << qint64(0);
+    QTest::newRow("other payment method") << "mardex_pay" << "300.00" << "150.00" << qint64(0);
+}
+
+void TstEditLinesSheet::depositAndTotalPurchase()
+{
+    QFETCH(QString, payment);
+    QFETCH(QString, deposit);
+    QFETCH(QString, restockingFee);
+    QFETCH(qint64, depositCents);
+    EditLinesSheet sheet(orderItem(payment.toUtf8().constData(), false, deposit.toUtf8().constData(),
+                                   restockingFee.toUtf8().constData()),
+                         true);
+    const qint64 restock = invoiceAmountCents(restockingFee).value();
+    QCOMPARE(sheet.totals().depositCents, depositCents);
+    sheet.applySalesTax(sheet.revision(), 13636);
+    QCOMPARE(sheet.totals().totalCents, qint64(194800) + depositCents + restock + 13636);
+    sheet.setQty(0, QStringLiteral("4")); // 4 pc = 738.00
+    sheet.applySalesTax(sheet.revision(), 5889);
+    QCOMPARE(sheet.totals().depositCents, depositCents);
+    QCOMPARE(sheet.totals().totalCents, qint64(73800 + 10300) + depositCents + restock + 5889);
 }
 
 void TstEditLinesSheet::saveBodies()

@@ -40,14 +40,36 @@ Json smallOrder(const char* salesTax = "10.00")
     };
 }
 
+// An order of `count` alike lines of `qty` in `unit`, priced per `priceUnit`.
+Json alikeLines(int count, const char* qty, const char* unit, const char* priceUnit, const char* price,
+                const char* paymentMethod = "mardex_pay", const char* deposit = nullptr)
+{
+    Json items = Json::array();
+    for (int i = 0; i < count; ++i)
+        items.push_back({{"product_id", 20 + i},
+                         {"po_line", i + 1},
+                         {"quantity", qty},
+                         {"qty_type", unit},
+                         {"price_type", priceUnit},
+                         {"price_per_unit", price},
+                         {"weight_parameter", {{"order_increment_lb", 360}, {"order_increment_ft", 20}, {"order_increment_pc", 1}}}});
+    Json details{{"buyer_id", "42"}, {"sales_tax", "0"}, {"payment_method", paymentMethod}};
+    if (deposit)
+        details["deposit"] = deposit;
+    return Json{{"invoice_details", {{"invoice_number", "INV-2001"}, {"buyer_po_number", "PO-9001"}, {"invoice_date", "1/2/2025"}}},
+                {"items", items},
+                {"details", details}};
+}
+
 SplitInvoiceWorkspace workspaceOf(const Json& order)
 {
     return SplitInvoiceWorkspace(SplitInvoicePoData::fromJson(order), QDate(2025, 10, 15));
 }
 
-void settleTax(SplitInvoiceWorkspace& w, qint64 activeTax, qint64 splitTax)
+// The whole order's tax and the split document's.
+void settleTax(SplitInvoiceWorkspace& w, qint64 wholeTax, qint64 splitTax)
 {
-    w.applySalesTax(SplitInvoiceSide::Active, w.revision(), activeTax);
+    w.applySalesTax(SplitInvoiceSide::Active, w.revision(), wholeTax);
     w.applySalesTax(SplitInvoiceSide::Split, w.revision(), splitTax);
 }
 
@@ -56,6 +78,11 @@ void settleTax(SplitInvoiceWorkspace& w, qint64 activeTax, qint64 splitTax)
 class TstSplitInvoiceWorkspace : public QObject {
     Q_OBJECT
 private slots:
+    void splitSharesAddUpToTheWhole_data();
+    void splitSharesAddUpToTheWhole();
+    void activeTaxIsTheWholeLessTheSplit_data();
+    void activeTaxIsTheWholeLessTheSplit();
+    void depositIsPartOfTheActiveTotalOnly();
     void splitArithmetic_data();
     void splitArithmetic();
     void outOfRangeQuantityMovesNothingAndBlocksSending_data();
@@ -74,6 +101,116 @@ private slots:
     void typedSplitPriceNeedsTheLineOnTheSplit();
     void saveRequestCarriesBothDocuments();
 };
+
+// Each line's split share is rounded once and the active share is the rest,
+// so the two documents bill exactly what the whole line does.
+void TstSplitInvoiceWorkspace::splitSharesAddUpToTheWhole_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("priceUnit");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("moved"); // on every line
+    QTest::addColumn<QString>("splitExtended");
+    QTest::addColumn<QString>("activeExtended");
+    // 4 ft = 10.30 whole; 1 ft = 2.575 -> 2.58 (3 ft on its own would be 7.73).
+    QTest::newRow("half cent per foot") << 1 << "4" << "ft" << "ft" << "2.575" << "1" << "2.58" << "7.72";
+    // 7 ft x 0.3333 = 2.3331 -> 2.33; 2 ft = 0.6666 -> 0.67 (5 ft alone: 1.67).
+    QTest::newRow("thirds") << 1 << "7" << "ft" << "ft" << "0.3333" << "2" << "0.67" << "1.66";
+    // 10 pc = 3600 lb x 0.000125 = 0.45; 1 pc = 0.045 -> 0.05 (9 pc alone: 0.41).
+    QTest::newRow("half cent per pound") << 1 << "10" << "pc" << "lb" << "0.000125" << "1" << "0.05" << "0.40";
+    // 3 pc = 1080 lb x 0.51255 = 553.554 -> 553.55; 1 pc = 184.518 -> 184.52 (2 pc alone: 369.04).
+    QTest::newRow("pieces by the pound") << 1 << "3" << "pc" << "lb" << "0.51255" << "1" << "184.52" << "369.03";
+    // Nine lines of 4 ft at 2.575 = 10.30 each, 1 ft of each moved: a cent per line would pile up.
+    QTest::newRow("many lines") << 9 << "4" << "ft" << "ft" << "2.575" << "1" << "2.58" << "7.72";
+}
+
+void TstSplitInvoiceWorkspace::splitSharesAddUpToTheWhole()
+{
+    QFETCH(int, lines);
+    QFETCH(QString, qty);
+    QFETCH(QString, unit);
+    QFETCH(QString, priceUnit);
+    QFETCH(QString, price);
+    QFETCH(QString, moved);
+    QFETCH(QString, splitExtended);
+    QFETCH(QString, activeExtended);
+    SplitInvoiceWorkspace w = workspaceOf(alikeLines(lines, qty.toUtf8().constData(), unit.toUtf8().constData(),
+                                                     priceUnit.toUtf8().constData(), price.toUtf8().constData()));
+    qint64 whole = 0;
+    for (int i = 0; i < lines; ++i) {
+        whole += invoiceAmountCents(w.document(SplitInvoiceSide::Active).lines[std::size_t(i)].extended).value();
+        w.setSplitQuantity(i, moved);
+    }
+    const SplitDocument& active = w.document(SplitInvoiceSide::Active);
+    const SplitDocument& split = w.document(SplitInvoiceSide::Split);
+    QCOMPARE(int(split.lines.size()), lines);
+    for (int i = 0; i < lines; ++i) {
+        QCOMPARE(split.lines[std::size_t(i)].extended, splitExtended);
+        QCOMPARE(active.lines[std::size_t(i)].extended, activeExtended);
+    }
+    QCOMPARE(active.materialCents + split.materialCents, whole);
+}
+
+// The tester's order: tax 252.88 on the whole; the split's own tax is 31.11,
+// so the active invoice carries 221.77, whichever answer comes first.
+void TstSplitInvoiceWorkspace::activeTaxIsTheWholeLessTheSplit_data()
+{
+    QTest::addColumn<bool>("splitFirst");
+    QTest::newRow("split tax first") << true;
+    QTest::newRow("whole tax first") << false;
+}
+
+void TstSplitInvoiceWorkspace::activeTaxIsTheWholeLessTheSplit()
+{
+    QFETCH(bool, splitFirst);
+    SplitInvoiceWorkspace w = workspaceOf(smallOrder());
+    w.setSplitQuantity(0, QStringLiteral("2"));
+    const SplitDocument& active = w.document(SplitInvoiceSide::Active);
+    const SplitDocument& split = w.document(SplitInvoiceSide::Split);
+    QCOMPARE(w.taxBasisCents(SplitInvoiceSide::Active), active.materialCents + split.materialCents);
+    QCOMPARE(w.taxBasisCents(SplitInvoiceSide::Split), split.materialCents);
+    if (splitFirst) {
+        w.applySalesTax(SplitInvoiceSide::Split, w.revision(), 3111);
+        QCOMPARE(active.taxStatus, SplitTaxStatus::Pending);
+        w.applySalesTax(SplitInvoiceSide::Active, w.revision(), 25288);
+    } else {
+        w.applySalesTax(SplitInvoiceSide::Active, w.revision(), 25288);
+        QCOMPARE(active.taxStatus, SplitTaxStatus::Pending);
+        w.applySalesTax(SplitInvoiceSide::Split, w.revision(), 3111);
+    }
+    QCOMPARE(active.taxStatus, SplitTaxStatus::Ready);
+    QCOMPARE(active.salesTaxCents, qint64(22177));
+    QCOMPARE(active.salesTaxCents + split.salesTaxCents, qint64(25288));
+    QCOMPARE(active.totalCents + split.totalCents, active.materialCents + split.materialCents + 25288);
+    // Without the split's tax the active one cannot be known either.
+    w.setSplitQuantity(0, QStringLiteral("3"));
+    w.applySalesTax(SplitInvoiceSide::Active, w.revision(), 25288);
+    w.failSalesTax(SplitInvoiceSide::Split, w.revision(), QStringLiteral("Tax service unavailable"));
+    QCOMPARE(active.taxStatus, SplitTaxStatus::Failed);
+    QCOMPARE(active.taxError, QStringLiteral("Tax service unavailable"));
+}
+
+// Material 100.00, tax 8.25, credit 10, restock fee 5, freight 20 on each
+// document and a deposit of 50 on the order: 173.25 on the active invoice,
+// which carries the deposit, and 123.25 on the split one.
+void TstSplitInvoiceWorkspace::depositIsPartOfTheActiveTotalOnly()
+{
+    SplitInvoiceWorkspace w = workspaceOf(alikeLines(2, "10", "ft", "ft", "10", "ach_credit", "50"));
+    w.moveLineToSplit(1);
+    for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
+        w.setAdjustment(side, SplitAdjustmentKind::Credit, QStringLiteral("10"));
+        w.setAdjustment(side, SplitAdjustmentKind::RestockFee, QStringLiteral("5"));
+        w.setAdjustment(side, SplitAdjustmentKind::FreightFee, QStringLiteral("20"));
+    }
+    w.applySalesTax(SplitInvoiceSide::Active, w.revision(), 1650);
+    w.applySalesTax(SplitInvoiceSide::Split, w.revision(), 825);
+    QCOMPARE(w.document(SplitInvoiceSide::Active).depositCents, qint64(5000));
+    QCOMPARE(w.document(SplitInvoiceSide::Active).totalCents, qint64(17325));
+    QCOMPARE(w.document(SplitInvoiceSide::Split).depositCents, qint64(0));
+    QCOMPARE(w.document(SplitInvoiceSide::Split).totalCents, qint64(12325));
+}
 
 void TstSplitInvoiceWorkspace::splitArithmetic_data()
 {
@@ -341,9 +478,10 @@ void TstSplitInvoiceWorkspace::typedPriceAppliesToBothDocuments_data()
     // 2160 x 0.50005 = 1080.108 and 1440 x 0.50005 = 720.072: each rounds to cents.
     QTest::newRow("cents round per document") << true << "4" << "0.50005" << "0.5001" << "1080.11" << "720.07"
                                               << qint64(108011 + 1803) << qint64(72007);
-    // 1 pc = 360 lb x 0.000125 = 0.045 and 9 pc = 0.405: half a cent rounds up on both.
-    QTest::newRow("half a cent rounds up") << false << "1" << "0.000125" << "0.0001" << "0.41" << "0.05"
-                                           << qint64(41 + 1803) << qint64(5);
+    // 10 pc = 3600 lb x 0.000125 = 0.45; 1 pc = 0.045 rounds up to 0.05 and the
+    // active side bills the rest, 0.40 (0.405 rounded on its own would bill 0.46).
+    QTest::newRow("half a cent rounds up") << false << "1" << "0.000125" << "0.0001" << "0.40" << "0.05"
+                                           << qint64(40 + 1803) << qint64(5);
     // The whole line moved: only the split document carries it.
     QTest::newRow("whole line on the split") << true << "10" << "0.6" << "0.6000" << "" << "2160.00"
                                              << qint64(1803) << qint64(216000);

@@ -90,6 +90,8 @@ Json seededInvoicingOrders(const QString& tenant, const QDate& today)
                    {"seller", claimed ? seller : Json::object()},
                    {"status", n == 5 || n == 17 ? "CANCELLED" : (n == 9 || n == 21 ? "CLOSED" : "OPEN")},
                    {"payment_method", n % 2 ? "ach_credit" : "mardex_pay"},
+                   // Paid at checkout by the cash-in-advance orders.
+                   {"deposit_amount", n % 2 ? QStringLiteral("%1.00").arg(250 + n * 10).toStdString() : "0"},
                    {"tax_exempt", n == 3},
                    {"invoice_number", QStringLiteral("INV-%1").arg(51000 + n).toStdString()},
                    {"invoice_date", QStringLiteral("%1/%2/%3")

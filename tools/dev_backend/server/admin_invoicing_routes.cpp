@@ -24,6 +24,7 @@
 #include <QUrlQuery>
 
 #include <memory>
+#include <string_view>
 
 namespace ferrolyn::devbackend {
 
@@ -37,6 +38,12 @@ QString str(const Json& o, const char* key)
     if (it->is_string())
         return QString::fromStdString(it->get<std::string>());
     return QString::fromStdString(it->dump());
+}
+
+// When an invoice e-mail went out, as the list and the history show it.
+QString sentStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("M/d/yyyy h:mm AP"));
 }
 
 HttpError refusal(const QString& message)
@@ -92,6 +99,14 @@ OrderTotals totalsOf(const Json& order)
     return t;
 }
 
+// The deposit the buyer paid at checkout; only cash-in-advance orders have one.
+qint64 depositCentsOf(const Json& order)
+{
+    if (str(order, "payment_method") != QLatin1String("ach_credit"))
+        return 0;
+    return invoiceAmountCents(str(order, "deposit_amount")).value_or(0);
+}
+
 Json listItem(const Json& order)
 {
     const OrderTotals t = totalsOf(order);
@@ -125,6 +140,7 @@ Json listItem(const Json& order)
                 {"claimed_by", order["claimed_by"]},
                 {"buyer_po_price", toStd(invoiceCentsText(t.materialCents))},
                 {"restocking_fee", toStd(invoiceCentsText(restock))},
+                {"deposit_amount", toStd(invoiceCentsText(depositCentsOf(order)))},
                 {"sales_tax", toStd(invoiceCentsText(t.taxCents))},
                 {"total_weight", toStd(invoiceDecimalText(t.weight, 2))},
                 {"seller_po_price", toStd(invoiceCentsText(t.materialCents * 95 / 100))},
@@ -163,7 +179,7 @@ Json poData(Backend& backend, const Json& order)
     const auto invoiceDate = parseInvoiceDate(str(order, "invoice_date"));
     const qint64 restock = invoiceAmountCents(str(order, "restocking_fee")).value_or(0);
     const bool ach = str(order, "payment_method") == QLatin1String("ach_credit");
-    const qint64 total = t.materialCents + t.taxCents + restock;
+    const qint64 total = t.materialCents + t.taxCents + (ach ? depositCentsOf(order) : 0) + restock;
     Json details{{"buyer_id", order["buyer_id"]},
                  {"sales_tax", order.value("tax_exempt", false) ? Json("Exempt") : Json(toStd(invoiceCentsText(t.taxCents)))},
                  {"payment_due_date", invoiceDate ? toStd(invoiceLongDate(invoiceDueDate(*invoiceDate))) : ""},
@@ -172,7 +188,7 @@ Json poData(Backend& backend, const Json& order)
                  {"credit", nullptr},
                  {"restock_fee", restock > 0 ? Json(toStd(invoiceCentsText(restock))) : Json(nullptr)},
                  {"freight_fee", nullptr},
-                 {"deposit", ach ? Json(toStd(invoiceCentsText(total / 10))) : Json(nullptr)},
+                 {"deposit", ach ? Json(toStd(invoiceCentsText(depositCentsOf(order)))) : Json(nullptr)},
                  {"total_purchase", toStd(invoiceCentsText(total))},
                  {"total_pounds", toStd(invoiceDecimalText(t.weight, 2))}};
     return Json{{"invoice_details",
@@ -204,8 +220,11 @@ Json poData(Backend& backend, const Json& order)
 // One document of a save: its items by PO line, each checked against the order's line.
 struct CheckedPanel {
     std::map<int, InvoiceDecimal> quantities;
+    std::map<int, InvoiceDecimal> prices;
+    std::map<int, qint64> lineCents; // as the document bills them, checked by checkShares
     Json items = Json::array();
     qint64 materialCents = 0;
+    qint64 adjustmentCents = 0; // restock + freight - credit
 };
 
 CheckedPanel checkPanel(const Json& order, const Json& panel, const char* side)
@@ -231,25 +250,84 @@ CheckedPanel checkPanel(const Json& order, const Json& panel, const char* side)
         const auto priceValue = parseInvoiceAmount(price);
         if (!priceValue || *priceValue < 0)
             throw refusal(QStringLiteral("Line %1 has an unreadable price.").arg(poLine));
-        const PricedLine priced = priceLine(*source, str(item, "qty"), price);
-        if (!priced.priced)
+        if (!priceLine(*source, str(item, "qty"), price).priced)
             throw refusal(QStringLiteral("Line %1 cannot be priced.").arg(poLine));
-        if (invoiceAmountCents(str(item, "buyer_line_total")) != priced.cents)
-            throw refusal(QStringLiteral("Line %1: the line total does not match its quantity and price.").arg(poLine));
+        const auto billed = invoiceAmountCents(str(item, "buyer_line_total"));
+        if (!billed)
+            throw refusal(QStringLiteral("Line %1 has an unreadable line total.").arg(poLine));
+        // A price shown at its unit's decimals stands for the line's own price,
+        // which may carry more of them (a broken-bundle price has six).
+        InvoiceDecimal exactPrice = *priceValue;
+        if (const auto own = parseInvoiceAmount(str(*source, "price_per_unit"))) {
+            const int decimals = invoicePricePrecision(str(*source, "price_type"));
+            if (parseInvoiceDecimal(invoiceDecimalText(*own, decimals)) == priceValue)
+                exactPrice = *own;
+        }
         out.quantities[poLine] = *qty;
-        out.materialCents += priced.cents;
+        out.prices[poLine] = exactPrice;
+        out.lineCents[poLine] = *billed;
+        out.materialCents += *billed;
         Json kept = *source;
         kept["quantity"] = toStd(invoiceQuantityText(*qty));
         kept["price_per_unit"] = toStd(price);
-        kept["buyer_line_total"] = toStd(invoiceCentsText(priced.cents));
+        kept["buyer_line_total"] = toStd(invoiceCentsText(*billed));
         out.items.push_back(std::move(kept));
     }
     for (const char* key : {"credit", "freight_fee", "restock_fee"}) {
         const QString value = str(panel.value("details", Json::object()), key);
-        if (!value.isEmpty() && invoiceAmountCents(value).value_or(-1) < 0)
+        const qint64 cents = value.isEmpty() ? 0 : invoiceAmountCents(value).value_or(-1);
+        if (cents < 0)
             throw refusal(QStringLiteral("The %1 invoice's adjustments must be amounts of 0 or more.").arg(QLatin1String(side)));
+        out.adjustmentCents += std::string_view(key) == "credit" ? -cents : cents;
     }
     return out;
+}
+
+// Each line's amounts: the split share rounded on its own, the active share
+// the rest of the whole line, so the two documents bill the order exactly.
+void checkShares(const Json& order, const CheckedPanel& left, const CheckedPanel& right)
+{
+    for (const Json& line : order["lines"]) {
+        if (!lineOpen(line))
+            continue;
+        const int poLine = line.value("po_line", 0);
+        const auto l = left.quantities.find(poLine);
+        const auto r = right.quantities.find(poLine);
+        const bool onLeft = l != left.quantities.end();
+        const bool onRight = r != right.quantities.end();
+        if (!onLeft && !onRight)
+            continue;
+        if (onLeft && onRight && l->second > 0 && r->second > 0 && left.prices.at(poLine) != right.prices.at(poLine))
+            throw refusal(QStringLiteral("Line %1 has a different price on each invoice.").arg(poLine));
+        const InvoiceDecimal moved = onRight ? r->second : 0;
+        const InvoiceDecimal price = onRight && (moved > 0 || !onLeft) ? right.prices.at(poLine) : left.prices.at(poLine);
+        const InvoiceDecimal ordered = parseInvoiceAmount(str(line, "quantity")).value_or(0);
+        const auto shares = invoiceSplitLineCents(ordered, moved, str(line, "qty_type"), price, str(line, "price_type"),
+                                                  invoiceIncrementsFrom(line.value("weight_parameter", Json::object())));
+        if (!shares)
+            throw refusal(QStringLiteral("Line %1 cannot be priced.").arg(poLine));
+        const qint64 billedLeft = onLeft ? left.lineCents.at(poLine) : 0;
+        const qint64 billedRight = onRight ? right.lineCents.at(poLine) : 0;
+        if (billedLeft + billedRight != shares->kept + shares->moved)
+            throw refusal(QStringLiteral("Line %1: the invoices bill %2 + %3 = %4, but the line comes to %5.")
+                              .arg(poLine)
+                              .arg(invoiceCentsText(billedLeft), invoiceCentsText(billedRight),
+                                   invoiceCentsText(billedLeft + billedRight),
+                                   invoiceCentsText(shares->kept + shares->moved)));
+        if (billedRight != shares->moved)
+            throw refusal(QStringLiteral("Line %1: the split invoice bills %2, but its quantity and price come to %3.")
+                              .arg(poLine)
+                              .arg(invoiceCentsText(billedRight), invoiceCentsText(shares->moved)));
+    }
+}
+
+// The stored totals of one document.
+Json documentTotals(qint64 materialCents, qint64 taxCents, qint64 depositCents, qint64 adjustmentCents)
+{
+    return Json{{"material_total", toStd(invoiceCentsText(materialCents))},
+                {"sales_tax", toStd(invoiceCentsText(taxCents))},
+                {"deposit", toStd(invoiceCentsText(depositCents))},
+                {"total_purchase", toStd(invoiceCentsText(materialCents + taxCents + depositCents + adjustmentCents))}};
 }
 
 void requireEditable(const Json& order)
@@ -576,13 +654,27 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                                                 .arg(poLine)
                                                 .arg(invoiceQuantityText(sum), invoiceQuantityText(ordered)));
                    }
+                   d::checkShares(order, left, right);
+                   // Tax of the whole order and of the split, each rounded once;
+                   // the active invoice's is the rest.
+                   const bool exempt = order.value("tax_exempt", false);
+                   const qint64 wholeTax = exempt ? 0 : invoiceSalesTaxCents(left.materialCents + right.materialCents, 700);
+                   const qint64 splitTax = exempt ? 0 : invoiceSalesTaxCents(right.materialCents, 700);
+                   order["invoice_totals"] = d::documentTotals(left.materialCents, invoiceKeptShareCents(wholeTax, splitTax),
+                                                               d::depositCentsOf(order), left.adjustmentCents);
+                   const Json leftPanel = body["left_panel"];
                    QString reply;
                    if (complete) {
                        data->addHistory(order, QStringLiteral("Invoice Complete"), d::str(order, "invoice_number"), false);
-                       writeOutbox(*b, QStringLiteral("invoice complete %1 of %2 to %3")
-                                              .arg(d::str(order, "invoice_number"), d::str(order, "buyer_po_number"),
-                                                   d::str(order, "buyer_email")));
-                       reply = QStringLiteral("Invoice %1 completed and e-mailed.").arg(d::str(order, "invoice_number"));
+                       if (leftPanel.value("send_email", Json(false)) == Json(true)) {
+                           writeOutbox(*b, QStringLiteral("invoice complete %1 of %2 to %3")
+                                                  .arg(d::str(order, "invoice_number"), d::str(order, "buyer_po_number"),
+                                                       d::str(order, "buyer_email")));
+                           order["last_invoice_sent"] = toStd(d::sentStamp());
+                           reply = QStringLiteral("Invoice %1 completed and e-mailed.").arg(d::str(order, "invoice_number"));
+                       } else {
+                           reply = QStringLiteral("Invoice %1 completed.").arg(d::str(order, "invoice_number"));
+                       }
                    } else {
                        // The active invoice keeps what stays; the split one is recorded beside it.
                        for (Json& line : order["lines"]) {
@@ -597,11 +689,18 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                                                               {"payment_due_date", header["payment_due_date"]},
                                                               {"items", right.items},
                                                               {"details", rightPanel.value("details", Json::object())},
+                                                              {"totals", d::documentTotals(right.materialCents, splitTax, 0,
+                                                                                           right.adjustmentCents)},
                                                               {"order_fulfilled_by", rightPanel.value("order_fulfilled_by", Json())}});
                        data->addHistory(order, QStringLiteral("Split Invoice"), number, true);
-                       writeOutbox(*b, QStringLiteral("split invoice %1 of %2 to %3")
-                                              .arg(number, d::str(order, "buyer_po_number"), d::str(order, "buyer_email")));
-                       reply = QStringLiteral("Split invoice %1 saved and e-mailed.").arg(number);
+                       if (rightPanel.value("send_email", Json(false)) == Json(true)) {
+                           writeOutbox(*b, QStringLiteral("split invoice %1 of %2 to %3")
+                                                  .arg(number, d::str(order, "buyer_po_number"), d::str(order, "buyer_email")));
+                           order["last_invoice_sent"] = toStd(d::sentStamp());
+                           reply = QStringLiteral("Split invoice %1 saved and e-mailed.").arg(number);
+                       } else {
+                           reply = QStringLiteral("Split invoice %1 saved.").arg(number);
+                       }
                    }
                    data->save(caller.tenant);
                    return Reply::json(Json(toStd(reply)));

@@ -1258,8 +1258,7 @@ void SplitInvoiceView::refreshTotals()
         m_taxValue[s]->setText(details.isSalesTaxExempt ? d::money(0) : taxText(side));
         m_taxValue[s]->setStyleSheet(doc.taxStatus == SplitTaxStatus::Failed ? QStringLiteral("color:#d93636;") : QString());
         if (m_depositValue[s])
-            m_depositValue[s]->setText(side == SplitInvoiceSide::Split ? d::money(0)
-                                                                       : QStringLiteral("$") + formatAdminMoney(details.deposit.value_or(QString())));
+            m_depositValue[s]->setText(d::money(doc.depositCents));
         m_totalValue[s]->setText(totalText(side));
         m_taxError[s]->setText(doc.taxStatus == SplitTaxStatus::Failed ? doc.taxError : QString());
         m_taxError[s]->setVisible(doc.taxStatus == SplitTaxStatus::Failed);
@@ -1314,7 +1313,7 @@ void SplitInvoiceView::runTax()
     const int revision = m_workspace->revision();
     const SplitInvoicePoData& data = m_workspace->data();
     for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
-        const qint64 material = m_workspace->document(side).materialCents;
+        const qint64 material = m_workspace->taxBasisCents(side);
         const QString po = data.invoiceDetails.buyerPoNumber;
         const QString buyer = data.details.buyerId;
         const SplitInvoiceAddress shipping = data.shippingDetails;

@@ -41,7 +41,8 @@ Q_DECLARE_METATYPE(ferrolyn::SplitAdjustmentKind)
 
 namespace split_invoice_view_test {
 
-// An order of `lines` lines of 10 PC at $12.50 a piece; the backend's tax is $7.00 a document.
+// An order of `lines` lines of 10 PC at $12.50 a piece; the backend's tax is
+// $7.00 on any material amount above 0.
 Json poDataOf(int lines, const QString& paymentMethod, bool exempt, const Json& payment)
 {
     Json items = Json::array();
@@ -113,7 +114,11 @@ struct Backend {
               }
               if (r.path.endsWith(QLatin1String("/sales-tax-calculate"))) {
                   ++taxCalls;
-                  return TestReply::json(Json{{"tax", 7.0}});
+                  const Json body = r.json().value_or(Json::object());
+                  const bool material =
+                      body.is_object() && body.value("price", Json()).is_string() &&
+                      invoiceAmountCents(QString::fromStdString(body["price"].get<std::string>())).value_or(0) > 0;
+                  return TestReply::json(Json{{"tax", material ? 7.0 : 0.0}});
               }
               return TestReply::json(Json{{"message", "not here"}}, 404);
           })
@@ -266,10 +271,15 @@ private slots:
             const QString material = active ? QStringLiteral("$625.00") : QStringLiteral("$0.00");
             QCOMPARE(t::firstLabel(last, QStringLiteral("materialTotalBar"))->text(), QStringLiteral("Material Total:   ") + material);
             const QString tax = t::firstLabel(last, QStringLiteral("salesTaxValue"))->text();
-            QCOMPARE(tax, exempt ? QStringLiteral("$0.00") : QStringLiteral("$7.00"));
-            if (active && !exempt)
+            QCOMPARE(tax, exempt || !active ? QStringLiteral("$0.00") : QStringLiteral("$7.00"));
+            // The active total adds the deposit that its Deposit row shows.
+            const bool ach = method == QLatin1String("ach_credit");
+            if (active && !exempt) {
                 QCOMPARE(t::firstLabel(first, QStringLiteral("amountDueBanner"))->text(),
-                         QStringLiteral("$ 632.00 due February 5, 2025"));
+                         ach ? QStringLiteral("$ 672.00 due February 5, 2025") : QStringLiteral("$ 632.00 due February 5, 2025"));
+                QCOMPARE(t::firstLabel(last, QStringLiteral("totalPurchaseValue"))->text(),
+                         ach ? QStringLiteral("$672.00") : QStringLiteral("$632.00"));
+            }
             QLabel* deposit = t::firstLabel(last, QStringLiteral("depositValue"));
             QCOMPARE(deposit != nullptr, method == QLatin1String("ach_credit"));
             if (deposit)
