@@ -27,19 +27,24 @@ bool takesText(QWidget* w)
     return qobject_cast<QAbstractSpinBox*>(w) != nullptr;
 }
 
-// The first input of `form` in its tab order that can take the focus.
-QWidget* firstInput(QWidget* form)
+// The one input of `form` that can take the focus, in its tab order; none when
+// the form has several (an edit form's loaded text is not put under the caret).
+QWidget* onlyInput(QWidget* form)
 {
     if (!form)
         return nullptr;
+    QWidget* found = nullptr;
     QWidget* w = form;
     do {
         if (w != form && form->isAncestorOf(w) && takesText(w) && w->isEnabled() && w->isVisibleTo(form)
-            && (w->focusPolicy() & Qt::TabFocus))
-            return w;
+            && (w->focusPolicy() & Qt::TabFocus)) {
+            if (found)
+                return nullptr;
+            found = w;
+        }
         w = w->nextInFocusChain();
     } while (w && w != form);
-    return nullptr;
+    return found;
 }
 
 } // namespace
@@ -117,7 +122,7 @@ void AdminFormDialog::resizeEvent(QResizeEvent* event)
 void AdminFormDialog::showEvent(QShowEvent* event)
 {
     AdminDialogCard::showEvent(event);
-    if (QWidget* input = firstInput(m_child))
+    if (QWidget* input = onlyInput(m_child))
         input->setFocus(Qt::OtherFocusReason);
 }
 

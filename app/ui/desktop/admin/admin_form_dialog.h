@@ -4,8 +4,8 @@
 // question, of the caller's width, with the title fixed at the top and the
 // form below it in a vertical scroll area that takes what height the window
 // leaves, so a long form scrolls inside the card while the title stays.
-// The caller decides whether a click outside or Escape dismisses it. The
-// form's first input takes the focus when the dialog opens.
+// The caller decides whether a click outside or Escape dismisses it. A
+// form with one input gives it the focus when the dialog opens.
 
 #include "ui/desktop/admin/admin_dialog.h"
 

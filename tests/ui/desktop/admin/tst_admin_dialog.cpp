@@ -238,6 +238,30 @@ private Q_SLOTS:
         dialog->finishWith(false);
         delete dialog;
     }
+
+    // An edit form of several filled inputs takes no focus by itself: what the
+    // user then types into a field goes after its text, not over it.
+    void formWithSeveralInputsKeepsTheirText()
+    {
+        AppWindowTree tree;
+        QVERIFY(tree.show());
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        auto* title = new QLineEdit(QStringLiteral("Welcome to Ferrolyn"));
+        auto* caption = new QLineEdit(QStringLiteral("A first look"));
+        column->addWidget(title);
+        column->addWidget(caption);
+        QPointer<AdminFormDialog> dialog = new AdminFormDialog(tree.page, QStringLiteral("Edit Video"), 420, body);
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTest::qWait(50);
+        QVERIFY(QApplication::focusWidget() != title && QApplication::focusWidget() != caption);
+        title->setFocus();
+        QTest::keyClicks(title, QStringLiteral(" (revised)"));
+        QCOMPARE(title->text(), QStringLiteral("Welcome to Ferrolyn (revised)"));
+        dialog->finishWith(false);
+        delete dialog;
+    }
 };
 
 FERROLYN_TEST_MAIN(TstAdminDialog)
