@@ -668,8 +668,17 @@ private slots:
     // the cent and its weight, for a beam by the foot, a plate by the piece, a tube
     // by the piece and a safe product (never spread); and the order's weight and
     // bracket follow those weights.
+    void placedOrderStoresTheAppsLineAmountsAndWeights_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("beam, plate, tube, safe product") << QStringLiteral("mixed");
+        // Priced at the order's weight to the nearest pound: 2,000 lb, past the small-order price.
+        QTest::newRow("1,999.6 lb, one pound-line") << QStringLiteral("pounds");
+    }
+
     void placedOrderStoresTheAppsLineAmountsAndWeights()
     {
+        QFETCH(QString, order);
         static const Json rows = catalogueRows();
         const auto find = [](const std::function<bool(const Json&)>& pick) -> const Json* {
             for (const Json& r : rows)
@@ -694,8 +703,12 @@ private slots:
             const char* qtyUnit;
             const char* priceUnit;
         };
-        const Case cases[] = {{beam, 50, "FT", "CWT"}, {plate, 2, "PC", "CWT"}, {tube, 3, "PC", "FT"},
-                              {safeBar, 2, "PC", "LB"}};
+        const std::vector<Case> cases = order == QLatin1String("mixed")
+                                            ? std::vector<Case>{{beam, 50, "FT", "CWT"},
+                                                                {plate, 2, "PC", "CWT"},
+                                                                {tube, 3, "PC", "FT"},
+                                                                {safeBar, 2, "PC", "LB"}}
+                                            : std::vector<Case>{{tube, 1999.6, "LB", "CWT"}};
 
         // The app's lines, weighed and priced as the order builder does it.
         const Json& user = demoAccountOfKind(QStringLiteral("buyer")).user;
@@ -713,7 +726,8 @@ private slots:
             lines.push_back(line);
         }
         const double appWeight = calculateTotalWeight(lines);
-        QVERIFY(appWeight > 2 * plate->value("Weight_Per_Piece", 0.0));
+        if (order == QLatin1String("mixed"))
+            QVERIFY(appWeight > 2 * plate->value("Weight_Per_Piece", 0.0));
         Json ids = Json::array();
         for (const Case& c : cases)
             ids.push_back((*c.row)["Product_ID"]);
@@ -743,13 +757,13 @@ private slots:
         body["cart_items"] = items;
         const RawReply placed = m_backend->call("POST", QStringLiteral("orders/buyer/checkout"), token, body);
         QCOMPARE(placed.status, 200);
-        Json order;
+        Json placedRow;
         for (const Json& row : m_backend->call("GET", QStringLiteral("buyer/orders"), token).json())
             if (row.value("buyer_po_number", std::string()) == placed.body.toStdString())
-                order = row;
-        QVERIFY(order.is_object());
+                placedRow = row;
+        QVERIFY(placedRow.is_object());
         const Json stored =
-            m_backend->call("GET", QStringLiteral("buyer/orders/%1").arg(order["id"].get<qint64>()), token).json()["cart_items"];
+            m_backend->call("GET", QStringLiteral("buyer/orders/%1").arg(placedRow["id"].get<qint64>()), token).json()["cart_items"];
         QCOMPARE(stored.size(), lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const CreatePoLine& line = lines[i];
@@ -763,9 +777,9 @@ private slots:
             QVERIFY2(std::abs(stored[i].value("total_weight", 0.0) - appLineWeight) < 0.005,
                      qPrintable(what + QStringLiteral(": stored %1 lb, app %2 lb").arg(stored[i].value("total_weight", 0.0)).arg(appLineWeight)));
         }
-        QVERIFY2(std::abs(order.value("total_weight", 0.0) - appWeight) < 0.005,
-                 qPrintable(QStringLiteral("stored %1 lb, app %2 lb").arg(order.value("total_weight", 0.0)).arg(appWeight)));
-        QCOMPARE(order.value("current_volume_bracket", 0), volumeBracketOf(appWeight));
+        QVERIFY2(std::abs(placedRow.value("total_weight", 0.0) - appWeight) < 0.005,
+                 qPrintable(QStringLiteral("stored %1 lb, app %2 lb").arg(placedRow.value("total_weight", 0.0)).arg(appWeight)));
+        QCOMPARE(placedRow.value("current_volume_bracket", 0), volumeBracketOf(appWeight));
     }
 
     void pdfExportIsAPdf()

@@ -227,7 +227,8 @@ void priceOrder(OrderRow& order, const ProductWeights& weights)
         const QString qtyUnit = jsonToText(line.value("qty_unit", Json("PC")));
         const QString priceUnit = jsonToText(line.value("price_unit", Json(toStd(qtyUnit))));
         const double qty = cancelled ? 0 : toNumber(line.value("qty", Json()));
-        const Json prices = unitPricesFor(product, qint64(std::max(weight, 500.0)), weights);
+        // The order size is the weight to the nearest pound (halves up), as the pricing calls take it.
+        const Json prices = unitPricesFor(product, qint64(std::llround(std::max(weight, 500.0))), weights);
         QString key = priceUnit.toLower();
         if (key == QLatin1String("ea"))
             key = QStringLiteral("pc");
