@@ -15,7 +15,11 @@
 #include "core/supabase/supabase_realtime.h"
 #include "core/supabase/supabase_session.h"
 #include "features/app_bootup/vozov5_service.h"
+#include "features/auth_onboarding/catalogue_pipeline.h"
+#include "features/purchase_order/utils/create_po_format.h"
+#include "features/purchase_order/utils/pricing_engine.h"
 #include "seed/seed_data.h"
+#include "server/order_rows.h"
 #include "support/async_test.h"
 #include "support/demo_sign_ins.h"
 
@@ -634,6 +638,148 @@ private slots:
         QVERIFY2(std::abs(prices["pc"].get<double>() - lb * perPiece) <= 0.005 + 1e-9,
                  qPrintable(QStringLiteral("pc %1, lb %2 x %3 lb").arg(prices["pc"].get<double>()).arg(lb).arg(perPiece)));
         QVERIFY(std::abs(prices["ft"].get<double>() - lb * perFoot) <= 0.005 + 1e-9);
+    }
+
+    // Stored amounts round half up on the amount as it reads, as the app shows it:
+    // 1.005 is held a hair below 1.005 and must still be 1.01.
+    void amountsRoundToCentsAsTheyRead_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("cents");
+        QTest::newRow("half a cent up") << 1.005 << 1.01;
+        QTest::newRow("half a cent up, stored below") << 2.675 << 2.68;
+        QTest::newRow("below half") << 911.3149999999999 << 911.31;
+        QTest::newRow("negative half away from zero") << -1.005 << -1.01;
+        QTest::newRow("under half a cent is zero, no minus") << -0.004 << 0.0;
+        QTest::newRow("large amount") << 1234567.125 << 1234567.13;
+        QTest::newRow("whole") << 10.0 << 10.0;
+        QTest::newRow("carry into the dollars") << 9.995 << 10.0;
+    }
+
+    void amountsRoundToCentsAsTheyRead()
+    {
+        QFETCH(double, value);
+        QFETCH(double, cents);
+        QCOMPARE(roundedToCents(value), cents);
+        QVERIFY(!std::signbit(roundedToCents(value)) || cents < 0);
+    }
+
+    // A placed order stores what the app showed at checkout: each line's amount to
+    // the cent and its weight, for a beam by the foot, a plate by the piece, a tube
+    // by the piece and a safe product (never spread); and the order's weight and
+    // bracket follow those weights.
+    void placedOrderStoresTheAppsLineAmountsAndWeights_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("beam, plate, tube, safe product") << QStringLiteral("mixed");
+        // Priced at the order's weight to the nearest pound: 2,000 lb, past the small-order price.
+        QTest::newRow("1,999.6 lb, one pound-line") << QStringLiteral("pounds");
+    }
+
+    void placedOrderStoresTheAppsLineAmountsAndWeights()
+    {
+        QFETCH(QString, order);
+        static const Json rows = catalogueRows();
+        const auto find = [](const std::function<bool(const Json&)>& pick) -> const Json* {
+            for (const Json& r : rows)
+                if (pick(r))
+                    return &r;
+            return nullptr;
+        };
+        const auto safe = [](const Json& r) { return r.value("is_safe_product_code", false); };
+        const Json* beam = find([&](const Json& r) {
+            return r.value("Key2", std::string()) == "W8X18" && r.contains("Length_Ft") && !safe(r);
+        });
+        // A product priced alike for every buyer: no spread on it.
+        const Json* safeBar = find([&](const Json& r) { return r.contains("Length_Ft") && safe(r); });
+        const Json* plate = find([](const Json& r) { return !r.contains("Length_Ft") && r.value("Weight_Per_Piece", 0.0) > 0; });
+        const Json* tube = find([](const Json& r) {
+            return QString::fromStdString(r.value("Key2", std::string())).startsWith(QLatin1String("HSS")) && r.contains("Length_Ft");
+        });
+        QVERIFY(beam && plate && tube && safeBar);
+        struct Case {
+            const Json* row;
+            double qty;
+            const char* qtyUnit;
+            const char* priceUnit;
+        };
+        const std::vector<Case> cases = order == QLatin1String("mixed")
+                                            ? std::vector<Case>{{beam, 50, "FT", "CWT"},
+                                                                {plate, 2, "PC", "CWT"},
+                                                                {tube, 3, "PC", "FT"},
+                                                                {safeBar, 2, "PC", "LB"}}
+                                            : std::vector<Case>{{tube, 1999.6, "LB", "CWT"}};
+
+        // The app's lines, weighed and priced as the order builder does it.
+        const Json& user = demoAccountOfKind(QStringLiteral("buyer")).user;
+        PricingOptions options;
+        options.discIsDiscounted = user.value("is_buyer_spread", false);
+        options.discDiscountRate = user.value("buyer_spread_rate", 1.0);
+        std::vector<CreatePoLine> lines;
+        for (const Case& c : cases) {
+            CreatePoLine line = CreatePoLine::empty(int(lines.size()) + 1);
+            line.description = QStringLiteral("Line");
+            line.product = makeProductRow(normalizeProductRow(*c.row));
+            line.quantity = c.qty;
+            line.quantityUnit = QString::fromLatin1(c.qtyUnit);
+            line.pricingUnit = QString::fromLatin1(c.priceUnit);
+            lines.push_back(line);
+        }
+        const double appWeight = calculateTotalWeight(lines);
+        if (order == QLatin1String("mixed"))
+            QVERIFY(appWeight > 2 * plate->value("Weight_Per_Piece", 0.0));
+        Json ids = Json::array();
+        for (const Case& c : cases)
+            ids.push_back((*c.row)["Product_ID"]);
+        const QString token = m_backend->signIn(demoAccountOfKind(QStringLiteral("buyer")).email, kGivenDemoPassword);
+        const RawReply priced = m_backend->authed(
+            "POST", QStringLiteral("pricing/calculate"), token,
+            dumpJson(Json{{"zip_code", "46204"}, {"product_id", ids}, {"order_size", std::llround(appWeight)}, {"include_debug", false}}));
+        QCOMPARE(priced.status, 200);
+        const auto opened =
+            tryParseJson(commonUiBackendDecryption(fromStd(priced.json().get<std::string>()), m_entity.excel_decryption_key));
+        QVERIFY(opened && opened->is_object());
+        Json items = Json::array();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            UnitPriceMap prices;
+            for (const auto& [unit, price] : (*opened)[std::to_string((*cases[i].row)["Product_ID"].get<qint64>())].items())
+                prices.insert(QString::fromStdString(unit), price.get<double>());
+            lines[i] = applyPriceToLine(0, false, lines[i], {}, prices, appWeight, options);
+            items.push_back(Json{{"line_id", lines[i].lineNumber}, {"product_id", (*cases[i].row)["Product_ID"]},
+                                 {"qty", cases[i].qty}, {"qty_unit", cases[i].qtyUnit}, {"price_unit", cases[i].priceUnit},
+                                 {"buyer_line_total", *lines[i].extendedPrice}, {"description", "Line"}});
+        }
+
+        Json body = Json::parse(R"({"internal_po_number":"Weighed job","delivery_date":"3/10/26","payment_method":"ach_credit",
+            "freight_term":"Delivered","shipping_details":{"line1":"1200 Industrial Pkwy","line2":null,"city":"Indianapolis",
+            "zip":"46204","delivery_address_id":null},"draft_id":null,"user_resale_cert_uuid":null,"order_type":"PO"})");
+        body["shipping_details"]["state_id"] = stateIdForCode("IN");
+        body["cart_items"] = items;
+        const RawReply placed = m_backend->call("POST", QStringLiteral("orders/buyer/checkout"), token, body);
+        QCOMPARE(placed.status, 200);
+        Json placedRow;
+        for (const Json& row : m_backend->call("GET", QStringLiteral("buyer/orders"), token).json())
+            if (row.value("buyer_po_number", std::string()) == placed.body.toStdString())
+                placedRow = row;
+        QVERIFY(placedRow.is_object());
+        const Json stored =
+            m_backend->call("GET", QStringLiteral("buyer/orders/%1").arg(placedRow["id"].get<qint64>()), token).json()["cart_items"];
+        QCOMPARE(stored.size(), lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const CreatePoLine& line = lines[i];
+            const QString what = QStringLiteral("%1 %2 of %3").arg(*line.quantity).arg(line.quantityUnit,
+                                                                                    QString::fromStdString((*cases[i].row)["Key2"].get<std::string>()));
+            QVERIFY2(formatCreatePoMoney(stored[i].value("buyer_line_total", 0.0)) == formatCreatePoMoney(*line.extendedPrice),
+                     qPrintable(what + QStringLiteral(": stored %1, app %2")
+                                           .arg(stored[i].value("buyer_line_total", 0.0))
+                                           .arg(*line.extendedPrice, 0, 'f', 4)));
+            const double appLineWeight = calculateLineWeight(**line.product, *line.quantity, line.quantityUnit);
+            QVERIFY2(std::abs(stored[i].value("total_weight", 0.0) - appLineWeight) < 0.005,
+                     qPrintable(what + QStringLiteral(": stored %1 lb, app %2 lb").arg(stored[i].value("total_weight", 0.0)).arg(appLineWeight)));
+        }
+        QVERIFY2(std::abs(placedRow.value("total_weight", 0.0) - appWeight) < 0.005,
+                 qPrintable(QStringLiteral("stored %1 lb, app %2 lb").arg(placedRow.value("total_weight", 0.0)).arg(appWeight)));
+        QCOMPARE(placedRow.value("current_volume_bracket", 0), volumeBracketOf(appWeight));
     }
 
     void pdfExportIsAPdf()

@@ -745,6 +745,9 @@ ProductWeights::ProductWeights(const Json& catalogue)
         if (id == row.end() || !id->is_number_integer())
             continue;
         m_byId[id->get<qint64>()] = Weights{positive(row, "Weight_Per_Ft"), positive(row, "Weight_Per_Piece")};
+        const auto safe = row.find("is_safe_product_code");
+        if (safe != row.end() && (*safe == Json(true) || (safe->is_number() && safe->get<double>() == 1)))
+            m_safe.insert(id->get<qint64>());
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ferrolyn::devbackend {
@@ -97,8 +98,13 @@ public:
     // a pound) of a product in pounds; 0 when the product has no weight in that unit.
     double poundsPerUnit(qint64 productId, const QString& unit) const;
 
+    // The row's "is_safe_product_code" is true or 1: its price is the same for every
+    // buyer, no buyer spread applies.
+    bool isSafeProduct(qint64 productId) const { return m_safe.count(productId) != 0; }
+
 private:
     std::unordered_map<qint64, Weights> m_byId;
+    std::unordered_set<qint64> m_safe;
 };
 
 // The unit prices ("lb", "cwt", "nton", and "ft" and "pc" where the product has

@@ -12,7 +12,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace ferrolyn::devbackend {
 
@@ -144,7 +146,25 @@ void addDisputeFigures(const OrderRow& order, OrderSide side, Json& dispute)
 
 double roundedToCents(double value)
 {
-    return std::round(value * 100) / 100;
+    // Half up on the shortest decimal text of the amount, so 1.005 (stored a hair below)
+    // is 1.01, as the amount reads; std::round(value * 100) would give 1.00.
+    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
+        return std::isfinite(value) ? std::round(value * 100) / 100 : value;
+    char text[400];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::fixed);
+    if (ec != std::errc())
+        return std::round(value * 100) / 100;
+    const std::string_view digits(text, std::size_t(end - text));
+    const auto dot = digits.find('.');
+    qint64 thousandths = 0;
+    for (char c : digits.substr(0, dot))
+        thousandths = thousandths * 10 + (c - '0');
+    for (std::size_t i = 1; i <= 3; ++i) {
+        const std::size_t at = dot == std::string_view::npos ? digits.size() : dot + i;
+        thousandths = thousandths * 10 + (at < digits.size() ? digits[at] - '0' : 0);
+    }
+    const double cents = double((thousandths + 5) / 10) / 100;
+    return std::signbit(value) && cents != 0 ? -cents : cents;
 }
 
 qint64 companyIdOf(Backend& backend, qint64 userId)
@@ -207,17 +227,28 @@ void priceOrder(OrderRow& order, const ProductWeights& weights)
         const QString qtyUnit = jsonToText(line.value("qty_unit", Json("PC")));
         const QString priceUnit = jsonToText(line.value("price_unit", Json(toStd(qtyUnit))));
         const double qty = cancelled ? 0 : toNumber(line.value("qty", Json()));
-        const Json prices = unitPricesFor(product, qint64(std::max(weight, 500.0)), weights);
+        // The order size is the weight to the nearest pound (halves up), as the pricing calls take it.
+        const Json prices = unitPricesFor(product, qint64(std::llround(std::max(weight, 500.0))), weights);
         QString key = priceUnit.toLower();
         if (key == QLatin1String("ea"))
             key = QStringLiteral("pc");
+        // A safe product costs every buyer the same: no spread.
+        const double rate = spread > 0 && !weights.isSafeProduct(product) ? spread : 1.0;
         // A unit the product has no price in is priced by the pound.
         const bool priced = prices.contains(toStd(key));
-        const double unitPrice = roundedToCents(toNumber(priced ? prices[toStd(key)] : prices["lb"]) *
-                                       (spread > 0 ? spread : 1.0) * 10000) / 10000;
+        const double unitPrice = roundedToCents(toNumber(priced ? prices[toStd(key)] : prices["lb"]) * rate * 10000) / 10000;
         const double pricedQty =
             qty * weights.poundsPerUnit(product, qtyUnit) / (priced ? weights.poundsPerUnit(product, priceUnit) : 1.0);
-        const double buyerLine = roundedToCents(pricedQty * unitPrice);
+        // The line's amount is its quantity times the price of the quantity's own unit (the
+        // buyer's rate applied to that price), rounded once to cents: pricing a foot line
+        // through its pounds and a rounded price per hundredweight moved it by cents.
+        QString qtyKey = qtyUnit.trimmed().toLower();
+        if (qtyKey == QLatin1String("ea"))
+            qtyKey = QStringLiteral("pc");
+        const double buyerLine =
+            prices.contains(toStd(qtyKey))
+                ? roundedToCents(qty * (toNumber(prices[toStd(qtyKey)]) * rate))
+                : roundedToCents(qty * weights.poundsPerUnit(product, qtyUnit) * (toNumber(prices["lb"]) * rate));
         const double sellerUnit = std::round(unitPrice * kSellerShare * 10000) / 10000;
         const double sellerLine = roundedToCents(pricedQty * sellerUnit);
         line["buyer_price_per_unit"] = unitPrice;

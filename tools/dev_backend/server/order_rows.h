@@ -42,10 +42,11 @@ void broadcastOrderUpsert(Backend& backend, const OrderRow& order);
 void broadcastOrderGone(Backend& backend, const OrderRow& order, qint64 sellerCompanyId, const QString& sellerPoNumber);
 
 // Line pricing: fills each line's buyer and seller unit prices and totals from the catalogue
-// prices at the order's weight, and the header's totals, weight and volume bracket. Lines with a
+// prices at the order's weight (a buyer line's total is its quantity times the price of its
+// quantity unit, as the client extends it), and the header's totals, weight and volume bracket. Lines with a
 // "line_cancel_date" count for nothing but keep their restocking fee. `weights` are the catalogue's.
 void priceOrder(OrderRow& order, const ProductWeights& weights);
-// `value` rounded to whole cents.
+// `value` rounded to whole cents, half up (away from zero) on its shortest decimal text.
 double roundedToCents(double value);
 // The volume bracket (1 up) of a total weight in pounds.
 int volumeBracketOf(double totalWeightLb);

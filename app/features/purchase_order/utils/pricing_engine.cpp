@@ -137,6 +137,14 @@ void requireFinite(double value, const char* what, const CreatePoLine& line)
                                  .arg(QLatin1String(what)));
 }
 
+// The row's "Weight_Per_Piece" in lb when it is a positive number, else 0.
+double catalogueWeightPerPiece(const Json& product)
+{
+    const Json* v = rowValue(product, QStringLiteral("Weight_Per_Piece"));
+    const auto weight = v ? asNumber(*v) : std::nullopt;
+    return weight && std::isfinite(*weight) && *weight > 0 ? *weight : 0;
+}
+
 } // namespace
 
 // ---- fee decisions ----
@@ -405,10 +413,14 @@ bool isCurrentQtyInThresholdTolerance(double offeredQty, const Json& product, do
 
 double calculateLineWeight(const Json& product, double quantity, const QString& unit)
 {
+    // A piece of a product sold by the foot weighs its "lb" increment; one sold by the
+    // piece only (plate, sheet) has no "ft" increment and weighs the catalogue's weight
+    // per piece.
     const double ft = productOrderIncrement(product, QStringLiteral("ft")).value_or(0);
-    if (ft == 0)
+    const double perPiece = ft != 0 ? productOrderIncrement(product, QStringLiteral("lb")).value_or(0)
+                                    : catalogueWeightPerPiece(product);
+    if (perPiece == 0)
         return 0;
-    const double perPiece = productOrderIncrement(product, QStringLiteral("lb")).value_or(0) / ft * ft;
     const auto u = productOrderIncrement(product, unit);
     if (!u || *u == 0)
         return 0;

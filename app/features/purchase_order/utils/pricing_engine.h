@@ -83,7 +83,8 @@ double findClosestBundleMultipleInTolerance(double bundleSize, const Json& produ
 bool isCurrentQtyInThresholdTolerance(double offeredQty, const Json& product, double quantity, const QString& unit,
                                       const std::vector<BundleToleranceRange>& ranges);
 
-// Weights (lb) and brackets.
+// Weights (lb) and brackets. A line weighs its pieces: the "lb" increment per piece for a
+// product with an "ft" increment, else the row's "Weight_Per_Piece"; 0 without either.
 double calculateLineWeight(const Json& product, double quantity, const QString& unit);
 double calculateTotalWeight(const std::vector<CreatePoLine>& lines);
 int findWeightBracketIndex(double weight, const std::vector<WeightBracket>& brackets);

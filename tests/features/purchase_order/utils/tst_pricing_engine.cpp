@@ -451,6 +451,47 @@ private slots:
         QCOMPARE(calculateTotalWeight({counted, skipped, zero, CreatePoLine::empty(5), lowerCaseStatus}), 160.0);
     }
 
+    void lineWeightByProductKind_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("weight");
+        // A W8x18 beam in 20 ft pieces (360 lb), as the catalogue rows carry it.
+        const QString beam = R"({"order_increment_ft":20,"order_increment_pc":1,"order_increment_lb":360,)"
+                             R"("Weight_Per_Ft":18,"Weight_Per_Piece":360})";
+        // A 1/2 in plate, 96 x 240 in: sold by the piece, no "ft" increment.
+        const QString plate = R"({"order_increment_pc":1,"order_increment_lb":3267,"Weight_Per_Piece":3267})";
+        QTest::addRow("per-foot product in FT") << beam << 50.0 << "FT" << 900.0;
+        QTest::addRow("per-foot product in PC") << beam << 3.0 << "PC" << 1080.0;
+        QTest::addRow("per-foot product in LB") << beam << 720.0 << "LB" << 720.0;
+        QTest::addRow("plate by the piece") << plate << 2.0 << "PC" << 6534.0;
+        QTest::addRow("plate by the piece, EA") << plate << 2.0 << "ea" << 6534.0;
+        QTest::addRow("plate in LB") << plate << 3267.0 << "LB" << 3267.0;
+        QTest::addRow("sheet with a text weight per piece")
+            << R"({"order_increment_pc":1,"Weight_Per_Piece":"81.68"})" << 3.0 << "PC" << 3 * 81.68;
+        QTest::addRow("plate in a unit it has no increment for") << plate << 2.0 << "FT" << 0.0;
+        QTest::addRow("neither weight") << R"({"order_increment_pc":1})" << 2.0 << "PC" << 0.0;
+        QTest::addRow("weight per piece not positive")
+            << R"({"order_increment_pc":1,"Weight_Per_Piece":0,"order_increment_lb":40})" << 2.0 << "PC" << 0.0;
+        QTest::addRow("weight per piece not a number")
+            << R"({"order_increment_pc":1,"Weight_Per_Piece":"heavy"})" << 2.0 << "PC" << 0.0;
+    }
+
+    void lineWeightByProductKind()
+    {
+        QFETCH(QString, product);
+        QFETCH(double, quantity);
+        QFETCH(QString, unit);
+        QFETCH(double, weight);
+        const Json row = Json::parse(product.toStdString());
+        QCOMPARE(calculateLineWeight(row, quantity, unit), weight);
+
+        // The order's weight, from which its bracket is chosen, counts the same line.
+        CreatePoLine line = pricedLine(product.toUtf8().constData(), quantity, unit);
+        QCOMPARE(calculateTotalWeight({line, line}), 2 * weight);
+    }
+
     void materialTotalCountsEveryGivenLine()
     {
         CreatePoLine a = CreatePoLine::empty(1);
