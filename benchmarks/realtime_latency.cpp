@@ -349,6 +349,15 @@ public:
                 m_replies.push_back(text(frame, "ref") + QLatin1Char(' ') + text(frame["payload"], "status"));
         });
         m_socket.open(url);
+        // The backend closes a socket that stays silent: a heartbeat keeps it for every run.
+        m_heartbeat.setInterval(15000);
+        QObject::connect(&m_heartbeat, &QTimer::timeout, [this] {
+            m_socket.sendTextMessage(QString::fromUtf8(dumpJson(Json{{"topic", "phoenix"},
+                                                                     {"event", "heartbeat"},
+                                                                     {"payload", Json::object()},
+                                                                     {"ref", toStd(QString::number(++m_ref))}})));
+        });
+        m_heartbeat.start();
         return QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, kStepMs);
     }
     bool join(const QString& topic, const QString& token)
@@ -372,6 +381,7 @@ public:
 
 private:
     QWebSocket m_socket;
+    QTimer m_heartbeat;
     std::vector<std::pair<QString, qint64>> m_arrivals;
     QStringList m_replies;
     int m_ref = 0;
@@ -703,8 +713,10 @@ private:
             for (const Sample& s : it->second) {
                 total.push_back(s.totalMs);
                 backend.push_back(s.backendMs);
-                wire.push_back(s.wireMs);
-                app.push_back(s.appMs);
+                if (s.wireMs > 0) {
+                    wire.push_back(s.wireMs);
+                    app.push_back(s.appMs);
+                }
                 requests += s.requests;
                 most = std::max(most, s.requests);
             }
