@@ -32,6 +32,7 @@
 #include "core/theme/app_theme.h"
 #include "features/order_management/models/order_header_dispute.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
+#include "features/order_management/providers/order_management_list_items.h"
 #include "features/order_management/providers/order_management_rows.h"
 #include "features/order_management/providers/order_management_selection.h"
 #include "features/order_management/providers/seller_dispute_staging.h"
@@ -472,6 +473,15 @@ private Q_SLOTS:
                                      card->button(QStringLiteral("Counter")),
                                  kSlowStepMs);
         QCOMPARE(card->view().messageEmphasis, QStringLiteral("$ 150.00"));
+        // Only proposed: the buyer's ledger shows the order as it is stored,
+        // without the fee.
+        {
+            const Json stored = m_buyer->get("buyer/orders/" + m_feeCounteredId);
+            OrderManagementLedger* ledger = visibleWidget<OrderManagementView>(QString())->buyerLedger();
+            QVERIFY(ledger);
+            QCOMPARE(ledger->inputs().totalOverride, std::optional<double>(stored.value("total_purchase", 0.0)));
+            QCOMPARE(ledger->inputs().restockingFee.value_or(0) > 0, stored.value("restocking_fee", Json()).is_number());
+        }
         clickVisible(card->button(QStringLiteral("Counter")));
         RestockingFeeDialogContent* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = openOrderModal<RestockingFeeDialogContent>()) != nullptr, kSlowStepMs);
@@ -803,6 +813,47 @@ private Q_SLOTS:
                                  kSlowStepMs);
         QVERIFY(ledger->inputs().hasPendingChanges);
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_fee_countered"));
+    }
+
+    // The seller accepts the buyer's counter of 100: the order is cancelled
+    // and owes that fee alone, in the seller's ledger and card, in the
+    // buyer's list and detail and in the backend's rows of both sides.
+    void anAcceptedFeeIsWhatTheCancelledOrderOwes()
+    {
+        OrderDisputeCard* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleWidget<OrderDisputeCard>(QStringLiteral("sellerCancellationDispute"))) &&
+                                     card->button(QStringLiteral("Accept")),
+                                 kSlowStepMs);
+        const auto cancelled = [&] { return !textOf(m_buyer->get("buyer/orders/" + m_orderId), "cancel_date").isEmpty(); };
+        QVERIFY(pressUntil(
+            [] {
+                OrderDisputeCard* c = visibleWidget<OrderDisputeCard>(QStringLiteral("sellerCancellationDispute"));
+                return c ? c->button(QStringLiteral("Accept")) : nullptr;
+            },
+            cancelled, kSlowStepMs));
+        const Json buyerRow = m_buyer->get("buyer/orders/" + m_orderId);
+        QCOMPARE(buyerRow.value("total_purchase", 0.0), 100.0);
+        QCOMPARE(buyerRow["order_level_dispute"].value("total_pending_amount", 0.0), 100.0);
+        for (const Json& row : m_buyer->get(QStringLiteral("buyer/orders")))
+            if (textOf(row, "id") == m_orderId)
+                QCOMPARE(row.value("total_purchase", 0.0), 100.0);
+        // The seller's ledger and list card follow the cancellation.
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->isCanceled, kSlowStepMs);
+        SellerOrderManagementLedger* ledger = visibleWidget<OrderManagementView>(QString())->sellerLedger();
+        QVERIFY(ledger);
+        QCOMPARE(ledger->inputs().totalSale, QStringLiteral("$ 100.00"));
+        QCOMPARE(ledger->inputs().restockingFee, std::optional<QString>(QStringLiteral("$ 100.00")));
+        QCOMPARE(ledger->inputs().materialTotal, QStringLiteral("$ 0.00"));
+        const auto cardAmount = [&]() -> QString {
+            const auto& items = container().read(orderManagementListItemsProvider).state().value;
+            if (items)
+                for (const OrderManagementListItem& item : *items)
+                    if (item.id == m_orderId)
+                        return item.amountText;
+            return QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(cardAmount(), QStringLiteral("$100.00"), kSlowStepMs);
+        saveWindowShots(m_window.get(), QStringLiteral("om_seller_cancelled_with_fee"));
     }
 
     // The buyer's three line requests on the Will Call order wait on the
