@@ -482,6 +482,10 @@ private Q_SLOTS:
             QCOMPARE(ledger->inputs().totalOverride, std::optional<double>(stored.value("total_purchase", 0.0)));
             QCOMPARE(ledger->inputs().restockingFee.value_or(0) > 0, stored.value("restocking_fee", Json()).is_number());
         }
+        // The request above ran the event loop: a rebuild may have replaced the card.
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleWidget<OrderDisputeCard>(QStringLiteral("buyerCancellationDispute"))) &&
+                                     card->button(QStringLiteral("Counter")),
+                                 kSlowStepMs);
         clickVisible(card->button(QStringLiteral("Counter")));
         RestockingFeeDialogContent* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = openOrderModal<RestockingFeeDialogContent>()) != nullptr, kSlowStepMs);
