@@ -56,6 +56,7 @@
 #include "features/notifications/in_app_notifications.h"
 #include "ui/desktop/order_detail/order_modal_layer.h"
 #include "ui/desktop/order_detail/restocking_fee_dialog.h"
+#include "ui/desktop/order_detail/restocking_fee_rules.h"
 #include "ui/desktop/order_management/main_panel/order_main_panel.h"
 #include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
 #include "ui/desktop/order_management/order_confirmed/order_confirmed_parts.h"
@@ -786,6 +787,9 @@ private Q_SLOTS:
         clickVisible(card->button(QStringLiteral("Accept Cancelation")));
         RestockingFeeDialogContent* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = openOrderModal<RestockingFeeDialogContent>()) != nullptr, kSlowStepMs);
+        // The order total a percentage fee works on is the seller's material total.
+        QVERIFY(shownDetail() && shownDetail()->poPrice > 0);
+        QCOMPARE(dialog->totalText(), restockingFeeTotalText(shownDetail()->poPrice));
         dialog->amountField()->setFocus();
         QTest::keyClicks(dialog->amountField(), QStringLiteral("150"));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->canSubmit(), kSlowStepMs);
