@@ -519,6 +519,43 @@ private Q_SLOTS:
         saveWindowShots(m_window.get(), QStringLiteral("om_buyer_fee_countered"));
     }
 
+    // The seller (over HTTP) accepts the buyer's counter of 75.50: the open
+    // order is cancelled and owes that fee alone, in the buyer's ledger and
+    // card and in the backend's rows of both sides.
+    void theBuyersLedgerShowsWhatTheCancelledOrderOwes()
+    {
+        BackendHttpPeer seller(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(seller.signIn(kDemoSeller, kDemoPassword));
+        const Json sellerRow = seller.get("seller/orders/" + m_feeCounteredId).second;
+        const Json countered = lastCounter(m_buyer->get("buyer/orders/" + m_feeCounteredId), "cancel_order");
+        QCOMPARE(seller.post(QStringLiteral("orders/dispute"),
+                             Json{{"po_number", sellerRow.value("seller_po_number", Json())},
+                                  {"order_level", Json{{"is_order_canceled", 1},
+                                                       {"action", "accept"},
+                                                       {"counter_id", countered.value("counter_id", Json())}}}})
+                     .first,
+                 200);
+        QCOMPARE(m_buyer->get("buyer/orders/" + m_feeCounteredId).value("total_purchase", 0.0), 75.5);
+        QCOMPARE(seller.get("seller/orders/" + m_feeCounteredId).second.value("total_purchase", 0.0), 75.5);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_feeCounteredId && shownDetail()->isCanceled,
+                                 kSlowStepMs);
+        OrderManagementLedger* ledger = visibleWidget<OrderManagementView>(QString())->buyerLedger();
+        QVERIFY(ledger);
+        QCOMPARE(ledger->inputs().totalOverride, std::optional<double>(75.5));
+        QCOMPARE(ledger->inputs().restockingFee, std::optional<double>(75.5));
+        QCOMPARE(ledger->inputs().materialTotal, 0.0);
+        const auto cardAmount = [&]() -> QString {
+            const auto& items = container().read(orderManagementListItemsProvider).state().value;
+            if (items)
+                for (const OrderManagementListItem& item : *items)
+                    if (item.id == m_feeCounteredId)
+                        return item.amountText;
+            return QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(cardAmount(), QStringLiteral("$75.50"), kSlowStepMs);
+        saveWindowShots(m_window.get(), QStringLiteral("om_buyer_cancelled_with_fee"));
+    }
+
     // The buyer cancels an unclaimed order from its Cancel menu (the question
     // answered yes): the backend cancels it, and the open detail follows.
     void theBuyerCancelsAnUnclaimedOrder()
