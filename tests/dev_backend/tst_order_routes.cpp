@@ -492,8 +492,9 @@ private slots:
                  200);
         QCOMPARE(dispute(true).value("restocking_fee", 0.0), 150.0);
         QCOMPARE(dispute(true).value("total_pending_amount", 0.0), std::round((sellerPrice + 150) * 100) / 100);
-        QCOMPARE(dispute(false).value("restocking_fee", 0.0), 150.0);
-        QCOMPARE(dispute(false).value("total_pending_amount", 0.0), std::round((buyerBase + 150) * 100) / 100);
+        // The buyer owes nothing more until the fee is agreed.
+        QVERIFY(dispute(false)["restocking_fee"].is_null());
+        QCOMPARE(dispute(false).value("total_pending_amount", 0.0), std::round(buyerBase * 100) / 100);
 
         // The buyer's counter is the fee now shown to both.
         const Json proposed = dispute(false)["cancel_order"].back();
@@ -504,7 +505,7 @@ private slots:
                      .status,
                  200);
         QCOMPARE(dispute(true).value("restocking_fee", 0.0), 100.0);
-        QCOMPARE(dispute(false).value("restocking_fee", 0.0), 100.0);
+        QVERIFY(dispute(false)["restocking_fee"].is_null());
 
         // Rejected: the trail is closed and no fee is pending.
         const Json countered = dispute(true)["cancel_order"].back();
@@ -516,6 +517,67 @@ private slots:
                  200);
         QVERIFY(dispute(true)["restocking_fee"].is_null());
         QCOMPARE(dispute(true).value("total_pending_amount", 0.0), sellerPrice);
+    }
+
+    // Propose, accept, cancel: a proposal moves no total; once accepted the
+    // cancelled order owes its fee alone, to both sides and in both lists.
+    void aCancelledOrderOwesItsAgreedFee()
+    {
+        const Json row = claimedOffer();
+        const qint64 id = row["id"].get<qint64>();
+        const std::string buyerPo = toStd(textOf(row, "buyer_po_number"));
+        const std::string sellerPo = toStd(textOf(row, "seller_po_number"));
+        auto cancelStep = [&](const QString& token, const std::string& po, Json level) {
+            level["is_order_canceled"] = 1;
+            return call("POST", QStringLiteral("orders/dispute"), token, Json{{"po_number", po}, {"order_level", level}})
+                .status;
+        };
+        auto listTotal = [&](bool seller) {
+            const QString path = seller ? QStringLiteral("seller/orders") : QStringLiteral("buyer/orders");
+            for (const Json& r : call("GET", path, seller ? m_seller : m_buyer).json()) {
+                if (r["id"] == row["id"])
+                    return r.value("total_purchase", -1.0);
+            }
+            return -1.0;
+        };
+        const Json before = detail(m_buyer, false, id);
+        const double buyerTotal = before.value("total_purchase", 0.0);
+        QVERIFY(buyerTotal > 300);
+
+        QCOMPARE(cancelStep(m_buyer, buyerPo, Json::object()), 200);
+        const Json asked = detail(m_seller, true, id)["order_level_dispute"];
+        // The seller's percentage fee is worked out on its own material total.
+        QCOMPARE(asked.value("original_amount", 0.0), detail(m_seller, true, id).value("seller_po_price", -1.0));
+        QCOMPARE(cancelStep(m_seller, sellerPo,
+                            Json{{"action", "counter"}, {"counter_id", asked["cancel_order"].back()["counter_id"]},
+                                 {"restocking_fee", 300}}),
+                 200);
+
+        const Json proposed = detail(m_buyer, false, id);
+        QCOMPARE(proposed.value("total_purchase", 0.0), buyerTotal);
+        QCOMPARE(proposed["order_level_dispute"].value("total_pending_amount", 0.0), buyerTotal);
+        QVERIFY(proposed["order_level_dispute"]["restocking_fee"].is_null());
+        QCOMPARE(listTotal(false), buyerTotal);
+
+        QCOMPARE(cancelStep(m_buyer, buyerPo,
+                            Json{{"action", "accept"},
+                                 {"counter_id", proposed["order_level_dispute"]["cancel_order"].back()["counter_id"]}}),
+                 200);
+        const Json buyerAfter = detail(m_buyer, false, id);
+        const Json sellerAfter = detail(m_seller, true, id);
+        QVERIFY(!textOf(buyerAfter, "cancel_date").isEmpty());
+        for (const Json& side : {buyerAfter, sellerAfter}) {
+            QCOMPARE(side.value("total_purchase", 0.0), 300.0);
+            QCOMPARE(side.value("restocking_fee", 0.0), 300.0);
+            QCOMPARE(side["order_level_dispute"].value("total_pending_amount", 0.0), 300.0);
+        }
+        QCOMPARE(buyerAfter.value("buyer_po_price", -1.0), 0.0);
+        QCOMPARE(buyerAfter.value("sales_tax", -1.0), 0.0);
+        QCOMPARE(sellerAfter.value("seller_po_price", -1.0), 0.0);
+        QCOMPARE(sellerAfter.value("seller_sales_tax", -1.0), 0.0);
+        QCOMPARE(sellerAfter["order_level_dispute"].value("pending_amount", -1.0), 0.0);
+        QCOMPARE(listTotal(false), 300.0);
+        QCOMPARE(listTotal(true), 300.0);
     }
 
     void buyerCancelsAnUnclaimedOrderOnce()

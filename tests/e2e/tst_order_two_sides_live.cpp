@@ -32,6 +32,7 @@
 #include "core/theme/app_theme.h"
 #include "features/order_management/models/order_header_dispute.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
+#include "features/order_management/providers/order_management_list_items.h"
 #include "features/order_management/providers/order_management_rows.h"
 #include "features/order_management/providers/order_management_selection.h"
 #include "features/order_management/providers/seller_dispute_staging.h"
@@ -55,6 +56,7 @@
 #include "features/notifications/in_app_notifications.h"
 #include "ui/desktop/order_detail/order_modal_layer.h"
 #include "ui/desktop/order_detail/restocking_fee_dialog.h"
+#include "ui/desktop/order_detail/restocking_fee_rules.h"
 #include "ui/desktop/order_management/main_panel/order_main_panel.h"
 #include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
 #include "ui/desktop/order_management/order_confirmed/order_confirmed_parts.h"
@@ -472,6 +474,19 @@ private Q_SLOTS:
                                      card->button(QStringLiteral("Counter")),
                                  kSlowStepMs);
         QCOMPARE(card->view().messageEmphasis, QStringLiteral("$ 150.00"));
+        // Only proposed: the buyer's ledger shows the order as it is stored,
+        // without the fee.
+        {
+            const Json stored = m_buyer->get("buyer/orders/" + m_feeCounteredId);
+            OrderManagementLedger* ledger = visibleWidget<OrderManagementView>(QString())->buyerLedger();
+            QVERIFY(ledger);
+            QCOMPARE(ledger->inputs().totalOverride, std::optional<double>(stored.value("total_purchase", 0.0)));
+            QCOMPARE(ledger->inputs().restockingFee.value_or(0) > 0, stored.value("restocking_fee", Json()).is_number());
+        }
+        // The request above ran the event loop: a rebuild may have replaced the card.
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleWidget<OrderDisputeCard>(QStringLiteral("buyerCancellationDispute"))) &&
+                                     card->button(QStringLiteral("Counter")),
+                                 kSlowStepMs);
         clickVisible(card->button(QStringLiteral("Counter")));
         RestockingFeeDialogContent* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = openOrderModal<RestockingFeeDialogContent>()) != nullptr, kSlowStepMs);
@@ -502,6 +517,43 @@ private Q_SLOTS:
                                  kSlowStepMs);
         QCOMPARE(card->view().messageEmphasis, QStringLiteral("$ 75.50"));
         saveWindowShots(m_window.get(), QStringLiteral("om_buyer_fee_countered"));
+    }
+
+    // The seller (over HTTP) accepts the buyer's counter of 75.50: the open
+    // order is cancelled and owes that fee alone, in the buyer's ledger and
+    // card and in the backend's rows of both sides.
+    void theBuyersLedgerShowsWhatTheCancelledOrderOwes()
+    {
+        BackendHttpPeer seller(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(seller.signIn(kDemoSeller, kDemoPassword));
+        const Json sellerRow = seller.get("seller/orders/" + m_feeCounteredId).second;
+        const Json countered = lastCounter(m_buyer->get("buyer/orders/" + m_feeCounteredId), "cancel_order");
+        QCOMPARE(seller.post(QStringLiteral("orders/dispute"),
+                             Json{{"po_number", sellerRow.value("seller_po_number", Json())},
+                                  {"order_level", Json{{"is_order_canceled", 1},
+                                                       {"action", "accept"},
+                                                       {"counter_id", countered.value("counter_id", Json())}}}})
+                     .first,
+                 200);
+        QCOMPARE(m_buyer->get("buyer/orders/" + m_feeCounteredId).value("total_purchase", 0.0), 75.5);
+        QCOMPARE(seller.get("seller/orders/" + m_feeCounteredId).second.value("total_purchase", 0.0), 75.5);
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->id == m_feeCounteredId && shownDetail()->isCanceled,
+                                 kSlowStepMs);
+        OrderManagementLedger* ledger = visibleWidget<OrderManagementView>(QString())->buyerLedger();
+        QVERIFY(ledger);
+        QCOMPARE(ledger->inputs().totalOverride, std::optional<double>(75.5));
+        QCOMPARE(ledger->inputs().restockingFee, std::optional<double>(75.5));
+        QCOMPARE(ledger->inputs().materialTotal, 0.0);
+        const auto cardAmount = [&]() -> QString {
+            const auto& items = container().read(orderManagementListItemsProvider).state().value;
+            if (items)
+                for (const OrderManagementListItem& item : *items)
+                    if (item.id == m_feeCounteredId)
+                        return item.amountText;
+            return QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(cardAmount(), QStringLiteral("$75.50"), kSlowStepMs);
+        saveWindowShots(m_window.get(), QStringLiteral("om_buyer_cancelled_with_fee"));
     }
 
     // The buyer cancels an unclaimed order from its Cancel menu (the question
@@ -772,6 +824,9 @@ private Q_SLOTS:
         clickVisible(card->button(QStringLiteral("Accept Cancelation")));
         RestockingFeeDialogContent* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = openOrderModal<RestockingFeeDialogContent>()) != nullptr, kSlowStepMs);
+        // The order total a percentage fee works on is the seller's material total.
+        QVERIFY(shownDetail() && shownDetail()->poPrice > 0);
+        QCOMPARE(dialog->totalText(), restockingFeeTotalText(shownDetail()->poPrice));
         dialog->amountField()->setFocus();
         QTest::keyClicks(dialog->amountField(), QStringLiteral("150"));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->canSubmit(), kSlowStepMs);
@@ -803,6 +858,47 @@ private Q_SLOTS:
                                  kSlowStepMs);
         QVERIFY(ledger->inputs().hasPendingChanges);
         saveWindowShots(m_window.get(), QStringLiteral("om_seller_fee_countered"));
+    }
+
+    // The seller accepts the buyer's counter of 100: the order is cancelled
+    // and owes that fee alone, in the seller's ledger and card, in the
+    // buyer's list and detail and in the backend's rows of both sides.
+    void anAcceptedFeeIsWhatTheCancelledOrderOwes()
+    {
+        OrderDisputeCard* card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = visibleWidget<OrderDisputeCard>(QStringLiteral("sellerCancellationDispute"))) &&
+                                     card->button(QStringLiteral("Accept")),
+                                 kSlowStepMs);
+        const auto cancelled = [&] { return !textOf(m_buyer->get("buyer/orders/" + m_orderId), "cancel_date").isEmpty(); };
+        QVERIFY(pressUntil(
+            [] {
+                OrderDisputeCard* c = visibleWidget<OrderDisputeCard>(QStringLiteral("sellerCancellationDispute"));
+                return c ? c->button(QStringLiteral("Accept")) : nullptr;
+            },
+            cancelled, kSlowStepMs));
+        const Json buyerRow = m_buyer->get("buyer/orders/" + m_orderId);
+        QCOMPARE(buyerRow.value("total_purchase", 0.0), 100.0);
+        QCOMPARE(buyerRow["order_level_dispute"].value("total_pending_amount", 0.0), 100.0);
+        for (const Json& row : m_buyer->get(QStringLiteral("buyer/orders")))
+            if (textOf(row, "id") == m_orderId)
+                QCOMPARE(row.value("total_purchase", 0.0), 100.0);
+        // The seller's ledger and list card follow the cancellation.
+        QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->isCanceled, kSlowStepMs);
+        SellerOrderManagementLedger* ledger = visibleWidget<OrderManagementView>(QString())->sellerLedger();
+        QVERIFY(ledger);
+        QCOMPARE(ledger->inputs().totalSale, QStringLiteral("$ 100.00"));
+        QCOMPARE(ledger->inputs().restockingFee, std::optional<QString>(QStringLiteral("$ 100.00")));
+        QCOMPARE(ledger->inputs().materialTotal, QStringLiteral("$ 0.00"));
+        const auto cardAmount = [&]() -> QString {
+            const auto& items = container().read(orderManagementListItemsProvider).state().value;
+            if (items)
+                for (const OrderManagementListItem& item : *items)
+                    if (item.id == m_orderId)
+                        return item.amountText;
+            return QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(cardAmount(), QStringLiteral("$100.00"), kSlowStepMs);
+        saveWindowShots(m_window.get(), QStringLiteral("om_seller_cancelled_with_fee"));
     }
 
     // The buyer's three line requests on the Will Call order wait on the

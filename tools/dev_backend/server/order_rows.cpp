@@ -112,27 +112,32 @@ Json negotiatedFee(const OrderRow& order)
     return order.header.value("restocking_fee", Json(nullptr));
 }
 
-// The dispute object's figures of what the order comes to once its open
-// changes are accepted: the fee being negotiated; for the seller the change
-// of its line totals ("pending_amount") and the pending sale with its sales
-// tax; for the buyer the order's total with the negotiated fee in place of
-// the agreed one.
+// The dispute object's figures. For the seller, what the order comes to once
+// its open changes are accepted: the fee being negotiated, the change of its
+// line totals ("pending_amount") and the pending sale with its sales tax. For
+// the buyer, the order as it stands: the agreed fee and the stored total.
 void addDisputeFigures(const OrderRow& order, OrderSide side, Json& dispute)
 {
+    const Json& h = order.header;
+    if (side == OrderSide::Buyer) {
+        // The buyer owes a fee only once it is agreed: a proposal leaves the
+        // buyer's fee and total as they stand.
+        const Json agreed = h.value("restocking_fee", Json(nullptr));
+        dispute["restocking_fee"] = agreed;
+        // The material total a buyer's restocking-fee counter is bounded by.
+        dispute["original_amount"] = roundedToCents(toNumber(h.value("buyer_po_price", Json())));
+        dispute["total_pending_amount"] = toNumber(h.value("total_purchase", Json()));
+        return;
+    }
     const Json fee = negotiatedFee(order);
     const double feeAmount = toNumber(fee);
     dispute["restocking_fee"] = fee;
-    const Json& h = order.header;
-    if (side == OrderSide::Buyer) {
-        // The material total a buyer's restocking-fee counter is bounded by.
-        dispute["original_amount"] = roundedToCents(toNumber(h.value("buyer_po_price", Json())));
-        dispute["total_pending_amount"] = roundedToCents(toNumber(h.value("buyer_po_price", Json())) +
-                                                toNumber(h.value("sales_tax", Json())) +
-                                                toNumber(h.value("processing_fees", Json())) + feeAmount);
-        return;
-    }
+    // The seller's own material total, the base of its percentage fee.
+    dispute["original_amount"] = roundedToCents(toNumber(h.value("seller_po_price", Json())));
     double change = 0;
     for (const Json& line : order.lines) {
+        if (order.cancelledAt != 0)
+            break;
         const Json counters = line.value("line_dispute_counter", Json());
         if (lastIsOpen(counters) && counters.back().contains("seller_line_total"))
             change += toNumber(counters.back()["seller_line_total"]) - toNumber(line.value("seller_line_total", Json()));
@@ -256,8 +261,12 @@ void priceOrder(OrderRow& order, const ProductWeights& weights)
         line["seller_price_per_unit"] = sellerUnit;
         line["seller_line_total"] = sellerLine;
         line["total_weight"] = std::round(qty * weights.poundsPerUnit(product, qtyUnit) * 100) / 100;
-        buyerTotal += buyerLine;
-        sellerTotal += sellerLine;
+        // A cancelled order keeps its lines' prices for the record but buys
+        // none of them: what it owes is its restocking fees.
+        if (order.cancelledAt == 0) {
+            buyerTotal += buyerLine;
+            sellerTotal += sellerLine;
+        }
     }
     Json& h = order.header;
     const bool exempt = !jsonToText(h.value("user_resale_cert_uuid", Json())).isEmpty() ||

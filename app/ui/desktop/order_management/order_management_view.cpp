@@ -84,6 +84,7 @@ struct OrderManagementView::Subscriptions {
     ProviderSubscription<SellerDisputeStagingNotifier> staging;
     ProviderSubscription<OrderManagementEditNotifier> edit;
     ProviderSubscription<ReferenceDataNotifier> referenceData;
+    ProviderSubscription<ValueNotifier<bool>> taxExempt;
 };
 
 QCoro::Task<void> selectOrderManagementOrder(ProviderContainer& container, QString orderId)
@@ -200,6 +201,9 @@ OrderManagementView::OrderManagementView(ProviderContainer& container, QWidget* 
     // The ledger's pricing bracket follows the tenant's volume brackets.
     m_subs->referenceData = container.watch(referenceDataProvider);
     connect(&m_subs->referenceData.get(), &NotifierBase::changed, this, [this] { rebuildRight(); });
+    // A tenant exempt from sales tax shows an untaxed order's tax as "TBD".
+    m_subs->taxExempt = container.watch(tenantSalesTaxExemptProvider);
+    connect(&m_subs->taxExempt.get(), &NotifierBase::changed, this, [this] { rebuildRight(); });
     if (auto* buyer = qobject_cast<BuyerMainPanel*>(m_mainPanel); buyer && buyer->editController())
         connect(buyer->editController(), &OrderEditController::changed, this, [this] { rebuildRight(); });
     rebuildLeft();
@@ -259,7 +263,8 @@ void OrderManagementView::rebuildRight()
         in.weightBrackets = shownWeightBrackets(m_container);
         in.materialTotal = d.poPrice;
         in.salesTax = d.salesTax;
-        in.salesTaxTbd = tenant == QLatin1String("zdx") || tenant == QLatin1String("kestrom");
+        in.salesTaxTbd = tenant == QLatin1String("zdx") || tenant == QLatin1String("kestrom") ||
+                         m_container.read(tenantSalesTaxExemptProvider).state();
         in.deposit = d.deposit;
         in.showDeposit = d.paymentMethod && *d.paymentMethod == QLatin1String("ach_credit");
         in.restockingFee = d.restockingFee;

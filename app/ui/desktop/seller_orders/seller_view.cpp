@@ -429,7 +429,9 @@ void SellerView::refreshPanes()
     m_details->setText(
         QStringLiteral("<b>Order details</b><br><br>Total: %1<br>Sales tax: %2<br>Weight: %3<br>Available: %4")
             .arg(formatOrderDetailsMoney(order->totalOrderValue()),
-                 formatOrderDetailsSalesTax(order->sellerSalesTax, taxPending),
+                 formatOrderDetailsSalesTax(order->sellerSalesTax > 0 ? std::optional<double>(order->sellerSalesTax)
+                                                                      : std::nullopt,
+                                            taxPending),
                  formatPreviewWeight(order->totalWeight), formatSellerClaimTime(availableAt).toHtmlEscaped()));
 }
 

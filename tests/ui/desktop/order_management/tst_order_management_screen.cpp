@@ -369,6 +369,40 @@ private slots:
         QVERIFY(gauge->view().segments > 0);
     }
 
+    // An untaxed order reads "TBD" for a tenant exempt from sales tax, also
+    // when the tenant's reference data loads after the order is shown.
+    void theBuyerLedgerFollowsTheTenantsTaxExemption_data()
+    {
+        QTest::addColumn<bool>("exempt");
+        QTest::addColumn<bool>("tbd");
+        QTest::newRow("exempt tenant") << true << true;
+        QTest::newRow("taxed tenant") << false << false;
+    }
+    void theBuyerLedgerFollowsTheTenantsTaxExemption()
+    {
+        QFETCH(bool, exempt);
+        QFETCH(bool, tbd);
+        ScreenRig rig([exempt](const RecordedRequest& r) {
+            if (r.path == "/buyer/orders")
+                return TestReply::json(Json::array({orderRow(2, "P-2", "Dock beams", "2026-02-05")}));
+            if (r.path.startsWith("/buyer/orders/"))
+                return TestReply::json(Json{{"id", 2}, {"buyer_po_price", 1200}, {"total_purchase", 1200}, {"sales_tax", 0}});
+            if (r.path == "/reference-data")
+                return TestReply::json(Json{{"sales_tax_exempt_all_users", exempt}});
+            return TestReply::json(Json::object());
+        });
+        rig.open();
+        QVERIFY(omWaitFor([&] { return rig.screen->view()->orderList()->shownIds().size() == 1; }));
+        rig.state.container->read(selectedOrderManagementIdProvider).select(QStringLiteral("2"));
+        QVERIFY(omWaitFor([&] { return rig.screen->view()->buyerLedger() != nullptr; }));
+        QVERIFY(!rig.screen->view()->buyerLedger()->inputs().salesTaxTbd);
+        runTask(rig.state.container->read(referenceDataProvider).fetch());
+        OrderManagementLedger* ledger = rig.screen->view()->buyerLedger();
+        omWaitFor([&] { return ledger->inputs().salesTaxTbd == tbd; });
+        QCOMPARE(ledger->inputs().salesTaxTbd, tbd);
+        QCOMPARE(rig.screen->view()->buyerLedger()->inputs().totalOverride, std::optional<double>(1200));
+    }
+
     // The "ORDER MANAGEMENT" heading stands clear of the header line above
     // the screen and of the rail beside it, at the narrow window.
     void theHeadingStandsClearOfTheEdges()

@@ -315,6 +315,41 @@ private slots:
         QCOMPARE(table->inputs().lines[0].description, QStringLiteral("Plate 1/2\" A36"));
     }
 
+    // An untaxed order's tax reads "Exempt", or "TBD" where the tenant's
+    // tax is settled later; a tax reads as money and counts in the total.
+    void detailsShowTheSalesTaxByTheTenantsRule_data()
+    {
+        QTest::addColumn<QString>("tenant");
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("untaxed") << "ferrolyn" << 0.0 << "Exempt" << "$ 10.00";
+        QTest::newRow("untaxed, kestrom") << "kestrom" << 0.0 << "TBD" << "$ 10.00";
+        QTest::newRow("untaxed, zdx") << "zdx" << 0.0 << "TBD" << "$ 10.00";
+        QTest::newRow("taxed") << "ferrolyn" << 12.5 << "$ 12.50" << "$ 22.50";
+    }
+    void detailsShowTheSalesTaxByTheTenantsRule()
+    {
+        QFETCH(QString, tenant);
+        QFETCH(double, tax);
+        QFETCH(QString, shown);
+        QFETCH(QString, total);
+        ViewRig r;
+        r.container->read(clientConfigProvider).set(ClientConfig{tenant, QStringLiteral("t-1")});
+        SellerOrder order = pendingOffer("1", "S1", 10);
+        order.sellerSalesTax = tax;
+        r.load({order});
+        r.show(SellerOrderMode::preview);
+        r.container->read(selectedSellerOrderIdProvider).set(QStringLiteral("1"));
+        spin();
+        QString details;
+        for (QLabel* label : r.view->findChildren<QLabel*>())
+            if (label->text().contains(QLatin1String("Order details")))
+                details = label->text();
+        QVERIFY2(details.contains(QStringLiteral("Sales tax: ") + shown + QStringLiteral("<br>")), qPrintable(details));
+        QVERIFY2(details.contains(QStringLiteral("Total: ") + total + QStringLiteral("<br>")), qPrintable(details));
+    }
+
     // With more "Filtered" rows than the panel holds, an expanded "All" still shows two whole
     // rows and "Filtered" scrolls.
     void expandedAllKeepsRoomBesideALongFilteredGroup_data()
