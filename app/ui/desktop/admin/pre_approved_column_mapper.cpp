@@ -1,5 +1,7 @@
 #include "ui/desktop/admin/pre_approved_column_mapper.h"
 
+#include "ui/desktop/common/flow_layout.h"
+
 #include "core/theme/app_tokens.h"
 
 #include <QApplication>
@@ -33,70 +35,6 @@ QString chipStyle(bool dragging)
                           "QLabel{color:%3;background:transparent;border:none;}")
         .arg(fill.name(QColor::HexArgb), (dragging ? t.accent : t.border).name(), t.textPrimary.name());
 }
-
-// Lays its items out left to right, wrapping onto a new line when the width runs out.
-class ChipFlowLayout : public QLayout {
-public:
-    explicit ChipFlowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
-    ~ChipFlowLayout() override
-    {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override
-    {
-        return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    // The area keeps a fixed height (room for every header) so the dialog's
-    // scroll area never has to follow its width.
-    bool hasHeightForWidth() const override { return false; }
-    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
-    // Before the first layout the width is the dialog's usual content width.
-    QSize sizeHint() const override
-    {
-        const int width = geometry().width() > 0 ? geometry().width() : 400;
-        return QSize(width, heightForWidth(width));
-    }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (const QLayoutItem* item : m_items)
-            size = size.expandedTo(item->minimumSize());
-        return size;
-    }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        place(rect, true);
-    }
-
-private:
-    int place(const QRect& rect, bool apply) const
-    {
-        int x = rect.x();
-        int y = rect.y();
-        int lineHeight = 0;
-        for (QLayoutItem* item : m_items) {
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += lineHeight + kChipSpacing;
-                lineHeight = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + kChipSpacing;
-            lineHeight = std::max(lineHeight, hint.height());
-        }
-        return y + lineHeight - rect.y();
-    }
-
-    QList<QLayoutItem*> m_items;
-};
 
 QLabel* sectionLabel(const QString& text, QWidget* parent)
 {
@@ -281,7 +219,9 @@ PreApprovedColumnMapper::PreApprovedColumnMapper(QStringList headers, QWidget* p
     layout->addWidget(intro);
     layout->addWidget(sectionLabel(QStringLiteral("Your Header"), this));
     m_chipArea = new QWidget(this);
-    new ChipFlowLayout(m_chipArea);
+    // The area keeps a fixed height (room for every header), so the dialog's
+    // scroll area never has to follow its width.
+    new FlowLayout(m_chipArea, FlowLayout::Options{kChipSpacing, false, 400});
     m_chipArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Room for every header as a chip, so the dialog keeps its size as chips come and go.
     {

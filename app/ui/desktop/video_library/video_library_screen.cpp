@@ -1,5 +1,7 @@
 #include "ui/desktop/video_library/video_library_screen.h"
 
+#include "ui/desktop/common/flow_layout.h"
+
 #include "core/async/async.h"
 #include "features/auth_onboarding/auth_gate.h"
 #include "features/hover_video/hover_video_player_controller.h"
@@ -395,67 +397,6 @@ void animateSectionBody(QWidget* body, int fullHeight, bool closing)
     grow->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-// The section pills, left to right, going on to another line when the width
-// runs out; each keeps its whole label.
-class PillFlowLayout : public QLayout {
-public:
-    PillFlowLayout(QWidget* parent, int spacing) : QLayout(parent), m_gap(spacing) { setContentsMargins(0, 0, 0, 0); }
-    ~PillFlowLayout() override
-    {
-        while (QLayoutItem* item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem* item) override { m_items.append(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-    QLayoutItem* takeAt(int index) override { return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr; }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize size;
-        for (const QLayoutItem* item : m_items)
-            size = size.expandedTo(item->sizeHint());
-        return size;
-    }
-    void setGeometry(const QRect& rect) override
-    {
-        QLayout::setGeometry(rect);
-        place(rect, true);
-    }
-
-private:
-    int place(const QRect& rect, bool apply) const
-    {
-        int x = rect.x();
-        int y = rect.y();
-        int lineHeight = 0;
-        // A new pill counts before the layout first shows it (its item
-        // reports no size while the pill is not shown yet).
-        for (QLayoutItem* item : m_items) {
-            QWidget* w = item->widget();
-            if (w && w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden())
-                continue;
-            const QSize hint = w ? w->sizeHint().expandedTo(w->minimumSize()) : item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += lineHeight + m_gap;
-                lineHeight = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), hint));
-            x += hint.width() + m_gap;
-            lineHeight = std::max(lineHeight, hint.height());
-        }
-        return y + lineHeight - rect.y();
-    }
-
-    QList<QLayoutItem*> m_items;
-    int m_gap;
-};
-
 } // namespace video_library_screen_detail
 
 namespace vls_screen = video_library_screen_detail;
@@ -541,7 +482,8 @@ VideoLibraryView::VideoLibraryView(ProviderContainer& container, QWidget* parent
     m_pillScroll->installEventFilter(this);
     m_pillRow = new QWidget;
     m_pillRow->setAutoFillBackground(false);
-    m_pillLayout = new vls_screen::PillFlowLayout(m_pillRow, 10);
+    // The section pills keep their whole labels and go on to another line when the width runs out.
+    m_pillLayout = new FlowLayout(m_pillRow, FlowLayout::Options{10, true, 0});
     m_pillLayout->setContentsMargins(0, 0, 0, 10);
     m_pillScroll->setWidget(m_pillRow);
     m_pillScroll->viewport()->setAutoFillBackground(false);
