@@ -5,10 +5,8 @@
 // server's draft lists.
 
 #include "app.h"
-#include "app_startup.h"
 #include "core/realtime/realtime_channel_manager.h"
 #include "core/router/router_providers.h"
-#include "core/theme/app_theme.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/deleted_items/deleted_items.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
@@ -40,17 +38,11 @@ class TestDeletedItemsFilterRestore : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        m_backend = std::make_unique<DevBackendProcess>(QStringLiteral(FERROLYN_DEV_BACKEND_EXE),
-                                                        QStringList{QStringLiteral("--quiet")});
-        QVERIFY2(m_backend->start(), qPrintable(m_backend->error()));
-        pointAppAtBackend(*m_backend);
-        AppTheme::install(*qApp, AppTheme::dark());
-        const StartupResult started = runTask(runStartup(StartupOptions{}));
-        QVERIFY(started.backendClientInitialized);
-        WholeAppWindow app = showWholeApp(QSize(1366, 800));
+        WholeAppWindow app;
+        const QString failed = startAppAgainstBackend(QStringLiteral(FERROLYN_DEV_BACKEND_EXE), m_backend, app, QSize(1366, 800));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         m_window = std::move(app.window);
         m_root = app.root;
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
     void cleanupTestCase()
