@@ -8,6 +8,8 @@
 #include "dev_backend/function_call.h"
 #include "server/backend.h"
 
+#include "features/admin/edit_lines_sheet.h"
+#include "features/admin/split_invoice_service.h"
 #include "features/admin/split_invoice_workspace.h"
 #include "seed/seed_data.h"
 
@@ -126,16 +128,56 @@ private Q_SLOTS:
         QVERIFY(data.invoiceHistory[0].fileUrl.contains(QStringLiteral("/storage/v1/object/sign/")));
     }
 
+    // The request as the client builds it: price as text, the counter an
+    // integer, one cart item per line amount, as numbers.
+    static Json taxBody(const char* po)
+    {
+        return Json{{"po_number", po},
+                    {"freight_term", "Delivered"},
+                    {"shipping_details", {{"line1", "1200 Industrial Pkwy"}, {"line2", ""}, {"city", "Indianapolis"},
+                                          {"state_id", 15}, {"zip", "46204"}}},
+                    {"price", "1250.0"},
+                    {"sales_tax_counter", 7},
+                    {"buyer_id", "buyer-1"},
+                    {"cart_items", {{{"extended", 1000.5}}, {{"extended", 249.5}}}}};
+    }
     void salesTaxIsTheServersRule()
     {
-        Json body{{"po_number", "PO-801000"}, {"price", "1250.00"}, {"sales_tax_counter", 7}};
+        Json body = taxBody("PO-801000");
         const Json taxed = json(call("POST", QStringLiteral("orders/sales-tax-calculate"), QStringLiteral("admin"), body));
         QCOMPARE(taxed["tax"].get<double>(), 87.5);
         QCOMPARE(taxed["sales_tax_counter"], Json(7));
         body["po_number"] = "PO-801003"; // the tax-exempt order
         QCOMPARE(json(call("POST", QStringLiteral("orders/sales-tax-calculate"), QStringLiteral("admin"), body))["tax"].get<double>(), 0.0);
-        body["price"] = "abc";
-        QCOMPARE(call("POST", QStringLiteral("orders/sales-tax-calculate"), QStringLiteral("admin"), body).status, 422);
+    }
+    void salesTaxRefusesOtherShapes_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("unreadable price") << "price-text";
+        QTest::newRow("price as a number") << "price-number";
+        QTest::newRow("no cart items") << "no-cart";
+        QTest::newRow("an amount as text") << "extended-text";
+        QTest::newRow("cart short of the price") << "short";
+        QTest::newRow("counter as text") << "counter";
+    }
+    void salesTaxRefusesOtherShapes()
+    {
+        QFETCH(QString, fault);
+        Json body = taxBody("PO-801000");
+        if (fault == QLatin1String("price-text"))
+            body["price"] = "abc";
+        else if (fault == QLatin1String("price-number"))
+            body["price"] = 1250.0;
+        else if (fault == QLatin1String("no-cart"))
+            body.erase("cart_items");
+        else if (fault == QLatin1String("extended-text"))
+            body["cart_items"][0]["extended"] = "1000.50";
+        else if (fault == QLatin1String("short"))
+            body["cart_items"].erase(1);
+        else
+            body["sales_tax_counter"] = "7";
+        const Reply reply = call("POST", QStringLiteral("orders/sales-tax-calculate"), QStringLiteral("admin"), body);
+        QVERIFY2(reply.status == 422, reply.body.constData());
     }
 
     void refusesSplitsThatDoNotStand_data()
@@ -219,49 +261,124 @@ private Q_SLOTS:
         QCOMPARE(call("POST", QStringLiteral("split-invoices"), QStringLiteral("admin"), again).status, 409);
     }
 
+    // The list item of an order, as the edit-lines dialog gets it.
+    Json listed(const QString& po)
+    {
+        return json(call("GET", QStringLiteral("orders?page=1&limit=10&search=%1").arg(po), QStringLiteral("admin")))["items"][0];
+    }
+
+    // Edits as the client's sheet sends them: numbers, both sides' amounts.
     void lineEditsAreCheckedAndPricedHere_data()
     {
-        QTest::addColumn<QString>("lineId");
-        QTest::addColumn<QString>("qty");
-        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("status");
-        QTest::newRow("fine") << "pol-4" << "7" << "0.6000" << 200;
-        QTest::newRow("negative quantity") << "pol-4" << "-1" << "0.6000" << 422;
-        QTest::newRow("unreadable price") << "pol-4" << "7" << "abc" << 422;
-        QTest::newRow("negative price") << "pol-4" << "7" << "-0.1" << 422;
-        QTest::newRow("a line the order lacks") << "pol-2" << "7" << "0.6000" << 422;
+        QTest::newRow("fine") << "" << 200;
+        QTest::newRow("negative quantity") << "negative" << 422;
+        QTest::newRow("quantity as text") << "qty-text" << 422;
+        QTest::newRow("unreadable price") << "price-text" << 422;
+        QTest::newRow("no seller price") << "no-seller" << 422;
+        QTest::newRow("an amount the server does not reproduce") << "extended" << 422;
+        QTest::newRow("a line the order lacks") << "unknown" << 422;
     }
     void lineEditsAreCheckedAndPricedHere()
     {
-        QFETCH(QString, lineId);
-        QFETCH(QString, qty);
-        QFETCH(QString, price);
+        QFETCH(QString, fault);
         QFETCH(int, status);
-        // PO-801001 has lines 1, 4 and 5. The client's amounts are not taken.
-        const Json body{{"cart_items", {{{"purchase_order_line_id", lineId}, {"qty", qty}, {"buyer_price", price},
-                                         {"buyer_extended", "1.00"}}}}};
-        QCOMPARE(call("PUT", QStringLiteral("orders/PO-801001/lines"), QStringLiteral("admin"), body).status, status);
+        // PO-801001 has lines 1, 4 and 5.
+        EditLinesSheet sheet(listed(QStringLiteral("PO-801001")), true);
+        QCOMPARE(sheet.lines()[1].poLine, 4);
+        sheet.setQty(1, QStringLiteral("7"));
+        sheet.setPrice(1, QStringLiteral("0.6"));
+        sheet.setSellerPrice(1, QStringLiteral("0.55"));
+        Json body = sheet.saveBody();
+        Json& item = body["cart_items"][1];
+        if (fault == QLatin1String("negative"))
+            item["qty"] = -1;
+        else if (fault == QLatin1String("qty-text"))
+            item["qty"] = "7";
+        else if (fault == QLatin1String("price-text"))
+            item["buyer_price"] = "0.6";
+        else if (fault == QLatin1String("no-seller"))
+            item.erase("seller_price");
+        else if (fault == QLatin1String("extended"))
+            item["buyer_extended"] = item["buyer_extended"].get<double>() + 0.01;
+        else if (fault == QLatin1String("unknown"))
+            item["purchase_order_line_id"] = "pol-2";
+        const Reply reply = call("PUT", QStringLiteral("orders/PO-801001/lines"), QStringLiteral("admin"), body);
+        QVERIFY2(reply.status == status, reply.body.constData());
         if (status != 200)
             return;
-        const SplitInvoicePoData data = workspaceFor(QStringLiteral("PO-801001")).data();
-        QCOMPARE(data.items[1].poLine, 4);
-        QCOMPARE(data.items[1].quantity, QStringLiteral("7"));
-        const auto cents = invoiceLineCents(7 * kInvoiceDecimalOne, data.items[1].qtyType, 600'000, QStringLiteral("lb"),
-                                            invoiceIncrementsFrom(data.items[1].weightParameter));
-        QCOMPARE(invoiceAmountCents(data.items[1].extended), cents);
+        const Json line = listed(QStringLiteral("PO-801001"))["purchase_order_lines"][1];
+        QCOMPARE(line["qty"], Json("7"));
+        QCOMPARE(line["buyer_price"], Json("0.6"));
+        QCOMPARE(line["seller_price"], Json("0.55"));
+        QCOMPARE(invoiceAmountCents(QString::fromStdString(line["buyer_extended"].get<std::string>())), sheet.lineCents(1));
+        QCOMPARE(invoiceAmountCents(QString::fromStdString(line["seller_extended"].get<std::string>())), sheet.sellerLineCents(1));
+    }
+
+    // A cancelled or closed line goes back as it stands and is refused when changed.
+    void cancelledAndClosedLinesStayAsPlaced_data()
+    {
+        QTest::addColumn<QString>("po");
+        QTest::addColumn<int>("line");
+        QTest::newRow("cancelled") << "PO-801007" << 1;
+        QTest::newRow("closed by the buyer") << "PO-801008" << 0;
+        QTest::newRow("closed by both") << "PO-801008" << 1;
+    }
+    void cancelledAndClosedLinesStayAsPlaced()
+    {
+        QFETCH(QString, po);
+        QFETCH(int, line);
+        const Json item = listed(po);
+        EditLinesSheet sheet(item, true);
+        QVERIFY(sheet.lines()[std::size_t(line)].isReadOnly());
+        int open = 0;
+        while (open < int(sheet.lines().size()) && sheet.lines()[std::size_t(open)].isReadOnly())
+            ++open;
+        QVERIFY(open < int(sheet.lines().size()));
+        sheet.setQty(open, QStringLiteral("2"));
+        Json body = sheet.saveBody();
+        QCOMPARE(body["cart_items"].size(), item["purchase_order_lines"].size());
+        const Reply saved = call("PUT", QStringLiteral("orders/%1/lines").arg(po), QStringLiteral("admin"), body);
+        QVERIFY2(saved.status == 200, saved.body.constData());
+        body["cart_items"][line]["qty"] = 1;
+        const Reply refused = call("PUT", QStringLiteral("orders/%1/lines").arg(po), QStringLiteral("admin"), body);
+        QVERIFY2(refused.status == 422 && refused.body.contains("cannot change"), refused.body.constData());
     }
 
     void addedLinesFollowTheHighestNumber()
     {
         const Json catalogue = m_backend->catalogue();
         QVERIFY(catalogue.is_array() && !catalogue.empty());
-        const Json body{{"cart_items", {{{"line_id", 4}, {"product_id", catalogue[0]["id"]}, {"qty_unit", "EA"}, {"qty", "3"}}}}};
-        QCOMPARE(call("POST", QStringLiteral("orders/PO-801001/lines"), QStringLiteral("admin"), body).status, 200);
-        const SplitInvoicePoData data = workspaceFor(QStringLiteral("PO-801001")).data();
-        QCOMPARE(data.items.back().poLine, 6);
-        QVERIFY(invoiceAmountCents(data.items.back().extended).value_or(0) > 0);
-        const Json unknown{{"cart_items", {{{"product_id", 999999999}, {"qty_unit", "EA"}, {"qty", "3"}}}}};
+        const Json row = catalogue[0];
+        EditLinesSheet sheet(listed(QStringLiteral("PO-801001")), false);
+        const int added = int(sheet.lines().size()) - 1;
+        sheet.setProduct(added, invoice_json::integer(row, "id"), QStringLiteral("Row"), row);
+        sheet.setQtyUnit(added, QStringLiteral("EA"));
+        sheet.setQty(added, QStringLiteral("3"));
+        const Json body = sheet.saveBody();
+        QCOMPARE(body["cart_items"][0]["price_unit"], Json("CWT")); // the row's first price unit
+        const Reply reply = call("POST", QStringLiteral("orders/PO-801001/lines"), QStringLiteral("admin"), body);
+        QVERIFY2(reply.status == 200, reply.body.constData());
+        const Json line = listed(QStringLiteral("PO-801001"))["purchase_order_lines"].back();
+        QCOMPARE(line["po_line"], Json(6));
+        QCOMPARE(line["price_unit"], Json("CWT"));
+        QVERIFY(invoiceAmountCents(QString::fromStdString(line["buyer_extended"].get<std::string>())).value_or(0) > 0);
+        QVERIFY(invoiceAmountCents(QString::fromStdString(line["seller_extended"].get<std::string>())).value_or(0) > 0);
+        Json unknown = body;
+        unknown["cart_items"][0]["product_id"] = 999999999;
         QCOMPARE(call("POST", QStringLiteral("orders/PO-801001/lines"), QStringLiteral("admin"), unknown).status, 422);
+        // The Part's numbers: a quantity as text is refused, so is one off the order increment.
+        Json text = body;
+        text["cart_items"][0]["qty"] = "3";
+        QCOMPARE(call("POST", QStringLiteral("orders/PO-801001/lines"), QStringLiteral("admin"), text).status, 422);
+        if (invoiceIncrementsFrom(row).count(QStringLiteral("ft"))) {
+            Json feet = body;
+            feet["cart_items"][0]["qty_unit"] = "FT";
+            feet["cart_items"][0]["qty"] = 1.5;
+            const Reply off = call("POST", QStringLiteral("orders/PO-801001/lines"), QStringLiteral("admin"), feet);
+            QVERIFY2(off.status == 422 && off.body.contains("Quantity can only be multiples of"), off.body.constData());
+        }
         // A cancelled order keeps its lines.
         QCOMPARE(call("POST", QStringLiteral("orders/PO-801005/lines"), QStringLiteral("admin"), body).status, 422);
     }
@@ -305,7 +422,12 @@ private Q_SLOTS:
                 row = &r;
         QVERIFY2(row, "the catalogue has a bundled product");
         const qint64 pieces = (*row)["Pc_Bdl"].get<qint64>() * bundles2 / 2;
-        Json item{{"line_id", 1}, {"product_id", (*row)["id"]}, {"qty_unit", "PC"}, {"qty", toStd(QString::number(pieces))}};
+        Json item{{"line_id", 1},
+                  {"product_id", (*row)["id"]},
+                  {"qty_unit", "PC"},
+                  {"price_unit", "LB"},
+                  {"qty", pieces},
+                  {"domestic_material_only", false}};
         // The same line without the rule gives the base amount.
         const Json plainBody{{"cart_items", Json::array({item})}};
         QCOMPARE(call("POST", QStringLiteral("orders/%1/lines").arg(po), QStringLiteral("admin"), plainBody).status, 200);
@@ -347,7 +469,8 @@ private Q_SLOTS:
             w.setSplitQuantity(i, QStringLiteral("1"));
         w.setSplitInvoiceNumber(po + QStringLiteral("-ONE"));
         for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
-            const Json body{{"po_number", po.toStdString()}, {"price", invoiceCentsText(w.taxBasisCents(side)).toStdString()}};
+            const Json body = invoiceSalesTaxBody(po, w.data().details.buyerId, w.revision(), w.taxCartExtendeds(side),
+                                                  w.taxBasisCents(side), w.data().shippingDetails);
             const Json tax = json(call("POST", QStringLiteral("orders/sales-tax-calculate"), QStringLiteral("admin"), body));
             w.applySalesTax(side, w.revision(), std::llround(tax["tax"].get<double>() * 100));
         }
@@ -372,6 +495,92 @@ private Q_SLOTS:
         QCOMPARE(cents(splitTotals["total_purchase"]), split.totalCents);
         QCOMPARE(active.salesTaxCents + split.salesTaxCents,
                  invoiceSalesTaxCents(active.materialCents + split.materialCents, 700));
+    }
+
+    // Splits over awkward prices, on an order of the test's own: the server
+    // takes the workspace's documents, and they bill the whole order in cents.
+    void awkwardSplitsAddUp_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("qty");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("priceUnit");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("moved");
+        QTest::newRow("half cent per foot") << 1 << "4" << "ft" << "ft" << "2.575" << "1";
+        QTest::newRow("thirds") << 1 << "7" << "ft" << "ft" << "0.3333" << "2";
+        QTest::newRow("a third of the pieces") << 1 << "3" << "pc" << "lb" << "0.33335" << "1";
+        QTest::newRow("half cent per pound") << 1 << "10" << "pc" << "lb" << "0.00125" << "1";
+        QTest::newRow("pieces by the pound") << 1 << "3" << "pc" << "lb" << "0.51255" << "1";
+        QTest::newRow("many lines") << 12 << "4" << "ft" << "ft" << "2.575" << "1";
+        QTest::newRow("many lines by the hundredweight") << 12 << "7" << "ft" << "cwt" << "51.255" << "3";
+    }
+    void awkwardSplitsAddUp()
+    {
+        QFETCH(int, lines);
+        QFETCH(QString, qty);
+        QFETCH(QString, unit);
+        QFETCH(QString, priceUnit);
+        QFETCH(QString, price);
+        QFETCH(QString, moved);
+        QTemporaryDir dir;
+        BackendSettings settings;
+        settings.dataDir = dir.path();
+        settings.quiet = true;
+        settings.catalogueRows = 50;
+        Backend backend(settings);
+        const DemoAccount staff = demoAccountOfKind(QStringLiteral("staff"));
+        Json items = Json::array();
+        for (int i = 0; i < lines; ++i)
+            items.push_back(Json{{"po_line", i + 1},
+                                 {"product_id", 9100 + i},
+                                 {"description", "Line"},
+                                 {"quantity", qty.toStdString()},
+                                 {"qty_type", unit.toStdString()},
+                                 {"price_type", priceUnit.toStdString()},
+                                 {"price_per_unit", price.toStdString()},
+                                 {"weight_parameter", {{"order_increment_lb", 36}, {"order_increment_ft", 20}, {"order_increment_pc", 1}}},
+                                 {"is_canceled", false}});
+        const Json order{{"id", "inv-awkward"}, {"buyer_po_number", "PO-AWK"}, {"buyer_internal_po", "JOB-AWK"},
+                         {"buyer_id", "buyer-1"}, {"buyer_name", "Bea Buyer"}, {"buyer_company", "Demo Fabricators"},
+                         {"buyer_email", "buyer@demo.ferrolyn.test"}, {"claimed_by", ""},
+                         {"seller", Json::object()}, {"status", "OPEN"}, {"payment_method", "mardex_pay"},
+                         {"deposit_amount", "0"}, {"tax_exempt", false}, {"invoice_number", "INV-AWK"},
+                         {"invoice_date", "1/2/2026"}, {"restocking_fee", "0"}, {"last_invoice_sent", ""},
+                         {"shipping", {{"line1", "1 Main"}, {"city", "Gary"}, {"zip", "46401"}, {"state_id", 15}}},
+                         {"lines", items}, {"history", Json::array()}, {"split_invoices", Json::array()}};
+        backend.store().setMeta(QStringLiteral("admin_invoicing:") + staff.tenant, QString::fromUtf8(dumpJson(Json::array({order}))));
+        const QString token = demoAccessToken(backend, staff.email);
+        const auto call = [&](const QByteArray& method, const QString& path, const Json& body) {
+            return callFunction(backend, FunctionCall{method, QStringLiteral("admin/") + path, token, body});
+        };
+        const Json listed = json(call("GET", QStringLiteral("orders?page=1&limit=10"), Json()));
+        const qint64 whole = invoiceAmountCents(QString::fromStdString(listed["items"][0]["buyer_po_price"].get<std::string>())).value();
+        SplitInvoiceWorkspace w(SplitInvoicePoData::fromJson(json(call("GET", QStringLiteral("split-invoices/PO-AWK/po-data"), Json()))),
+                                QDate(2026, 12, 1));
+        for (int i = 0; i < lines; ++i)
+            w.setSplitQuantity(i, moved);
+        w.setSplitInvoiceNumber(QStringLiteral("INV-AWK-B"));
+        for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
+            const Json body = invoiceSalesTaxBody(QStringLiteral("PO-AWK"), w.data().details.buyerId, w.revision(),
+                                                  w.taxCartExtendeds(side), w.taxBasisCents(side), w.data().shippingDetails);
+            const Reply tax = call("POST", QStringLiteral("orders/sales-tax-calculate"), body);
+            QVERIFY2(tax.status == 200, tax.body.constData());
+            w.applySalesTax(side, w.revision(), std::llround(json(tax)["tax"].get<double>() * 100));
+        }
+        const SplitDocument& active = w.document(SplitInvoiceSide::Active);
+        const SplitDocument& split = w.document(SplitInvoiceSide::Split);
+        QCOMPARE(active.materialCents + split.materialCents, whole);
+        QCOMPARE(active.salesTaxCents + split.salesTaxCents, invoiceSalesTaxCents(whole, 700));
+        QCOMPARE(w.sendProblem(SplitInvoiceSendMode::Split), QString());
+        const Reply saved = call("POST", QStringLiteral("split-invoices"), w.saveRequest(SplitInvoiceSendMode::Split).toJson());
+        QVERIFY2(saved.status == 200, saved.body.constData());
+        const Json stored = metaJson(backend, QStringLiteral("admin_invoicing:") + staff.tenant, Json())[0];
+        const auto cents = [](const Json& v) { return invoiceAmountCents(QString::fromStdString(v.get<std::string>())).value(); };
+        QCOMPARE(cents(stored["invoice_totals"]["material_total"]) + cents(stored["split_invoices"][0]["totals"]["material_total"]),
+                 whole);
+        QCOMPARE(cents(stored["invoice_totals"]["sales_tax"]) + cents(stored["split_invoices"][0]["totals"]["sales_tax"]),
+                 invoiceSalesTaxCents(whole, 700));
     }
 
     // The deposit is the order's own, on cash-in-advance orders only, and

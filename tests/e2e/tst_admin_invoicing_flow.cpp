@@ -30,6 +30,7 @@
 #include "support/whole_app_window.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -255,11 +256,14 @@ private Q_SLOTS:
         QVERIFY(pressButton(confirm, QStringLiteral("Yes")));
         QTRY_VERIFY_WITH_TIMEOUT(openDialog(QStringLiteral("adminDialog")), kSlowStepMs);
         AdminDialogCard* done = openDialog(QStringLiteral("adminDialog"));
-        QCOMPARE(done->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Split Invoice Sent"));
+        QCOMPARE(done->findChild<QLabel*>(QStringLiteral("adminDialogTitle"))->text(), QStringLiteral("Split Invoice Saved"));
         QVERIFY(pressButton(done, QStringLiteral("Ok")));
         QTRY_VERIFY_WITH_TIMEOUT(!view->splitView(), kSlowStepMs);
-        // The split invoice was e-mailed: the list shows when.
+        // The split invoice was e-mailed: the outbox has it and the list shows when.
         QTRY_VERIFY_WITH_TIMEOUT(!view->rows()[row].lastInvoiceSent.isEmpty(), kSlowStepMs);
+        QFile outbox(QDir(m_backend->dataDir()).filePath(QStringLiteral("outbox.log")));
+        QVERIFY(outbox.open(QIODevice::ReadOnly));
+        QVERIFY(outbox.readAll().contains("split invoice INV-51002-B of PO-801002 to buyer@demo.ferrolyn.test"));
 
         // Open the order again: 6 left, and the split invoice's PDF in the history.
         QTRY_VERIFY_WITH_TIMEOUT(rowAction(grid, row, QStringLiteral("Split")), kSlowStepMs);

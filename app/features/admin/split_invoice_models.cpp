@@ -201,6 +201,24 @@ SplitInvoiceAddress SplitInvoiceAddress::fromJson(const Json& o)
     return a;
 }
 
+InvoiceBuyerSpread InvoiceBuyerSpread::fromJson(const Json& o)
+{
+    InvoiceBuyerSpread out;
+    const auto rate = [&o](const char* key) -> std::optional<double> {
+        const auto it = o.find(key);
+        if (it == o.end() || it->is_null())
+            return std::nullopt;
+        if (!it->is_number())
+            throw std::runtime_error(std::string("spread: \"") + key + "\" is not a number");
+        return it->get<double>();
+    };
+    const auto flag = o.find("is_buyer_spread");
+    out.isBuyerSpread = flag != o.end() && flag->is_boolean() && flag->get<bool>();
+    out.buyerSpreadRate = rate("buyer_spread_rate");
+    out.sellerSpreadRate = rate("seller_spread_rate");
+    return out;
+}
+
 Json SplitInvoiceAddress::toJson() const
 {
     return Json{{"line1", line1}, {"line2", line2}, {"city", city}, {"state", state}, {"zip", zip}};
@@ -358,9 +376,7 @@ Json SplitInvoiceSavePanel::toJson() const
 
 Json SplitInvoiceSaveRequest::toJson() const
 {
-    Json out{{"po_number", poNumber},
-             {"mode", mode == SplitInvoiceSendMode::Complete ? "complete" : "split"},
-             {"left_panel", leftPanel.toJson()}};
+    Json out{{"po_number", poNumber}, {"left_panel", leftPanel.toJson()}};
     if (rightPanel)
         out["right_panel"] = rightPanel->toJson();
     return out;

@@ -131,6 +131,17 @@ struct SplitInvoicePoData {
     static SplitInvoicePoData fromJson(const Json& object);
 };
 
+// The order buyer's price spread: multipliers of the buyer's and the
+// seller's prices, used only when "is_buyer_spread" is the value true.
+struct InvoiceBuyerSpread {
+    bool isBuyerSpread = false;
+    std::optional<double> buyerSpreadRate;
+    std::optional<double> sellerSpreadRate;
+    bool operator==(const InvoiceBuyerSpread&) const = default;
+    // Throws when a rate is there but not a number.
+    static InvoiceBuyerSpread fromJson(const Json& object);
+};
+
 enum class SplitInvoiceSendMode { Complete, Split };
 
 struct SplitInvoiceSaveItem {
@@ -153,8 +164,8 @@ struct SplitInvoiceSavePanel {
 
 struct SplitInvoiceSaveRequest {
     QString poNumber;
-    SplitInvoiceSendMode mode = SplitInvoiceSendMode::Split;
     SplitInvoiceSavePanel leftPanel;
+    // None completes the active invoice alone.
     std::optional<SplitInvoiceSavePanel> rightPanel;
     Json toJson() const;
 };

@@ -211,16 +211,22 @@ InvoiceIncrements invoiceIncrementsFrom(const Json& weightParameter)
 std::optional<InvoiceUnitRatio> invoiceUnitRatio(const InvoiceIncrements& increments, const QString& from,
                                                  const QString& to)
 {
-    const QString f = invoiceUnitKey(from);
-    const QString t = invoiceUnitKey(to);
+    // A hundredweight is 100 lb whatever the product's increments.
+    const auto base = [](const QString& unit) {
+        const QString key = invoiceUnitKey(unit);
+        return key == QLatin1String("cwt") ? std::pair<QString, InvoiceDecimal>(QStringLiteral("lb"), 100)
+                                           : std::pair<QString, InvoiceDecimal>(key, 1);
+    };
+    const auto [f, fScale] = base(from);
+    const auto [t, tScale] = base(to);
     if (f == t)
-        return InvoiceUnitRatio{};
+        return InvoiceUnitRatio{fScale * kInvoiceDecimalOne, tScale * kInvoiceDecimalOne};
     const auto fi = increments.find(f);
     const auto ti = increments.find(t);
     if (fi == increments.end() || ti == increments.end() || fi->second <= 0 || ti->second <= 0)
         return std::nullopt;
     // One increment is fi `from` units and ti `to` units, so one `from` is ti/fi `to`.
-    return InvoiceUnitRatio{ti->second, fi->second};
+    return InvoiceUnitRatio{ti->second * fScale, fi->second * tScale};
 }
 
 std::optional<qint64> invoiceLineCents(InvoiceDecimal quantity, const QString& qtyUnit, InvoiceDecimal price,

@@ -52,7 +52,8 @@ QString invoiceUnitKey(const QString& unit);
 InvoiceIncrements invoiceIncrementsFrom(const Json& weightParameter);
 
 // How many `to` units one `from` unit is, as a ratio of increments; none
-// when either increment is missing or 0. The same unit gives 1/1.
+// when either increment is missing or 0. The same unit gives 1/1; "cwt" is
+// 100 lb.
 struct InvoiceUnitRatio {
     InvoiceDecimal numerator = kInvoiceDecimalOne;
     InvoiceDecimal denominator = kInvoiceDecimalOne;

@@ -86,20 +86,49 @@ QCoro::Task<SplitInvoicePoData> SplitInvoiceService::getPoData(QString poNumber)
     co_return SplitInvoicePoData::fromJson(reply.data);
 }
 
-QCoro::Task<qint64> SplitInvoiceService::calculateSalesTax(QString poNumber, QString buyerId, int counter,
-                                                           qint64 materialCents, SplitInvoiceAddress shipping) const
+QCoro::Task<InvoiceBuyerSpread> SplitInvoiceService::getBuyerSpread(QString buyerId) const
 {
-    Json body{{"po_number", poNumber},
-              {"freight_term", "Delivered"},
-              {"shipping_details",
-               {{"line1", shipping.line1},
-                {"line2", shipping.line2},
-                {"city", shipping.city},
-                {"state_id", shipping.stateId ? Json(*shipping.stateId) : Json(nullptr)},
-                {"zip", shipping.zip}}},
-              {"price", invoiceCentsText(materialCents)},
-              {"sales_tax_counter", counter},
-              {"buyer_id", buyerId}};
+    const QString path = QStringLiteral("/admin/users/") + QString::fromLatin1(QUrl::toPercentEncoding(buyerId)) +
+                         QStringLiteral("/spread");
+    Json reply;
+    try {
+        const HttpResponse response = co_await m_client.transport.get(path);
+        reply = response.data;
+    } catch (...) {
+        co_return InvoiceBuyerSpread{};
+    }
+    if (!reply.is_object())
+        co_return InvoiceBuyerSpread{};
+    co_return InvoiceBuyerSpread::fromJson(reply);
+}
+
+Json invoiceSalesTaxBody(const QString& poNumber, const QString& buyerId, int counter, const QStringList& lineExtendeds,
+                         qint64 materialCents, const SplitInvoiceAddress& shipping)
+{
+    Json cart = Json::array();
+    for (const QString& extended : lineExtendeds) {
+        const InvoiceDecimal amount = parseInvoiceAmount(extended).value_or(0);
+        cart.push_back(Json{{"extended", double(amount) / double(kInvoiceDecimalOne)}});
+    }
+    return Json{{"po_number", poNumber},
+                {"freight_term", "Delivered"},
+                {"shipping_details",
+                 {{"line1", shipping.line1},
+                  {"line2", shipping.line2},
+                  {"city", shipping.city},
+                  {"state_id", shipping.stateId ? Json(*shipping.stateId) : Json(nullptr)},
+                  {"zip", shipping.zip}}},
+                {"price", realText(double(materialCents) / 100.0)},
+                {"sales_tax_counter", counter},
+                {"buyer_id", buyerId},
+                {"cart_items", std::move(cart)}};
+}
+
+QCoro::Task<qint64> SplitInvoiceService::calculateSalesTax(QString poNumber, QString buyerId, int counter,
+                                                           QStringList lineExtendeds, qint64 materialCents,
+                                                           SplitInvoiceAddress shipping) const
+{
+    Json body = invoiceSalesTaxBody(poNumber, buyerId, counter, lineExtendeds, materialCents, shipping);
     HttpRequest request = m_client.transport.makeRequest(HttpMethod::Post, QStringLiteral("/admin/orders/sales-tax-calculate"),
                                                          HttpBody(std::move(body)), RequestOptions{});
     const HttpResponse reply = co_await sendChecked(std::move(request));
@@ -115,11 +144,12 @@ QCoro::Task<qint64> SplitInvoiceService::calculateSalesTax(QString poNumber, QSt
 }
 
 QCoro::Task<SplitInvoiceService::SalesTaxOutcome> SplitInvoiceService::trySalesTax(
-    QString poNumber, QString buyerId, int counter, qint64 materialCents, SplitInvoiceAddress shipping) const
+    QString poNumber, QString buyerId, int counter, QStringList lineExtendeds, qint64 materialCents,
+    SplitInvoiceAddress shipping) const
 {
     SalesTaxOutcome outcome;
     try {
-        outcome.cents = co_await calculateSalesTax(poNumber, buyerId, counter, materialCents, shipping);
+        outcome.cents = co_await calculateSalesTax(poNumber, buyerId, counter, lineExtendeds, materialCents, shipping);
     } catch (const InvoicingApiError& e) {
         outcome.error = e.message();
     } catch (...) {

@@ -31,6 +31,11 @@ private:
 // "/admin/orders/" + one percent-encoded segment + `rest`.
 QString invoicingOrderPath(const QString& poNumber, const QString& rest);
 
+// The body of "/admin/orders/sales-tax-calculate": the material total as its
+// shortest number text and one {"extended": number} per line amount.
+Json invoiceSalesTaxBody(const QString& poNumber, const QString& buyerId, int counter, const QStringList& lineExtendeds,
+                         qint64 materialCents, const SplitInvoiceAddress& shipping);
+
 class SplitInvoiceService {
 public:
     explicit SplitInvoiceService(ApiClient client);
@@ -41,17 +46,21 @@ public:
     QCoro::Task<QString> sendInvoiceEmail(QString poNumber) const;
 
     QCoro::Task<SplitInvoicePoData> getPoData(QString poNumber) const;
-    // The tax of one document in cents. Failures propagate: a document whose
-    // tax is unknown is never sent with a tax of 0.
-    QCoro::Task<qint64> calculateSalesTax(QString poNumber, QString buyerId, int counter, qint64 materialCents,
-                                          SplitInvoiceAddress shipping) const;
+    // GET "/admin/users/<id>/spread"; a failed call or a reply that is not an
+    // object gives no spread, a rate that is not a number throws.
+    QCoro::Task<InvoiceBuyerSpread> getBuyerSpread(QString buyerId) const;
+    // The tax of one document in cents: its material total and one cart item
+    // per line amount (unreadable amounts count 0). Failures propagate: a
+    // document whose tax is unknown is never sent with a tax of 0.
+    QCoro::Task<qint64> calculateSalesTax(QString poNumber, QString buyerId, int counter, QStringList lineExtendeds,
+                                          qint64 materialCents, SplitInvoiceAddress shipping) const;
     // The same, never throwing: the tax, or the error to show in its place.
     struct SalesTaxOutcome {
         std::optional<qint64> cents;
         QString error;
     };
-    QCoro::Task<SalesTaxOutcome> trySalesTax(QString poNumber, QString buyerId, int counter, qint64 materialCents,
-                                             SplitInvoiceAddress shipping) const;
+    QCoro::Task<SalesTaxOutcome> trySalesTax(QString poNumber, QString buyerId, int counter, QStringList lineExtendeds,
+                                             qint64 materialCents, SplitInvoiceAddress shipping) const;
     // POST "/admin/split-invoices"; the reply text, else "Split invoice saved".
     QCoro::Task<QString> saveSplit(SplitInvoiceSaveRequest request) const;
 

@@ -316,6 +316,20 @@ qint64 SplitInvoiceWorkspace::taxBasisCents(SplitInvoiceSide side) const
     return side == SplitInvoiceSide::Split ? m_split.materialCents : m_active.materialCents + m_split.materialCents;
 }
 
+QStringList SplitInvoiceWorkspace::taxCartExtendeds(SplitInvoiceSide side) const
+{
+    QStringList out;
+    if (side == SplitInvoiceSide::Active) {
+        for (const SplitDocumentLine& line : m_active.lines)
+            if (!line.extended.isEmpty())
+                out << line.extended;
+    }
+    for (const SplitDocumentLine& line : m_split.lines)
+        if (side == SplitInvoiceSide::Split || !line.extended.isEmpty())
+            out << line.extended;
+    return out;
+}
+
 void SplitInvoiceWorkspace::settleActiveTax()
 {
     if (m_wholeTaxStatus == SplitTaxStatus::Failed || m_split.taxStatus == SplitTaxStatus::Failed) {
@@ -455,7 +469,6 @@ SplitInvoiceSaveRequest SplitInvoiceWorkspace::saveRequest(SplitInvoiceSendMode 
 {
     SplitInvoiceSaveRequest request;
     request.poNumber = m_data.invoiceDetails.buyerPoNumber;
-    request.mode = mode;
     request.leftPanel = panelOf(SplitInvoiceSide::Active, mode == SplitInvoiceSendMode::Complete);
     if (mode == SplitInvoiceSendMode::Split)
         request.rightPanel = panelOf(SplitInvoiceSide::Split, true);

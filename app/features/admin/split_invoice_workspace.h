@@ -18,6 +18,7 @@
 #include "features/admin/split_invoice_pricing.h"
 
 #include <QDate>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -118,6 +119,8 @@ public:
     // The material amount whose tax a side needs: the whole order's for the
     // active side, the split document's for the split side.
     qint64 taxBasisCents(SplitInvoiceSide side) const;
+    // The line amounts that make up `taxBasisCents(side)`, one cart item each.
+    QStringList taxCartExtendeds(SplitInvoiceSide side) const;
     // Tax of `taxBasisCents(side)` for `revision`; stale revisions are ignored.
     void applySalesTax(SplitInvoiceSide side, int revision, qint64 taxCents);
     void failSalesTax(SplitInvoiceSide side, int revision, const QString& error);

@@ -83,7 +83,10 @@ void TstSplitInvoicePricing::lineCents_data()
     // 7 ft x 18 lb/ft = 126 lb at 0.4444 = 55.9944 -> 55.99.
     QTest::newRow("fractional pounds") << "7" << "ft" << "0.4444" << "lb" << std::optional<qint64>(5599);
     QTest::newRow("zero quantity") << "0" << "pc" << "0.5" << "lb" << std::optional<qint64>(0);
-    QTest::newRow("unit without increment") << "4" << "cwt" << "0.5" << "lb" << std::optional<qint64>();
+    QTest::newRow("unit without increment") << "4" << "in" << "0.5" << "lb" << std::optional<qint64>();
+    // A hundredweight is 100 lb: 4 cwt at 0.50/lb = 200.00; 30 ft = 5.4 cwt at 51.25 = 276.75.
+    QTest::newRow("hundredweight by the pound") << "4" << "cwt" << "0.5" << "lb" << std::optional<qint64>(20000);
+    QTest::newRow("feet priced per hundredweight") << "30" << "ft" << "51.25" << "CWT" << std::optional<qint64>(27675);
 }
 
 void TstSplitInvoicePricing::lineCents()

@@ -563,7 +563,7 @@ void TstSplitInvoiceWorkspace::saveRequestCarriesBothDocuments()
     w.setAdjustment(SplitInvoiceSide::Split, SplitAdjustmentKind::FreightFee, QStringLiteral(" 25.5 "));
     const Json json = w.saveRequest(SplitInvoiceSendMode::Split).toJson();
     QCOMPARE(json["po_number"], Json("PO-7001"));
-    QCOMPARE(json["mode"], Json("split"));
+    QVERIFY(!json.contains("mode"));
     QCOMPARE(json["left_panel"]["items"][0]["qty"], Json("6"));
     QCOMPARE(json["left_panel"]["items"][0]["buyer_line_total"], Json("1107.00"));
     QCOMPARE(json["left_panel"]["send_email"], Json(false));
@@ -577,6 +577,13 @@ void TstSplitInvoiceWorkspace::saveRequestCarriesBothDocuments()
     QCOMPARE(right["details"]["credit"], Json(nullptr));
     QCOMPARE(right["order_fulfilled_by"]["seller_first_name"], Json("Sam"));
     QCOMPARE(right["order_fulfilled_by"]["seller_last_name"], Json("Seller"));
+
+    // Completing sends the active document alone, to be e-mailed.
+    SplitInvoiceWorkspace whole = workspaceOf(smallOrder());
+    whole.setActiveQuantity(0, QStringLiteral("8"));
+    const Json complete = whole.saveRequest(SplitInvoiceSendMode::Complete).toJson();
+    QVERIFY(!complete.contains("right_panel"));
+    QCOMPARE(complete["left_panel"]["send_email"], Json(true));
 }
 
 FERROLYN_TEST_GUILESS_MAIN(TstSplitInvoiceWorkspace)

@@ -33,6 +33,8 @@ std::string fixed(double value, int decimals)
 Json lineOf(const SeedProduct& p, int poLine, int quantity, bool byFeet, double spread, bool cancelled)
 {
     const double price = QString::fromLatin1(p.pricePerLb).toDouble() * spread;
+    // The seller is paid the neutral price less the marketplace's margin.
+    const double sellerPrice = QString::fromLatin1(p.pricePerLb).toDouble() * 0.95;
     Json weight{{"order_increment_lb", p.lbPerIncrement},
                 {"order_increment_ft", p.ftPerIncrement},
                 {"order_increment_pc", 1}};
@@ -46,6 +48,8 @@ Json lineOf(const SeedProduct& p, int poLine, int quantity, bool byFeet, double 
                 {"qty_type", byFeet ? "ft" : "pc"},
                 {"price_type", "lb"},
                 {"price_per_unit", fixed(price, 4)},
+                {"seller_price_per_unit", fixed(sellerPrice, 4)},
+                {"shape", p.heading},
                 {"product_tag", poLine == 1 ? "Job A" : ""},
                 {"weight_parameter", weight},
                 {"is_canceled", cancelled}};
@@ -73,7 +77,13 @@ Json seededInvoicingOrders(const QString& tenant, const QDate& today)
         int poLine = 1;
         for (int i = 0; i < lineCount; ++i) {
             const auto& product = d::kSeedProducts[std::size_t((n + i) % int(d::kSeedProducts.size()))];
-            lines.push_back(d::lineOf(product, poLine, 10 - (i % 3) * 2, i % 4 == 3, spread, n == 7 && i == 1));
+            Json line = d::lineOf(product, poLine, 10 - (i % 3) * 2, i % 4 == 3, spread, n == 7 && i == 1);
+            // Order 9 of each tenant has a line its buyer closed and one both sides closed.
+            if (n == 8 && i < 2) {
+                line["is_buyer_order_open"] = 0;
+                line["is_seller_order_open"] = i == 0 ? 1 : 0;
+            }
+            lines.push_back(std::move(line));
             // Some orders skip numbers, as lines removed after checkout leave them.
             poLine += (n % 4 == 1 && i == 0) ? 3 : 1;
         }
@@ -87,6 +97,7 @@ Json seededInvoicingOrders(const QString& tenant, const QDate& today)
                    {"buyer_email", second ? "buyer2@demo.ferrolyn.test" : "buyer@demo.ferrolyn.test"},
                    {"buyer_company", second ? "Spread Fabrication" : "Demo Fabricators"},
                    {"claimed_by", claimed ? "seller@demo.ferrolyn.test" : ""},
+                   {"seller_id", claimed ? "seller-1" : ""},
                    {"seller", claimed ? seller : Json::object()},
                    {"status", n == 5 || n == 17 ? "CANCELLED" : (n == 9 || n == 21 ? "CLOSED" : "OPEN")},
                    {"payment_method", n % 2 ? "ach_credit" : "mardex_pay"},

@@ -14,6 +14,7 @@
 #include "server/pdf_writer.h"
 #include "server/storage_objects.h"
 
+#include "core/utils/number_text.h"
 #include "features/admin/edit_lines_bundle_fee.h"
 #include "features/admin/split_invoice_pricing.h"
 #include "server/admin_catalog_store.h"
@@ -107,29 +108,59 @@ qint64 depositCentsOf(const Json& order)
     return invoiceAmountCents(str(order, "deposit_amount")).value_or(0);
 }
 
+// An open flag of a line: anything but 0 (also none) is open.
+bool sideOpen(const Json& line, const char* key)
+{
+    const Json flag = line.value(key, Json());
+    return !(flag.is_number() && flag.get<double>() == 0);
+}
+
+// The price of one quantity unit, in cents.
+qint64 perQtyUnitCents(const Json& line, const QString& priceText)
+{
+    const InvoiceIncrements increments = invoiceIncrementsFrom(line.value("weight_parameter", Json::object()));
+    const auto price = parseInvoiceAmount(priceText);
+    if (!price)
+        return 0;
+    return invoiceLineCents(kInvoiceDecimalOne, str(line, "qty_type"), *price, str(line, "price_type"), increments).value_or(0);
+}
+
 Json listItem(const Json& order)
 {
     const OrderTotals t = totalsOf(order);
     const QString status = str(order, "status");
     const bool cancelled = status == QLatin1String("CANCELLED");
     Json lines = Json::array();
+    qint64 sellerCents = 0;
     for (const Json& line : order["lines"]) {
         if (parseInvoiceAmount(str(line, "quantity")).value_or(0) <= 0)
             continue;
         const PricedLine p = priceLine(line, str(line, "quantity"), str(line, "price_per_unit"));
+        const PricedLine seller = priceLine(line, str(line, "quantity"), str(line, "seller_price_per_unit"));
+        if (lineOpen(line))
+            sellerCents += seller.cents;
         lines.push_back(Json{{"id", toStd(InvoicingData::lineIdOf(line))},
                              {"po_line", line["po_line"]},
                              {"product_id", line["product_id"]},
                              {"description", line["description"]},
+                             {"shape", line.value("shape", Json(""))},
                              {"qty", line["quantity"]},
                              {"qty_unit", toStd(str(line, "qty_type").toUpper())},
                              {"price_unit", toStd(str(line, "price_type").toUpper())},
                              {"buyer_price", line["price_per_unit"]},
+                             {"seller_price", line.value("seller_price_per_unit", Json(""))},
                              {"buyer_extended", toStd(invoiceCentsText(p.cents))},
+                             {"seller_extended", toStd(invoiceCentsText(seller.cents))},
+                             {"buyer_calculation_price_per_unit",
+                              toStd(invoiceCentsText(perQtyUnitCents(line, str(line, "price_per_unit"))))},
+                             {"seller_calculation_price_per_unit",
+                              toStd(invoiceCentsText(perQtyUnitCents(line, str(line, "seller_price_per_unit"))))},
                              {"total_weight", toStd(invoiceDecimalText(p.weight, 2))},
                              {"weight_parameter", line.value("weight_parameter", Json::object())},
                              {"domestic_material_only", line.value("domestic_material_only", false)},
-                             {"is_canceled", line.value("is_canceled", false) ? 1 : 0}});
+                             {"is_canceled", line.value("is_canceled", false) ? 1 : 0},
+                             {"is_buyer_order_open", sideOpen(line, "is_buyer_order_open") ? 1 : 0},
+                             {"is_seller_order_open", sideOpen(line, "is_seller_order_open") ? 1 : 0}});
     }
     const qint64 restock = invoiceAmountCents(str(order, "restocking_fee")).value_or(0);
     return Json{{"id", order["id"]},
@@ -143,10 +174,11 @@ Json listItem(const Json& order)
                 {"deposit_amount", toStd(invoiceCentsText(depositCentsOf(order)))},
                 {"sales_tax", toStd(invoiceCentsText(t.taxCents))},
                 {"total_weight", toStd(invoiceDecimalText(t.weight, 2))},
-                {"seller_po_price", toStd(invoiceCentsText(t.materialCents * 95 / 100))},
+                {"seller_po_price", toStd(invoiceCentsText(sellerCents))},
                 {"last_invoice_sent", order["last_invoice_sent"]},
                 {"send_invoice_to", order["buyer_email"]},
                 {"buyer_id", order["buyer_id"]},
+                {"seller_id", order.value("seller_id", Json(""))},
                 {"payment_method", order["payment_method"]},
                 {"is_sales_tax_exempt", order.value("tax_exempt", false)},
                 {"shipping_details", order["shipping"]},
@@ -330,6 +362,35 @@ Json documentTotals(qint64 materialCents, qint64 taxCents, qint64 depositCents, 
                 {"total_purchase", toStd(invoiceCentsText(materialCents + taxCents + depositCents + adjustmentCents))}};
 }
 
+// A member sent as a JSON number, read exactly to the millionth; none for
+// anything else (also a number sent as text).
+std::optional<InvoiceDecimal> numberMember(const Json& item, const char* key)
+{
+    const auto it = item.find(key);
+    if (it == item.end() || !it->is_number())
+        return std::nullopt;
+    return parseInvoiceDecimal(realText(it->get<double>()));
+}
+
+// The buyer's spread as the user directory holds it; none for a buyer it does not know.
+EditLineSpread buyerSpreadOf(Backend& backend, const QString& tenant, const QString& buyerId)
+{
+    const auto directory = backend.store().metaJson(QStringLiteral("admin_directory:") + tenant);
+    if (!directory || !directory->is_object() || buyerId.isEmpty())
+        return {};
+    for (const Json& user : directory->value("users", Json::array())) {
+        if (str(user, "id") != buyerId)
+            continue;
+        const auto rate = [&user](const char* key) -> std::optional<double> {
+            const Json v = user.value(key, Json());
+            return v.is_number() ? std::optional<double>(v.get<double>()) : std::nullopt;
+        };
+        return editLineSpreadMultipliers(rate("buyer_spread_rate"), user.value("is_buyer_spread", Json(false)) == Json(true),
+                                         false, false, std::nullopt, std::nullopt, false, rate("seller_spread_rate"));
+    }
+    return {};
+}
+
 void requireEditable(const Json& order)
 {
     const QString status = str(order, "status");
@@ -469,7 +530,9 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                                                      .arg(number, d::str(order, "buyer_email")))));
                }));
 
-    // Edit: quantities and prices of placed lines, each checked and priced here.
+    // Edit: quantities and prices of placed lines, each checked and priced
+    // here. Every line comes as numbers; a cancelled or closed line only as
+    // it stands.
     router.add("PUT", adminPath(QStringLiteral("orders/([^/]+)/lines")),
                adminRoute(backend, AdminAccess::Admin, [data](Request& request, const Caller& caller) {
                    Json& order = data->order(caller.tenant, request.params.value(0));
@@ -479,22 +542,59 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                        throw d::refusal(QStringLiteral("Send the lines to change."));
                    Json lines = order["lines"];
                    for (const Json& item : items) {
-                       const QString id = d::str(item, "purchase_order_line_id");
+                       const QString id = item.value("purchase_order_line_id", Json()).is_string()
+                                              ? d::str(item, "purchase_order_line_id")
+                                              : QString();
                        Json* line = nullptr;
                        for (Json& l : lines)
                            if (InvoicingData::lineIdOf(l) == id)
                                line = &l;
-                       if (!line || line->value("is_canceled", false))
-                           throw d::refusal(QStringLiteral("%1 is not an open line of this order.").arg(id));
-                       const auto qty = parseInvoiceAmount(d::str(item, "qty"));
-                       const auto price = parseInvoiceAmount(d::str(item, "buyer_price"));
-                       if (!qty || *qty < 0 || !price || *price < 0)
-                           throw d::refusal(QStringLiteral("Line %1 needs a quantity and a price of 0 or more.").arg(line->value("po_line", 0)));
-                       const d::PricedLine priced = d::priceLine(*line, d::str(item, "qty"), d::str(item, "buyer_price"));
-                       if (!priced.priced)
-                           throw d::refusal(QStringLiteral("Line %1 cannot be priced.").arg(line->value("po_line", 0)));
-                       (*line)["quantity"] = toStd(invoiceQuantityText(*qty));
-                       (*line)["price_per_unit"] = toStd(invoiceDecimalText(*price, invoicePricePrecision(d::str(*line, "price_type"))));
+                       if (!line)
+                           throw d::refusal(QStringLiteral("%1 is not a line of this order.").arg(id));
+                       const int poLine = line->value("po_line", 0);
+                       const auto qty = d::numberMember(item, "qty");
+                       const auto price = d::numberMember(item, "buyer_price");
+                       const auto seller = d::numberMember(item, "seller_price");
+                       const auto buyerExtended = d::numberMember(item, "buyer_extended");
+                       const auto sellerExtended = d::numberMember(item, "seller_extended");
+                       if (!qty || !price || !seller || !buyerExtended || !sellerExtended)
+                           throw d::refusal(QStringLiteral("Line %1: qty, prices and extended amounts must be numbers.").arg(poLine));
+                       if (*qty < 0 || *price < 0 || *seller < 0)
+                           throw d::refusal(QStringLiteral("Line %1 needs a quantity and prices of 0 or more.").arg(poLine));
+                       const auto domestic = item.find("domestic_material_only");
+                       if (domestic == item.end() || !domestic->is_boolean())
+                           throw d::refusal(QStringLiteral("Line %1: \"domestic_material_only\" must be true or false.").arg(poLine));
+                       const QString qtyText = invoiceQuantityText(*qty);
+                       const QString priceText = invoiceQuantityText(*price);
+                       const QString sellerText = invoiceQuantityText(*seller);
+                       const bool cancelled = line->value("is_canceled", false);
+                       if (cancelled || !d::sideOpen(*line, "is_buyer_order_open") || !d::sideOpen(*line, "is_seller_order_open")) {
+                           const bool same = parseInvoiceAmount(d::str(*line, "quantity")) == qty &&
+                                             parseInvoiceAmount(d::str(*line, "price_per_unit")) == price &&
+                                             parseInvoiceAmount(d::str(*line, "seller_price_per_unit")).value_or(0) == *seller &&
+                                             line->value("domestic_material_only", false) == domestic->get<bool>();
+                           if (!same)
+                               throw d::refusal(QStringLiteral("Line %1 is %2 and cannot change.")
+                                                    .arg(poLine)
+                                                    .arg(cancelled ? QStringLiteral("cancelled") : QStringLiteral("closed")));
+                           continue;
+                       }
+                       const d::PricedLine priced = d::priceLine(*line, qtyText, priceText);
+                       const d::PricedLine sellerPriced = d::priceLine(*line, qtyText, sellerText);
+                       if (!priced.priced || !sellerPriced.priced)
+                           throw d::refusal(QStringLiteral("Line %1 cannot be priced.").arg(poLine));
+                       // The amounts shown are the amounts stored: the server's own, to the cent.
+                       if (invoiceDecimalToCents(*buyerExtended) != priced.cents ||
+                           invoiceDecimalToCents(*sellerExtended) != sellerPriced.cents)
+                           throw d::refusal(QStringLiteral("Line %1: the extended amounts %2 and %3 should be %4 and %5.")
+                                                .arg(poLine)
+                                                .arg(invoiceCentsText(invoiceDecimalToCents(*buyerExtended)),
+                                                     invoiceCentsText(invoiceDecimalToCents(*sellerExtended)),
+                                                     invoiceCentsText(priced.cents), invoiceCentsText(sellerPriced.cents)));
+                       (*line)["quantity"] = toStd(qtyText);
+                       (*line)["price_per_unit"] = toStd(priceText);
+                       (*line)["seller_price_per_unit"] = toStd(sellerText);
+                       (*line)["domestic_material_only"] = domestic->get<bool>();
                    }
                    order["lines"] = std::move(lines);
                    data->save(caller.tenant);
@@ -513,6 +613,7 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                    for (const Json& l : order["lines"])
                        next = std::max(next, l.value("po_line", 0) + 1);
                    const d::OrderTotals before = d::totalsOf(order);
+                   const EditLineSpread spread = d::buyerSpreadOf(*b, caller.tenant, d::str(order, "buyer_id"));
                    Json added = Json::array();
                    for (const Json& item : items) {
                        const qint64 productId = item.value("product_id", Json(0)).is_number_integer() ? item["product_id"].get<qint64>() : 0;
@@ -523,30 +624,53 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                        if (!row)
                            throw d::refusal(QStringLiteral("Product %1 is not in the catalogue.").arg(productId));
                        const QString unit = d::str(item, "qty_unit").toUpper();
-                       const auto qty = parseInvoiceAmount(d::str(item, "qty"));
+                       const QString priceUnit = d::str(item, "price_unit").toUpper();
+                       const auto qty = d::numberMember(item, "qty");
                        if (!qty || *qty <= 0)
-                           throw d::refusal(QStringLiteral("Each new line needs a quantity above 0."));
-                       const double lb = unitPricesFor(productId, std::llround(double(before.weight) / kInvoiceDecimalOne), b->productWeights())
-                                             .value("lb", 0.0);
+                           throw d::refusal(QStringLiteral("Each new line needs its quantity as a number above 0."));
+                       const auto domestic = item.find("domestic_material_only");
+                       if (domestic == item.end() || !domestic->is_boolean())
+                           throw d::refusal(QStringLiteral("\"domestic_material_only\" must be true or false."));
+                       const auto offers = [](const QStringList& units, const QString& unit) {
+                           return std::any_of(units.begin(), units.end(),
+                                              [&unit](const QString& u) { return invoiceUnitKey(u) == invoiceUnitKey(unit); });
+                       };
+                       if (!offers(editLineQtyUnitsOf(*row), unit) || !offers(editLinePriceUnitsOf(*row), priceUnit))
+                           throw d::refusal(QStringLiteral("Product %1 is not sold in %2 priced per %3.").arg(productId).arg(unit, priceUnit));
+                       const QString increment = editLineIncrementProblem(invoiceIncrementsFrom(*row), unit, *qty);
+                       if (!increment.isEmpty())
+                           throw d::refusal(increment + QStringLiteral("."));
+                       // The pricing call's prices for this order with the buyer's spread, as the client shows them.
+                       const EditLinePrices prices = editLineSpreadPrices(
+                           unitPricesFor(productId, std::llround(double(before.weight) / kInvoiceDecimalOne), b->productWeights()),
+                           spread);
+                       const auto buyerPrice = editLineUnitPrice(prices.buyer, priceUnit);
+                       const auto sellerPrice = editLineUnitPrice(prices.seller, priceUnit);
+                       if (!buyerPrice || !sellerPrice)
+                           throw d::refusal(QStringLiteral("Product %1 has no price per %2.").arg(productId).arg(priceUnit));
                        Json weight = Json::object();
                        for (auto it = row->begin(); it != row->end(); ++it)
                            if (QString::fromStdString(it.key()).startsWith(QLatin1String("Order_Increment_"), Qt::CaseInsensitive))
                                weight[QString::fromStdString(it.key()).toLower().toStdString()] = it.value();
+                       const int decimals = invoicePricePrecision(priceUnit);
                        Json line{{"po_line", next++},
                                  {"product_id", productId},
                                  {"description", row->value("UI_Description", Json(""))},
                                  {"description_line_1", row->value("Key2", Json(""))},
                                  {"description_other_part", row->value("UI_Description", Json(""))},
-                                 {"domestic_material_only", row->value("domestic_material_only", 0) == 1},
+                                 {"shape", row->value("Key2", Json(""))},
+                                 {"domestic_material_only", domestic->get<bool>()},
                                  {"quantity", toStd(invoiceQuantityText(*qty))},
                                  {"qty_type", toStd(unit.toLower())},
-                                 {"price_type", "lb"},
-                                 {"price_per_unit", toStd(QString::number(lb, 'f', 4))},
+                                 {"price_type", toStd(priceUnit.toLower())},
+                                 {"price_per_unit", toStd(invoiceDecimalText(*buyerPrice, decimals))},
+                                 {"seller_price_per_unit", toStd(invoiceDecimalText(*sellerPrice, decimals))},
                                  {"product_tag", ""},
                                  {"weight_parameter", weight},
                                  {"is_canceled", false}};
                        if (!d::priceLine(line, d::str(line, "quantity"), d::str(line, "price_per_unit")).priced)
                            throw d::refusal(QStringLiteral("Product %1 cannot be ordered in %2.").arg(productId).arg(unit));
+                       line["lb_price"] = toStd(invoiceDecimalText(editLineUnitPrice(prices.buyer, QStringLiteral("lb")).value_or(0), 4));
                        line["catalogue_row"] = *row;
                        line["client_fee_flag"] = item.value("is_bundle_fee_applied", Json());
                        added.push_back(std::move(line));
@@ -571,7 +695,7 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                        EditLineBundleFee fee;
                        if (bundleRule) {
                            const auto qty = parseInvoiceAmount(d::str(line, "quantity"));
-                           const auto base = parseInvoiceAmount(d::str(line, "price_per_unit"));
+                           const auto base = parseInvoiceAmount(d::str(line, "lb_price"));
                            const InvoiceDecimal pounds = d::priceLine(line, d::str(line, "quantity"), d::str(line, "price_per_unit")).weight;
                            fee = editLineBundleFee(config, line["catalogue_row"], d::str(line, "qty_type"), qty.value_or(0),
                                                    base.value_or(0), pounds, orderWeight);
@@ -582,9 +706,13 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                                                 .arg(line.value("po_line", 0)));
                        line.erase("catalogue_row");
                        line.erase("client_fee_flag");
+                       line.erase("lb_price");
                        line["is_bundle_fee_applied"] = fee.applied;
+                       // With the fee the line is priced by the pound, the same for both sides.
                        if (fee.applied) {
+                           line["price_type"] = "lb";
                            line["price_per_unit"] = toStd(invoiceDecimalText(fee.pricePerLb, 6));
+                           line["seller_price_per_unit"] = line["price_per_unit"];
                            line["bundle_fee"] = toStd(invoiceCentsText(fee.feeCents));
                        }
                    }
@@ -599,16 +727,37 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                    return Reply::json(d::poData(*b, data->order(caller.tenant, request.params.value(0))));
                }));
 
+    // {"po_number", "freight_term", "shipping_details", "price" (text),
+    // "sales_tax_counter" (integer), "buyer_id", "cart_items": [{"extended": number}]};
+    // the cart must come to the price, in cents.
     router.add("POST", adminPath(QStringLiteral("orders/sales-tax-calculate")),
                adminRoute(backend, AdminAccess::Admin, [data](Request& request, const Caller& caller) {
                    const Json body = parseJsonObject(request);
                    const Json& order = data->order(caller.tenant, requiredText(body, "po_number"));
-                   const auto cents = invoiceAmountCents(d::str(body, "price"));
+                   const Json price = body.value("price", Json());
+                   const auto cents = price.is_string() ? invoiceAmountCents(d::str(body, "price")) : std::nullopt;
                    if (!cents || *cents < 0)
-                       throw d::refusal(QStringLiteral("The price must be an amount of 0 or more."));
+                       throw d::refusal(QStringLiteral("\"price\" must be the text of an amount of 0 or more."));
+                   const Json counter = body.value("sales_tax_counter", Json());
+                   if (!counter.is_number_integer())
+                       throw d::refusal(QStringLiteral("\"sales_tax_counter\" must be an integer."));
+                   if (!body.value("shipping_details", Json()).is_object())
+                       throw d::refusal(QStringLiteral("\"shipping_details\" must be an object."));
+                   const Json cart = body.value("cart_items", Json());
+                   if (!cart.is_array())
+                       throw d::refusal(QStringLiteral("\"cart_items\" must be a list."));
+                   qint64 cartCents = 0;
+                   for (const Json& item : cart) {
+                       const Json extended = item.is_object() ? item.value("extended", Json()) : Json();
+                       if (!extended.is_number())
+                           throw d::refusal(QStringLiteral("Each cart item needs its \"extended\" amount as a number."));
+                       cartCents += invoiceAmountCents(realText(extended.get<double>())).value_or(0);
+                   }
+                   if (cartCents != *cents)
+                       throw d::refusal(QStringLiteral("The cart items come to %1, the price is %2.")
+                                            .arg(invoiceCentsText(cartCents), invoiceCentsText(*cents)));
                    const qint64 tax = order.value("tax_exempt", false) ? 0 : invoiceSalesTaxCents(*cents, 700);
-                   return Reply::json(Json{{"tax", double(tax) / 100.0},
-                                           {"sales_tax_counter", body.value("sales_tax_counter", Json(0))}});
+                   return Reply::json(Json{{"tax", double(tax) / 100.0}, {"sales_tax_counter", counter}});
                }));
 
     router.add("POST", adminPath(QStringLiteral("split-invoices")),
@@ -618,7 +767,8 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                    Json& order = data->order(caller.tenant, requiredText(body, "po_number"));
                    if (d::str(order, "status") == QLatin1String("CANCELLED"))
                        throw d::refusal(QStringLiteral("A cancelled order cannot be invoiced."));
-                   const bool complete = d::str(body, "mode") == QLatin1String("complete");
+                   // Without a split document the active invoice is completed alone.
+                   const bool complete = !body.contains("right_panel");
                    const d::CheckedPanel left = d::checkPanel(order, body.value("left_panel", Json()), "active");
                    d::CheckedPanel right;
                    Json header;

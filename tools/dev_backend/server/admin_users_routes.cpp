@@ -409,6 +409,16 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
                    return Reply::json(Json{{"message", QStringLiteral("Added Successfully!")}});
                }));
 
+    // One user's spread, as invoicing prices the lines added to that buyer's orders.
+    router.add("GET", adminPath(QStringLiteral("users/") + id + QStringLiteral("/spread")),
+               adminRoute(backend, AdminAccess::Admin, [dirs](Request& request, const Caller& caller) {
+                   Json* row = userRow(dirs->of(caller.tenant), request.params.value(0));
+                   if (!row)
+                       throw HttpError(404, QStringLiteral("user_not_found"), QStringLiteral("No such user."));
+                   return Reply::json(Json{{"is_buyer_spread", row->value("is_buyer_spread", false)},
+                                           {"buyer_spread_rate", row->value("buyer_spread_rate", 1.0)},
+                                           {"seller_spread_rate", row->value("seller_spread_rate", 1.0)}});
+               }));
     router.add("PUT", adminPath(QStringLiteral("users/") + id + QStringLiteral("/spread")),
                adminRoute(backend, AdminAccess::Admin, [dirs, b = &backend](Request& request, const Caller& caller) {
                    const Json body = parseJsonObject(request);

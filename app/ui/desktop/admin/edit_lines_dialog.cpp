@@ -17,6 +17,7 @@
 #include "ui/desktop/line_items/product_search/line_product_index.h"
 #include "ui/responsive/ui_scale.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,7 +35,39 @@ namespace ferrolyn {
 
 namespace edit_lines_dialog_detail {
 
-enum Column { kLn, kProduct, kQty, kQtyUnit, kPrice, kPriceUnit, kWeight, kExtended, kRemove, kBundle };
+enum Column {
+    kStatus,
+    kLn,
+    kProduct,
+    kDomestic,
+    kQty,
+    kQtyUnit,
+    kSellerPrice,
+    kPrice,
+    kPriceUnit,
+    kWeight,
+    kSellerExtended,
+    kExtended,
+    kRemove,
+    kBundle
+};
+
+// The status dot of a line: red when cancelled, amber when closed, none when open.
+QTableWidgetItem* statusCell(const EditLine& line)
+{
+    auto* item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setTextAlignment(Qt::AlignCenter);
+    if (!line.isReadOnly())
+        return item;
+    item->setText(QStringLiteral("●"));
+    item->setForeground(QColor(line.cancelled ? 0xFF6B6B : 0xFFB020));
+    item->setToolTip(line.cancelled                            ? QStringLiteral("Cancelled")
+                     : line.buyerClosed && line.sellerClosed ? QStringLiteral("Buyer, Seller Closed")
+                     : line.buyerClosed                      ? QStringLiteral("Buyer Closed")
+                                                             : QStringLiteral("Seller Closed"));
+    return item;
+}
 
 QString dollars(qint64 cents)
 {
@@ -108,11 +141,20 @@ EditLinesDialog::EditLinesDialog(QWidget* context, ProviderContainer& container,
 
     // The broken-bundle rule is the Duvanel tenant's, for added lines only.
     const bool bundleRule = !isEdit && container.read(clientConfigProvider).state().isDuvanel();
-    m_table = new QTableWidget(0, isEdit ? 8 : bundleRule ? 10 : 9, body);
+    m_table = new QTableWidget(0, isEdit ? d::kRemove : bundleRule ? d::kBundle + 1 : d::kBundle, body);
     m_table->setObjectName(QStringLiteral("editLinesTable"));
-    QStringList heads{QStringLiteral("LN"),          QStringLiteral("Product"),    QStringLiteral("Quantity"),
-                      QStringLiteral("Qty Unit"),    QStringLiteral("Buyer Price"), QStringLiteral("Price Unit"),
-                      QStringLiteral("Weight"),      QStringLiteral("Buyer Extended")};
+    QStringList heads{QString(),
+                      QStringLiteral("LN"),
+                      QStringLiteral("Product"),
+                      QStringLiteral("Domestic Only"),
+                      QStringLiteral("Quantity"),
+                      QStringLiteral("Qty Unit"),
+                      QStringLiteral("Seller Price"),
+                      QStringLiteral("Buyer Price"),
+                      QStringLiteral("Price Unit"),
+                      QStringLiteral("Weight"),
+                      QStringLiteral("Seller Extended"),
+                      QStringLiteral("Buyer Extended")};
     if (!isEdit)
         heads << QString();
     if (bundleRule)
@@ -122,7 +164,7 @@ EditLinesDialog::EditLinesDialog(QWidget* context, ProviderContainer& container,
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setFocusPolicy(Qt::NoFocus);
     m_table->horizontalHeader()->setSectionResizeMode(d::kProduct, QHeaderView::Stretch);
-    const int widths[] = {44, 0, 110, 88, 118, 88, 110, 138, 44, 180};
+    const int widths[] = {26, 40, 0, 118, 116, 88, 118, 118, 88, 112, 138, 138, 44, 180};
     for (int c = 0; c < m_table->columnCount(); ++c)
         if (c != d::kProduct)
             m_table->setColumnWidth(c, widths[c]);
@@ -149,12 +191,23 @@ EditLinesDialog::EditLinesDialog(QWidget* context, ProviderContainer& container,
     m_problem->setWordWrap(true);
     m_problem->setStyleSheet(QStringLiteral("color:%1;").arg(t.warning.name()));
     this->body()->addWidget(m_problem);
-    m_totals = new QLabel(body);
-    m_totals->setObjectName(QStringLiteral("editLinesTotals"));
-    m_totals->setTextFormat(Qt::RichText);
-    m_totals->setAlignment(Qt::AlignRight);
-    m_totals->setStyleSheet(QStringLiteral("color:%1;").arg(t.textPrimary.name()));
-    this->body()->addWidget(m_totals);
+    // Two cards side by side: the seller's (red), then the buyer's (blue).
+    auto* cards = new QHBoxLayout();
+    cards->addStretch(1);
+    const auto card = [&](const char* name, const char* colour) {
+        auto* label = new QLabel(body);
+        label->setObjectName(QLatin1String(name));
+        label->setTextFormat(Qt::RichText);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        label->setFixedWidth(268);
+        label->setStyleSheet(QStringLiteral("color:%1;border:1px solid %2;border-radius:8px;padding:8px;")
+                                 .arg(t.textPrimary.name(), QLatin1String(colour)));
+        cards->addWidget(label, 0, Qt::AlignTop);
+        return label;
+    };
+    m_sellerTotals = card("editLinesSellerTotals", "#ff6b6b");
+    m_totals = card("editLinesTotals", "#0095ff");
+    this->body()->addLayout(cards);
 
     auto* buttons = new QHBoxLayout();
     if (!isEdit) {
@@ -181,7 +234,30 @@ EditLinesDialog::EditLinesDialog(QWidget* context, ProviderContainer& container,
     connect(m_taxTimer, &QTimer::timeout, this, [this] { runTax(); });
     if (bundleRule)
         loadBundleRule();
+    offerDomesticOnPlacedLines();
     rebuildRows();
+}
+
+void EditLinesDialog::offerDomesticOnPlacedLines()
+{
+    std::shared_ptr<const LineProductIndex> index = m_container.read(lineProductIndexProvider).state();
+    if (!index)
+        return;
+    std::map<int, std::vector<int>> wanted; // product id -> placed lines
+    for (int i = 0; i < int(m_sheet.lines().size()); ++i)
+        if (!m_sheet.lines()[std::size_t(i)].isNew)
+            wanted[m_sheet.lines()[std::size_t(i)].productId].push_back(i);
+    for (int row = 0; row < index->size() && !wanted.empty(); ++row) {
+        const ProductRow product = index->productRow(row);
+        if (!product)
+            continue;
+        const auto it = wanted.find(invoice_json::integer(*product, "id"));
+        if (it == wanted.end())
+            continue;
+        for (int line : it->second)
+            m_sheet.offerDomestic(line, invoice_json::flag(*product, "domestic_material_only"));
+        wanted.erase(it);
+    }
 }
 
 void EditLinesDialog::loadBundleRule()
@@ -253,6 +329,18 @@ QLineEdit* EditLinesDialog::priceField(int line) const
     return it == m_price.end() ? nullptr : it->second;
 }
 
+QLineEdit* EditLinesDialog::sellerPriceField(int line) const
+{
+    const auto it = m_sellerPrice.find(line);
+    return it == m_sellerPrice.end() ? nullptr : it->second;
+}
+
+QCheckBox* EditLinesDialog::domesticBox(int line) const
+{
+    const auto it = m_domestic.find(line);
+    return it == m_domestic.end() ? nullptr : it->second;
+}
+
 QLineEdit* EditLinesDialog::productField(int line) const
 {
     const auto it = m_product.find(line);
@@ -264,18 +352,47 @@ void EditLinesDialog::rebuildRows()
     namespace d = edit_lines_dialog_detail;
     m_qty.clear();
     m_price.clear();
+    m_sellerPrice.clear();
     m_product.clear();
+    m_domestic.clear();
     m_table->setRowCount(0);
     const auto& lines = m_sheet.lines();
     m_table->setRowCount(int(lines.size()));
+    const auto numberField = [this](const QString& text, const QString& name, int i,
+                                    void (EditLinesSheet::*set)(int, const QString&)) {
+        auto* field = new QLineEdit(text);
+        field->setObjectName(name.arg(i));
+        field->setAlignment(Qt::AlignRight);
+        connect(field, &QLineEdit::textEdited, this, [this, i, set](const QString& typed) {
+            (m_sheet.*set)(i, typed);
+            refresh();
+            scheduleTax();
+        });
+        return field;
+    };
+    const auto unitBox = [this](const QStringList& units, const QString& current, int i,
+                                void (EditLinesSheet::*set)(int, const QString&)) {
+        auto* box = new QComboBox();
+        box->addItems(units);
+        box->setCurrentText(current.toUpper());
+        box->setEnabled(!units.isEmpty());
+        connect(box, &QComboBox::currentTextChanged, this, [this, i, set](const QString& unit) {
+            (m_sheet.*set)(i, unit);
+            refresh();
+            scheduleTax();
+        });
+        return box;
+    };
     for (int i = 0; i < int(lines.size()); ++i) {
         const EditLine& line = lines[std::size_t(i)];
+        m_table->setItem(i, d::kStatus, d::statusCell(line));
         m_table->setItem(i, d::kLn, d::cell(QString::number(line.poLine)));
-        const bool editable = m_sheet.isEdit() ? !line.cancelled : line.isNew;
+        // Edit mode changes the open placed lines; add mode only its new lines.
+        const bool editable = line.isNew || (m_sheet.isEdit() && !line.isReadOnly());
         if (line.isNew) {
             auto* product = new QLineEdit(line.description);
             product->setObjectName(QStringLiteral("editLineProduct%1").arg(i));
-            product->setPlaceholderText(QStringLiteral("Type a product, e.g. W8X18"));
+            product->setPlaceholderText(QStringLiteral("Click to Enter Line"));
             connect(product, &QLineEdit::textEdited, this, [this, i](const QString& text) {
                 m_productLine = i;
                 if (m_productModel) {
@@ -285,21 +402,15 @@ void EditLinesDialog::rebuildRows()
             });
             m_product[i] = product;
             m_table->setCellWidget(i, d::kProduct, product);
-            auto* units = new QComboBox();
-            units->addItems(line.qtyUnits.isEmpty() ? QStringList{QStringLiteral("EA")} : line.qtyUnits);
-            units->setCurrentText(line.qtyUnit.toUpper());
-            connect(units, &QComboBox::currentTextChanged, this, [this, i](const QString& unit) {
-                m_sheet.setQtyUnit(i, unit);
-                refresh();
-                scheduleTax();
-            });
-            m_table->setCellWidget(i, d::kQtyUnit, units);
+            m_table->setCellWidget(i, d::kQtyUnit, unitBox(line.qtyUnits, line.qtyUnit, i, &EditLinesSheet::setQtyUnit));
+            m_table->setCellWidget(i, d::kPriceUnit,
+                                   unitBox(line.priceUnits, line.priceUnit, i, &EditLinesSheet::setPriceUnit));
             // A small icon button that keeps to its own column.
             auto* remove = new QToolButton();
             remove->setText(QStringLiteral("✕"));
             remove->setAutoRaise(true);
             remove->setCursor(Qt::PointingHandCursor);
-            remove->setToolTip(QStringLiteral("Remove this line"));
+            remove->setToolTip(QStringLiteral("Remove line"));
             connect(remove, &QToolButton::clicked, this, [this, i] {
                 // Deferred: removing rebuilds the rows, this button among them.
                 QTimer::singleShot(0, this, [this, i] {
@@ -313,31 +424,31 @@ void EditLinesDialog::rebuildRows()
             product->setToolTip(line.description);
             m_table->setItem(i, d::kProduct, product);
             m_table->setItem(i, d::kQtyUnit, d::cell(line.qtyUnit.toUpper()));
+            m_table->setItem(i, d::kPriceUnit, d::cell(line.priceUnit.toUpper()));
         }
-        m_table->setItem(i, d::kPriceUnit, d::cell(line.priceUnit.toUpper()));
+        if (line.domesticOffered) {
+            auto* domestic = new QCheckBox();
+            domestic->setObjectName(QStringLiteral("editLineDomestic%1").arg(i));
+            domestic->setChecked(line.domesticOnly);
+            domestic->setEnabled(editable);
+            connect(domestic, &QCheckBox::toggled, this, [this, i](bool on) {
+                m_sheet.setDomesticOnly(i, on);
+                refresh();
+            });
+            m_domestic[i] = domestic;
+            m_table->setCellWidget(i, d::kDomestic, domestic);
+        }
         if (editable) {
-            auto* qty = new QLineEdit(line.qty);
-            qty->setObjectName(QStringLiteral("editLineQty%1").arg(i));
-            qty->setAlignment(Qt::AlignRight);
-            connect(qty, &QLineEdit::textEdited, this, [this, i](const QString& text) {
-                m_sheet.setQty(i, text);
-                refresh();
-                scheduleTax();
-            });
-            m_qty[i] = qty;
-            m_table->setCellWidget(i, d::kQty, qty);
+            m_qty[i] = numberField(line.qty, QStringLiteral("editLineQty%1"), i, &EditLinesSheet::setQty);
+            m_table->setCellWidget(i, d::kQty, m_qty[i]);
         }
+        // Prices are typed on the open placed lines; new lines are priced.
         if (editable && !line.isNew) {
-            auto* price = new QLineEdit(line.price);
-            price->setObjectName(QStringLiteral("editLinePrice%1").arg(i));
-            price->setAlignment(Qt::AlignRight);
-            connect(price, &QLineEdit::textEdited, this, [this, i](const QString& text) {
-                m_sheet.setPrice(i, text);
-                refresh();
-                scheduleTax();
-            });
-            m_price[i] = price;
-            m_table->setCellWidget(i, d::kPrice, price);
+            m_price[i] = numberField(line.price, QStringLiteral("editLinePrice%1"), i, &EditLinesSheet::setPrice);
+            m_table->setCellWidget(i, d::kPrice, m_price[i]);
+            m_sellerPrice[i] =
+                numberField(line.sellerPrice, QStringLiteral("editLineSellerPrice%1"), i, &EditLinesSheet::setSellerPrice);
+            m_table->setCellWidget(i, d::kSellerPrice, m_sellerPrice[i]);
         }
     }
     refresh();
@@ -352,16 +463,40 @@ void EditLinesDialog::refresh()
         const EditLine& line = lines[std::size_t(i)];
         if (!m_qty.count(i))
             m_table->setItem(i, d::kQty, d::cell(line.qty, true));
+        const QString pending = QStringLiteral("Pricing…");
         if (!m_price.count(i))
-            m_table->setItem(i, d::kPrice, d::cell(line.pricePending ? QStringLiteral("Pricing…") : line.price, true));
+            m_table->setItem(i, d::kPrice, d::cell(line.pricePending ? pending : line.price, true));
+        if (!m_sellerPrice.count(i))
+            m_table->setItem(i, d::kSellerPrice, d::cell(line.pricePending ? pending : line.sellerPrice, true));
+        // A new line with the broken-bundle fee is priced by the pound.
+        if (line.isNew) {
+            if (auto* unit = qobject_cast<QComboBox*>(m_table->cellWidget(i, d::kPriceUnit)))
+                unit->setToolTip(line.bundleFeeApplied ? QStringLiteral("Priced per LB with the broken-bundle fee") : QString());
+        }
         const auto weight = m_sheet.lineWeight(i);
         m_table->setItem(i, d::kWeight, d::cell(weight ? invoiceDecimalText(*weight, 2) : QString(), true));
         const auto cents = m_sheet.lineCents(i);
         m_table->setItem(i, d::kExtended, d::cell(cents ? d::dollars(*cents) : QStringLiteral("—"), true));
+        const auto sellerCents = m_sheet.sellerLineCents(i);
+        m_table->setItem(i, d::kSellerExtended, d::cell(sellerCents ? d::dollars(*sellerCents) : QStringLiteral("—"), true));
+        if (line.isReadOnly() || (!m_sheet.isEdit() && !line.isNew)) {
+            // Shown for reference only: dimmed.
+            for (int c = 0; c < m_table->columnCount(); ++c)
+                if (QTableWidgetItem* item = m_table->item(i, c); item && c != d::kStatus)
+                    item->setForeground(QColor(AppTokens::dark().textMuted));
+            if (line.cancelled)
+                if (QTableWidgetItem* product = m_table->item(i, d::kProduct)) {
+                    QFont font = product->font();
+                    font.setStrikeOut(true);
+                    product->setFont(font);
+                }
+        }
         if (QLineEdit* qty = qtyField(i))
             d::markInvalid(qty, m_sheet.qtyProblem(i));
         if (QLineEdit* price = priceField(i))
             d::markInvalid(price, m_sheet.priceProblem(i));
+        if (QLineEdit* price = sellerPriceField(i))
+            d::markInvalid(price, m_sheet.sellerPriceProblem(i));
         if (line.isNew && line.bundleFeeApplied) {
             const QString note = QStringLiteral("Includes the broken-bundle fee of %1").arg(d::dollars(line.bundleFeeCents));
             if (QTableWidgetItem* price = m_table->item(i, d::kPrice))
@@ -376,6 +511,7 @@ void EditLinesDialog::refresh()
     const QString tax = t.taxStatus == SplitTaxStatus::Ready    ? d::dollars(t.salesTaxCents)
                         : t.taxStatus == SplitTaxStatus::Failed ? QStringLiteral("<span style=\"color:#ff6b6b\">Could not calculate</span>")
                                                                 : QStringLiteral("Recalculating…");
+    m_sellerTotals->setText(QStringLiteral("Seller Ext. Total: <b>%1</b>").arg(d::dollars(t.sellerExtCents)));
     QString html = QStringLiteral("Buyer Ext. Total: <b>%1</b><br>Sales Tax: <b>%2</b>").arg(d::dollars(t.buyerExtCents), tax);
     if (m_sheet.isCashInAdvance())
         html += QStringLiteral("<br>Deposit: <b>%1</b>").arg(d::dollars(t.depositCents));
@@ -449,8 +585,7 @@ void EditLinesDialog::chooseProduct(int shownRow)
         return;
     const Json& json = *product;
     const int productId = invoice_json::integer(json, "id");
-    m_sheet.setProduct(m_productLine, productId, index->description(row), editLineIncrementsOf(json),
-                       editLineQtyUnitsOf(json), json);
+    m_sheet.setProduct(m_productLine, productId, index->description(row), json);
     const int line = m_productLine;
     m_products->hide();
     rebuildRows();
@@ -463,7 +598,7 @@ void EditLinesDialog::priceNewLine(int line)
     const EditLine& target = m_sheet.lines()[std::size_t(line)];
     const int productId = target.productId;
     if (!bundle || bundle->excel_decryption_key.isEmpty()) {
-        m_sheet.setUnitPrice(line, productId, std::nullopt, QStringLiteral("Prices are not available in this session."));
+        m_sheet.setUnitPrices(line, productId, std::nullopt, QStringLiteral("Prices are not available in this session."));
         refresh();
         scheduleTax();
         return;
@@ -479,26 +614,45 @@ void EditLinesDialog::priceNewLine(int line)
     const Json items = Json::array({Json{{"po_line", target.poLine}, {"product_id", productId}}});
     const QString po = m_sheet.poNumber();
     const QString zip = m_zip.isEmpty() ? QStringLiteral("00000") : m_zip;
+    const QString buyerId = m_sheet.buyerId();
+    SplitInvoiceService* service = &m_service;
     QPointer<EditLinesDialog> self(this);
-    launch(QStringLiteral("[EditLines] price"), [self, client, key, items, orderSize, po, zip, line, productId]() -> QCoro::Task<void> {
-        std::optional<InvoiceDecimal> price;
+    launch(QStringLiteral("[EditLines] price"),
+           [self, service, client, key, items, orderSize, po, zip, buyerId, line, productId]() -> QCoro::Task<void> {
+        std::optional<EditLinePrices> prices;
         QString error;
+        if (!self)
+            co_return;
         try {
+            // The buyer's spread, read once per dialog.
+            if (!self->m_spread) {
+                InvoiceBuyerSpread spread;
+                if (!buyerId.isEmpty())
+                    spread = co_await service->getBuyerSpread(buyerId);
+                if (!self)
+                    co_return;
+                self->m_spread = spread;
+            }
+            const InvoiceBuyerSpread spread = *self->m_spread;
+            // A new line takes the buyer's spread, never a placed line's own rates.
+            const EditLineSpread multipliers =
+                editLineSpreadMultipliers(spread.buyerSpreadRate, spread.isBuyerSpread, false, false, std::nullopt,
+                                          std::nullopt, false, spread.sellerSpreadRate);
             const SupabasePricingGateway gateway(client);
             const std::vector<Json> rows = co_await gateway.fetchPoPrices(key, items, orderSize, po, zip);
             for (const Json& row : rows) {
-                const Json prices = row.value("prices", Json::object());
-                if (prices.is_object() && prices.contains("lb") && prices["lb"].is_number())
-                    price = parseInvoiceDecimal(realText(prices["lb"].get<double>()));
+                const Json answer = row.value("prices", Json::object());
+                if (answer.is_object() && !answer.empty())
+                    prices = editLineSpreadPrices(answer, multipliers);
             }
-            if (!price)
+            if (!prices)
                 error = QStringLiteral("No price came back for this product.");
         } catch (...) {
             error = adminFailureMessage(std::current_exception());
         }
         if (!self)
             co_return;
-        self->m_sheet.setUnitPrice(line, productId, price, error);
+        self->m_sheet.setUnitPrices(line, productId, prices, error);
         self->refresh();
         self->scheduleTax();
     });
@@ -516,11 +670,14 @@ void EditLinesDialog::runTax()
     SplitInvoiceService* service = &m_service;
     const int revision = m_sheet.revision();
     const qint64 material = m_sheet.totals().buyerExtCents;
+    const QStringList cart = m_sheet.taxCartExtendeds();
     const QString po = m_sheet.poNumber();
     const QString buyer = m_sheet.buyerId();
     const SplitInvoiceAddress shipping = m_shipping;
-    launch(QStringLiteral("[EditLines] sales tax"), [self, service, revision, material, po, buyer, shipping]() -> QCoro::Task<void> {
-        const SplitInvoiceService::SalesTaxOutcome tax = co_await service->trySalesTax(po, buyer, revision, material, shipping);
+    launch(QStringLiteral("[EditLines] sales tax"),
+           [self, service, revision, cart, material, po, buyer, shipping]() -> QCoro::Task<void> {
+        const SplitInvoiceService::SalesTaxOutcome tax =
+            co_await service->trySalesTax(po, buyer, revision, cart, material, shipping);
         if (!self)
             co_return;
         if (tax.cents)

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -58,6 +59,10 @@ public:
     QTableWidget* table() const { return m_table; }
     QLineEdit* qtyField(int line) const;
     QLineEdit* priceField(int line) const;
+    QLineEdit* sellerPriceField(int line) const;
+    QCheckBox* domesticBox(int line) const;
+    QLabel* sellerTotalsLabel() const { return m_sellerTotals; }
+    QLabel* totalsLabel() const { return m_totals; }
     QLineEdit* productField(int line) const;
     QListView* productList() const { return m_products; }
     EditLineProductModel* productModel() const { return m_productModel.get(); }
@@ -75,6 +80,8 @@ signals:
 
 private:
     void rebuildRows();
+    // A placed line offers Domestic Only when its catalogue product does.
+    void offerDomesticOnPlacedLines();
     void refresh();
     void scheduleTax();
     void runTax();
@@ -92,11 +99,15 @@ private:
     QTableWidget* m_table = nullptr;
     std::map<int, QLineEdit*> m_qty;
     std::map<int, QLineEdit*> m_price;
+    std::map<int, QLineEdit*> m_sellerPrice;
+    std::map<int, QCheckBox*> m_domestic;
     std::map<int, QLineEdit*> m_product;
     int m_productLine = -1;
     QListView* m_products = nullptr;
     std::unique_ptr<EditLineProductModel> m_productModel;
     QLabel* m_totals = nullptr;
+    QLabel* m_sellerTotals = nullptr;
+    std::optional<InvoiceBuyerSpread> m_spread;
     QLabel* m_problem = nullptr;
     AdminDialogButton* m_save = nullptr;
     AdminDialogButton* m_reset = nullptr;

@@ -1314,13 +1314,14 @@ void SplitInvoiceView::runTax()
     const SplitInvoicePoData& data = m_workspace->data();
     for (SplitInvoiceSide side : {SplitInvoiceSide::Active, SplitInvoiceSide::Split}) {
         const qint64 material = m_workspace->taxBasisCents(side);
+        const QStringList cart = m_workspace->taxCartExtendeds(side);
         const QString po = data.invoiceDetails.buyerPoNumber;
         const QString buyer = data.details.buyerId;
         const SplitInvoiceAddress shipping = data.shippingDetails;
         launch(QStringLiteral("[ADMIN] split sales tax"),
-               [self, service, side, revision, material, po, buyer, shipping]() -> QCoro::Task<void> {
+               [self, service, side, revision, cart, material, po, buyer, shipping]() -> QCoro::Task<void> {
                    const SplitInvoiceService::SalesTaxOutcome tax =
-                       co_await service->trySalesTax(po, buyer, revision, material, shipping);
+                       co_await service->trySalesTax(po, buyer, revision, cart, material, shipping);
                    if (!self || !self->m_workspace)
                        co_return;
                    if (tax.cents)
@@ -1360,12 +1361,12 @@ QCoro::Task<void> SplitInvoiceView::send(SplitInvoiceSendMode mode)
     AdminActionResult result;
     try {
         const QString message = co_await service->saveSplit(request);
-        result = {true, QStringLiteral("Split Invoice Sent"), message};
+        result = {true, QStringLiteral("Split Invoice Saved"), message};
     } catch (const InvoicingApiError& e) {
-        result = {false, QStringLiteral("Could Not Save"), e.message()};
+        result = {false, QStringLiteral("Could Not Save Split"), e.message()};
     } catch (...) {
-        result = {false, QStringLiteral("Could Not Save"),
-                  QStringLiteral("Could not save the split invoice. ") + adminFailureMessage(std::current_exception())};
+        result = {false, QStringLiteral("Could Not Save Split"),
+                  QStringLiteral("Could not save the split for %1. %2").arg(po, adminFailureMessage(std::current_exception()))};
     }
     guard->finish(action, po);
     if (!self)

@@ -32,7 +32,7 @@ Json invoiceOrder()
 {
     const Json line{{"id", "pol-1"},       {"po_line", 1},          {"product_id", 7},
                     {"description", "Plate 1/2\" x 48\" x 96\""}, {"qty", "200"},
-                    {"qty_unit", "LB"},    {"price_unit", "LB"},    {"buyer_price", "1.2500"},
+                    {"qty_unit", "LB"},    {"price_unit", "LB"},    {"buyer_price", "1.2500"}, {"seller_price", "1.1875"},
                     {"buyer_extended", "250.00"}, {"total_weight", "200.00"}, {"is_canceled", 0}};
     return Json{{"id", "o-1"},
                 {"buyer_po_number", "PO-7001"},
@@ -147,7 +147,11 @@ private Q_SLOTS:
         QCOMPARE(adminCardText(outcome), shown);
         const std::optional<Json> saved = backend.savedBody();
         QVERIFY(saved);
-        QVERIFY2(saved->dump().find("\"300\"") != std::string::npos, saved->dump().c_str());
+        // The quantity and the amounts go as numbers, the seller's side with them.
+        const Json& sent = (*saved)["cart_items"][0];
+        QVERIFY2(sent["qty"].is_number() && sent["qty"] == Json(300), saved->dump().c_str());
+        QCOMPARE(sent["buyer_extended"], Json(375.0));
+        QCOMPARE(sent["seller_extended"], Json(356.25));
         if (withEnter) {
             QTest::keyClick(outcome, Qt::Key_Return);
         } else {
