@@ -16,9 +16,11 @@
 #include "support/loopback_http_server.h"
 #include "ui/desktop/admin/admin_card_waits.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -27,16 +29,22 @@ using namespace ferrolyn::test;
 
 namespace {
 
-// One open, tax-exempt order of one line priced by the pound.
+// One open, tax-exempt order of two lines priced by the pound; the buyer
+// has closed the second.
 Json invoiceOrder()
 {
     const Json line{{"id", "pol-1"},       {"po_line", 1},          {"product_id", 7},
                     {"description", "Plate 1/2\" x 48\" x 96\""}, {"qty", "200"},
                     {"qty_unit", "LB"},    {"price_unit", "LB"},    {"buyer_price", "1.2500"}, {"seller_price", "1.1875"},
                     {"buyer_extended", "250.00"}, {"total_weight", "200.00"}, {"is_canceled", 0}};
+    Json closed = line;
+    closed["id"] = "pol-2";
+    closed["po_line"] = 2;
+    closed["qty"] = "100";
+    closed["is_buyer_order_open"] = 0;
     return Json{{"id", "o-1"},
                 {"buyer_po_number", "PO-7001"},
-                {"purchase_order_lines", Json::array({line})},
+                {"purchase_order_lines", Json::array({line, closed})},
                 {"buyer_email", "buyer@example.test"},
                 {"buyer_po_price", "250.00"},
                 {"send_invoice_to", "buyer@example.test"},
@@ -89,6 +97,26 @@ AdminRowActionButton* rowAction(QTableView* table, int row, const QString& label
     return nullptr;
 }
 
+// The invoice list in a window; "Edit Line" pressed on its row.
+struct EditLineRig {
+    AppWindowTree tree{1366, 768};
+    ProviderContainer container;
+    InvoiceOrdersView* view = nullptr;
+    QPointer<EditLinesDialog> open()
+    {
+        auto* layout = new QVBoxLayout(tree.page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new InvoiceOrdersView(container);
+        layout->addWidget(view);
+        if (!tree.show())
+            return nullptr;
+        if (!QTest::qWaitFor([this] { return rowAction(view->grid()->table(), 0, QStringLiteral("Edit Line")) != nullptr; }))
+            return nullptr;
+        QTest::mouseClick(rowAction(view->grid()->table(), 0, QStringLiteral("Edit Line")), Qt::LeftButton);
+        return qobject_cast<EditLinesDialog*>(nextAdminCard());
+    }
+};
+
 } // namespace
 
 class TstSendInvoiceEmailScreen : public QObject {
@@ -96,6 +124,37 @@ class TstSendInvoiceEmailScreen : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { AppTheme::install(*qApp, AppTheme::dark()); }
+
+    // Both sides of every line and their totals; the closed line is shown, not edited.
+    void editLinesShowsTheSellerSide()
+    {
+        InvoiceBackend backend;
+        EditLineRig rig;
+        QPointer<EditLinesDialog> edit = rig.open();
+        QVERIFY(edit);
+        QStringList heads;
+        for (int c = 0; c < edit->table()->columnCount(); ++c)
+            heads << edit->table()->horizontalHeaderItem(c)->text();
+        for (const char* head : {"Domestic Only", "Seller Price", "Buyer Price", "Seller Extended", "Buyer Extended"})
+            QVERIFY2(heads.contains(QLatin1String(head)), head);
+        QVERIFY(heads.indexOf(QStringLiteral("Seller Price")) < heads.indexOf(QStringLiteral("Buyer Price")));
+        // 200 + 100 lb at 1.1875 and 1.25.
+        QVERIFY2(edit->sellerTotalsLabel()->text().contains(QStringLiteral("Seller Ext. Total: <b>$356.25</b>")),
+                 qPrintable(edit->sellerTotalsLabel()->text()));
+        QVERIFY2(edit->totalsLabel()->text().contains(QStringLiteral("Buyer Ext. Total: <b>$375.00</b>")),
+                 qPrintable(edit->totalsLabel()->text()));
+        QVERIFY(edit->qtyField(0) && edit->priceField(0) && edit->sellerPriceField(0));
+        QVERIFY(!edit->qtyField(1) && !edit->priceField(1) && !edit->sellerPriceField(1));
+        QCOMPARE(edit->table()->item(1, 0)->toolTip(), QStringLiteral("Buyer Closed"));
+        QLineEdit* seller = edit->sellerPriceField(0);
+        seller->setFocus();
+        seller->selectAll();
+        QTest::keyClicks(seller, QStringLiteral("1"));
+        QVERIFY2(edit->sellerTotalsLabel()->text().contains(QStringLiteral("$318.75")),
+                 qPrintable(edit->sellerTotalsLabel()->text()));
+        edit->reject();
+        QTRY_VERIFY(!edit);
+    }
 
     void editedLinesOutcomeIsDismissed_data()
     {
@@ -119,20 +178,10 @@ private Q_SLOTS:
         InvoiceBackend backend;
         backend.saveStatus = status;
         backend.saveReply = status == 200 ? Json(reply.toStdString()) : Json{{"error", reply.toStdString()}};
-        AppWindowTree tree(1366, 768);
-        ProviderContainer container;
-        auto* layout = new QVBoxLayout(tree.page);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* view = new InvoiceOrdersView(container);
-        layout->addWidget(view);
-        QVERIFY(tree.show());
-        QTRY_COMPARE(view->grid()->status(), AdminDataGrid::Status::Data);
-        QTRY_VERIFY(rowAction(view->grid()->table(), 0, QStringLiteral("Edit Line")));
-        QTest::mouseClick(rowAction(view->grid()->table(), 0, QStringLiteral("Edit Line")), Qt::LeftButton);
-
-        AdminDialogCard* opened = nextAdminCard();
-        QPointer<EditLinesDialog> edit = qobject_cast<EditLinesDialog*>(opened);
+        EditLineRig rig;
+        QPointer<EditLinesDialog> edit = rig.open();
         QVERIFY(edit);
+        InvoiceOrdersView* view = rig.view;
         QLineEdit* qty = edit->qtyField(0);
         QVERIFY(qty);
         qty->setFocus();
