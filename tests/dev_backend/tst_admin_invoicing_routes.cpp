@@ -194,6 +194,9 @@ private Q_SLOTS:
         QTest::newRow("a line twice") << "twice";
         QTest::newRow("a cent more than the line") << "cent-more";
         QTest::newRow("each side rounded on its own") << "own-rounding";
+        QTest::newRow("a quantity as a number") << "qty-number";
+        QTest::newRow("a line total as a number") << "total-number";
+        QTest::newRow("send_email as text") << "send-text";
     }
     void refusesSplitsThatDoNotStand()
     {
@@ -220,6 +223,12 @@ private Q_SLOTS:
             right["details"]["freight_fee"] = "-5";
         } else if (fault == QLatin1String("twice")) {
             right["items"].push_back(right["items"][0]);
+        } else if (fault == QLatin1String("qty-number")) {
+            right["items"][0]["qty"] = 4;
+        } else if (fault == QLatin1String("total-number")) {
+            right["items"][0]["buyer_line_total"] = 738.0;
+        } else if (fault == QLatin1String("send-text")) {
+            right["send_email"] = "true";
         } else if (fault == QLatin1String("cent-more") || fault == QLatin1String("own-rounding")) {
             const auto shift = [](Json& item, qint64 cents) {
                 const qint64 billed = invoiceAmountCents(QString::fromStdString(item["buyer_line_total"].get<std::string>())).value();

@@ -48,7 +48,6 @@ EditLine placedLine(const Json& line)
     out.domesticOnly = invoice_json::flag(line, "domestic_material_only");
     out.loadedQty = out.qty;
     out.loadedPrice = out.price;
-    out.loadedSellerPrice = out.sellerPrice;
     out.increments = invoiceIncrementsFrom(line.value("weight_parameter", Json::object()));
     out.cancelled = invoice_json::flag(line, "is_canceled");
     out.buyerClosed = !isOpen(line, "is_buyer_order_open");
@@ -74,7 +73,6 @@ EditLinesSheet::EditLinesSheet(const Json& order, bool isEdit) : m_isEdit(isEdit
     using invoice_json::text;
     m_poNumber = text(order, "buyer_po_number");
     m_buyerId = text(order, "buyer_id");
-    m_hasSeller = !text(order, "seller_id").trimmed().isEmpty();
     m_cashInAdvance = text(order, "payment_method").compare(QLatin1String("ach_credit"), Qt::CaseInsensitive) == 0;
     m_taxExempt = invoice_json::flag(order, "is_sales_tax_exempt");
     m_restockingCents = invoiceAmountCents(text(order, "restocking_fee")).value_or(0);

@@ -44,7 +44,6 @@ struct EditLine {
     double bundleQty = 0; // a whole-bundle quantity to offer, 0 for none
     QString loadedQty;
     QString loadedPrice;
-    QString loadedSellerPrice;
     InvoiceIncrements increments;
     QStringList qtyUnits;   // the units a new line may be ordered in
     QStringList priceUnits; // and priced in
@@ -78,7 +77,6 @@ public:
     bool isEdit() const { return m_isEdit; }
     const QString& poNumber() const { return m_poNumber; }
     const QString& buyerId() const { return m_buyerId; }
-    bool hasSeller() const { return m_hasSeller; }
     bool isCashInAdvance() const { return m_cashInAdvance; }
     bool isTaxExempt() const { return m_taxExempt; }
     const std::vector<EditLine>& lines() const { return m_lines; }
@@ -147,7 +145,6 @@ private:
     bool m_isEdit = true;
     QString m_poNumber;
     QString m_buyerId;
-    bool m_hasSeller = false;
     bool m_cashInAdvance = false;
     bool m_taxExempt = false;
     qint64 m_restockingCents = 0;

@@ -447,7 +447,21 @@ SplitInvoiceSavePanel SplitInvoiceWorkspace::panelOf(SplitInvoiceSide side, bool
     panel.freightFee = a.freightFee;
     if (side == SplitInvoiceSide::Split)
         panel.orderFulfilledBy = m_seller;
-    for (const SplitDocumentLine& line : document.lines) {
+    // The active document sends every line of the order, one moved whole at quantity 0.
+    std::vector<SplitDocumentLine> lines = document.lines;
+    if (side == SplitInvoiceSide::Active) {
+        lines.clear();
+        auto shown = document.lines.begin();
+        for (int i = 0; i < lineCount(); ++i) {
+            if (shown != document.lines.end() && shown->index == i) {
+                lines.push_back(*shown++);
+            } else {
+                bool priced = false;
+                lines.push_back(lineOn(i, 0, SplitInvoiceSide::Active, &priced));
+            }
+        }
+    }
+    for (const SplitDocumentLine& line : lines) {
         const SplitInvoiceLine& source = m_data.items[std::size_t(line.index)];
         SplitInvoiceSaveItem item;
         item.productId = source.productId;

@@ -579,11 +579,19 @@ void TstSplitInvoiceWorkspace::saveRequestCarriesBothDocuments()
     QCOMPARE(right["order_fulfilled_by"]["seller_last_name"], Json("Seller"));
 
     // Completing sends the active document alone, to be e-mailed.
+    // A line moved whole stays on the active document at quantity 0.
     SplitInvoiceWorkspace whole = workspaceOf(smallOrder());
-    whole.setActiveQuantity(0, QStringLiteral("8"));
+    whole.moveLineToSplit(1);
     const Json complete = whole.saveRequest(SplitInvoiceSendMode::Complete).toJson();
     QVERIFY(!complete.contains("right_panel"));
     QCOMPARE(complete["left_panel"]["send_email"], Json(true));
+    QCOMPARE(complete["left_panel"]["items"].size(), std::size_t(2));
+    QCOMPARE(complete["left_panel"]["items"][1]["po_line"], Json(3));
+    QCOMPARE(complete["left_panel"]["items"][1]["qty"], Json("0"));
+    QCOMPARE(complete["left_panel"]["items"][1]["buyer_line_total"], Json("0.00"));
+    const Json split = whole.saveRequest(SplitInvoiceSendMode::Split).toJson();
+    QCOMPARE(split["left_panel"]["items"].size(), std::size_t(2));
+    QCOMPARE(split["right_panel"]["items"][0]["qty"], Json("7"));
 }
 
 FERROLYN_TEST_GUILESS_MAIN(TstSplitInvoiceWorkspace)

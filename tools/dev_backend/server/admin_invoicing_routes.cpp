@@ -181,7 +181,11 @@ Json listItem(const Json& order)
                 {"seller_id", order.value("seller_id", Json(""))},
                 {"payment_method", order["payment_method"]},
                 {"is_sales_tax_exempt", order.value("tax_exempt", false)},
-                {"shipping_details", order["shipping"]},
+                {"shipping_details",
+                 {{"line1", order["shipping"].value("line1", Json(""))},
+                  {"city", order["shipping"].value("city", Json(""))},
+                  {"zipcode", order["shipping"].value("zip", Json(""))},
+                  {"state_id", order["shipping"].value("state_id", Json())}}},
                 {"show_add_edit_button", !cancelled && status != QLatin1String("CLOSED") ? 1 : 0},
                 {"is_order_cancelled", cancelled ? 1 : 0}};
 }
@@ -264,8 +268,22 @@ CheckedPanel checkPanel(const Json& order, const Json& panel, const char* side)
     CheckedPanel out;
     if (!panel.is_object() || !panel.value("items", Json()).is_array())
         throw refusal(QStringLiteral("The %1 invoice has no lines.").arg(QLatin1String(side)));
+    // The panel as the client sends it: texts as texts, numbers as numbers.
+    if (!panel.value("invoice_details", Json()).is_object() || !panel.value("details", Json()).is_object() ||
+        !panel.value("send_email", Json()).is_boolean())
+        throw refusal(QStringLiteral("The %1 invoice needs \"invoice_details\", \"details\" and \"send_email\".")
+                          .arg(QLatin1String(side)));
+    for (const Json& value : panel["details"])
+        if (!value.is_null() && !value.is_string())
+            throw refusal(QStringLiteral("The %1 invoice's adjustments must be texts or null.").arg(QLatin1String(side)));
     for (const Json& item : panel["items"]) {
-        const int poLine = item.value("po_line", Json(0)).is_number() ? item["po_line"].get<int>() : 0;
+        for (const char* key : {"po_line", "product_id"})
+            if (!item.value(key, Json()).is_number_integer())
+                throw refusal(QStringLiteral("Each line needs \"%1\" as a whole number.").arg(QLatin1String(key)));
+        for (const char* key : {"qty", "qty_unit", "price_unit", "buyer_price_per_unit", "buyer_line_total"})
+            if (!item.value(key, Json()).is_string())
+                throw refusal(QStringLiteral("Each line needs \"%1\" as text.").arg(QLatin1String(key)));
+        const int poLine = item["po_line"].get<int>();
         const Json* source = nullptr;
         for (const Json& line : order["lines"]) {
             if (line.value("po_line", 0) == poLine && lineOpen(line))

@@ -132,7 +132,12 @@ EditLinesDialog::EditLinesDialog(QWidget* context, ProviderContainer& container,
     namespace d = edit_lines_dialog_detail;
     setObjectName(QStringLiteral("editLinesDialog"));
     const AppTokens& t = AppTokens::dark();
-    m_shipping = SplitInvoiceAddress::fromJson(invoice_json::object(orderItem, "shipping_details"));
+    // The order row's ship-to: line1, city, zipcode and state id.
+    const Json& shipTo = invoice_json::object(orderItem, "shipping_details");
+    m_shipping = SplitInvoiceAddress::fromJson(shipTo);
+    m_shipping.line2.clear();
+    m_shipping.state.clear();
+    m_shipping.zip = invoice_json::text(shipTo, "zipcode");
     m_zip = m_shipping.zip;
     QWidget* body = card();
     auto* subtitle = new QLabel(invoice_json::text(orderItem, "buyer_internal_po") + QStringLiteral(" · ") + m_sheet.poNumber(), body);
@@ -463,12 +468,13 @@ void EditLinesDialog::refresh()
         const EditLine& line = lines[std::size_t(i)];
         if (!m_qty.count(i))
             m_table->setItem(i, d::kQty, d::cell(line.qty, true));
+        // A new line with the broken-bundle fee is priced by the pound, whatever unit was chosen.
+        const QString per = line.isNew && line.bundleFeeApplied ? QStringLiteral(" / LB") : QString();
         const QString pending = QStringLiteral("Pricing…");
         if (!m_price.count(i))
-            m_table->setItem(i, d::kPrice, d::cell(line.pricePending ? pending : line.price, true));
+            m_table->setItem(i, d::kPrice, d::cell(line.pricePending ? pending : line.price + per, true));
         if (!m_sellerPrice.count(i))
-            m_table->setItem(i, d::kSellerPrice, d::cell(line.pricePending ? pending : line.sellerPrice, true));
-        // A new line with the broken-bundle fee is priced by the pound.
+            m_table->setItem(i, d::kSellerPrice, d::cell(line.pricePending ? pending : line.sellerPrice + per, true));
         if (line.isNew) {
             if (auto* unit = qobject_cast<QComboBox*>(m_table->cellWidget(i, d::kPriceUnit)))
                 unit->setToolTip(line.bundleFeeApplied ? QStringLiteral("Priced per LB with the broken-bundle fee") : QString());
