@@ -23,6 +23,54 @@
 using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
 
+// A backend of the test's own whose staff tenant invoices one order, PO-AWK,
+// of `lines`.
+class OwnOrder {
+public:
+    explicit OwnOrder(const Json& lines)
+    {
+        BackendSettings settings;
+        settings.dataDir = m_dir.path();
+        settings.quiet = true;
+        settings.catalogueRows = 50;
+        m_backend = std::make_unique<Backend>(settings);
+        const DemoAccount staff = demoAccountOfKind(QStringLiteral("staff"));
+        m_order = Json{{"id", "inv-awkward"}, {"buyer_po_number", "PO-AWK"}, {"buyer_internal_po", "JOB-AWK"},
+                         {"buyer_id", "buyer-1"}, {"buyer_name", "Bea Buyer"}, {"buyer_company", "Demo Fabricators"},
+                         {"buyer_email", "buyer@demo.ferrolyn.test"}, {"claimed_by", ""},
+                         {"seller", Json::object()}, {"status", "OPEN"}, {"payment_method", "mardex_pay"},
+                         {"deposit_amount", "0"}, {"tax_exempt", false}, {"invoice_number", "INV-AWK"},
+                         {"invoice_date", "1/2/2026"}, {"restocking_fee", "0"}, {"last_invoice_sent", ""},
+                         {"shipping", {{"line1", "1 Main"}, {"city", "Gary"}, {"zip", "46401"}, {"state_id", 15}}},
+                         {"lines", lines}, {"history", Json::array()}, {"split_invoices", Json::array()}};
+        store();
+        m_token = demoAccessToken(*m_backend, staff.email);
+    }
+    // Before the first invoicing call only.
+    void setBuyerId(const QString& id)
+    {
+        m_order["buyer_id"] = id.toStdString();
+        store();
+    }
+    Backend& backend() { return *m_backend; }
+    Reply call(const QByteArray& method, const QString& path, const Json& body = Json())
+    {
+        return callFunction(*m_backend, FunctionCall{method, QStringLiteral("admin/") + path, m_token, body});
+    }
+
+private:
+    void store()
+    {
+        m_backend->store().setMeta(QStringLiteral("admin_invoicing:") + demoAccountOfKind(QStringLiteral("staff")).tenant,
+                                   QString::fromUtf8(dumpJson(Json::array({m_order}))));
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Backend> m_backend;
+    Json m_order;
+    QString m_token;
+};
+
 class TstAdminInvoicingRoutes : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -532,13 +580,6 @@ private Q_SLOTS:
         QFETCH(QString, priceUnit);
         QFETCH(QString, price);
         QFETCH(QString, moved);
-        QTemporaryDir dir;
-        BackendSettings settings;
-        settings.dataDir = dir.path();
-        settings.quiet = true;
-        settings.catalogueRows = 50;
-        Backend backend(settings);
-        const DemoAccount staff = demoAccountOfKind(QStringLiteral("staff"));
         Json items = Json::array();
         for (int i = 0; i < lines; ++i)
             items.push_back(Json{{"po_line", i + 1},
@@ -550,18 +591,11 @@ private Q_SLOTS:
                                  {"price_per_unit", price.toStdString()},
                                  {"weight_parameter", {{"order_increment_lb", 36}, {"order_increment_ft", 20}, {"order_increment_pc", 1}}},
                                  {"is_canceled", false}});
-        const Json order{{"id", "inv-awkward"}, {"buyer_po_number", "PO-AWK"}, {"buyer_internal_po", "JOB-AWK"},
-                         {"buyer_id", "buyer-1"}, {"buyer_name", "Bea Buyer"}, {"buyer_company", "Demo Fabricators"},
-                         {"buyer_email", "buyer@demo.ferrolyn.test"}, {"claimed_by", ""},
-                         {"seller", Json::object()}, {"status", "OPEN"}, {"payment_method", "mardex_pay"},
-                         {"deposit_amount", "0"}, {"tax_exempt", false}, {"invoice_number", "INV-AWK"},
-                         {"invoice_date", "1/2/2026"}, {"restocking_fee", "0"}, {"last_invoice_sent", ""},
-                         {"shipping", {{"line1", "1 Main"}, {"city", "Gary"}, {"zip", "46401"}, {"state_id", 15}}},
-                         {"lines", items}, {"history", Json::array()}, {"split_invoices", Json::array()}};
-        backend.store().setMeta(QStringLiteral("admin_invoicing:") + staff.tenant, QString::fromUtf8(dumpJson(Json::array({order}))));
-        const QString token = demoAccessToken(backend, staff.email);
-        const auto call = [&](const QByteArray& method, const QString& path, const Json& body) {
-            return callFunction(backend, FunctionCall{method, QStringLiteral("admin/") + path, token, body});
+        OwnOrder own(items);
+        Backend& backend = own.backend();
+        const DemoAccount staff = demoAccountOfKind(QStringLiteral("staff"));
+        const auto call = [&own](const QByteArray& method, const QString& path, const Json& body) {
+            return own.call(method, path, body);
         };
         const Json listed = json(call("GET", QStringLiteral("orders?page=1&limit=10"), Json()));
         const qint64 whole = invoiceAmountCents(QString::fromStdString(listed["items"][0]["buyer_po_price"].get<std::string>())).value();
@@ -590,6 +624,52 @@ private Q_SLOTS:
                  whole);
         QCOMPARE(cents(stored["invoice_totals"]["sales_tax"]) + cents(stored["split_invoices"][0]["totals"]["sales_tax"]),
                  invoiceSalesTaxCents(whole, 700));
+    }
+
+    // A line added to the order of a buyer with a spread is priced with it,
+    // on both sides, as the client shows it.
+    void addedLinesTakeTheBuyersSpread()
+    {
+        const DemoAccount buyer = demoAccountOfKind(QStringLiteral("buyer"));
+        const Json placed = Json::array({Json{{"po_line", 1}, {"product_id", 9100}, {"description", "Line"}, {"quantity", "2"},
+                                              {"qty_type", "pc"}, {"price_type", "lb"}, {"price_per_unit", "0.5"},
+                                              {"seller_price_per_unit", "0.45"},
+                                              {"weight_parameter", {{"order_increment_lb", 360}, {"order_increment_pc", 1}}},
+                                              {"is_canceled", false}}});
+        OwnOrder own(placed);
+        const QString id = QString::number(own.backend().store().userByEmail(buyer.email)->id);
+        own.setBuyerId(id);
+        const Json spreadBody{{"is_discount", true}, {"is_overriden", false}, {"discount_percentage", 3},
+                              {"seller_spread_percentage", 5}};
+        QCOMPARE(own.call("PUT", QStringLiteral("users/%1/spread").arg(id), spreadBody).status, 200);
+        const Reply spreadReply = own.call("GET", QStringLiteral("users/%1/spread").arg(id));
+        QVERIFY2(spreadReply.status == 200, spreadReply.body.constData());
+        const InvoiceBuyerSpread spread = InvoiceBuyerSpread::fromJson(json(spreadReply));
+        QVERIFY(spread.isBuyerSpread);
+        QCOMPARE(own.call("GET", QStringLiteral("users/nobody/spread")).status, 404);
+
+        const Json catalogue = own.backend().catalogue();
+        const Json row = catalogue[0];
+        const Json item = json(own.call("GET", QStringLiteral("orders?page=1&limit=10")))["items"][0];
+        EditLinesSheet sheet(item, false);
+        sheet.setProduct(1, invoice_json::integer(row, "id"), QStringLiteral("Row"), row);
+        sheet.setQtyUnit(1, QStringLiteral("EA"));
+        // The pricing call's answer for this order (720 lb), with the buyer's spread.
+        const Json answer = unitPricesFor(invoice_json::integer(row, "id"), 720, own.backend().productWeights());
+        sheet.setUnitPrices(1, invoice_json::integer(row, "id"),
+                            editLineSpreadPrices(answer, editLineSpreadMultipliers(spread.buyerSpreadRate, true, false, false,
+                                                                                   std::nullopt, std::nullopt, false,
+                                                                                   spread.sellerSpreadRate)),
+                            QString());
+        sheet.setQty(1, QStringLiteral("3"));
+        QVERIFY(*sheet.lineCents(1) < *sheet.sellerLineCents(1)); // 0.97 for the buyer, 1.05 for the seller
+        const Reply saved = own.call("POST", QStringLiteral("orders/PO-AWK/lines"), sheet.saveBody());
+        QVERIFY2(saved.status == 200, saved.body.constData());
+        const Json added = json(own.call("GET", QStringLiteral("orders?page=1&limit=10")))["items"][0]["purchase_order_lines"][1];
+        QCOMPARE(added["buyer_price"], Json(sheet.lines()[1].price.toStdString()));
+        QCOMPARE(added["seller_price"], Json(sheet.lines()[1].sellerPrice.toStdString()));
+        QCOMPARE(invoiceAmountCents(QString::fromStdString(added["buyer_extended"].get<std::string>())), sheet.lineCents(1));
+        QCOMPARE(invoiceAmountCents(QString::fromStdString(added["seller_extended"].get<std::string>())), sheet.sellerLineCents(1));
     }
 
     // The deposit is the order's own, on cash-in-advance orders only, and
