@@ -163,6 +163,7 @@ Json listItem(const Json& order)
                              {"is_seller_order_open", sideOpen(line, "is_seller_order_open") ? 1 : 0}});
     }
     const qint64 restock = invoiceAmountCents(str(order, "restocking_fee")).value_or(0);
+    const Json shipTo = order.value("shipping", Json::object());
     return Json{{"id", order["id"]},
                 {"buyer_po_number", order["buyer_po_number"]},
                 {"buyer_internal_po", order["buyer_internal_po"]},
@@ -182,10 +183,10 @@ Json listItem(const Json& order)
                 {"payment_method", order["payment_method"]},
                 {"is_sales_tax_exempt", order.value("tax_exempt", false)},
                 {"shipping_details",
-                 {{"line1", order["shipping"].value("line1", Json(""))},
-                  {"city", order["shipping"].value("city", Json(""))},
-                  {"zipcode", order["shipping"].value("zip", Json(""))},
-                  {"state_id", order["shipping"].value("state_id", Json())}}},
+                 {{"line1", shipTo.value("line1", Json(""))},
+                  {"city", shipTo.value("city", Json(""))},
+                  {"zipcode", shipTo.value("zip", Json(""))},
+                  {"state_id", shipTo.value("state_id", Json())}}},
                 {"show_add_edit_button", !cancelled && status != QLatin1String("CLOSED") ? 1 : 0},
                 {"is_order_cancelled", cancelled ? 1 : 0}};
 }
