@@ -188,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(post.path, QStringLiteral("/admin/ach-orders/action"));
         if (kind != 3)
             QCOMPARE(QString::fromUtf8(post.body),
-                     QStringLiteral(R"({"user_id":42,"po_number":"A-1","is_ach_po_approved":%1})").arg(approve ? "true" : "false"));
+                     QStringLiteral(R"({"user_id":"42","po_number":"A-1","is_ach_po_approved":%1})").arg(approve ? "true" : "false"));
     }
 
     // Only POs paid in advance are offered: one without a method is not.
