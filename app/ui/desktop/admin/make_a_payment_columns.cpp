@@ -107,6 +107,19 @@ QWidget* fullWidthRow(QWidget* field, QWidget* parent)
     return row;
 }
 
+// The descriptor across the row, then the note box.
+void addDescriptorAndNote(MakeAPaymentField& descriptor, MakeAPaymentField& note, QWidget* parent, QVBoxLayout* layout)
+{
+    descriptor = lineField(QStringLiteral("Bank Statement Descriptor"), parent);
+    layout->addWidget(fullWidthRow(descriptor.input, parent));
+    note = noteField(parent);
+    auto* row = new QWidget(parent);
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(12, 6, 12, 6);
+    box->addWidget(note.note);
+    layout->addWidget(row);
+}
+
 // "$" [amount] "USD".
 QWidget* amountBox(const MakeAPaymentField& amount, QWidget* parent)
 {
@@ -326,14 +339,7 @@ MakeAPaymentPayeeColumn::MakeAPaymentPayeeColumn(Spec spec, QWidget* parent) : Q
     m_bankRows->setSpacing(0);
     section->addWidget(bank);
     setBankRows(std::nullopt, std::nullopt);
-    descriptor = d::lineField(QStringLiteral("Bank Statement Descriptor"), m_section);
-    section->addWidget(d::fullWidthRow(descriptor.input, m_section));
-    note = d::noteField(m_section);
-    auto* noteRow = new QWidget(m_section);
-    auto* noteBox = new QHBoxLayout(noteRow);
-    noteBox->setContentsMargins(12, 6, 12, 6);
-    noteBox->addWidget(note.note);
-    section->addWidget(noteRow);
+    d::addDescriptorAndNote(descriptor, note, m_section, section);
     if (m_spec.withEmail) {
         email = d::lineField(QStringLiteral("Email id (multiple separate with a semicolon)"), m_section, KeyboardKind::Email);
         section->addWidget(d::fullWidthRow(email.input, m_section));
@@ -720,14 +726,7 @@ MakeAPaymentAdhocColumn::MakeAPaymentAdhocColumn(std::function<void(const std::o
     m_create->setObjectName(QStringLiteral("createAccount"));
     m_create->setFixedHeight(40);
     layout->addWidget(m_create, 0, Qt::AlignHCenter);
-    descriptor = d::lineField(QStringLiteral("Bank Statement Descriptor"), this);
-    layout->addWidget(d::fullWidthRow(descriptor.input, this));
-    note = d::noteField(this);
-    auto* noteRow = new QWidget(this);
-    auto* noteBox = new QHBoxLayout(noteRow);
-    noteBox->setContentsMargins(12, 6, 12, 6);
-    noteBox->addWidget(note.note);
-    layout->addWidget(noteRow);
+    d::addDescriptorAndNote(descriptor, note, this, layout);
     email = d::lineField(QStringLiteral("Email Id (multiple separate with a semicolon)"), this, KeyboardKind::Email);
     layout->addWidget(d::fullWidthRow(email.input, this));
     m_emailError = new AdminTextLabel(QString(), adminErrorStyle().withSize(11), this);

@@ -120,6 +120,20 @@ MakeAPaymentViewPorts portsWithPrefix()
     return ports;
 }
 
+// The view on a window of its own, over a fresh stand-in server.
+struct ShownView {
+    PaymentServer backend;
+    AppWindowTree tree;
+    MakeAPaymentView* view = nullptr;
+    ShownView(AppNetworkState& state, double taxDue = 126) : tree(1920, 1000)
+    {
+        backend.taxDue = taxDue;
+        view = new MakeAPaymentView(paymentServiceOn(backend.server, state), portsWithPrefix(), tree.page);
+    }
+    // Shown with the ledger loaded.
+    bool start() { return backend.server.ok() && tree.show() && QTest::qWaitFor([this] { return view->ledger().size() == 2; }); }
+};
+
 QStringList g_log;
 void collectLog(QtMsgType, const QMessageLogContext&, const QString& message)
 {
@@ -308,13 +322,10 @@ private Q_SLOTS:
     // Typing finds the PO; typing over a chosen one withdraws it.
     void poIsChosenByTyping()
     {
-        PaymentServer backend;
-        QVERIFY(backend.server.ok());
-        AppWindowTree tree(1366, 1000);
-        auto* view = new MakeAPaymentView(paymentServiceOn(backend.server, m_state), portsWithPrefix(), tree.page);
-        QVERIFY(tree.show());
-        QTRY_COMPARE(int(view->ledger().size()), 2);
-        AdminStrictAutocomplete* chooser = view->poChooser();
+        ShownView shown(m_state);
+        QVERIFY(shown.start());
+        MakeAPaymentView* view = shown.view;
+                AdminStrictAutocomplete* chooser = view->poChooser();
         chooser->input()->editor()->setFocus();
         QTest::keyClicks(chooser->input()->editor(), QStringLiteral("2"));
         QTRY_VERIFY(chooser->popup()->isShown());
@@ -330,13 +341,10 @@ private Q_SLOTS:
 
     void columnsCarryTheirLabelsBannerTaxAreaAndNote()
     {
-        PaymentServer backend;
-        QVERIFY(backend.server.ok());
-        backend.taxDue = 0;
-        AppWindowTree tree(1920, 1000);
-        auto* view = new MakeAPaymentView(paymentServiceOn(backend.server, m_state), portsWithPrefix(), tree.page);
-        QVERIFY(tree.show());
-        QTRY_COMPARE(int(view->ledger().size()), 2);
+        ShownView shown(m_state, 0);
+        QVERIFY(shown.start());
+        MakeAPaymentView* view = shown.view;
+        PaymentServer& backend = shown.backend;
         view->choosePo(QStringLiteral("PO-1"));
         MakeAPaymentPayeeColumn* seller = view->column(QStringLiteral("seller_payout"));
         MakeAPaymentPayeeColumn* tax = view->column(QStringLiteral("sales_tax"));
@@ -389,13 +397,10 @@ private Q_SLOTS:
 
     void adhocPickerGroupsAndSearches()
     {
-        PaymentServer backend;
-        QVERIFY(backend.server.ok());
-        AppWindowTree tree(1920, 1000);
-        auto* view = new MakeAPaymentView(paymentServiceOn(backend.server, m_state), portsWithPrefix(), tree.page);
-        QVERIFY(tree.show());
-        QTRY_COMPARE(int(view->ledger().size()), 2);
-        MakeAPaymentPayeePicker* picker = view->adhocColumn()->picker();
+        ShownView shown(m_state);
+        QVERIFY(shown.start());
+        MakeAPaymentView* view = shown.view;
+                MakeAPaymentPayeePicker* picker = view->adhocColumn()->picker();
         view->choosePo(QStringLiteral("PO-1"));
         QTRY_COMPARE(view->column(QStringLiteral("seller_payout"))->rowValue(QStringLiteral("Account Number")),
                      QStringLiteral("xxxxxx3210"));
@@ -424,12 +429,10 @@ private Q_SLOTS:
 
     void adhocColumnChecksItsFields()
     {
-        PaymentServer backend;
-        QVERIFY(backend.server.ok());
-        AppWindowTree tree(1920, 1000);
-        auto* view = new MakeAPaymentView(paymentServiceOn(backend.server, m_state), portsWithPrefix(), tree.page);
-        QVERIFY(tree.show());
-        QTRY_COMPARE(int(view->ledger().size()), 2);
+        ShownView shown(m_state);
+        QVERIFY(shown.start());
+        MakeAPaymentView* view = shown.view;
+        PaymentServer& backend = shown.backend;
         view->choosePo(QStringLiteral("PO-1"));
         MakeAPaymentAdhocColumn* adhoc = view->adhocColumn();
         // Digits only, 17 for the account and 9 for the routing number.
