@@ -183,6 +183,14 @@ private Q_SLOTS:
         // The settings' prefix and twelve lower-case hexadecimal digits.
         QVERIFY2(QRegularExpression(QStringLiteral("^FER-A-[0-9a-f]{12}$")).match(view->chosenPayee()->cassUniqueId).hasMatch(),
                  qPrintable(view->chosenPayee()->cassUniqueId));
+        // The backend lists the new payee with its numbers masked only.
+        BackendHttpPeer staff(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(staff.signIn(kDemoAdmin, kDemoPassword));
+        const auto [payeesStatus, payees] = staff.get(QStringLiteral("admin/cass/adhoc-sellers"));
+        QCOMPARE(payeesStatus, 200);
+        const QByteArray listed = dumpJson(payees);
+        QVERIFY(listed.contains(view->chosenPayee()->cassUniqueId.toUtf8()));
+        QVERIFY(!listed.contains("123456789") && !listed.contains("011000015"));
         retypeField(view->adhocColumn()->amount.input, QStringLiteral("50"));
         QTRY_VERIFY_WITH_TIMEOUT(view->adhocColumn()->submitButton()->isEnabled(), kSlowStepMs);
         QTest::mouseClick(view->adhocColumn()->submitButton(), Qt::LeftButton);

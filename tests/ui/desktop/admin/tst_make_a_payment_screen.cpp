@@ -129,6 +129,8 @@ struct ShownView {
     {
         backend.taxDue = taxDue;
         view = new MakeAPaymentView(paymentServiceOn(backend.server, state), portsWithPrefix(), tree.page);
+        tree.page->setLayout(new QVBoxLayout);
+        tree.page->layout()->addWidget(view);
     }
     // Shown with the ledger loaded.
     bool start() { return backend.server.ok() && tree.show() && QTest::qWaitFor([this] { return view->ledger().size() == 2; }); }
