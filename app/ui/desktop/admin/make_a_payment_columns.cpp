@@ -275,17 +275,17 @@ void MakeAPaymentRowsSection::paintEvent(QPaintEvent* event)
 
 // ---- payee column ----
 
-MakeAPaymentPayeeColumn::MakeAPaymentPayeeColumn(Spec spec, QWidget* parent) : QWidget(parent), m_spec(std::move(spec))
+MakeAPaymentPayeeColumn::MakeAPaymentPayeeColumn(Look look, QWidget* parent) : QWidget(parent), m_look(std::move(look))
 {
     const AppTokens& t = AppTokens::dark();
-    setObjectName(QStringLiteral("payeeColumn_") + m_spec.method);
+    setObjectName(QStringLiteral("payeeColumn_") + m_look.method);
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("QWidget#payeeColumn_%1{background:%2;border:1px solid %3;border-radius:12px;}")
-                      .arg(m_spec.method, t.surface.name(), t.border.name()));
+                      .arg(m_look.method, t.surface.name(), t.border.name()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 12);
     layout->setSpacing(0);
-    m_title = d::header(m_spec.title, m_spec.accent, this);
+    m_title = d::header(m_look.title, m_look.accent, this);
     layout->addWidget(m_title);
 
     m_section = new MakeAPaymentRowsSection(this);
@@ -313,7 +313,7 @@ MakeAPaymentPayeeColumn::MakeAPaymentPayeeColumn(Spec spec, QWidget* parent) : Q
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     section->addWidget(rowsBox);
-    if (m_spec.showTaxArt) {
+    if (m_look.showTaxArt) {
         m_taxArea = new QWidget(m_section);
         m_taxArea->setObjectName(QStringLiteral("taxArtArea"));
         m_taxArea->setFixedHeight(d::kTaxAreaHeight);
@@ -327,12 +327,12 @@ MakeAPaymentPayeeColumn::MakeAPaymentPayeeColumn(Spec spec, QWidget* parent) : Q
     }
     amount = d::lineField(QStringLiteral("0.00"), m_section, KeyboardKind::Decimal);
     const auto addRow = [&](const QString& label, QWidget* field, bool highlighted) {
-        section->addWidget(d::fieldRow(label, field, m_section, m_spec.accent, highlighted));
+        section->addWidget(d::fieldRow(label, field, m_section, m_look.accent, highlighted));
         m_fieldLabels << label;
     };
     addRow(QStringLiteral("Enter Payment Amount:"), d::amountBox(amount, m_section), false);
     invoice = d::lineField(QString(), m_section);
-    addRow(QStringLiteral("Seller Invoice Number:"), invoice.input, m_spec.highlightInvoice);
+    addRow(QStringLiteral("Seller Invoice Number:"), invoice.input, m_look.highlightInvoice);
     auto* bank = new QWidget(m_section);
     m_bankRows = new QVBoxLayout(bank);
     m_bankRows->setContentsMargins(0, 0, 0, 0);
@@ -340,7 +340,7 @@ MakeAPaymentPayeeColumn::MakeAPaymentPayeeColumn(Spec spec, QWidget* parent) : Q
     section->addWidget(bank);
     setBankRows(std::nullopt, std::nullopt);
     d::addDescriptorAndNote(descriptor, note, m_section, section);
-    if (m_spec.withEmail) {
+    if (m_look.withEmail) {
         email = d::lineField(QStringLiteral("Email id (multiple separate with a semicolon)"), m_section, KeyboardKind::Email);
         section->addWidget(d::fullWidthRow(email.input, m_section));
     }
@@ -383,7 +383,7 @@ void MakeAPaymentPayeeColumn::fillRows(QVBoxLayout* layout, const std::vector<Ma
     d::clearLayout(layout);
     QWidget* host = layout->parentWidget();
     for (const MakeAPaymentMoneyRow& r : rows)
-        layout->addWidget(d::moneyRowWidget(r, m_spec.accent, host));
+        layout->addWidget(d::moneyRowWidget(r, m_look.accent, host));
 }
 
 void MakeAPaymentPayeeColumn::setRows(const std::vector<MakeAPaymentMoneyRow>& rows)
@@ -436,7 +436,7 @@ void MakeAPaymentPayeeColumn::setNoTaxesDue(bool noTaxesDue)
 
 void MakeAPaymentPayeeColumn::setTaxPicture(const QImage& image)
 {
-    if (m_spec.showTaxArt)
+    if (m_look.showTaxArt)
         m_section->setPicture(image);
 }
 

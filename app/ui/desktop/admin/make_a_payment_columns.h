@@ -75,7 +75,7 @@ private:
 class MakeAPaymentPayeeColumn : public QWidget {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Look {
         QString method;
         QString title;
         QColor accent;
@@ -83,9 +83,9 @@ public:
         bool highlightInvoice = false;
         bool showTaxArt = false;
     };
-    explicit MakeAPaymentPayeeColumn(Spec spec, QWidget* parent = nullptr);
+    explicit MakeAPaymentPayeeColumn(Look look, QWidget* parent = nullptr);
 
-    const QString& method() const { return m_spec.method; }
+    const QString& method() const { return m_look.method; }
     void setTitle(const QString& title);
     void setRows(const std::vector<MakeAPaymentMoneyRow>& rows);
     // The seller's routing and account rows; none: two blank rows.
@@ -122,7 +122,7 @@ private:
     void refreshButton();
     void fillRows(QVBoxLayout* layout, const std::vector<MakeAPaymentMoneyRow>& rows);
 
-    Spec m_spec;
+    Look m_look;
     AdminTextLabel* m_title = nullptr;
     MakeAPaymentRowsSection* m_section = nullptr;
     QWidget* m_banner = nullptr;

@@ -193,8 +193,8 @@ MakeAPaymentView::MakeAPaymentView(std::shared_ptr<MakeAPaymentService> service,
     auto* columns = new QHBoxLayout(columnsBox);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(16);
-    const auto add = [&](MakeAPaymentPayeeColumn::Spec spec) {
-        auto* c = new MakeAPaymentPayeeColumn(std::move(spec), columnsBox);
+    const auto add = [&](MakeAPaymentPayeeColumn::Look look) {
+        auto* c = new MakeAPaymentPayeeColumn(std::move(look), columnsBox);
         connect(c, &MakeAPaymentPayeeColumn::submitRequested, this, [this, c] { submitColumn(c); });
         connect(c, &MakeAPaymentPayeeColumn::overlayConfirmed, this, [this] { reloadSetup(); });
         columns->addWidget(c, 1, Qt::AlignTop);
