@@ -113,10 +113,14 @@ private Q_SLOTS:
     {
         const Json row = pendingAch(QStringLiteral("prod"));
         QVERIFY(row.is_object());
-        const Json decision{{"user_id", row["buyer_id"]}, {"po_number", row["buyer_po_number"]}, {"is_ach_po_approved", true}, {"env", "prod"}};
+        const Json decision{{"user_id", toStd(jsonToText(row["buyer_id"]))}, {"po_number", row["buyer_po_number"]}, {"is_ach_po_approved", true}, {"env", "prod"}};
         Json otherBuyer = decision;
-        otherBuyer["user_id"] = 999999;
+        otherBuyer["user_id"] = "999999";
         QCOMPARE(call("POST", QStringLiteral("admin/ach-orders/action"), m_admin, otherBuyer).status, 422);
+        // The buyer's id goes as a text.
+        Json numericId = decision;
+        numericId["user_id"] = row["buyer_id"].is_string() ? Json(jsonToText(row["buyer_id"]).toLongLong()) : row["buyer_id"];
+        QCOMPARE(call("POST", QStringLiteral("admin/ach-orders/action"), m_admin, numericId).status, 422);
         Json notBool = decision;
         notBool["is_ach_po_approved"] = 1;
         QCOMPARE(call("POST", QStringLiteral("admin/ach-orders/action"), m_admin, notBool).status, 422);
@@ -225,7 +229,7 @@ private Q_SLOTS:
         const Json row = pendingAch(QStringLiteral("prod"));
         QCOMPARE(call("GET", QStringLiteral("admin/ach-orders?env=prod"), token).status, 200);
         QCOMPARE(call("POST", QStringLiteral("admin/ach-orders/action"), token,
-                      Json{{"user_id", row["buyer_id"]}, {"po_number", row["buyer_po_number"]}, {"is_ach_po_approved", true}})
+                      Json{{"user_id", toStd(jsonToText(row["buyer_id"]))}, {"po_number", row["buyer_po_number"]}, {"is_ach_po_approved", true}})
                      .status,
                  403);
         QVERIFY(pendingAch(QStringLiteral("prod")) == row);

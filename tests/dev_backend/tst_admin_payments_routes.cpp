@@ -1,8 +1,10 @@
-// The payment surface of the local backend: the password check hands out a
-// short-lived payment token and locks after repeated failures; payments need
-// the token, stay within the balance due, refuse blocked payees, a second
-// payment while one is pending and a reused idempotency key; ad-hoc payees are
-// checked and keep masked numbers only; deposits stay within 0..100 and feed
+// The payment surface of the local backend: a passed password check marks
+// the signed-in session and locks after repeated failures; payments need a
+// marked session, carry exactly their documented keys, stay within the
+// balance due, refuse blocked payees, a second payment while one is pending
+// and a reused idempotency key; an ad-hoc payee is taken only with masked
+// numbers, a vault document of the caller's holding the full ones and a
+// supplier at the processor stand-in; deposits stay within 0..100 and feed
 // the checkout charges.
 
 #include "server/admin_payments_routes.h"
@@ -32,15 +34,15 @@ class TstAdminPaymentsRoutes : public QObject {
     QString tokenFor(const QString& kind) { return demoAccessToken(*m_backend, demoAccountOfKind(kind).email); }
 
     Reply call(const QByteArray& method, const QString& pathAndQuery, const QString& token, const Json& body = nullptr,
-               const QByteArray& paymentToken = {})
+               const QString& idempotencyKey = {})
     {
         FunctionCall c{method, pathAndQuery, token, body};
-        if (!paymentToken.isEmpty())
-            c.headers.append({"x-payment-token", paymentToken});
+        if (!idempotencyKey.isEmpty())
+            c.headers.append({"idempotency-key", idempotencyKey.toUtf8()});
         return callFunction(*m_backend, c);
     }
 
-    Reply raw(const QByteArray& method, const QString& path, const Json& body)
+    Reply raw(const QByteArray& method, const QString& path, const Json& body, const QByteArray& authorization = {})
     {
         Request request;
         request.method = method;
@@ -49,6 +51,8 @@ class TstAdminPaymentsRoutes : public QObject {
         request.query = QUrlQuery(url.query());
         request.headers.insert("apikey", m_backend->publishableKey().toUtf8());
         request.headers.insert("content-type", "application/json");
+        if (!authorization.isEmpty())
+            request.headers.insert("authorization", authorization);
         request.body = dumpJson(body);
         return m_backend->handle(request);
     }
@@ -62,10 +66,12 @@ class TstAdminPaymentsRoutes : public QObject {
         return call("POST", QStringLiteral("account/verify-password"), token, CredentialCipher::envelope(sealed));
     }
 
-    QByteArray paymentToken(const QString& token)
+    // A new staff session that has passed the password check.
+    QString verifiedStaff()
     {
-        const Json reply = bodyOf(verify(token, defaultDemoPassword()));
-        return QByteArray::fromStdString(reply.value("payment_token", std::string()));
+        const QString token = tokenFor(QStringLiteral("staff"));
+        verify(token, defaultDemoPassword());
+        return token;
     }
 
     QString nextKey() { return QStringLiteral("test-key-%1-0000000000").arg(++m_keySeq); }
@@ -90,11 +96,35 @@ class TstAdminPaymentsRoutes : public QObject {
         return Json();
     }
 
-    Json payment(const QString& po, double amount, const QString& key, const char* method = "seller_payout")
+    static Json payment(const QString& po, double amount, const char* method = "seller_payout")
     {
-        return Json{{"po_number", toStd(po)},        {"amount", amount},          {"payment_method", method},
-                    {"statement_descriptor", "FERRO"}, {"internal_note", ""},     {"seller_invoice_number", "INV-1"},
-                    {"idempotency_key", toStd(key)}};
+        return Json{{"po_number", toStd(po)},           {"amount", amount},     {"payment_method", method},
+                    {"statement_descriptor", "FERRO"}, {"internal_note", ""}, {"seller_invoice_number", "INV-1"}};
+    }
+
+    // The vault document and the supplier a new ad-hoc payee needs, as the client files them.
+    QString vaultDocument(const QString& token, const QString& account, const QString& routing)
+    {
+        const QString vaultToken = fromStd(bodyOf(call("GET", QStringLiteral("user/truevault-access-token"), token)).get<std::string>());
+        const Reply doc = raw("POST", QStringLiteral("/truevault/v2/vaults/seller-vault/documents"),
+                              Json{{"document", Json{{"company_name", "Acme Freight"}, {"user_id", nullptr},
+                                                     {"bank_name", nullptr}, {"routing_number", toStd(routing)},
+                                                     {"account_number", toStd(account)}, {"pgpm_mapping_id", nullptr}}}},
+                              "Basic " + (vaultToken + QLatin1Char(':')).toUtf8().toBase64());
+        return fromStd(bodyOf(doc)["document"].value("id", std::string()));
+    }
+    void registerSupplier(const QString& token, const QString& id, const QString& account, const QString& routing)
+    {
+        const QString cassToken = fromStd(bodyOf(call("GET", QStringLiteral("admin/cass/access-token"), token)).get<std::string>());
+        const Reply supplier = raw("POST", QStringLiteral("/cass/v1/master-data"),
+                                   Json{{"clientKey", "ferrolyn-dev"}, {"uniqueIdentifier", toStd(id)},
+                                        {"masterDataType", "SUPPLIER"}, {"masterDataName", "Acme Freight"},
+                                        {"disbursementMethod", "ACH"}, {"disbursementTransactionCode", 210},
+                                        {"disbursementRoutingNumber", toStd(routing)},
+                                        {"disbursementAccountNumber", toStd(account)}, {"refundTransactionCode", "REF"},
+                                        {"refundRoutingNumber", toStd(routing)}, {"refundAccountNumber", toStd(account)}},
+                                   "Bearer " + cassToken.toUtf8());
+        QCOMPARE(supplier.status, 200);
     }
 
 private Q_SLOTS:
@@ -109,6 +139,7 @@ private Q_SLOTS:
         m_admin = tokenFor(QStringLiteral("staff"));
         m_super = tokenFor(QStringLiteral("admin"));
         m_buyer = tokenFor(QStringLiteral("buyer"));
+        QCOMPARE(verify(m_admin, defaultDemoPassword()).status, 200);
         // Pending payments settle after two seconds here.
         setSettleSeconds(2);
         // The demo seller has saved its destination account (masked, as the vault stand-in leaves it).
@@ -121,16 +152,14 @@ private Q_SLOTS:
                                    QString::fromUtf8(dumpJson(doc)));
     }
 
-    void passwordCheckGivesAShortLivedToken()
+    void passwordCheckAnswersValidOnly()
     {
-        const Reply good = verify(m_super, defaultDemoPassword());
+        const QString token = tokenFor(QStringLiteral("admin"));
+        const Reply good = verify(token, defaultDemoPassword());
         QCOMPARE(good.status, 200);
-        const Json body = bodyOf(good);
-        QCOMPARE(body.value("valid", false), true);
-        QVERIFY(body.value("payment_token", std::string()).size() >= 32);
-        QVERIFY(body.value("expires_in", 0) > 0 && body.value("expires_in", 0) <= 600);
-        QCOMPARE(bodyOf(verify(m_super, QStringLiteral("wrong"))).value("valid", true), false);
-        // A buyer is no admin: no token for it whatever the password.
+        QCOMPARE(bodyOf(good), (Json{{"valid", true}}));
+        QCOMPARE(bodyOf(verify(token, QStringLiteral("wrong"))), (Json{{"valid", false}}));
+        // A buyer is no admin: no pass for it whatever the password.
         QCOMPARE(verify(m_buyer, defaultDemoPassword()).status, 403);
     }
 
@@ -159,14 +188,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<int>("status");
-        QTest::newRow("no payment token") << "no-token" << 401;
-        QTest::newRow("a token of another admin") << "other-token" << 401;
+        QTest::newRow("a session without the password check") << "unchecked" << 401;
+        QTest::newRow("another session of the same admin checked") << "other-session" << 401;
         QTest::newRow("more than the balance due") << "over-balance" << 422;
         QTest::newRow("zero") << "zero" << 422;
         QTest::newRow("negative") << "negative" << 422;
         QTest::newRow("three decimals") << "fraction" << 422;
         QTest::newRow("amount as text") << "text-amount" << 422;
-        QTest::newRow("no idempotency key") << "no-key" << 422;
+        QTest::newRow("a key the call does not name") << "extra-key" << 422;
+        QTest::newRow("no internal_note") << "no-note" << 422;
+        QTest::newRow("an invoice number as a number") << "number-invoice" << 422;
+        QTest::newRow("a malformed idempotency key") << "bad-key" << 422;
         QTest::newRow("unknown method") << "bad-method" << 422;
         QTest::newRow("a buyer") << "buyer" << 403;
     }
@@ -178,14 +210,15 @@ private Q_SLOTS:
         QVERIFY(!row.is_null());
         const QString po = fromStd(row.value("PO_NUMBER", std::string()));
         const double balance = row.value("BALANCE_DUE_SELLER", 0.0);
-        Json body = payment(po, 10, nextKey());
-        QByteArray token = paymentToken(m_admin);
+        Json body = payment(po, 10);
         QString session = m_admin;
-        if (what == "no-token")
-            token.clear();
-        else if (what == "other-token")
-            token = paymentToken(m_super);
-        else if (what == "over-balance")
+        QString key = nextKey();
+        if (what == "unchecked")
+            session = tokenFor(QStringLiteral("staff"));
+        else if (what == "other-session") {
+            verifiedStaff();
+            session = tokenFor(QStringLiteral("staff"));
+        } else if (what == "over-balance")
             body["amount"] = balance + 0.01;
         else if (what == "zero")
             body["amount"] = 0;
@@ -195,13 +228,19 @@ private Q_SLOTS:
             body["amount"] = 1.005;
         else if (what == "text-amount")
             body["amount"] = "10";
-        else if (what == "no-key")
-            body.erase("idempotency_key");
+        else if (what == "extra-key")
+            body["idempotency_key"] = toStd(nextKey());
+        else if (what == "no-note")
+            body.erase("internal_note");
+        else if (what == "number-invoice")
+            body["seller_invoice_number"] = 17;
+        else if (what == "bad-key")
+            key = QStringLiteral("short");
         else if (what == "bad-method")
             body["payment_method"] = "anyone";
         else if (what == "buyer")
             session = m_buyer;
-        const Reply reply = call("POST", QStringLiteral("admin/cass/payments"), session, body, token);
+        const Reply reply = call("POST", QStringLiteral("admin/cass/payments"), session, body, key);
         QCOMPARE(reply.status, status);
         // Nothing moved.
         for (const Json& r : ledger())
@@ -217,17 +256,17 @@ private Q_SLOTS:
         const QString po = fromStd(row.value("PO_NUMBER", std::string()));
         const double balance = row.value("BALANCE_DUE_SELLER", 0.0);
         const QString key = nextKey();
-        const QByteArray token = paymentToken(m_admin);
-        const Reply first = call("POST", QStringLiteral("admin/cass/payments"), m_admin, payment(po, 50, key), token);
+        const Reply first = call("POST", QStringLiteral("admin/cass/payments"), m_admin, payment(po, 50), key);
         QCOMPARE(first.status, 200);
         QVERIFY(bodyOf(first).is_string());
 
         // The same key again (a second press, or a retry of the same submission).
-        const Reply again = call("POST", QStringLiteral("admin/cass/payments"), m_admin, payment(po, 50, key), token);
+        const Reply again = call("POST", QStringLiteral("admin/cass/payments"), m_admin, payment(po, 50), key);
         QCOMPARE(again.status, 409);
-        // A second admin paying the same payee while the first is pending.
-        const Reply other = call("POST", QStringLiteral("admin/cass/payments"), m_super, payment(po, 50, nextKey()),
-                                 paymentToken(m_super));
+        // A second admin paying the same payee while the first is pending, without a key.
+        const QString super = tokenFor(QStringLiteral("admin"));
+        verify(super, defaultDemoPassword());
+        const Reply other = call("POST", QStringLiteral("admin/cass/payments"), super, payment(po, 50));
         QCOMPARE(other.status, 409);
 
         double after = -1;
@@ -255,44 +294,85 @@ private Q_SLOTS:
                            {"overlay", Json{{"sales_tax_overlay", true}, {"overlay_message", "Tax on hold"}}}})
                      .status,
                  200);
-        const Reply reply = call("POST", QStringLiteral("admin/cass/payments"), m_admin,
-                                 payment(po, 1, nextKey(), "sales_tax"), paymentToken(m_admin));
+        const Reply reply = call("POST", QStringLiteral("admin/cass/payments"), m_admin, payment(po, 1, "sales_tax"), nextKey());
         QCOMPARE(reply.status, 409);
         QVERIFY(bodyOf(reply).value("error", std::string()).find("Tax on hold") != std::string::npos);
     }
 
+    // The PO's own seller and the marketplace's sellers go by the settings' prefix and their id.
+    void adhocPaymentsNameThePayeeByItsProcessorId()
+    {
+        const Json row = payableRow();
+        const QString po = fromStd(row.value("PO_NUMBER", std::string()));
+        const auto seller = m_backend->store().userByEmail(demoAccountOfKind(QStringLiteral("seller")).email);
+        const Json list = bodyOf(call("GET", QStringLiteral("admin/cass/adhoc-sellers"), m_admin));
+        bool listed = false;
+        for (const Json& s : list[0]["mardex_seller"])
+            listed = listed || s.value("cass_unique_id", std::string()) == "FER-S-" + std::to_string(seller->id);
+        QVERIFY(listed);
+        const auto pay = [&](const std::string& id, const Json& defaultBuyer) {
+            return call("POST", QStringLiteral("admin/cass/adhoc-payments"), m_admin,
+                        Json{{"po_number", toStd(po)}, {"amount", 5}, {"statement_descriptor", "FERRO"},
+                             {"cass_unique_id", id}, {"is_cass_default_buyer", defaultBuyer}, {"internal_note", ""}});
+        };
+        QCOMPARE(pay("SELLER-" + std::to_string(seller->id), false).status, 422);
+        QCOMPARE(pay("FER-S-" + std::to_string(seller->id), "false").status, 422);
+        QCOMPARE(pay("FER-S-" + std::to_string(seller->id), false).status, 200);
+    }
+
     void adhocPayees_data()
     {
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<QString>("account");
-        QTest::addColumn<QString>("routing");
+        QTest::addColumn<QString>("what");
         QTest::addColumn<int>("status");
-        QTest::newRow("a one-character identifier") << "7" << "123456789" << "011000015" << 422;
-        QTest::newRow("seven characters") << "ADH1234" << "123456789" << "011000015" << 422;
-        QTest::newRow("a routing number failing its check digit") << "ADH12345" << "123456789" << "011000016" << 422;
-        QTest::newRow("a short account number") << "ADH12345" << "1234" << "011000015" << 422;
-        QTest::newRow("valid") << "ADH12345" << "123456789" << "011000015" << 200;
-        QTest::newRow("the same identifier again") << "ADH12345" << "987654321" << "011000015" << 409;
+        QTest::newRow("full bank numbers") << "full" << 422;
+        QTest::newRow("no vault document") << "no-document" << 422;
+        QTest::newRow("a vault document that is not there") << "unknown-document" << 422;
+        QTest::newRow("numbers other than the document's") << "mismatch" << 422;
+        QTest::newRow("no supplier under the identifier") << "no-supplier" << 422;
+        QTest::newRow("a key the call does not name") << "extra-key" << 422;
+        QTest::newRow("a session without the password check") << "unchecked" << 401;
+        QTest::newRow("valid") << "valid" << 200;
+        QTest::newRow("the same identifier again") << "again" << 409;
     }
     void adhocPayees()
     {
-        QFETCH(QString, id);
-        QFETCH(QString, account);
-        QFETCH(QString, routing);
+        QFETCH(QString, what);
         QFETCH(int, status);
-        const Reply reply = call("POST", QStringLiteral("admin/cass/adhoc-sellers"), m_admin,
-                                 Json{{"cass_unique_id", toStd(id)},
-                                      {"account_number", toStd(account)},
-                                      {"routing_number", toStd(routing)},
-                                      {"seller_company", "Acme Freight"}},
-                                 paymentToken(m_admin));
+        const QString account = QStringLiteral("123456789");
+        const QString routing = QStringLiteral("011000015");
+        const QString id = what == QLatin1String("valid") || what == QLatin1String("again")
+                               ? QStringLiteral("FER-A-0a1b2c3d4e5f")
+                               : QStringLiteral("FER-A-") + QString::number(++m_keySeq);
+        QString session = m_admin;
+        const QString document = vaultDocument(session, account, routing);
+        QVERIFY(!document.isEmpty());
+        if (what != QLatin1String("no-supplier"))
+            registerSupplier(session, id, account, routing);
+        Json body{{"cass_unique_id", toStd(id)},
+                  {"account_number", "xxxxx6789"},
+                  {"routing_number", "xxxxx0015"},
+                  {"seller_company", "Acme Freight"},
+                  {"truevault_document_id", toStd(document)}};
+        if (what == QLatin1String("full")) {
+            body["account_number"] = toStd(account);
+            body["routing_number"] = toStd(routing);
+        } else if (what == QLatin1String("no-document"))
+            body.erase("truevault_document_id");
+        else if (what == QLatin1String("unknown-document"))
+            body["truevault_document_id"] = "0000";
+        else if (what == QLatin1String("mismatch"))
+            body["account_number"] = "xxxxx6780";
+        else if (what == QLatin1String("extra-key"))
+            body["payment_token"] = "x";
+        else if (what == QLatin1String("unchecked"))
+            session = tokenFor(QStringLiteral("staff"));
+        const Reply reply = call("POST", QStringLiteral("admin/cass/adhoc-sellers"), session, body);
         QCOMPARE(reply.status, status);
         const QByteArray list = call("GET", QStringLiteral("admin/cass/adhoc-sellers"), m_admin).body;
-        QVERIFY(!list.contains(account.toUtf8()) || account.size() <= 4);
-        if (status == 200) {
-            QCOMPARE(bodyOf(reply).value("account_number", std::string()), std::string("xxxxx6789"));
-            QVERIFY(list.contains("ADH12345"));
-        }
+        QVERIFY(!list.contains(account.toUtf8()));
+        QVERIFY(!list.contains("truevault_document_id"));
+        if (status == 200)
+            QVERIFY(list.contains(id.toUtf8()) && list.contains("xxxxx6789"));
     }
 
     void deposits_data()
@@ -359,16 +439,14 @@ private Q_SLOTS:
         const Json row = payableRow();
         const QString po = fromStd(row.value("PO_NUMBER", std::string()));
         QCOMPARE(verify(token, defaultDemoPassword()).status, 403);
-        QCOMPARE(call("POST", QStringLiteral("admin/cass/payments"), token, payment(po, 1, nextKey()), paymentToken(m_admin)).status,
-                 403);
+        QCOMPARE(call("POST", QStringLiteral("admin/cass/payments"), token, payment(po, 1), nextKey()).status, 403);
         QCOMPARE(call("POST", QStringLiteral("admin/deposit-settings/global"), token,
                       Json{{"deposit_percentage", 5}, {"note", "x"}})
                      .status,
                  403);
         QCOMPARE(call("POST", QStringLiteral("admin/cass/adhoc-sellers"), token,
-                      Json{{"cass_unique_id", "IMPERSON8"}, {"account_number", "123456789"},
-                           {"routing_number", "011000015"}, {"seller_company", "X"}},
-                      paymentToken(m_admin))
+                      Json{{"cass_unique_id", "IMPERSON8"}, {"account_number", "xxxxx6789"},
+                           {"routing_number", "xxxxx0015"}, {"seller_company", "X"}, {"truevault_document_id", "0000"}})
                      .status,
                  403);
     }
@@ -382,7 +460,7 @@ private Q_SLOTS:
         // Locked now, the right password included.
         const Reply locked = verify(token, defaultDemoPassword());
         QCOMPARE(locked.status, 429);
-        QVERIFY(!bodyOf(locked).contains("payment_token"));
+        QVERIFY(!bodyOf(locked).contains("valid"));
     }
 };
 

@@ -41,6 +41,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <QtTest>
@@ -163,10 +164,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(view->chosenPo()->balanceDueSeller, std::round((before - 500) * 100) / 100, kSlowStepMs);
 
         // A new ad-hoc payee, created from the typed bank numbers and paid $50.
-        retypeField(view->adhocAccount.input, QStringLiteral("123456789"));
-        retypeField(view->adhocRouting.input, QStringLiteral("011000015"));
-        QTRY_VERIFY_WITH_TIMEOUT(view->createAccountButton()->isEnabled(), kSlowStepMs);
-        QTest::mouseClick(view->createAccountButton(), Qt::LeftButton);
+        retypeField(view->adhocColumn()->account.input, QStringLiteral("123456789"));
+        retypeField(view->adhocColumn()->routing.input, QStringLiteral("011000015"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->adhocColumn()->createAccountButton()->isEnabled(), kSlowStepMs);
+        QTest::mouseClick(view->adhocColumn()->createAccountButton(), Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([] { return anyCardButton(QStringLiteral("Create")) || QApplication::activeModalWidget(); }, kSlowStepMs));
         FormInputField* company = nullptr;
         QVERIFY(QTest::qWaitFor([&] {
@@ -179,9 +180,20 @@ private Q_SLOTS:
         QVERIFY(pressAnyCardButton(QStringLiteral("Create")));
         QTRY_VERIFY_WITH_TIMEOUT(view->chosenPayee() && view->chosenPayee()->companyName == QLatin1String("Harbor Freight Lines"), kSlowStepMs);
         QCOMPARE(view->chosenPayee()->accountNumber, std::optional<QString>(QStringLiteral("xxxxx6789")));
-        retypeField(view->adhocAmount.input, QStringLiteral("50"));
-        QTRY_VERIFY_WITH_TIMEOUT(view->adhocSubmit()->isEnabled(), kSlowStepMs);
-        QTest::mouseClick(view->adhocSubmit(), Qt::LeftButton);
+        // The settings' prefix and twelve lower-case hexadecimal digits.
+        QVERIFY2(QRegularExpression(QStringLiteral("^FER-A-[0-9a-f]{12}$")).match(view->chosenPayee()->cassUniqueId).hasMatch(),
+                 qPrintable(view->chosenPayee()->cassUniqueId));
+        // The backend lists the new payee with its numbers masked only.
+        BackendHttpPeer staff(m_backend->baseUrl(), m_backend->publishableKey());
+        QVERIFY(staff.signIn(kDemoAdmin, kDemoPassword));
+        const auto [payeesStatus, payees] = staff.get(QStringLiteral("admin/cass/adhoc-sellers"));
+        QCOMPARE(payeesStatus, 200);
+        const QByteArray listed = dumpJson(payees);
+        QVERIFY(listed.contains(view->chosenPayee()->cassUniqueId.toUtf8()));
+        QVERIFY(!listed.contains("123456789") && !listed.contains("011000015"));
+        retypeField(view->adhocColumn()->amount.input, QStringLiteral("50"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->adhocColumn()->submitButton()->isEnabled(), kSlowStepMs);
+        QTest::mouseClick(view->adhocColumn()->submitButton(), Qt::LeftButton);
         QVERIFY(pressAnyCardButton(QStringLiteral("Ok")));
 
         // The status report lists both.

@@ -78,9 +78,7 @@ QString formatAchDeliveryDate(const QString& value)
 
 Json AchOrdersService::decisionBody(bool approve, const QString& poNumber, const QString& userId)
 {
-    bool numeric = false;
-    const qint64 id = userId.toLongLong(&numeric);
-    return Json{{"user_id", numeric ? Json(id) : Json(toStd(userId))},
+    return Json{{"user_id", toStd(userId)},
                 {"po_number", toStd(poNumber)},
                 {"is_ach_po_approved", approve}};
 }

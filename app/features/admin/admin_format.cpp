@@ -53,6 +53,15 @@ std::string exactTwoDecimals(double magnitude)
 
 } // namespace admin_format_detail
 
+std::optional<double> parseAdminAmount(const QString& text)
+{
+    static const QRegularExpression grouped(QStringLiteral(R"(^[+-]?\d{1,3}(?:,\d{3})+(?:\.\d*)?$)"));
+    QString trimmed = text.trimmed();
+    if (grouped.match(trimmed).hasMatch())
+        trimmed.remove(QLatin1Char(','));
+    return admin_format_detail::readAdminAmount(trimmed);
+}
+
 QString formatAdminMoney(const QString& text)
 {
     const auto value = admin_format_detail::readAdminAmount(text);

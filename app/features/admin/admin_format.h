@@ -14,6 +14,10 @@ namespace ferrolyn {
 // read as a finite number gives "0.00"; a zero result never carries a sign.
 QString formatAdminMoney(const QString& text);
 
+// An amount written by a backend or typed: "1234.5", "-12", "1,234.50"
+// ("," only between groups of three digits). None when it does not read.
+std::optional<double> parseAdminAmount(const QString& text);
+
 // M/D/YY from the date-time's own fields (4 March 2025 -> "3/4/25"); empty
 // for no date.
 QString formatAdminShortDate(const std::optional<QDateTime>& date);

@@ -28,6 +28,18 @@ Json amountJson(double amount)
     return Json(amount);
 }
 
+// A number as sent, or a text read as an amount; none for a text that does
+// not read. Another kind fails the row.
+std::optional<double> amountOf(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    if (it == row.end() || it->is_null())
+        return 0.0;
+    if (it->is_string())
+        return parseAdminAmount(fromStd(it->get<std::string>()));
+    return admin_service_detail::realOf(row, key).value_or(0);
+}
+
 } // namespace buyer_payments_detail
 
 BuyerPaymentRow BuyerPaymentRow::fromJson(const Json& row)
@@ -35,9 +47,12 @@ BuyerPaymentRow BuyerPaymentRow::fromJson(const Json& row)
     using namespace admin_service_detail;
     BuyerPaymentRow r;
     r.poNumber = textOf(row, "po_number");
-    r.totalAmount = realOf(row, "total_amt").value_or(0);
-    r.amountReceived = realOf(row, "amt_received").value_or(0);
-    r.balanceAmount = realOf(row, "balance_amt").value_or(0);
+    namespace d = buyer_payments_detail;
+    r.totalAmount = d::amountOf(row, "total_amt").value_or(0);
+    r.amountReceived = d::amountOf(row, "amt_received").value_or(0);
+    const std::optional<double> balance = d::amountOf(row, "balance_amt");
+    r.balanceAmount = balance.value_or(0);
+    r.balanceReadable = balance.has_value();
     r.buyerCompany = textOf(row, "buyer_company");
     r.buyerName = textOf(row, "buyer_name");
     r.sellerCompany = textOf(row, "seller_company");
@@ -103,6 +118,8 @@ QString BuyerPaymentEntry::problem() const
     const double amount = enteredAmount();
     if (amount < 0)
         return QStringLiteral("Enter an amount greater than 0.");
+    if (amount > 0 && !m_row.balanceReadable)
+        return QStringLiteral("The balance of this order cannot be read: reload the list before recording a payment.");
     if (std::fabs(amount * 100 - std::round(amount * 100)) > 1e-6)
         return QStringLiteral("Enter the amount in dollars and cents.");
     if (d::centsOf(amount) > d::centsOf(m_row.balanceAmount))

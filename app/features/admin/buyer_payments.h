@@ -2,9 +2,9 @@
 
 // Payments received from buyers, recorded against a purchase order: the
 // server-paged list of what each order owes, the recording call, and the
-// rules of the entry form (the amount never above the balance, no payment
-// on a cancelled order, the close box following the balance until the
-// admin sets it).
+// rules of the entry form (the amount never above the balance, nothing paid
+// against a balance that cannot be read, no payment on a cancelled order,
+// the close box following the balance until the admin sets it).
 
 #include "core/network/api_client.h"
 #include "features/admin/admin_grid.h"
@@ -29,9 +29,12 @@ struct BuyerPaymentRow {
     QString comment;
     QString status;
     bool cancelled = false;
+    // False when "balance_amt" was a text that does not read as an amount.
+    bool balanceReadable = true;
     bool operator==(const BuyerPaymentRow&) const = default;
 
-    // Throws std::runtime_error for a member of the wrong kind.
+    // Throws std::runtime_error for a member of the wrong kind. Amounts may
+    // come as texts ("1,234.50").
     static BuyerPaymentRow fromJson(const Json& row);
 };
 

@@ -1,9 +1,16 @@
 #include "features/admin/cass_payment_status.h"
 
+#include "core/async/async.h"
 #include "core/utils/number_text.h"
 #include "features/admin/admin_format.h"
 #include "features/admin/admin_reply_fields.h"
+#include "features/admin/admin_service.h"
 
+#include <QCoroTimer>
+#include <QPointer>
+
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace ferrolyn {
@@ -106,13 +113,124 @@ std::vector<CassPaymentStatusRow> cassPaymentStatusRowsOf(const Json& reply)
 
 CassPaymentStatusService::CassPaymentStatusService(ApiClient client) : m_client(std::move(client)) {}
 
-QCoro::Task<std::vector<CassPaymentStatusRow>> CassPaymentStatusService::getPaymentStatuses(QDate from, QDate to) const
+QCoro::Task<Json> CassPaymentStatusService::getReply(QDate from, QDate to) const
 {
     RequestOptions options;
     options.query = {{QStringLiteral("from_date"), from.toString(QStringLiteral("yyyy-MM-dd"))},
                      {QStringLiteral("to_date"), to.toString(QStringLiteral("yyyy-MM-dd"))}};
-    const Json data = (co_await m_client.transport.get(QStringLiteral("/admin/cass/payment-statuses"), options)).data;
-    co_return cassPaymentStatusRowsOf(data);
+    co_return (co_await m_client.transport.get(QStringLiteral("/admin/cass/payment-statuses"), options)).data;
 }
+
+QCoro::Task<std::vector<CassPaymentStatusRow>> CassPaymentStatusService::getPaymentStatuses(QDate from, QDate to) const
+{
+    co_return cassPaymentStatusRowsOf(co_await getReply(from, to));
+}
+
+std::vector<int> cassPaymentStatusRetryWaits()
+{
+    std::vector<int> waits;
+    for (int i = 0, wait = 200; i < 10; ++i, wait = std::min(wait * 2, 6400))
+        waits.push_back(wait);
+    return waits;
+}
+
+CassPaymentStatusReport::CassPaymentStatusReport(Fetch fetch, Wait wait, QObject* parent)
+    : QObject(parent), m_fetch(std::move(fetch)), m_wait(std::move(wait))
+{
+    if (!m_wait)
+        m_wait = [](int ms) -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
+}
+
+void CassPaymentStatusReport::setFromDate(QDate date)
+{
+    m_from = date;
+    reload();
+}
+
+void CassPaymentStatusReport::setToDate(QDate date)
+{
+    m_to = date;
+    reload();
+}
+
+void CassPaymentStatusReport::setRange(std::optional<QDate> from, std::optional<QDate> to)
+{
+    m_from = from;
+    m_to = to;
+    reload();
+}
+
+void CassPaymentStatusReport::setFilter(CassPaymentStatusFilter filter)
+{
+    m_filter = filter;
+    emit changed();
+}
+
+void CassPaymentStatusReport::setQuery(const AdminGridQuery& query)
+{
+    m_query = query;
+    emit changed();
+}
+
+void CassPaymentStatusReport::reload()
+{
+    const int generation = ++m_generation;
+    m_rows.clear();
+    if (!m_from || !m_to) {
+        m_status = Status::idle;
+        emit changed();
+        return;
+    }
+    m_status = Status::loading;
+    emit changed();
+    QPointer<CassPaymentStatusReport> self(this);
+    launch(QStringLiteral("[ADMIN] payment statuses"), [self, generation, from = *m_from, to = *m_to]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->load(generation, from, to);
+    });
+}
+
+QCoro::Task<void> CassPaymentStatusReport::load(int generation, QDate from, QDate to)
+{
+    QPointer<CassPaymentStatusReport> self(this);
+    const std::vector<int> waits = cassPaymentStatusRetryWaits();
+    std::optional<Json> reply;
+    for (std::size_t attempt = 0; attempt <= waits.size(); ++attempt) {
+        if (attempt > 0) {
+            co_await m_wait(waits[attempt - 1]);
+            if (!self || m_generation != generation)
+                co_return;
+        }
+        ++m_requests;
+        try {
+            reply = co_await m_fetch(from, to);
+        } catch (...) {
+            reply.reset();
+        }
+        if (!self || m_generation != generation)
+            co_return;
+        if (reply)
+            break;
+    }
+    if (!reply) {
+        m_status = Status::error;
+        emit changed();
+        co_return;
+    }
+    try {
+        m_rows = cassPaymentStatusRowsOf(*reply);
+        m_status = Status::data;
+    } catch (...) {
+        m_rows.clear();
+        m_status = Status::error;
+    }
+    emit changed();
+}
+
+const Provider<CassPaymentStatusReport> cassPaymentStatusReportProvider("cassPaymentStatusReport", [](Ref& ref) {
+    const auto service = std::make_shared<CassPaymentStatusService>(ref.read(adminServiceProvider).client());
+    return std::make_shared<CassPaymentStatusReport>(
+        [service](QDate from, QDate to) { return service->getReply(from, to); });
+});
 
 } // namespace ferrolyn

@@ -59,14 +59,12 @@ QCoro::Task<void> MakeAPaymentReauthController::submit(QString password)
     }
     if (!self)
         co_return;
+    // Only the boolean true passes; the backend ties the pass to this session.
     const auto valid = reply.is_object() ? reply.find("valid") : reply.end();
-    const auto token = reply.is_object() ? reply.find("payment_token") : reply.end();
-    if (failed || valid == reply.end() || *valid != Json(true) || token == reply.end() || !token->is_string() ||
-        token->get<std::string>().empty()) {
+    if (failed || valid == reply.end() || *valid != Json(true)) {
         setState({false, false, kNotValid});
         co_return;
     }
-    m_token = fromStd(token->get<std::string>());
     setState({true, false, std::nullopt});
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // The password check in front of the payment screen. One check runs at a
-// time; a pass yields the backend's short-lived payment token, which the
-// payment calls carry. The backend counts failed checks and locks further
-// ones for a while; its refusal is shown like a wrong password.
+// time; the backend marks a passed check on the signed-in session for a few
+// minutes, and its payment calls need that mark. It counts failed checks and
+// locks further ones for a while; its refusal is shown like a wrong password.
 
 #include "core/network/api_client.h"
 
@@ -32,8 +32,6 @@ public:
                                  std::function<std::optional<QString>()> signedInEmail, QObject* parent = nullptr);
 
     const MakeAPaymentReauthState& state() const { return m_state; }
-    // The token of the passed check; empty before.
-    const QString& paymentToken() const { return m_token; }
 
     // Ignored while a check runs or once verified.
     QCoro::Task<void> submit(QString password);
@@ -48,7 +46,6 @@ private:
     std::function<QCoro::Task<std::optional<QString>>()> m_keyOf;
     std::function<std::optional<QString>()> m_signedInEmail;
     MakeAPaymentReauthState m_state;
-    QString m_token;
 };
 
 } // namespace ferrolyn

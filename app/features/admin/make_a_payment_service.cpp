@@ -2,6 +2,7 @@
 
 #include "core/network/models/api_exception.h"
 #include "features/admin/admin_reply_fields.h"
+#include "features/admin/admin_format.h"
 #include "features/admin/admin_service.h"
 
 #include <QUrl>
@@ -25,18 +26,19 @@ QString text(const Json& row, const char* key)
     return adminStrictText(row, key);
 }
 
-double amount(const Json& row, const char* key)
+// A number as given, a text read as an amount ("1,234.50" too); anything
+// else reads 0, and a value that was there but did not read is listed.
+double amount(const Json& row, const char* key, QStringList* unreadable)
 {
     const auto it = row.find(key);
-    if (it == row.end())
+    if (it == row.end() || it->is_null())
         return 0;
     if (it->is_number())
         return it->get<double>();
-    if (it->is_string()) {
-        bool ok = false;
-        const double v = fromStd(it->get<std::string>()).trimmed().toDouble(&ok);
-        return ok && std::isfinite(v) ? v : 0;
-    }
+    if (it->is_string())
+        if (const auto v = parseAdminAmount(fromStd(it->get<std::string>())))
+            return *v;
+    unreadable->append(QString::fromLatin1(key));
     return 0;
 }
 
@@ -69,31 +71,31 @@ MakeAPaymentPo MakeAPaymentPo::fromJson(const Json& row)
         po.sellerSetup = static_cast<qint64>(std::trunc(it->get<double>()));
     }
     po.rcdcPending = d::flag(row, "RCDC_PENDING");
-    po.extended = d::amount(row, "EXTENDED");
-    po.totalSellerSalesTax = d::amount(row, "TOTAL_SELLER_SALES_TAX");
-    po.rake = d::amount(row, "RAKE");
-    po.totalToSeller = d::amount(row, "TOTAL_TO_SELLER");
-    po.totalPaidToSeller = d::amount(row, "TOTAL_PAID_TO_SELLER");
-    po.balanceDueSeller = d::amount(row, "BALANCE_DUE_SELLER");
+    po.extended = d::amount(row, "EXTENDED", &po.unreadableAmounts);
+    po.totalSellerSalesTax = d::amount(row, "TOTAL_SELLER_SALES_TAX", &po.unreadableAmounts);
+    po.rake = d::amount(row, "RAKE", &po.unreadableAmounts);
+    po.totalToSeller = d::amount(row, "TOTAL_TO_SELLER", &po.unreadableAmounts);
+    po.totalPaidToSeller = d::amount(row, "TOTAL_PAID_TO_SELLER", &po.unreadableAmounts);
+    po.balanceDueSeller = d::amount(row, "BALANCE_DUE_SELLER", &po.unreadableAmounts);
     po.sellerStatementDescriptor = d::optText(row, "SELLER_STATEMENT_DESCRIPTOR");
     po.sellerArEmail = d::optText(row, "SELLER_AR_EMAIL");
     if (po.sellerArEmail && po.sellerArEmail->isEmpty())
         po.sellerArEmail.reset();
-    po.checkoutPrice = d::amount(row, "CHECKOUT_PRICE");
-    po.cassFee = d::amount(row, "CASS_FEE");
-    po.bnplFee = d::amount(row, "BNPL_FEE");
-    po.totalToMardex = d::amount(row, "TOTAL_TO_MARDEX");
-    po.totalPaidToMardex = d::amount(row, "TOTAL_PAID_TO_MARDEX");
-    po.balanceDueMardex = d::amount(row, "BALANCE_DUE_MARDEX");
+    po.checkoutPrice = d::amount(row, "CHECKOUT_PRICE", &po.unreadableAmounts);
+    po.cassFee = d::amount(row, "CASS_FEE", &po.unreadableAmounts);
+    po.bnplFee = d::amount(row, "BNPL_FEE", &po.unreadableAmounts);
+    po.totalToMardex = d::amount(row, "TOTAL_TO_MARDEX", &po.unreadableAmounts);
+    po.totalPaidToMardex = d::amount(row, "TOTAL_PAID_TO_MARDEX", &po.unreadableAmounts);
+    po.balanceDueMardex = d::amount(row, "BALANCE_DUE_MARDEX", &po.unreadableAmounts);
     po.mardexHoldingStatementDescriptor = d::optText(row, "MARDEX_HOLDING_STATEMENT_DESCRIPTOR");
-    po.materialSale = d::amount(row, "MATERIAL_SALE");
-    po.totalSalesTax = d::amount(row, "TOTAL_SALES_TAX");
-    po.totalSalesTaxPaid = d::amount(row, "TOTAL_SALES_TAX_PAID");
-    po.balanceDueSalesTax = d::amount(row, "BALANCE_DUE_SALES_TAX");
-    po.totalPaidToBnpl = d::amount(row, "TOTAL_PAID_TO_BNPL");
-    po.balanceDueBnpl = d::amount(row, "BALANCE_DUE_BNPL");
+    po.materialSale = d::amount(row, "MATERIAL_SALE", &po.unreadableAmounts);
+    po.totalSalesTax = d::amount(row, "TOTAL_SALES_TAX", &po.unreadableAmounts);
+    po.totalSalesTaxPaid = d::amount(row, "TOTAL_SALES_TAX_PAID", &po.unreadableAmounts);
+    po.balanceDueSalesTax = d::amount(row, "BALANCE_DUE_SALES_TAX", &po.unreadableAmounts);
+    po.totalPaidToBnpl = d::amount(row, "TOTAL_PAID_TO_BNPL", &po.unreadableAmounts);
+    po.balanceDueBnpl = d::amount(row, "BALANCE_DUE_BNPL", &po.unreadableAmounts);
     po.bnplStatementDescriptor = d::optText(row, "BNPL_STATEMENT_DESCRIPTOR");
-    po.totalPaidToAdhoc = d::amount(row, "TOTAL_PAID_TO_ADHOC");
+    po.totalPaidToAdhoc = d::amount(row, "TOTAL_PAID_TO_ADHOC", &po.unreadableAmounts);
     po.sellerOverlay = d::flag(row, "seller_overlay");
     po.mardexHoldingsOverlay = d::flag(row, "mardex_holdings_overlay");
     po.salesTaxOverlay = d::flag(row, "sales_tax_overlay");
@@ -102,16 +104,21 @@ MakeAPaymentPo MakeAPaymentPo::fromJson(const Json& row)
     return po;
 }
 
-double MakeAPaymentPo::balanceDueFor(const QString& method) const
+std::optional<double> MakeAPaymentPo::balanceDueFor(const QString& method) const
 {
+    const auto read = [this](const char* key, double value) -> std::optional<double> {
+        if (unreadableAmounts.contains(QString::fromLatin1(key)))
+            return std::nullopt;
+        return value;
+    };
     if (method == QLatin1String("seller_payout"))
-        return balanceDueSeller;
+        return read("BALANCE_DUE_SELLER", balanceDueSeller);
     if (method == QLatin1String("mardex_holdings"))
-        return balanceDueMardex;
+        return read("BALANCE_DUE_MARDEX", balanceDueMardex);
     if (method == QLatin1String("sales_tax"))
-        return balanceDueSalesTax;
+        return read("BALANCE_DUE_SALES_TAX", balanceDueSalesTax);
     if (method == QLatin1String("bnpl"))
-        return isBnpl ? balanceDueBnpl : 0;
+        return isBnpl ? read("BALANCE_DUE_BNPL", balanceDueBnpl) : std::optional<double>(0);
     return 0;
 }
 
@@ -162,17 +169,60 @@ QString MakeAPaymentAdhocSeller::optionLabel() const
     return companyName + QLatin1Char(' ') + numbers;
 }
 
-std::optional<QString> makeAPaymentAmountProblem(const QString& text, double balanceDue)
+std::optional<QString> makeAPaymentAmountProblem(const QString& text, std::optional<double> balanceDue)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0)
+    const std::optional<double> value = parseAdminAmount(text);
+    if (!value || *value <= 0)
         return QStringLiteral("Enter an amount greater than 0.");
-    if (std::fabs(value * 100 - std::round(value * 100)) > 1e-6)
+    if (std::fabs(*value * 100 - std::round(*value * 100)) > 1e-6)
         return QStringLiteral("Enter the amount in dollars and cents.");
-    if (std::round(value * 100) > std::round(balanceDue * 100))
+    if (!balanceDue)
+        return QStringLiteral("The balance due cannot be read: reload the ledger before paying.");
+    if (std::round(*value * 100) > std::round(*balanceDue * 100))
         return QStringLiteral("The amount is more than the balance due.");
     return std::nullopt;
+}
+
+std::optional<QString> adhocSellerCassUniqueId(const MakeAPaymentAdhocSeller& seller, const Json* generalSettings)
+{
+    if (!seller.isCurrentSeller)
+        return seller.cassUniqueId.isEmpty() ? std::nullopt : std::optional<QString>(seller.cassUniqueId);
+    if (!generalSettings || !generalSettings->is_object() || !seller.sellerId || seller.sellerId->isEmpty())
+        return std::nullopt;
+    const auto prefix = generalSettings->find("cass_seller_unique_identifier_prefix");
+    if (prefix == generalSettings->end() || !prefix->is_string() || prefix->get_ref<const std::string&>().empty())
+        return std::nullopt;
+    return fromStd(prefix->get<std::string>()) + *seller.sellerId;
+}
+
+std::optional<MakeAPaymentAdhocSeller> makeAPaymentOwnSeller(const MakeAPaymentPo& po,
+                                                             const std::optional<MakeAPaymentSellerSetup>& setup)
+{
+    if (!setup || !po.sellerMainCompanyName)
+        return std::nullopt;
+    MakeAPaymentAdhocSeller own;
+    own.companyName = *po.sellerMainCompanyName;
+    // The setup's numbers come masked; masking again keeps a full one off the screen.
+    own.accountNumber = setup->accountNumber ? std::optional<QString>(maskAdhocBankValue(*setup->accountNumber)) : std::nullopt;
+    own.routingNumber = setup->routingNumber ? std::optional<QString>(maskAdhocBankValue(*setup->routingNumber)) : std::nullopt;
+    own.email = po.sellerArEmail;
+    own.isCurrentSeller = true;
+    own.sellerId = setup->sellerId;
+    return own;
+}
+
+std::vector<MakeAPaymentAdhocSeller> makeAPaymentPayeeMatches(const std::vector<MakeAPaymentAdhocSeller>& payees,
+                                                              const QString& typed)
+{
+    if (typed.isEmpty())
+        return payees;
+    const QString needle = typed.toLower();
+    std::vector<MakeAPaymentAdhocSeller> out;
+    for (const auto& p : payees)
+        if (p.companyName.toLower().contains(needle) || p.sellerName.value_or(QString()).toLower().contains(needle) ||
+            p.cassUniqueId.toLower().contains(needle))
+            out.push_back(p);
+    return out;
 }
 
 QString maskAdhocBankValue(const QString& value)
@@ -264,33 +314,29 @@ QCoro::Task<std::vector<MakeAPaymentAdhocSeller>> MakeAPaymentService::getAdhocS
     co_return makeAPaymentPayeesOf(data);
 }
 
-QCoro::Task<MakeAPaymentAdhocSeller> MakeAPaymentService::createAdhocSeller(QString accountNumber, QString cassUniqueId,
-                                                                            QString routingNumber, QString sellerCompany) const
+QCoro::Task<void> MakeAPaymentService::createAdhocSeller(QString accountNumber, QString cassUniqueId,
+                                                         QString routingNumber, QString sellerCompany,
+                                                         QString truevaultDocumentId) const
 {
-    RequestOptions options;
-    options.headers.set(QStringLiteral("x-payment-token"), m_paymentToken);
     const Json body{{"cass_unique_id", toStd(cassUniqueId)},
                     {"account_number", toStd(accountNumber)},
                     {"routing_number", toStd(routingNumber)},
-                    {"seller_company", toStd(sellerCompany)}};
-    Json reply;
+                    {"seller_company", toStd(sellerCompany)},
+                    {"truevault_document_id", toStd(truevaultDocumentId)}};
     std::exception_ptr failure;
     try {
-        reply = (co_await m_client.transport.post(QStringLiteral("/admin/cass/adhoc-sellers"), HttpBody(body), options)).data;
+        co_await m_client.transport.post(QStringLiteral("/admin/cass/adhoc-sellers"), HttpBody(body));
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
         make_a_payment_detail::rethrowAsApiError(failure);
-    if (!reply.is_object())
-        throw std::runtime_error("the new payee is not an object");
-    co_return MakeAPaymentAdhocSeller::fromJson(reply);
 }
 
-QCoro::Task<MakeAPaymentSuccess> MakeAPaymentService::postPayment(QString path, Json body) const
+QCoro::Task<MakeAPaymentSuccess> MakeAPaymentService::postPayment(QString path, Json body, QString idempotencyKey) const
 {
     RequestOptions options;
-    options.headers.set(QStringLiteral("x-payment-token"), m_paymentToken);
+    options.headers.set(QStringLiteral("idempotency-key"), idempotencyKey);
     Json reply;
     std::exception_ptr failure;
     try {
@@ -305,7 +351,7 @@ QCoro::Task<MakeAPaymentSuccess> MakeAPaymentService::postPayment(QString path, 
     co_return MakeAPaymentSuccess{QStringLiteral("Payment submitted.")};
 }
 
-QCoro::Task<MakeAPaymentSuccess> MakeAPaymentService::submitPayment(MakeAPaymentRequest request, QString idempotencyKey) const
+Json MakeAPaymentService::paymentBody(const MakeAPaymentRequest& request)
 {
     Json body{{"po_number", toStd(request.poNumber)},
               {"amount", request.amount},
@@ -318,12 +364,10 @@ QCoro::Task<MakeAPaymentSuccess> MakeAPaymentService::submitPayment(MakeAPayment
         body["to_email"] = toStd(*request.toEmail);
     if (request.sellerInvoiceNumber)
         body["seller_invoice_number"] = toStd(*request.sellerInvoiceNumber);
-    body["idempotency_key"] = toStd(idempotencyKey);
-    return postPayment(QStringLiteral("/admin/cass/payments"), std::move(body));
+    return body;
 }
 
-QCoro::Task<MakeAPaymentSuccess> MakeAPaymentService::submitAdhocPayment(MakeAPaymentAdhocRequest request,
-                                                                          QString idempotencyKey) const
+Json MakeAPaymentService::adhocPaymentBody(const MakeAPaymentAdhocRequest& request)
 {
     Json body{{"po_number", toStd(request.poNumber)},
               {"amount", request.amount},
@@ -335,8 +379,18 @@ QCoro::Task<MakeAPaymentSuccess> MakeAPaymentService::submitAdhocPayment(MakeAPa
         body["to_email"] = toStd(*request.toEmail);
     if (request.sellerInvoiceNumber)
         body["seller_invoice_number"] = toStd(*request.sellerInvoiceNumber);
-    body["idempotency_key"] = toStd(idempotencyKey);
-    return postPayment(QStringLiteral("/admin/cass/adhoc-payments"), std::move(body));
+    return body;
+}
+
+QCoro::Task<MakeAPaymentSuccess> MakeAPaymentService::submitPayment(MakeAPaymentRequest request, QString idempotencyKey) const
+{
+    return postPayment(QStringLiteral("/admin/cass/payments"), paymentBody(request), std::move(idempotencyKey));
+}
+
+QCoro::Task<MakeAPaymentSuccess> MakeAPaymentService::submitAdhocPayment(MakeAPaymentAdhocRequest request,
+                                                                          QString idempotencyKey) const
+{
+    return postPayment(QStringLiteral("/admin/cass/adhoc-payments"), adhocPaymentBody(request), std::move(idempotencyKey));
 }
 
 namespace make_a_payment_detail {
@@ -388,15 +442,29 @@ QCoro::Task<MakeAPaymentResult> MakeAPaymentActionController::submit(MakeAPaymen
     co_return result;
 }
 
-QCoro::Task<MakeAPaymentResult> MakeAPaymentActionController::submitAdhoc(MakeAPaymentAdhocRequest request)
+QCoro::Task<MakeAPaymentResult> MakeAPaymentActionController::submitAdhoc(MakeAPaymentAdhocSeller payee,
+                                                                         MakeAPaymentAdhocRequest request,
+                                                                         MakeAPaymentSettingsSource settings)
 {
     if (m_inFlight)
         co_return MakeAPaymentFailure{QStringLiteral("A payment is already being submitted.")};
-    if (request.cassUniqueId.isEmpty())
-        co_return MakeAPaymentFailure{QStringLiteral("Sorry unable to get reference data!")};
     if (const auto problem = makeAPaymentAmountProblem(QString::number(request.amount, 'f', 10), request.amount))
         co_return MakeAPaymentFailure{*problem};
     m_inFlight = true;
+    std::optional<Json> general;
+    if (payee.isCurrentSeller && settings) {
+        try {
+            general = co_await settings();
+        } catch (...) {
+            general.reset();
+        }
+    }
+    const std::optional<QString> id = adhocSellerCassUniqueId(payee, general ? &*general : nullptr);
+    if (!id) {
+        m_inFlight = false;
+        co_return MakeAPaymentFailure{QStringLiteral("Sorry unable to get reference data!")};
+    }
+    request.cassUniqueId = *id;
     const QString key = make_a_payment_detail::newIdempotencyKey();
     MakeAPaymentResult result = MakeAPaymentFailure{};
     std::exception_ptr failure;

@@ -4,17 +4,19 @@
 // per PO with what each payee is owed, paid and still due, the PO seller's
 // destination account, the ad-hoc payees, and the payment requests.
 //
-// Payment calls carry the payment token of the password check (held in
-// memory only) and an idempotency key per submission; the backend refuses a
-// key it has seen, an amount above the balance due and a blocked payee, and
-// the client checks the amount and the block before sending.
+// Payment calls carry an idempotency key per submission (a header); the
+// backend refuses a key it has seen, an amount above the balance due and a
+// blocked payee, and the client checks the amount and the block before
+// sending. A balance due that cannot be read pays nothing.
 
 #include "core/network/api_client.h"
 #include "core/utils/json.h"
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -56,14 +58,17 @@ struct MakeAPaymentPo {
     bool salesTaxOverlay = false;
     bool bnplOverlay = false;
     std::optional<QString> overlayMessage;
+    // The amount keys whose value was given but did not read (shown as 0).
+    QStringList unreadableAmounts;
     bool operator==(const MakeAPaymentPo&) const = default;
 
     // Throws std::runtime_error when a text or the setup flag has another kind.
     static MakeAPaymentPo fromJson(const Json& row);
 
     // The balance due and the block of the payee paid by `method`
-    // ("seller_payout", "mardex_holdings", "sales_tax", "bnpl").
-    double balanceDueFor(const QString& method) const;
+    // ("seller_payout", "mardex_holdings", "sales_tax", "bnpl"); no balance
+    // when the ledger's value did not read.
+    std::optional<double> balanceDueFor(const QString& method) const;
     bool blockedFor(const QString& method) const;
 };
 
@@ -134,8 +139,24 @@ struct MakeAPaymentAdhocRequest {
 };
 
 // Why an amount text may not be paid against `balanceDue`, or none: it must
-// be a number above 0 with at most two decimals and not above the balance.
-std::optional<QString> makeAPaymentAmountProblem(const QString& text, double balanceDue);
+// be a number above 0 with at most two decimals and not above the balance;
+// with no readable balance nothing may be paid.
+std::optional<QString> makeAPaymentAmountProblem(const QString& text, std::optional<double> balanceDue);
+
+// The payee CASS knows for an ad-hoc payment: for the PO's own seller the
+// settings' "cass_seller_unique_identifier_prefix" + its seller id, else the
+// payee's own id; none when that cannot be made.
+std::optional<QString> adhocSellerCassUniqueId(const MakeAPaymentAdhocSeller& seller, const Json* generalSettings);
+
+// The entry that stands for the PO's own seller in the payee picker, when
+// the PO is claimed and its seller setup is loaded.
+std::optional<MakeAPaymentAdhocSeller> makeAPaymentOwnSeller(const MakeAPaymentPo& po,
+                                                             const std::optional<MakeAPaymentSellerSetup>& setup);
+
+// The payees the picker offers for the typed text: all while it is empty,
+// else those whose company, seller name or CASS id contains it (case ignored).
+std::vector<MakeAPaymentAdhocSeller> makeAPaymentPayeeMatches(const std::vector<MakeAPaymentAdhocSeller>& payees,
+                                                              const QString& typed);
 
 // "xxxxx6789": a bank number with all but its last four characters hidden.
 QString maskAdhocBankValue(const QString& value);
@@ -148,27 +169,29 @@ class MakeAPaymentService {
 public:
     explicit MakeAPaymentService(ApiClient client);
 
-    // The token of the last passed password check; sent with every payment call.
-    void setPaymentToken(QString token) { m_paymentToken = std::move(token); }
-    bool hasPaymentToken() const { return !m_paymentToken.isEmpty(); }
-
     QCoro::Task<std::vector<MakeAPaymentPo>> getTransactions() const;
     QCoro::Task<std::optional<MakeAPaymentSellerSetup>> getSellerSetup(QString poNumber) const;
     QCoro::Task<std::vector<MakeAPaymentAdhocSeller>> getAdhocSellers() const;
-    // The backend files the full numbers in the vault, registers the supplier
-    // and keeps masked numbers; the reply is the new payee.
-    QCoro::Task<MakeAPaymentAdhocSeller> createAdhocSeller(QString accountNumber, QString cassUniqueId,
-                                                           QString routingNumber, QString sellerCompany) const;
+    // The payee record: masked numbers and the vault document that holds
+    // the full ones. The reply is not read.
+    QCoro::Task<void> createAdhocSeller(QString accountNumber, QString cassUniqueId, QString routingNumber,
+                                        QString sellerCompany, QString truevaultDocumentId) const;
     // `idempotencyKey` names one submission; a retry of it reuses the key.
     QCoro::Task<MakeAPaymentSuccess> submitPayment(MakeAPaymentRequest request, QString idempotencyKey) const;
     QCoro::Task<MakeAPaymentSuccess> submitAdhocPayment(MakeAPaymentAdhocRequest request, QString idempotencyKey) const;
 
+    static Json paymentBody(const MakeAPaymentRequest& request);
+    static Json adhocPaymentBody(const MakeAPaymentAdhocRequest& request);
+
 private:
-    QCoro::Task<MakeAPaymentSuccess> postPayment(QString path, Json body) const;
+    QCoro::Task<MakeAPaymentSuccess> postPayment(QString path, Json body, QString idempotencyKey) const;
 
     ApiClient m_client;
-    QString m_paymentToken;
 };
+
+// The settings of the reference data ("general_settings"), fetched first
+// when not loaded; none when they cannot be had.
+using MakeAPaymentSettingsSource = std::function<QCoro::Task<std::optional<Json>>()>;
 
 // One payment at a time: a submission while another runs is refused before
 // anything is sent; every failure becomes a MakeAPaymentFailure.
@@ -182,7 +205,10 @@ public:
 
     // Checks the amount against the row's balance and block first.
     QCoro::Task<MakeAPaymentResult> submit(MakeAPaymentPo row, MakeAPaymentRequest request);
-    QCoro::Task<MakeAPaymentResult> submitAdhoc(MakeAPaymentAdhocRequest request);
+    // The payee's CASS id goes into the request; for the PO's own seller it
+    // needs the settings, read only then.
+    QCoro::Task<MakeAPaymentResult> submitAdhoc(MakeAPaymentAdhocSeller payee, MakeAPaymentAdhocRequest request,
+                                                MakeAPaymentSettingsSource settings);
 
 private:
     MakeAPaymentService* m_service;

@@ -188,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(post.path, QStringLiteral("/admin/ach-orders/action"));
         if (kind != 3)
             QCOMPARE(QString::fromUtf8(post.body),
-                     QStringLiteral(R"({"user_id":42,"po_number":"A-1","is_ach_po_approved":%1})").arg(approve ? "true" : "false"));
+                     QStringLiteral(R"({"user_id":"42","po_number":"A-1","is_ach_po_approved":%1})").arg(approve ? "true" : "false"));
     }
 
     // Only POs paid in advance are offered: one without a method is not.
@@ -246,8 +246,36 @@ private Q_SLOTS:
         QVERIFY(r.cancelled);
         QVERIFY(!BuyerPaymentRow::fromJson(Json{{"is_cancelled", 2}}).cancelled);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, BuyerPaymentRow::fromJson(Json{{"is_cancelled", true}}));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, BuyerPaymentRow::fromJson(Json{{"total_amt", "25000"}}));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, BuyerPaymentRow::fromJson(Json{{"total_amt", true}}));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, BuyerPaymentRow::fromJson(Json{{"comment", 5}}));
+        QCOMPARE(BuyerPaymentRow::fromJson(Json{{"total_amt", "25000"}}).totalAmount, 25000.0);
+    }
+
+    // A balance sent as a text still caps the amount; one that does not read takes no payment.
+    void buyerBalanceAsText_data()
+    {
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<bool>("canSubmit");
+        QTest::newRow("the whole grouped balance") << "1,234.50" << "1234.50" << true;
+        QTest::newRow("a cent above the grouped balance") << "1,234.50" << "1234.51" << false;
+        QTest::newRow("a balance that does not read") << "n/a" << "1" << false;
+        QTest::newRow("misplaced separators do not read") << "12,34.50" << "1" << false;
+    }
+    void buyerBalanceAsText()
+    {
+        QFETCH(QString, balance);
+        QFETCH(QString, amount);
+        QFETCH(bool, canSubmit);
+        const BuyerPaymentRow row = BuyerPaymentRow::fromJson(Json{{"po_number", "P-1"}, {"balance_amt", toStd(balance)}});
+        BuyerPaymentEntry entry(row);
+        entry.setAmountText(amount);
+        QCOMPARE(entry.canSubmit(), canSubmit);
+        QCOMPARE(entry.problem().isEmpty(), canSubmit);
+        // Closing without an amount stays possible.
+        entry.setAmountText(QString());
+        entry.setClose(true);
+        QVERIFY(entry.canSubmit());
     }
 
     void buyerStatusColour_data()

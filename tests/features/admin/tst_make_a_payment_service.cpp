@@ -1,6 +1,7 @@
 // The payment screen's data layer against a loopback server: ledger rows,
-// payee lists, the payment bodies with token and idempotency key, and the
-// controller's refusals before anything is sent.
+// payee lists, the payment bodies (documented keys only, the idempotency key
+// in a header), the ad-hoc payee id, and the controller's refusals before
+// anything is sent.
 
 #include "features/admin/make_a_payment_service.h"
 
@@ -64,6 +65,15 @@ private Q_SLOTS:
         QVERIFY(!po.sellerArEmail);
         QVERIFY(po.blockedFor(QStringLiteral("seller_payout")));
         QVERIFY(!po.sellerMainCompanyName);
+        // A balance with thousands separators reads; one that does not read pays nothing.
+        const MakeAPaymentPo grouped = MakeAPaymentPo::fromJson(
+            Json{{"PO_NUMBER", "PO-8"}, {"BALANCE_DUE_SELLER", "1,234.50"}, {"BALANCE_DUE_MARDEX", "12,34"}});
+        QCOMPARE(grouped.balanceDueSeller, 1234.5);
+        QCOMPARE(grouped.balanceDueFor(QStringLiteral("seller_payout")), std::optional<double>(1234.5));
+        QCOMPARE(grouped.balanceDueMardex, 0.0);
+        QVERIFY(!grouped.balanceDueFor(QStringLiteral("mardex_holdings")));
+        QVERIFY(makeAPaymentAmountProblem(QStringLiteral("1"), grouped.balanceDueFor(QStringLiteral("mardex_holdings"))));
+        QVERIFY(!makeAPaymentAmountProblem(QStringLiteral("1,234.50"), grouped.balanceDueFor(QStringLiteral("seller_payout"))));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, MakeAPaymentPo::fromJson(Json{{"PO_NUMBER", 7}}));
     }
 
@@ -73,6 +83,9 @@ private Q_SLOTS:
         QTest::addColumn<double>("balance");
         QTest::addColumn<bool>("payable");
         QTest::newRow("within the balance") << "500" << 1000.0 << true;
+        QTest::newRow("typed with a separator") << "1,000.00" << 1000.0 << true;
+        QTest::newRow("a separator out of place") << "10,00" << 1000.0 << false;
+        QTest::newRow("no balance that reads") << "1" << qQNaN() << false;
         QTest::newRow("exactly the balance") << "1000.00" << 1000.0 << true;
         QTest::newRow("a cent above the balance") << "1000.01" << 1000.0 << false;
         QTest::newRow("zero") << "0" << 1000.0 << false;
@@ -87,7 +100,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(double, balance);
         QFETCH(bool, payable);
-        QCOMPARE(!makeAPaymentAmountProblem(text, balance).has_value(), payable);
+        const std::optional<double> due = qIsNaN(balance) ? std::nullopt : std::optional<double>(balance);
+        QCOMPARE(!makeAPaymentAmountProblem(text, due).has_value(), payable);
     }
 
     void ledgerNoDataIsEmptyButOtherRefusalsFail()
@@ -136,12 +150,11 @@ private Q_SLOTS:
         QVERIFY(server.requests().first().target.contains("/admin/cass/orders/PO%2F1%232/seller-setup"));
     }
 
-    void paymentCarriesTokenKeyAndOnlyGivenKeys()
+    void paymentBodyHoldsTheDocumentedKeysOnly()
     {
         LoopbackHttpServer server([](const RecordedRequest&) { return TestReply::json(Json::object()); });
         QVERIFY(server.ok());
         MakeAPaymentService service = paymentServiceOn(server, m_state);
-        service.setPaymentToken(QStringLiteral("tok-123"));
         MakeAPaymentActionController controller(&service);
         MakeAPaymentRequest request = sellerPayment(500);
         request.sellerInvoiceNumber.reset();
@@ -150,15 +163,109 @@ private Q_SLOTS:
         runTask(controller.submit(payableRow(), request));
         QCOMPARE(server.requests().size(), 2);
         const RecordedRequest& sent = server.requests().first();
-        QCOMPARE(sent.header("x-payment-token"), QByteArray("tok-123"));
-        const Json body = tryParseJson(sent.body).value_or(Json());
-        QCOMPARE(body.value("amount", 0.0), 500.0);
-        QVERIFY(!body.contains("seller_invoice_number"));
-        QVERIFY(!body.contains("to_email"));
-        QVERIFY(!body.contains("seller_payment_method"));
-        const Json second = tryParseJson(server.requests().last().body).value_or(Json());
-        QVERIFY(body.value("idempotency_key", std::string()).size() >= 16);
-        QVERIFY(body.value("idempotency_key", std::string()) != second.value("idempotency_key", std::string()));
+        QCOMPARE(sent.body, QByteArray(R"({"po_number":"PO-1","amount":500.0,"payment_method":"seller_payout",)"
+                                       R"("statement_descriptor":"FERRO","internal_note":""})"));
+        QVERIFY(sent.header("x-payment-token").isEmpty());
+        // One key per submission, in a header.
+        QVERIFY(sent.header("idempotency-key").size() >= 16);
+        QVERIFY(sent.header("idempotency-key") != server.requests().last().header("idempotency-key"));
+        MakeAPaymentAdhocRequest adhoc;
+        adhoc.amount = 12.5;
+        adhoc.cassUniqueId = QStringLiteral("FER-A-0a1b");
+        adhoc.poNumber = QStringLiteral("PO-1");
+        adhoc.toEmail = QStringLiteral("ap@gulf.test");
+        QCOMPARE(dumpJson(MakeAPaymentService::adhocPaymentBody(adhoc)),
+                 QByteArray(R"({"po_number":"PO-1","amount":12.5,"statement_descriptor":"","cass_unique_id":"FER-A-0a1b",)"
+                            R"("is_cass_default_buyer":false,"internal_note":"","to_email":"ap@gulf.test"})"));
+    }
+
+    void adhocPayeeId_data()
+    {
+        QTest::addColumn<bool>("ownSeller");
+        QTest::addColumn<QString>("cassId");
+        QTest::addColumn<Json>("settings");
+        QTest::addColumn<QString>("expected"); // empty: none
+        const Json prefixed{{"cass_seller_unique_identifier_prefix", "FER-S-"}};
+        QTest::newRow("own seller: prefix and seller id") << true << "" << prefixed << "FER-S-7";
+        QTest::newRow("own seller without settings") << true << "" << Json() << "";
+        QTest::newRow("own seller, empty prefix") << true << "" << Json{{"cass_seller_unique_identifier_prefix", ""}} << "";
+        QTest::newRow("own seller, prefix not a text") << true << "" << Json{{"cass_seller_unique_identifier_prefix", 5}} << "";
+        QTest::newRow("another payee keeps its id") << false << "FER-A-9f" << Json() << "FER-A-9f";
+        QTest::newRow("another payee without an id") << false << "" << prefixed << "";
+    }
+    void adhocPayeeId()
+    {
+        QFETCH(bool, ownSeller);
+        QFETCH(QString, cassId);
+        QFETCH(Json, settings);
+        QFETCH(QString, expected);
+        MakeAPaymentAdhocSeller payee;
+        payee.isCurrentSeller = ownSeller;
+        payee.cassUniqueId = cassId;
+        if (ownSeller)
+            payee.sellerId = QStringLiteral("7");
+        const auto id = adhocSellerCassUniqueId(payee, settings.is_null() ? nullptr : &settings);
+        QCOMPARE(id.value_or(QString()), expected);
+    }
+
+    void adhocPaymentToTheOwnSeller()
+    {
+        LoopbackHttpServer server([](const RecordedRequest&) { return TestReply::json(Json("Paid")); });
+        QVERIFY(server.ok());
+        MakeAPaymentService service = paymentServiceOn(server, m_state);
+        MakeAPaymentActionController controller(&service);
+        MakeAPaymentPo po = payableRow();
+        po.sellerMainCompanyName = QStringLiteral("Gulf Coast Metals");
+        MakeAPaymentSellerSetup setup;
+        setup.sellerId = QStringLiteral("7");
+        setup.accountNumber = QStringLiteral("xxxxxx3210");
+        const MakeAPaymentAdhocSeller own = *makeAPaymentOwnSeller(po, setup);
+        MakeAPaymentAdhocRequest request;
+        request.amount = 25;
+        request.poNumber = QStringLiteral("PO-1");
+        int settingsReads = 0;
+        std::optional<Json> settings;
+        const MakeAPaymentSettingsSource source = [&]() -> QCoro::Task<std::optional<Json>> {
+            ++settingsReads;
+            co_return settings;
+        };
+        // The reference data cannot be had: nothing is sent.
+        MakeAPaymentResult result = runTask(controller.submitAdhoc(own, request, source));
+        QCOMPARE(std::get<MakeAPaymentFailure>(result).message, QStringLiteral("Sorry unable to get reference data!"));
+        QCOMPARE(server.requests().size(), 0);
+        QVERIFY(!controller.inFlight());
+        settings = Json{{"cass_seller_unique_identifier_prefix", "FER-S-"}};
+        result = runTask(controller.submitAdhoc(own, request, source));
+        QCOMPARE(std::get<MakeAPaymentSuccess>(result).message, QStringLiteral("Paid"));
+        const Json body = tryParseJson(server.requests().last().body).value_or(Json());
+        QCOMPARE(body.value("cass_unique_id", std::string()), std::string("FER-S-7"));
+        // Another payee is paid under its own id, without reading the settings.
+        MakeAPaymentAdhocSeller other;
+        other.cassUniqueId = QStringLiteral("FER-A-0a1b2c3d");
+        runTask(controller.submitAdhoc(other, request, source));
+        QCOMPARE(settingsReads, 2);
+        QCOMPARE(tryParseJson(server.requests().last().body).value_or(Json()).value("cass_unique_id", std::string()),
+                 std::string("FER-A-0a1b2c3d"));
+        // An unclaimed PO has no own-seller entry.
+        po.sellerMainCompanyName.reset();
+        QVERIFY(!makeAPaymentOwnSeller(po, setup));
+    }
+
+    void payeeSearch()
+    {
+        std::vector<MakeAPaymentAdhocSeller> payees(4);
+        payees[0].companyName = QStringLiteral("ACME Steel");
+        payees[1].companyName = QStringLiteral("Gulf");
+        payees[1].cassUniqueId = QStringLiteral("FER-ACME-2");
+        payees[2].companyName = QStringLiteral("Ohio");
+        payees[2].sellerName = QStringLiteral("Acmeson");
+        payees[3].companyName = QStringLiteral("Bank");
+        payees[3].accountNumber = QStringLiteral("acme");
+        QStringList found;
+        for (const auto& p : makeAPaymentPayeeMatches(payees, QStringLiteral("acme")))
+            found << p.companyName;
+        QCOMPARE(found, (QStringList{"ACME Steel", "Gulf", "Ohio"}));
+        QCOMPARE(int(makeAPaymentPayeeMatches(payees, QString()).size()), 4);
     }
 
     void refusedBeforeSending_data()

@@ -431,6 +431,8 @@ Json referenceData()
     general["cass_disbursement_transaction_code"] = 210;
     general["cass_refund_transaction_code"] = "REF";
     general["cass_seller_unique_identifier_prefix"] = "FER-S-";
+    general["cass_adhoc_seller_unique_identifier_prefix"] = "FER-A-";
+    general["cass_adhoc_seller_unique_identifier_length"] = 12;
     general["cass_unique_identifier_tag"] = "user_id";
     data["general_settings"] = std::move(general);
 

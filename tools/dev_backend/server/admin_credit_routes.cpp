@@ -197,7 +197,10 @@ Reply decideApproval(Backend& backend, Request& request, const Caller& caller)
         throw validationFailed(QStringLiteral("po_number is required."));
     if (approve == body.end() || !approve->is_boolean())
         throw validationFailed(QStringLiteral("is_ach_po_approved must be true or false."));
-    const QString userId = jsonToText(body.value("user_id", Json()));
+    const auto userIdValue = body.find("user_id");
+    if (userIdValue == body.end() || !userIdValue->is_string() || userIdValue->get_ref<const std::string&>().empty())
+        throw validationFailed(QStringLiteral("user_id must be a text."));
+    const QString userId = fromStd(userIdValue->get<std::string>());
     Json rows = approvalsOf(backend, caller.tenant, env);
     for (Json& row : rows) {
         if (textMember(row, "buyer_po_number") != po)

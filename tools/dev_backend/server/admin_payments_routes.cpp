@@ -1,21 +1,24 @@
 // Payments and deposits of the admin console.
 //
-// The password check answers a payment token that lives five minutes; every
-// payment call needs it. Failed checks are counted per user and lock further
-// checks for a while. The ledger is built from the tenant's orders and the
-// payments recorded against them; a payment is refused when it is more than
-// the balance due, when its payee is blocked, when another payment to the same
-// payee of the PO is still pending, or when its idempotency key was used
-// before. Payments start pending and settle (success, or failure after the
-// test switch) once they are a few seconds old. Ad-hoc payees are created
-// here: the full bank numbers go to the vault stand-in, the supplier to the
-// processor stand-in, and only masked numbers are kept with the payee.
+// A passed password check marks the caller's sign-in session for five
+// minutes; every payment call needs that mark. Failed checks are counted per
+// user and lock further checks for a while. The ledger is built from the
+// tenant's orders and the payments recorded against them; a payment is
+// refused when it is more than the balance due, when its payee is blocked,
+// when another payment to the same payee of the PO is still pending, or when
+// its idempotency key (an optional header) was used before. Payment bodies
+// carry exactly their documented keys. Payments start pending and settle
+// (success, or failure after the test switch) once they are a few seconds
+// old. An ad-hoc payee is recorded only with masked bank numbers, a vault
+// document of the caller's that holds the full ones, and a supplier
+// registered under its identifier at the processor stand-in.
 
 #include "server/admin_payments_routes.h"
 
 #include "server/admin_guard.h"
 #include "server/backend.h"
 #include "server/auth_bodies.h"
+#include "seed/seed_data.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -30,11 +33,13 @@ namespace ferrolyn::devbackend {
 namespace seller_settings_routes_detail {
 bool passesAba(const QString& routing);
 Json storedDocument(Backend& backend, const Caller& caller);
+QString issueCassToken(Backend& backend, qint64 userId);
+bool cassSupplierRegistered(Backend& backend, const QString& uniqueIdentifier);
 } // namespace seller_settings_routes_detail
 
 namespace admin_payments_detail {
 
-const QString kPayTokenPrefix = QStringLiteral("pay_token:");
+const QString kVerifiedPrefix = QStringLiteral("pay_verified:");
 const QString kVerifyFailPrefix = QStringLiteral("verify_failures:");
 const QString kPaymentsPrefix = QStringLiteral("cass_payments:");
 const QString kIdempotencyPrefix = QStringLiteral("cass_idempotency:");
@@ -42,17 +47,15 @@ const QString kOverlayPrefix = QStringLiteral("cass_overlay:");
 const QString kAdhocPrefix = QStringLiteral("cass_adhoc_sellers:");
 const QString kFailNextKey = QStringLiteral("cass_fail_next");
 const QString kVaultDocPrefix = QStringLiteral("vault_doc:");
-const QString kSupplierPrefix = QStringLiteral("cass_supplier:");
 const QString kGlobalDepositPrefix = QStringLiteral("deposit_global:");
 const QString kCustomDepositPrefix = QStringLiteral("deposit_custom:");
 
-constexpr int kPayTokenSeconds = 300;
+constexpr int kVerifiedSeconds = 300;
 constexpr int kMaxVerifyFailures = 5;
 constexpr int kVerifyWindowSeconds = 15 * 60;
 // How old a pending payment is before it settles; "cass_settle_seconds" in the store overrides it.
 constexpr int kSettleSeconds = 10;
 const QString kSettleKey = QStringLiteral("cass_settle_seconds");
-constexpr int kMinPayeeIdLength = 8;
 
 qint64 nowSecs()
 {
@@ -94,6 +97,12 @@ QString maskBank(const QString& value)
 
 // ---- password check and payment token ----
 
+// The sign-in session a passed check marks.
+QString sessionKey(const Caller& caller)
+{
+    return caller.sessionId.isEmpty() ? hashed(caller.accessToken) : caller.sessionId;
+}
+
 Reply verifyPaymentPassword(Backend& backend, Request& request)
 {
     const Caller caller = backend.sessions().require(request);
@@ -115,19 +124,46 @@ Reply verifyPaymentPassword(Backend& backend, Request& request)
         return Reply::json(Json{{"valid", false}});
     }
     setMetaJson(backend, failKey, Json::array());
-    const QString token = QUuid::createUuid().toString(QUuid::Id128) + QUuid::createUuid().toString(QUuid::Id128);
-    setMetaJson(backend, kPayTokenPrefix + hashed(token),
-                Json{{"user", caller.userId}, {"exp", nowSecs() + kPayTokenSeconds}});
-    return Reply::json(Json{{"valid", true}, {"payment_token", toStd(token)}, {"expires_in", kPayTokenSeconds}});
+    setMetaJson(backend, kVerifiedPrefix + sessionKey(caller),
+                Json{{"user", caller.userId}, {"exp", nowSecs() + kVerifiedSeconds}});
+    return Reply::json(Json{{"valid", true}});
 }
 
-void requirePaymentToken(Backend& backend, const Request& request, const Caller& caller)
+void requireVerifiedSession(Backend& backend, const Caller& caller)
 {
-    const QString token = QString::fromUtf8(request.header("x-payment-token").trimmed());
-    const Json entry = token.isEmpty() ? Json() : metaJson(backend, kPayTokenPrefix + hashed(token), Json());
+    const Json entry = metaJson(backend, kVerifiedPrefix + sessionKey(caller), Json());
     if (!entry.is_object() || entry.value("user", qint64(0)) != caller.userId ||
         entry.value("exp", qint64(0)) < nowSecs())
         throw HttpError(401, QStringLiteral("reauth_required"), QStringLiteral("Confirm your password again to make payments."));
+}
+
+// A payment body: only `allowed` keys, the `texts` as texts, "amount" a number
+// and "is_cass_default_buyer" (when named) a boolean.
+void requireBodyShape(const Json& body, const QStringList& required, const QStringList& optional)
+{
+    for (const auto& [key, value] : body.items()) {
+        const QString name = fromStd(key);
+        if (!required.contains(name) && !optional.contains(name))
+            throw validationFailed(QStringLiteral("%1 is not a key of this call.").arg(name));
+        if (name == QLatin1String("amount"))
+            continue;
+        if (name == QLatin1String("is_cass_default_buyer")) {
+            if (!value.is_boolean())
+                throw validationFailed(QStringLiteral("is_cass_default_buyer must be true or false."));
+        } else if (!value.is_string()) {
+            throw validationFailed(QStringLiteral("%1 must be a text.").arg(name));
+        }
+    }
+    for (const QString& name : required)
+        if (!body.contains(toStd(name)))
+            throw validationFailed(QStringLiteral("%1 is required.").arg(name));
+}
+
+// The payee id the processor knows a marketplace seller by.
+QString sellerPayeeId(qint64 sellerUserId)
+{
+    const Json prefix = referenceData().value("general_settings", Json::object()).value("cass_seller_unique_identifier_prefix", Json(""));
+    return fromStd(prefix.is_string() ? prefix.get<std::string>() : std::string()) + QString::number(sellerUserId);
 }
 
 // ---- payments and settling ----
@@ -319,12 +355,13 @@ double paymentAmount(const Json& body)
     return roundCents(amount);
 }
 
-QString idempotencyKey(const Json& body)
+// The optional "idempotency-key" header; empty when not sent.
+QString idempotencyKey(const Request& request)
 {
     static const QRegularExpression shape(QStringLiteral("^[A-Za-z0-9-]{16,64}$"));
-    const QString key = memberText(body, "idempotency_key");
-    if (!shape.match(key).hasMatch())
-        throw validationFailed(QStringLiteral("idempotency_key is required."));
+    const QString key = QString::fromUtf8(request.header("idempotency-key").trimmed());
+    if (!key.isEmpty() && !shape.match(key).hasMatch())
+        throw validationFailed(QStringLiteral("The idempotency key is not valid."));
     return key;
 }
 
@@ -332,7 +369,7 @@ QString idempotencyKey(const Json& body)
 Reply recordPayment(Backend& backend, const Caller& caller, const QString& key, Json payment)
 {
     const QString idemKey = kIdempotencyPrefix + caller.tenant + QLatin1Char(':') + key;
-    if (!backend.store().meta(idemKey).isEmpty())
+    if (!key.isEmpty() && !backend.store().meta(idemKey).isEmpty())
         throw conflictError(QStringLiteral("This payment was already submitted."));
     Json payments = paymentsOf(backend, caller.tenant);
     const QString id = QStringLiteral("PAY-") + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
@@ -342,7 +379,8 @@ Reply recordPayment(Backend& backend, const Caller& caller, const QString& key, 
     payment["admin_id"] = caller.userId;
     payments.push_back(payment);
     setMetaJson(backend, kPaymentsPrefix + caller.tenant, payments);
-    backend.store().setMeta(idemKey, id);
+    if (!key.isEmpty())
+        backend.store().setMeta(idemKey, id);
     return Reply::json(Json(toStd(QStringLiteral("Payment submitted. Reference ") + id)));
 }
 
@@ -356,8 +394,13 @@ void refuseWhilePending(const Json& payments, const QString& po, const QString& 
 
 Reply payPayee(Backend& backend, Request& request, const Caller& caller)
 {
-    requirePaymentToken(backend, request, caller);
+    requireVerifiedSession(backend, caller);
     const Json body = parseJsonObject(request);
+    requireBodyShape(body,
+                     {QStringLiteral("po_number"), QStringLiteral("amount"), QStringLiteral("payment_method"),
+                      QStringLiteral("statement_descriptor"), QStringLiteral("internal_note")},
+                     {QStringLiteral("seller_payment_method"), QStringLiteral("to_email"),
+                      QStringLiteral("seller_invoice_number")});
     const QString po = memberText(body, "po_number");
     const QString method = memberText(body, "payment_method");
     static const QStringList methods = {QStringLiteral("seller_payout"), QStringLiteral("mardex_holdings"),
@@ -365,7 +408,7 @@ Reply payPayee(Backend& backend, Request& request, const Caller& caller)
     if (!methods.contains(method))
         throw validationFailed(QStringLiteral("payment_method is not valid."));
     const double amount = paymentAmount(body);
-    const QString key = idempotencyKey(body);
+    const QString key = idempotencyKey(request);
     const auto order = tenantOrder(backend, caller.tenant, po);
     if (!order)
         throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such order."));
@@ -395,7 +438,7 @@ Reply payPayee(Backend& backend, Request& request, const Caller& caller)
                               {"amount", amount},
                               {"seller_company_name", row.value("SELLER_MAIN_COMPANY_NAME", Json(""))},
                               {"unique_identifier", toStd(method == QLatin1String("seller_payout")
-                                                              ? QStringLiteral("SELLER-") + QString::number(order->sellerUserId)
+                                                              ? sellerPayeeId(order->sellerUserId)
                                                               : method.toUpper())},
                               {"transfer_type", toStd(method)},
                               {"seller_invoice_number", body.value("seller_invoice_number", Json(nullptr))}});
@@ -408,11 +451,16 @@ Json adhocSellersOf(Backend& backend, const QString& tenant)
 
 Reply payAdhoc(Backend& backend, Request& request, const Caller& caller)
 {
-    requirePaymentToken(backend, request, caller);
+    requireVerifiedSession(backend, caller);
     const Json body = parseJsonObject(request);
+    requireBodyShape(body,
+                     {QStringLiteral("po_number"), QStringLiteral("amount"), QStringLiteral("statement_descriptor"),
+                      QStringLiteral("cass_unique_id"), QStringLiteral("is_cass_default_buyer"),
+                      QStringLiteral("internal_note")},
+                     {QStringLiteral("to_email"), QStringLiteral("seller_invoice_number")});
     const QString po = memberText(body, "po_number");
     const double amount = paymentAmount(body);
-    const QString key = idempotencyKey(body);
+    const QString key = idempotencyKey(request);
     const QString payeeId = memberText(body, "cass_unique_id");
     const auto order = tenantOrder(backend, caller.tenant, po);
     if (!order)
@@ -421,9 +469,11 @@ Reply payAdhoc(Backend& backend, Request& request, const Caller& caller)
     for (const Json& s : adhocSellersOf(backend, caller.tenant))
         if (memberText(s, "cass_unique_id") == payeeId)
             company = memberText(s, "company_name");
-    if (company.isEmpty() && payeeId == QStringLiteral("SELLER-") + QString::number(order->sellerUserId) && order->sellerUserId)
-        if (const auto seller = backend.store().userById(order->sellerUserId))
-            company = fromStd(seller->user.value("company_name", std::string()));
+    // The marketplace's sellers (the PO's own one among them) by their processor id.
+    if (company.isEmpty())
+        for (const UserRow& row : backend.store().users())
+            if (row.tenant == caller.tenant && row.kind == QLatin1String("seller") && sellerPayeeId(row.id) == payeeId)
+                company = fromStd(row.user.value("company_name", std::string()));
     if (company.isEmpty())
         throw validationFailed(QStringLiteral("cass_unique_id names no payee."));
     const Json payments = settledPayments(backend, caller.tenant);
@@ -448,66 +498,75 @@ Reply listAdhocSellers(Backend& backend, const Caller& caller)
                                   {"company_name", row.user.value("company_name", Json(""))},
                                   {"account_number", "xxxxxx" + std::to_string(1000 + row.id % 9000)},
                                   {"routing_number", "xxxxx" + std::to_string(1000 + row.id % 9000)},
-                                  {"cass_unique_id", toStd(QStringLiteral("SELLER-") + QString::number(row.id))},
+                                  {"cass_unique_id", toStd(sellerPayeeId(row.id))},
                                   {"email", toStd(row.email)}});
-    return Reply::json(Json::array({Json{{"adhoc_seller", adhocSellersOf(backend, caller.tenant)}, {"mardex_seller", mardex}}}));
+    Json adhoc = Json::array();
+    for (Json s : adhocSellersOf(backend, caller.tenant)) {
+        s.erase("truevault_document_id");
+        adhoc.push_back(std::move(s));
+    }
+    return Reply::json(Json::array({Json{{"adhoc_seller", adhoc}, {"mardex_seller", mardex}}}));
 }
 
-// A new ad-hoc payee: vault document, supplier record, payee row; the vault
-// document is removed again when a later step fails.
+// A masked bank number: "x"s, then at most the last four digits.
+bool isMaskedBank(const QString& value, int minLength, int maxLength)
+{
+    static const QRegularExpression shape(QStringLiteral("^x*[0-9]{1,4}$"));
+    return value.size() >= minLength && value.size() <= maxLength && shape.match(value).hasMatch() &&
+           (value.size() <= 4 || value.left(value.size() - 4).count(QLatin1Char('x')) == value.size() - 4);
+}
+
+// A new ad-hoc payee: masked numbers that match the caller's vault document,
+// under an identifier the processor has a supplier for.
 Reply createAdhocSeller(Backend& backend, Request& request, const Caller& caller)
 {
-    requirePaymentToken(backend, request, caller);
+    requireVerifiedSession(backend, caller);
     const Json body = parseJsonObject(request);
+    requireBodyShape(body,
+                     {QStringLiteral("cass_unique_id"), QStringLiteral("account_number"), QStringLiteral("routing_number"),
+                      QStringLiteral("seller_company"), QStringLiteral("truevault_document_id")},
+                     {});
     const QString company = memberText(body, "seller_company").trimmed();
-    const QString account = memberText(body, "account_number").trimmed();
-    const QString routing = memberText(body, "routing_number").trimmed();
-    const QString id = memberText(body, "cass_unique_id").trimmed();
-    static const QRegularExpression accountShape(QStringLiteral("^[0-9]{8,17}$"));
-    static const QRegularExpression idShape(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    const QString account = memberText(body, "account_number");
+    const QString routing = memberText(body, "routing_number");
+    const QString id = memberText(body, "cass_unique_id");
+    const QString documentId = memberText(body, "truevault_document_id");
+    static const QRegularExpression idShape(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
     QStringList errors;
     if (company.isEmpty())
         errors << QStringLiteral("Company name is required.");
-    if (!accountShape.match(account).hasMatch())
-        errors << QStringLiteral("The account number must be 8 to 17 digits.");
-    if (!seller_settings_routes_detail::passesAba(routing))
-        errors << QStringLiteral("The routing number is not valid.");
-    if (id.size() < kMinPayeeIdLength || !idShape.match(id).hasMatch())
-        errors << QStringLiteral("The payee identifier must have at least %1 letters or digits.").arg(kMinPayeeIdLength);
+    if (!isMaskedBank(account, 8, 17) || !isMaskedBank(routing, 9, 9))
+        errors << QStringLiteral("The bank numbers must be sent masked.");
+    if (!idShape.match(id).hasMatch())
+        errors << QStringLiteral("The payee identifier is not valid.");
     if (!errors.isEmpty())
         throw validationFailed(errors.join(QLatin1Char(' ')));
+    const Json document = metaJson(backend, kVaultDocPrefix + documentId, Json());
+    if (documentId.isEmpty() || !document.is_object() || document.value("owner", qint64(0)) != caller.userId)
+        throw validationFailed(QStringLiteral("truevault_document_id names no vault document of yours."));
+    const Json numbers = document.value("document", Json::object());
+    if (maskBank(memberText(numbers, "account_number")) != account || maskBank(memberText(numbers, "routing_number")) != routing)
+        throw validationFailed(QStringLiteral("The bank numbers do not match the vault document."));
+    if (!seller_settings_routes_detail::cassSupplierRegistered(backend, id))
+        throw validationFailed(QStringLiteral("cass_unique_id names no supplier of the payment service."));
     Json sellers = adhocSellersOf(backend, caller.tenant);
     for (const Json& s : sellers)
         if (memberText(s, "cass_unique_id") == id)
             throw conflictError(QStringLiteral("This payee identifier is taken."));
-    if (!backend.store().meta(kSupplierPrefix + id).isEmpty())
-        throw conflictError(QStringLiteral("This payee identifier is taken."));
-    const QString documentId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    setMetaJson(backend, kVaultDocPrefix + documentId,
-                Json{{"owner", caller.userId},
-                     {"document", Json{{"company_name", toStd(company)},
-                                       {"routing_number", toStd(routing)},
-                                       {"account_number", toStd(account)}}}});
-    try {
-        setMetaJson(backend, kSupplierPrefix + id,
-                    Json{{"masterDataType", "SUPPLIER"},
-                         {"uniqueIdentifier", toStd(id)},
-                         {"masterDataName", toStd(company.left(40))},
-                         {"vault_document_id", toStd(documentId)}});
-        const Json seller{{"seller_name", nullptr},
-                          {"company_name", toStd(company)},
-                          {"account_number", toStd(maskBank(account))},
-                          {"routing_number", toStd(maskBank(routing))},
-                          {"cass_unique_id", toStd(id)},
-                          {"email", nullptr}};
-        sellers.push_back(seller);
-        setMetaJson(backend, kAdhocPrefix + caller.tenant, sellers);
-        return Reply::json(seller);
-    } catch (...) {
-        backend.store().setMeta(kVaultDocPrefix + documentId, QString());
-        backend.store().setMeta(kSupplierPrefix + id, QString());
-        throw;
-    }
+    sellers.push_back(Json{{"seller_name", nullptr},
+                           {"company_name", toStd(company)},
+                           {"account_number", toStd(account)},
+                           {"routing_number", toStd(routing)},
+                           {"cass_unique_id", toStd(id)},
+                           {"email", nullptr},
+                           {"truevault_document_id", toStd(documentId)}});
+    setMetaJson(backend, kAdhocPrefix + caller.tenant, sellers);
+    return Reply::json(Json{{"success", true}});
+}
+
+Reply adminCassToken(Backend& backend, const Caller& caller)
+{
+    return Reply::json(Json(toStd(seller_settings_routes_detail::issueCassToken(backend, caller.userId))));
 }
 
 QDate dateParam(const Request& request, const char* key)
@@ -672,6 +731,8 @@ void addAdminPaymentsRoutes(Router& router, Backend& backend)
     const auto admin = [b](auto handler) { return adminRoute(*b, AdminAccess::Admin, std::move(handler)); };
     router.add("POST", QStringLiteral("/functions/v1/account/verify-password"),
                [b](Request& r) { return d::verifyPaymentPassword(*b, r); });
+    router.add("GET", adminPath(QStringLiteral("cass/access-token")),
+               admin([b](Request&, const Caller& c) { return d::adminCassToken(*b, c); }));
     router.add("GET", adminPath(QStringLiteral("cass/transactions")),
                admin([b](Request&, const Caller& c) { return d::transactions(*b, c); }));
     router.add("GET", adminPath(QStringLiteral("cass/orders/([^/]+)/seller-setup")),

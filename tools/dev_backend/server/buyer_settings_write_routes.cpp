@@ -2,6 +2,7 @@
 // withdrawal, credit increases, the vault stand-in that keeps the application's
 // tax numbers, and the test call that approves an application.
 
+#include "server/admin_guard.h"
 #include "server/buyer_settings_store.h"
 
 #include "seed/seed_data.h"
@@ -256,8 +257,11 @@ Reply approveApplication(Backend& backend, Request& request)
 Reply vaultToken(Backend& backend, Request& request)
 {
     // Buyers (net terms) and sellers (bank funding) both keep numbers in the vault.
+    // Staff file ad-hoc payees' bank numbers there too.
     const Caller caller = backend.sessions().require(request);
-    if (caller.kind != QLatin1String("seller"))
+    if (caller.kind == QLatin1String("admin"))
+        requireAdmin(backend, request, AdminAccess::Admin);
+    else if (caller.kind != QLatin1String("seller"))
         requireSettingsBuyer(backend, request);
     const QString token = QUuid::createUuid().toString(QUuid::Id128) + QUuid::createUuid().toString(QUuid::Id128);
     const qint64 expires = QDateTime::currentSecsSinceEpoch() + kVaultTokenSeconds;

@@ -23,6 +23,8 @@ namespace seller_settings_routes_detail {
 const QString kDocPrefix = QStringLiteral("seller_settings:");
 const QString kCassTokenPrefix = QStringLiteral("cass_token:");
 const QString kCassSupplierPrefix = QStringLiteral("cass_supplier:");
+// The supplier registered under the identifier a caller gave.
+const QString kCassSupplierUidPrefix = QStringLiteral("cass_supplier_uid:");
 const QString kCassErrorsKey = QStringLiteral("cass_validation_errors");
 const QString kVaultDocPrefix = QStringLiteral("vault_doc:");
 const QString kSecondSeller = QStringLiteral("seller2@demo.ferrolyn.test");
@@ -326,13 +328,26 @@ Reply savePayments(Backend& backend, Request& request)
     return echo(backend, caller, QStringLiteral("updateSellerPayment"));
 }
 
+QString issueCassToken(Backend& backend, qint64 userId);
+
 Reply cassAccessToken(Backend& backend, Request& request)
 {
     const Caller caller = requireSettingsSeller(backend, request);
+    return Reply::json(Json(toStd(issueCassToken(backend, caller.userId))));
+}
+
+// A token of the master-data stand-in for `userId`, five minutes long.
+QString issueCassToken(Backend& backend, qint64 userId)
+{
     const QString token = QUuid::createUuid().toString(QUuid::Id128) + QUuid::createUuid().toString(QUuid::Id128);
     const qint64 expires = QDateTime::currentSecsSinceEpoch() + 300;
-    backend.store().setMeta(kCassTokenPrefix + token, QString::fromUtf8(dumpJson(Json{{"user", caller.userId}, {"exp", expires}})));
-    return Reply::json(Json(toStd(token)));
+    backend.store().setMeta(kCassTokenPrefix + token, QString::fromUtf8(dumpJson(Json{{"user", userId}, {"exp", expires}})));
+    return token;
+}
+
+bool cassSupplierRegistered(Backend& backend, const QString& uniqueIdentifier)
+{
+    return !uniqueIdentifier.isEmpty() && !backend.store().meta(kCassSupplierUidPrefix + uniqueIdentifier).isEmpty();
 }
 
 Reply cassSupplier(Backend& backend, Request& request)
@@ -377,7 +392,8 @@ Reply cassMasterData(Backend& backend, Request& request)
         for (const Json& e : switched)
             errors << jsonToText(e);
     static const QRegularExpression account(QStringLiteral("^[0-9]{8,17}$"));
-    if (textOf(body, "masterDataType") != QLatin1String("Supplier"))
+    // Seller registrations write "Supplier", ad-hoc payees "SUPPLIER".
+    if (textOf(body, "masterDataType").compare(QLatin1String("supplier"), Qt::CaseInsensitive) != 0)
         errors << QStringLiteral("masterDataType must be Supplier");
     if (textOf(body, "uniqueIdentifier").isEmpty())
         errors << QStringLiteral("uniqueIdentifier is required");
@@ -393,6 +409,7 @@ Reply cassMasterData(Backend& backend, Request& request)
     }
     const QString id = QStringLiteral("SUP-") + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
     backend.store().setMeta(kCassSupplierPrefix + id, QString::fromUtf8(dumpJson(body)));
+    backend.store().setMeta(kCassSupplierUidPrefix + textOf(body, "uniqueIdentifier"), id);
     return Reply::json(Json{{"uniqueIdentifier", toStd(id)}});
 }
 

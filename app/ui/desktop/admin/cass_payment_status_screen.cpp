@@ -60,8 +60,8 @@ std::vector<AdminGridColumnDef> columns()
 
 } // namespace cass_payment_status_screen_detail
 
-CassPaymentStatusView::CassPaymentStatusView(std::shared_ptr<CassPaymentStatusService> service, QWidget* parent)
-    : QWidget(parent), m_service(std::move(service))
+CassPaymentStatusView::CassPaymentStatusView(CassPaymentStatusReport* report, QWidget* parent)
+    : QWidget(parent), m_report(report)
 {
     namespace d = cass_payment_status_screen_detail;
     setObjectName(QStringLiteral("cassPaymentStatusView"));
@@ -83,14 +83,8 @@ CassPaymentStatusView::CassPaymentStatusView(std::shared_ptr<CassPaymentStatusSe
     }
     dates->addStretch(1);
     layout->addLayout(dates);
-    const auto onDate = [this] {
-        namespace dd = cass_payment_status_screen_detail;
-        if (const auto to = dd::dateOf(m_to))
-            m_from->setMaximumDate(*to);
-        setRange(dd::dateOf(m_from), dd::dateOf(m_to));
-    };
-    connect(m_from, &QDateEdit::dateChanged, this, onDate);
-    connect(m_to, &QDateEdit::dateChanged, this, onDate);
+    connect(m_from, &QDateEdit::dateChanged, this, [this] { onDateEdited(true); });
+    connect(m_to, &QDateEdit::dateChanged, this, [this] { onDateEdited(false); });
 
     m_prompt = new AdminTextLabel(QStringLiteral("Choose a date range to load payment statuses."),
                                   adminCaptionStyle().withSize(13), this);
@@ -135,78 +129,88 @@ CassPaymentStatusView::CassPaymentStatusView(std::shared_ptr<CassPaymentStatusSe
     m_grid = new AdminDataGrid(d::columns(), options, m_body);
     connect(m_grid, &AdminDataGrid::queryChanged, this, [this](const AdminGridQuery& q) {
         m_grid->setQuery(q);
-        showPage();
+        if (m_report)
+            m_report->setQuery(q);
     });
-    m_grid->setQuery(AdminGridQuery{});
+    m_grid->setQuery(m_report ? m_report->query() : AdminGridQuery{});
     body->addWidget(m_grid, 1);
     layout->addWidget(m_body, 1);
     m_body->hide();
-    showPage();
+    if (m_report)
+        connect(m_report, &CassPaymentStatusReport::changed, this, [this] { sync(); });
+    sync();
 }
 
 void CassPaymentStatusView::setRange(std::optional<QDate> from, std::optional<QDate> to)
 {
-    namespace d = cass_payment_status_screen_detail;
-    m_fromDate = from;
-    m_toDate = to;
-    const QSignalBlocker blockFrom(m_from);
-    const QSignalBlocker blockTo(m_to);
-    m_from->setDate(from.value_or(d::kNoDate));
-    m_to->setDate(to.value_or(d::kNoDate));
-    load();
+    if (m_report)
+        m_report->setRange(from, to);
 }
 
 void CassPaymentStatusView::setFilter(CassPaymentStatusFilter filter)
 {
-    m_filter = filter;
-    m_filters[int(filter)]->setChecked(true);
-    AdminGridQuery q = m_grid->query();
-    m_grid->setQuery(q);
-    showPage();
+    if (m_report)
+        m_report->setFilter(filter);
 }
 
-void CassPaymentStatusView::load()
+// A date picked by the admin: "To" never before "From".
+void CassPaymentStatusView::onDateEdited(bool fromEdited)
 {
-    const int generation = ++m_generation;
-    m_rows.clear();
-    m_loaded = false;
-    const bool ready = m_fromDate && m_toDate;
+    namespace d = cass_payment_status_screen_detail;
+    if (!m_report)
+        return;
+    std::optional<QDate> from = d::dateOf(m_from);
+    std::optional<QDate> to = d::dateOf(m_to);
+    if (from && to && *to < *from) {
+        if (fromEdited)
+            from = to;
+        else
+            to = from;
+    }
+    if (fromEdited && from)
+        m_report->setFromDate(*from);
+    else if (!fromEdited && to)
+        m_report->setToDate(*to);
+    sync();
+}
+
+void CassPaymentStatusView::sync()
+{
+    namespace d = cass_payment_status_screen_detail;
+    if (!m_report)
+        return;
+    const std::optional<QDate> from = m_report->fromDate();
+    const std::optional<QDate> to = m_report->toDate();
+    {
+        const QSignalBlocker blockFrom(m_from);
+        const QSignalBlocker blockTo(m_to);
+        m_from->setMaximumDate(to.value_or(QDate::currentDate()));
+        // Once "To" holds a day, its picker starts at "From".
+        m_to->setMinimumDate(to && from ? *from : d::kNoDate);
+        m_from->setDate(from.value_or(d::kNoDate));
+        m_to->setDate(to.value_or(d::kNoDate));
+    }
+    m_filters[int(m_report->filter())]->setChecked(true);
+    const bool ready = from && to;
     m_prompt->setVisible(!ready);
     m_body->setVisible(ready);
-    if (!ready) {
-        showPage();
-        return;
+    switch (m_report->status()) {
+    case CassPaymentStatusReport::Status::loading:
+        m_grid->showLoading();
+        break;
+    case CassPaymentStatusReport::Status::error:
+        m_grid->showFailed();
+        break;
+    default:
+        break;
     }
-    m_grid->showLoading();
     showPage();
-    QPointer<CassPaymentStatusView> self(this);
-    std::shared_ptr<CassPaymentStatusService> service = m_service;
-    const QDate from = *m_fromDate;
-    const QDate to = *m_toDate;
-    launch(QStringLiteral("[ADMIN] payment statuses"), [self, service, from, to, generation]() -> QCoro::Task<void> {
-        std::vector<CassPaymentStatusRow> rows;
-        bool failed = false;
-        try {
-            rows = co_await service->getPaymentStatuses(from, to);
-        } catch (...) {
-            failed = true;
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        if (failed) {
-            self->m_grid->showFailed();
-            self->showPage();
-            co_return;
-        }
-        self->m_rows = std::move(rows);
-        self->m_loaded = true;
-        self->showPage();
-    });
 }
 
 void CassPaymentStatusView::showPage()
 {
-    m_summary = m_loaded ? CassPaymentStatusSummary::from(m_rows) : CassPaymentStatusSummary{};
+    const bool loaded = m_report && m_report->status() == CassPaymentStatusReport::Status::data;
+    m_summary = loaded ? CassPaymentStatusSummary::from(m_report->rows()) : CassPaymentStatusSummary{};
     const double amounts[4] = {m_summary.successAmount, m_summary.failedAmount, m_summary.pendingAmount, m_summary.totalAmount};
     for (int i = 0; i < 4; ++i)
         m_tiles[i]->setText(cassPaymentMoneyText(amounts[i]));
@@ -214,12 +218,11 @@ void CassPaymentStatusView::showPage()
     const int counts[4] = {m_summary.allCount, m_summary.successCount, m_summary.failedCount, m_summary.pendingCount};
     for (int i = 0; i < 4; ++i)
         m_filters[i]->setText(names[i] + QStringLiteral(" (") + QString::number(counts[i]) + QLatin1Char(')'));
-    if (!m_loaded)
+    if (!loaded)
         return;
     std::vector<CassPaymentStatusRow> kept;
-    kept.reserve(m_rows.size());
-    for (const auto& r : m_rows)
-        if (cassPaymentStatusKeeps(m_filter, r))
+    for (const auto& r : m_report->rows())
+        if (cassPaymentStatusKeeps(m_report->filter(), r))
             kept.push_back(r);
     const AdminGridQuery query = m_grid->query();
     m_page = AdminGridPage<CassPaymentStatusRow>::fromLocal(kept, query, cassPaymentStatusSearchTexts);
@@ -268,9 +271,9 @@ void registerCassPaymentStatusScreen(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-pay-cass-status"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-                               auto service = std::make_shared<CassPaymentStatusService>(
-                                   context.container->read(adminServiceProvider).client());
-                               return adminPaymentsShell(match, context, new CassPaymentStatusView(service));
+                               return adminPaymentsShell(
+                                   match, context,
+                                   new CassPaymentStatusView(&context.container->read(cassPaymentStatusReportProvider)));
                            });
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 // "CASS Make A Payment Status": the payment statuses of a chosen date range,
-// loaded once per range (an answer for a replaced range is dropped), totalled
-// by state, filtered by state and searched and paged locally.
+// loaded once per range (an answer for a replaced range is dropped, a failed
+// request retried), totalled by state, filtered by state and searched and
+// paged locally. The report behind it outlives the screen.
 
 #include "features/admin/admin_grid.h"
 #include "features/admin/cass_payment_status.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -24,7 +26,7 @@ class ScreenRegistry;
 class CassPaymentStatusView : public QWidget {
     Q_OBJECT
 public:
-    explicit CassPaymentStatusView(std::shared_ptr<CassPaymentStatusService> service, QWidget* parent = nullptr);
+    explicit CassPaymentStatusView(CassPaymentStatusReport* report, QWidget* parent = nullptr);
 
     // Replaces the range and loads it (both dates needed).
     void setRange(std::optional<QDate> from, std::optional<QDate> to);
@@ -38,18 +40,13 @@ public:
     QDateEdit* toField() const { return m_to; }
 
 private:
-    void load();
+    void sync();
+    void onDateEdited(bool fromEdited);
     void showPage();
 
-    std::shared_ptr<CassPaymentStatusService> m_service;
-    std::optional<QDate> m_fromDate;
-    std::optional<QDate> m_toDate;
-    CassPaymentStatusFilter m_filter = CassPaymentStatusFilter::all;
-    std::vector<CassPaymentStatusRow> m_rows;
+    QPointer<CassPaymentStatusReport> m_report;
     AdminGridPage<CassPaymentStatusRow> m_page;
     CassPaymentStatusSummary m_summary;
-    bool m_loaded = false;
-    int m_generation = 0;
 
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;

@@ -1,6 +1,8 @@
 #include "ui/desktop/admin/make_a_payment_screen.h"
 
 #include "core/async/async.h"
+#include "core/config/runtime_client.h"
+#include "core/network/http_client.h"
 #include "core/network/network_providers.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
@@ -11,6 +13,7 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_display.h"
 #include "ui/desktop/admin/admin_field.h"
+#include "ui/desktop/admin/admin_form_fields.h"
 #include "ui/desktop/admin/admin_payments_screens.h"
 #include "ui/desktop/admin/admin_payments_widgets.h"
 #include "ui/desktop/admin/admin_shell.h"
@@ -19,13 +22,13 @@
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/text_controller.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
@@ -36,11 +39,6 @@ const QString kSeller = QStringLiteral("seller_payout");
 const QString kMardex = QStringLiteral("mardex_holdings");
 const QString kSalesTax = QStringLiteral("sales_tax");
 const QString kBnpl = QStringLiteral("bnpl");
-
-QString moneyText(double value)
-{
-    return QStringLiteral("$ ") + formatAdminMoney(QString::number(value, 'f', 10));
-}
 
 // Lower-case addresses joined by ";"; empty is fine.
 bool validSemicolonEmails(const QString& text)
@@ -63,18 +61,6 @@ std::optional<QString> nonEmpty(const QString& text)
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
-MakeAPaymentField makeField(const QString& hint, QWidget* parent, bool obscure = false)
-{
-    MakeAPaymentField f;
-    f.text = new TextController(parent);
-    f.focus = new FocusHandle(parent);
-    FormInputOptions options;
-    options.hint = hint;
-    options.obscure = obscure;
-    f.input = new FormInputField(f.text, f.focus, options, parent);
-    return f;
-}
-
 QWidget* labelledBox(const QString& label, QWidget* field, QWidget* parent)
 {
     auto* box = new QWidget(parent);
@@ -91,12 +77,6 @@ QString descriptorFromInvoice(const QString& invoice, const std::optional<MakeAP
     const QString base = po ? po->sellerStatementDescriptor.value_or(QString()) : QString();
     const QString trimmed = invoice.trimmed();
     return trimmed.isEmpty() ? base : QStringLiteral("Inv-") + trimmed + QLatin1Char(' ') + base;
-}
-
-// A new ad-hoc payee identifier: "ADH" and twelve hexadecimal digits.
-QString newAdhocIdentifier()
-{
-    return QStringLiteral("ADH") + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
 }
 
 } // namespace make_a_payment_screen_detail
@@ -175,190 +155,10 @@ void MakeAPaymentReauthGate::submit()
     });
 }
 
-// ---- payee column ----
-
-MakeAPaymentPayeeColumn::MakeAPaymentPayeeColumn(QString method, QString title, QColor accent, bool withEmail,
-                                                 QWidget* parent)
-    : QWidget(parent), m_method(std::move(method)), m_accent(std::move(accent))
-{
-    setObjectName(QStringLiteral("payeeColumn_") + m_method);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    m_title = new AdminTextLabel(title, adminBodyStyle().withWeight(700), this);
-    m_title->setAutoFillBackground(true);
-    QPalette pal = m_title->palette();
-    pal.setColor(QPalette::Window, m_accent);
-    m_title->setPalette(pal);
-    m_title->setContentsMargins(12, 10, 12, 10);
-    m_title->setWordWrap(true);
-    layout->addWidget(m_title);
-    m_banner = new AdminTextLabel(QString(), adminErrorStyle().withWeight(700), this);
-    m_banner->setObjectName(QStringLiteral("payeeBlocked"));
-    m_banner->setWordWrap(true);
-    m_banner->hide();
-    layout->addWidget(m_banner);
-    m_rowsBox = new QWidget(this);
-    m_rows = new QVBoxLayout(m_rowsBox);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    layout->addWidget(m_rowsBox);
-    amount = addField(QStringLiteral("Amount"), QStringLiteral("0.00"), this, layout);
-    invoice = addField(QStringLiteral("Seller Invoice Number"), QStringLiteral("Invoice number"), this, layout);
-    descriptor = addField(QStringLiteral("Bank Statement Descriptor"), QStringLiteral("Descriptor"), this, layout);
-    note = addField(QStringLiteral("Internal Note"), QStringLiteral("Note"), this, layout);
-    if (withEmail) {
-        email = addField(QStringLiteral("Email Addresses"), QStringLiteral("a@b.com; c@d.com"), this, layout);
-        m_emailError = new AdminTextLabel(QString(), adminErrorStyle(), this);
-        m_emailError->hide();
-        layout->addWidget(m_emailError);
-    }
-    m_problem = new AdminTextLabel(QString(), adminErrorStyle(), this);
-    m_problem->setObjectName(QStringLiteral("payeeProblem"));
-    m_problem->setWordWrap(true);
-    m_problem->hide();
-    layout->addWidget(m_problem);
-    m_submit = new AdminDialogButton(QStringLiteral("Submit"), true, nullptr, this);
-    m_submit->setObjectName(QStringLiteral("payeeSubmit"));
-    layout->addWidget(m_submit);
-    layout->addStretch(1);
-    connect(amount.text, &TextController::valueChanged, this, [this] { refreshButton(); });
-    connect(invoice.text, &TextController::valueChanged, this, [this] {
-        if (!m_resetting && !m_locked)
-            emit invoiceEdited(invoice.text->text());
-    });
-    connect(descriptor.input->editor(), &QLineEdit::textEdited, this, [this] {
-        if (!m_resetting && !m_locked)
-            emit descriptorEdited();
-    });
-    refreshButton();
-}
-
-MakeAPaymentField MakeAPaymentPayeeColumn::addField(const QString& label, const QString& hint, QWidget* parent,
-                                                    QVBoxLayout* layout)
-{
-    MakeAPaymentField f = make_a_payment_screen_detail::makeField(hint, parent);
-    layout->addWidget(make_a_payment_screen_detail::labelledBox(label, f.input, parent));
-    return f;
-}
-
-void MakeAPaymentPayeeColumn::setTitle(const QString& title)
-{
-    m_title->setText(title);
-}
-
-void MakeAPaymentPayeeColumn::setRows(const std::vector<Row>& rows)
-{
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const AppTokens& t = AppTokens::dark();
-    for (const Row& r : rows) {
-        auto* line = new QWidget(m_rowsBox);
-        line->setObjectName(QStringLiteral("payeeRow"));
-        line->setProperty("rowLabel", r.label);
-        if (r.striped) {
-            line->setAutoFillBackground(true);
-            QPalette pal = line->palette();
-            QColor tint = m_accent;
-            tint.setAlpha(40);
-            pal.setColor(QPalette::Window, tint);
-            line->setPalette(pal);
-        }
-        auto* h = new QHBoxLayout(line);
-        h->setContentsMargins(12, 6, 12, 6);
-        h->addWidget(new AdminTextLabel(r.label, adminCaptionStyle().withWeight(r.bordered ? 700 : 400), line));
-        h->addStretch(1);
-        QString value = QStringLiteral("-");
-        bool negative = false;
-        if (r.text)
-            value = *r.text;
-        else if (r.value) {
-            value = make_a_payment_screen_detail::moneyText(*r.value);
-            negative = *r.value < 0;
-        }
-        auto* v = new AdminTextLabel(value, adminBodyStyle().withColor(negative ? t.danger : t.textPrimary), line);
-        v->setObjectName(QStringLiteral("payeeRowValue"));
-        h->addWidget(v);
-        m_rows->addWidget(line);
-    }
-}
-
-QString MakeAPaymentPayeeColumn::rowValue(const QString& label) const
-{
-    for (QWidget* line : m_rowsBox->findChildren<QWidget*>(QStringLiteral("payeeRow"), Qt::FindDirectChildrenOnly))
-        if (line->property("rowLabel").toString() == label)
-            if (auto* v = line->findChild<AdminTextLabel*>(QStringLiteral("payeeRowValue")))
-                return v->text();
-    return {};
-}
-
-void MakeAPaymentPayeeColumn::setBlocked(const std::optional<QString>& message)
-{
-    m_blocked = message.has_value();
-    m_banner->setText(message.value_or(QString()));
-    m_banner->setVisible(m_blocked);
-    refreshButton();
-}
-
-void MakeAPaymentPayeeColumn::setLocked(bool locked)
-{
-    m_locked = locked;
-    for (const MakeAPaymentField* f : {&amount, &invoice, &descriptor, &note, &email})
-        if (f->input)
-            f->input->setEnabledInput(!locked);
-    refreshButton();
-}
-
-void MakeAPaymentPayeeColumn::setBusy(bool busy, bool anyInFlight)
-{
-    m_busy = busy;
-    m_anyInFlight = anyInFlight;
-    m_submit->setText(busy ? QStringLiteral("Submitting...") : QStringLiteral("Submit"));
-    refreshButton();
-}
-
-void MakeAPaymentPayeeColumn::resetFields(const QString& descriptorText, const QString& emailText)
-{
-    m_resetting = true;
-    for (const MakeAPaymentField* f : {&amount, &invoice, &note})
-        f->text->clear();
-    descriptor.text->setText(descriptorText);
-    if (email.text)
-        email.text->setText(emailText);
-    setEmailError(std::nullopt);
-    m_resetting = false;
-    refreshButton();
-}
-
-void MakeAPaymentPayeeColumn::setEmailError(const std::optional<QString>& error)
-{
-    if (!m_emailError)
-        return;
-    m_emailError->setText(error.value_or(QString()));
-    m_emailError->setVisible(error.has_value());
-    email.input->setHasError(error.has_value());
-}
-
-void MakeAPaymentPayeeColumn::refreshButton()
-{
-    std::optional<QString> problem;
-    const QString typed = amount.text->text().trimmed();
-    if (m_blocked)
-        problem = QStringLiteral("This payee is blocked: no payment can be sent.");
-    else if (!m_locked && !typed.isEmpty())
-        problem = makeAPaymentAmountProblem(typed, m_balance);
-    m_problem->setText(problem.value_or(QString()));
-    m_problem->setVisible(problem.has_value());
-    const bool ok = !m_locked && !m_blocked && !m_busy && !m_anyInFlight && !typed.isEmpty() && !problem;
-    setAdminButtonAction(m_submit, ok, [this] { emit submitRequested(); });
-}
-
 // ---- view ----
 
-MakeAPaymentView::MakeAPaymentView(std::shared_ptr<MakeAPaymentService> service, QWidget* parent)
-    : QWidget(parent), m_service(std::move(service)),
+MakeAPaymentView::MakeAPaymentView(std::shared_ptr<MakeAPaymentService> service, MakeAPaymentViewPorts ports, QWidget* parent)
+    : QWidget(parent), m_service(std::move(service)), m_ports(std::move(ports)),
       m_actions(std::make_shared<MakeAPaymentActionController>(m_service.get()))
 {
     namespace d = make_a_payment_screen_detail;
@@ -367,14 +167,15 @@ MakeAPaymentView::MakeAPaymentView(std::shared_ptr<MakeAPaymentService> service,
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(12);
     layout->addWidget(new AdminPageTitle(QStringLiteral("Make A Payment"), this));
-    AdminDropdownOptions chooser;
+    AdminStrictAutocompleteOptions chooser;
     chooser.hint = QStringLiteral("Choose PO#");
-    chooser.onChanged = [this](const QString& po) { choosePo(po); };
-    m_chooser = new AdminDropdownField(chooser, this);
+    chooser.loading = true;
+    chooser.width = 320;
+    chooser.onSelected = [this](const std::optional<QString>& po) { choosePo(po); };
+    m_chooser = new AdminStrictAutocomplete(chooser, this);
     m_chooser->setObjectName(QStringLiteral("poChooser"));
-    m_chooser->setFixedWidth(320);
-    layout->addWidget(m_chooser);
-    m_warnings = new AdminTextLabel(QString(), adminErrorStyle().withWeight(700), this);
+    layout->addWidget(m_chooser, 0, Qt::AlignLeft);
+    m_warnings = new AdminTextLabel(QString(), adminErrorStyle().withSize(12).withWeight(700), this);
     m_warnings->setObjectName(QStringLiteral("poWarnings"));
     m_warnings->hide();
     layout->addWidget(m_warnings);
@@ -392,82 +193,39 @@ MakeAPaymentView::MakeAPaymentView(std::shared_ptr<MakeAPaymentService> service,
     auto* columns = new QHBoxLayout(columnsBox);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(16);
-    const auto add = [&](const QString& method, const QString& title, const char* accent, bool email) {
-        auto* c = new MakeAPaymentPayeeColumn(method, title, QColor(QLatin1String(accent)), email, columnsBox);
+    const auto add = [&](MakeAPaymentPayeeColumn::Look look) {
+        auto* c = new MakeAPaymentPayeeColumn(std::move(look), columnsBox);
         connect(c, &MakeAPaymentPayeeColumn::submitRequested, this, [this, c] { submitColumn(c); });
+        connect(c, &MakeAPaymentPayeeColumn::overlayConfirmed, this, [this] { reloadSetup(); });
         columns->addWidget(c, 1, Qt::AlignTop);
         m_columns.push_back(c);
         return c;
     };
-    MakeAPaymentPayeeColumn* seller = add(d::kSeller, QStringLiteral("Seller Payment"), "#FE753E", true);
-    add(d::kMardex, QStringLiteral("Mardex Holdings"), "#626B84", false);
-    add(d::kSalesTax, QStringLiteral("Sales Tax"), "#B22234", false);
-    add(d::kBnpl, QStringLiteral("BNPL"), "#8BC34A", false);
+    MakeAPaymentPayeeColumn* seller = add({d::kSeller, QStringLiteral("Seller Payment"), QColor(0xFE, 0x75, 0x3E), true, true, false});
+    add({d::kMardex, QStringLiteral("Mardex Holdings"), QColor(0x62, 0x6B, 0x84), false, false, false});
+    add({d::kSalesTax, QStringLiteral("Sales Tax"), QColor(0xB2, 0x22, 0x34), false, false, true});
+    add({d::kBnpl, QStringLiteral("BNPL"), QColor(0x8B, 0xC3, 0x4A), false, false, false});
     connect(seller, &MakeAPaymentPayeeColumn::invoiceEdited, this, [this, seller](const QString& text) {
         if (m_descriptorLinked)
             seller->descriptor.text->setText(make_a_payment_screen_detail::descriptorFromInvoice(text, m_po));
     });
     connect(seller, &MakeAPaymentPayeeColumn::descriptorEdited, this, [this] { m_descriptorLinked = false; });
 
-    // Ad-hoc column.
-    m_adhoc = new QWidget(columnsBox);
-    m_adhoc->setObjectName(QStringLiteral("adhocColumn"));
-    auto* adhoc = new QVBoxLayout(m_adhoc);
-    adhoc->setContentsMargins(0, 0, 0, 0);
-    adhoc->setSpacing(8);
-    auto* adhocTitle = new AdminTextLabel(QStringLiteral("Ad Hoc Payment"), adminBodyStyle().withWeight(700), m_adhoc);
-    adhocTitle->setAutoFillBackground(true);
-    QPalette pal = adhocTitle->palette();
-    pal.setColor(QPalette::Window, AppTokens::dark().accent);
-    adhocTitle->setPalette(pal);
-    adhocTitle->setContentsMargins(12, 10, 12, 10);
-    adhoc->addWidget(adhocTitle);
-    AdminDropdownOptions picker;
-    picker.hint = QStringLiteral("Choose payee");
-    picker.onChanged = [this](const QString& label) {
-        for (const auto& p : m_offered)
-            if (p.optionLabel() == label) {
-                choosePayee(p);
-                return;
-            }
-    };
-    m_adhocPicker = new AdminDropdownField(picker, m_adhoc);
-    m_adhocPicker->setObjectName(QStringLiteral("adhocPicker"));
-    adhoc->addWidget(m_adhocPicker);
-    m_adhocError = new AdminTextLabel(QString(), adminErrorStyle(), m_adhoc);
-    m_adhocError->hide();
-    adhoc->addWidget(m_adhocError);
-    const auto field = [&](const QString& label, const QString& hint) {
-        MakeAPaymentField f = d::makeField(hint, m_adhoc);
-        adhoc->addWidget(d::labelledBox(label, f.input, m_adhoc));
-        connect(f.text, &TextController::valueChanged, this, [this] { refreshButtons(); });
-        return f;
-    };
-    adhocAccount = field(QStringLiteral("Disbursement Account Number"), QStringLiteral("Account number"));
-    adhocRouting = field(QStringLiteral("Disbursement Routing Number"), QStringLiteral("Routing number"));
-    m_createAccount = new AdminDialogButton(QStringLiteral("Create a new account"), false, nullptr, m_adhoc);
-    m_createAccount->setObjectName(QStringLiteral("createAccount"));
-    adhoc->addWidget(m_createAccount);
-    adhocAmount = field(QStringLiteral("Amount"), QStringLiteral("0.00"));
-    adhocInvoice = field(QStringLiteral("Seller Invoice Number"), QStringLiteral("Invoice number"));
-    adhocDescriptor = field(QStringLiteral("Bank Statement Descriptor"), QStringLiteral("Descriptor"));
-    adhocNote = field(QStringLiteral("Internal Note"), QStringLiteral("Note"));
-    adhocEmail = field(QStringLiteral("Email Addresses"), QStringLiteral("a@b.com; c@d.com"));
-    connect(adhocInvoice.input->editor(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        adhocDescriptor.text->setText(make_a_payment_screen_detail::descriptorFromInvoice(text, m_po));
+    m_adhoc = new MakeAPaymentAdhocColumn([this](const std::optional<MakeAPaymentAdhocSeller>& payee) { choosePayee(payee); },
+                                          columnsBox);
+    for (const MakeAPaymentField* f : {&m_adhoc->account, &m_adhoc->routing, &m_adhoc->amount, &m_adhoc->invoice,
+                                       &m_adhoc->descriptor})
+        connect(f->text, &TextController::valueChanged, this, [this] { refreshButtons(); });
+    connect(m_adhoc->invoice.input->editor(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_adhoc->descriptor.text->setText(make_a_payment_screen_detail::descriptorFromInvoice(text, m_po));
     });
-    m_defaultBuyer = new QCheckBox(QStringLiteral("Mardex Buyer"), m_adhoc);
-    adhoc->addWidget(m_defaultBuyer);
-    m_adhocSubmit = new AdminDialogButton(QStringLiteral("Submit"), true, nullptr, m_adhoc);
-    m_adhocSubmit->setObjectName(QStringLiteral("adhocSubmit"));
-    adhoc->addWidget(m_adhocSubmit);
-    adhoc->addStretch(1);
     columns->addWidget(m_adhoc, 1, Qt::AlignTop);
     m_area->setWidget(columnsBox);
     layout->addWidget(m_area, 1);
     rebuild();
     reloadLedger();
     reloadPayees();
+    loadTaxArt();
 }
 
 MakeAPaymentView::~MakeAPaymentView() = default;
@@ -499,10 +257,11 @@ void MakeAPaymentView::reloadLedger()
         if (failed)
             rows.clear();
         self->m_ledger = std::move(rows);
+        self->m_ledgerLoaded = !failed;
         QStringList options;
         for (const auto& r : self->m_ledger)
             options << r.poNumber;
-        self->m_chooser->setOptions(options);
+        self->m_chooser->setOptions(options, false);
         self->rebuild();
     });
 }
@@ -514,6 +273,7 @@ void MakeAPaymentView::reloadSetup()
         m_setup.reset();
         return;
     }
+    ++m_setupLoads;
     QPointer<MakeAPaymentView> self(this);
     std::shared_ptr<MakeAPaymentService> service = m_service;
     const QString po = *m_lastPo;
@@ -531,28 +291,64 @@ void MakeAPaymentView::reloadSetup()
     });
 }
 
-void MakeAPaymentView::reloadPayees()
+QCoro::Task<void> MakeAPaymentView::loadPayees()
 {
     const int generation = ++m_payeesGeneration;
+    m_payeesLoading = true;
+    rebuild();
     QPointer<MakeAPaymentView> self(this);
     std::shared_ptr<MakeAPaymentService> service = m_service;
-    launch(QStringLiteral("[ADMIN] ad-hoc payees"), [self, service, generation]() -> QCoro::Task<void> {
-        std::vector<MakeAPaymentAdhocSeller> payees;
+    std::vector<MakeAPaymentAdhocSeller> payees;
+    try {
+        payees = co_await service->getAdhocSellers();
+    } catch (...) {
+        payees.clear();
+    }
+    if (!self || self->m_payeesGeneration != generation)
+        co_return;
+    self->m_payees = std::move(payees);
+    self->m_payeesLoading = false;
+    self->rebuild();
+}
+
+void MakeAPaymentView::reloadPayees()
+{
+    QPointer<MakeAPaymentView> self(this);
+    launch(QStringLiteral("[ADMIN] ad-hoc payees"), [self]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->loadPayees();
+    });
+}
+
+void MakeAPaymentView::loadTaxArt()
+{
+    if (!m_ports.taxArt)
+        return;
+    QPointer<MakeAPaymentView> self(this);
+    const QString address = m_ports.taxArt->toString();
+    launch(QStringLiteral("[ADMIN] tax picture"), [self, address]() -> QCoro::Task<void> {
+        // A public picture: no session. A failed load draws nothing.
+        QImage image;
         try {
-            payees = co_await service->getAdhocSellers();
+            HttpClient http;
+            RequestOptions options;
+            options.responseType = ResponseType::Bytes;
+            options.maxBodyBytes = 4 * 1024 * 1024;
+            const HttpResponse reply = co_await http.get(address, options);
+            if (!image.loadFromData(reply.raw))
+                image = QImage();
         } catch (...) {
-            payees.clear();
+            image = QImage();
         }
-        if (!self || self->m_payeesGeneration != generation)
-            co_return;
-        self->m_payees = std::move(payees);
-        self->rebuild();
+        if (self && !image.isNull())
+            self->column(make_a_payment_screen_detail::kSalesTax)->setTaxPicture(image);
     });
 }
 
 void MakeAPaymentView::choosePo(const std::optional<QString>& poNumber)
 {
-    m_chooser->setValue(poNumber);
+    if (m_chooser->value() != poNumber)
+        m_chooser->setValue(poNumber);
     if (poNumber == m_lastPo)
         return;
     m_lastPo = poNumber;
@@ -565,10 +361,9 @@ void MakeAPaymentView::choosePo(const std::optional<QString>& poNumber)
 void MakeAPaymentView::choosePayee(const std::optional<MakeAPaymentAdhocSeller>& payee)
 {
     m_payee = payee;
-    m_adhocPicker->setValue(payee ? std::optional<QString>(payee->optionLabel()) : std::nullopt);
-    adhocEmail.text->setText(payee ? payee->email.value_or(QString()) : QString());
-    m_adhocError->hide();
-    m_adhocPicker->setHasError(false);
+    m_adhoc->picker()->setChosen(payee);
+    m_adhoc->email.text->setText(payee ? payee->email.value_or(QString()) : QString());
+    m_adhoc->setSellerError(std::nullopt);
     refreshButtons();
 }
 
@@ -585,10 +380,12 @@ void MakeAPaymentView::resetFields()
         po ? po->poNumber + QStringLiteral(" - Sales Tax - ") + text(po->sellerMainCompanyName) : QString(), QString());
     column(d::kBnpl)->resetFields(
         po && po->buyerMethodOfPayment == QLatin1String("BNPL") ? text(po->bnplStatementDescriptor) : QString(), QString());
-    for (const MakeAPaymentField* f : {&adhocAmount, &adhocInvoice, &adhocNote, &adhocEmail, &adhocAccount, &adhocRouting})
+    for (const MakeAPaymentField* f : {&m_adhoc->amount, &m_adhoc->invoice, &m_adhoc->note, &m_adhoc->email,
+                                       &m_adhoc->account, &m_adhoc->routing})
         f->text->clear();
-    adhocDescriptor.text->setText(po ? text(po->sellerStatementDescriptor) : QString());
-    m_defaultBuyer->setChecked(false);
+    m_adhoc->descriptor.text->setText(po ? text(po->sellerStatementDescriptor) : QString());
+    m_adhoc->setDefaultBuyer(false);
+    m_adhoc->setEmailError(std::nullopt);
     choosePayee(std::nullopt);
 }
 
@@ -621,41 +418,37 @@ void MakeAPaymentView::rebuild()
     m_warnings->setVisible(!warnings.isEmpty());
     m_method->setText(QStringLiteral("Method of Payment: ") + po.buyerMethodOfPayment);
 
-    using Row = MakeAPaymentPayeeColumn::Row;
     const auto mask = [](const std::optional<QString>& v) -> std::optional<QString> {
         if (!v || v->isEmpty())
-            return QStringLiteral("-");
+            return std::nullopt;
         return maskAdhocBankValue(*v);
+    };
+    const auto row = [](const char* label, std::optional<double> value, bool striped = false, bool bordered = false) {
+        return makeAPaymentMoneyRow(QString::fromLatin1(label), value, striped, bordered);
     };
     MakeAPaymentPayeeColumn* seller = column(d::kSeller);
     seller->setTitle(po.sellerMainCompanyName ? QStringLiteral("Seller - (") + *po.sellerMainCompanyName + QStringLiteral(") Payment")
                                               : QStringLiteral("Seller Payment"));
-    seller->setRows({Row{QStringLiteral("Final Gross Sale"), po.extended},
-                     Row{QStringLiteral("Sales Tax"), po.totalSellerSalesTax, true},
-                     Row{QStringLiteral("Rake"), po.rake},
-                     Row{QStringLiteral("Total to Seller"), po.totalToSeller, true, true},
-                     Row{QStringLiteral("Total Paid to Seller"), po.totalPaidToSeller},
-                     Row{QStringLiteral("Balance due Seller"), po.balanceDueSeller, true, true},
-                     Row{QStringLiteral("Routing Number"), std::nullopt, false, false, mask(m_setup ? m_setup->routingNumber : std::nullopt)},
-                     Row{QStringLiteral("Account Number"), std::nullopt, false, false, mask(m_setup ? m_setup->accountNumber : std::nullopt)}});
+    seller->setRows({row("Final Gross Sale", po.extended), row("Sales Tax", po.totalSellerSalesTax, true),
+                     row("Rake", po.rake), row("Total to Seller", po.totalToSeller, true, true),
+                     row("Total Paid to Seller", po.totalPaidToSeller), row("Balance due Seller", po.balanceDueSeller, true, true)});
+    seller->setBankRows(makeAPaymentTextRow(QStringLiteral("Routing Number"), mask(m_setup ? m_setup->routingNumber : std::nullopt)),
+                        makeAPaymentTextRow(QStringLiteral("Account Number"), mask(m_setup ? m_setup->accountNumber : std::nullopt)));
     const bool achCredit = po.buyerMethodOfPayment == QLatin1String("ACH (credit)");
-    column(d::kMardex)->setRows({Row{QStringLiteral("Final Gross Value"), po.checkoutPrice},
-                                 Row{QStringLiteral("Gross Rake"), po.rake, true},
-                                 achCredit ? Row{QStringLiteral("Cass Fee"), po.cassFee} : Row{QStringLiteral("BNPL Fee"), po.bnplFee},
-                                 Row{QStringLiteral("Total to Mardex"), po.totalToMardex, true, true},
-                                 Row{QStringLiteral("Total Paid to Mardex"), po.totalPaidToMardex},
-                                 Row{QStringLiteral("Balance due Mardex"), po.balanceDueMardex, true, true}});
-    column(d::kSalesTax)->setRows({Row{QStringLiteral("Material Sale"), po.materialSale},
-                                   Row{QStringLiteral("Total Sales Tax"), po.totalSalesTax, true},
-                                   Row{QStringLiteral("Total Sales Tax Paid"), po.totalSalesTaxPaid},
-                                   Row{QStringLiteral("Balance due Sales Tax"), po.balanceDueSalesTax, true, true}});
+    column(d::kMardex)->setRows({row("Final Gross Value", po.checkoutPrice), row("Gross Rake", po.rake, true),
+                                 achCredit ? row("Cass Fee", po.cassFee) : row("BNPL Fee", po.bnplFee),
+                                 row("Total to Mardex", po.totalToMardex, true, true), row("Total Paid to Mardex", po.totalPaidToMardex),
+                                 row("Balance due Mardex", po.balanceDueMardex, true, true)});
+    column(d::kSalesTax)->setRows({row("Material Sale", po.materialSale), row("Total Sales Tax", po.totalSalesTax, true),
+                                   row("Total Sales Tax Paid", po.totalSalesTaxPaid),
+                                   row("Balance due Sales Tax", po.balanceDueSalesTax, true, true)});
+    column(d::kSalesTax)->setNoTaxesDue(po.balanceDueSalesTax == 0);
     const bool bnplShown = po.buyerMethodOfPayment == QLatin1String("BNPL");
     const auto bnplValue = [bnplShown](double v) { return bnplShown ? std::optional<double>(v) : std::nullopt; };
-    column(d::kBnpl)->setRows({Row{QStringLiteral("Material Sale"), bnplValue(po.materialSale)},
-                               Row{QStringLiteral("Sales Tax"), bnplValue(po.totalSalesTax), true},
-                               Row{QStringLiteral("Total to BNPL"), bnplValue(po.checkoutPrice), true, true},
-                               Row{QStringLiteral("Total Paid to BNPL"), bnplValue(po.totalPaidToBnpl)},
-                               Row{QStringLiteral("Balance due BNPL"), bnplValue(po.balanceDueBnpl), true, true}});
+    column(d::kBnpl)->setRows({row("Material Sale", bnplValue(po.materialSale)), row("Sales Tax", bnplValue(po.totalSalesTax), true),
+                               row("Total to BNPL", bnplValue(po.checkoutPrice), true, true),
+                               row("Total Paid to BNPL", bnplValue(po.totalPaidToBnpl)),
+                               row("Balance due BNPL", bnplValue(po.balanceDueBnpl), true, true)});
     column(d::kBnpl)->setVisible(po.isBnpl);
     for (MakeAPaymentPayeeColumn* c : m_columns) {
         c->setBalanceDue(po.balanceDueFor(c->method()));
@@ -667,24 +460,11 @@ void MakeAPaymentView::rebuild()
 
     // Payee picker: the PO's own seller first, when its setup is loaded.
     std::vector<MakeAPaymentAdhocSeller> offered;
-    if (m_setup && po.sellerMainCompanyName) {
-        MakeAPaymentAdhocSeller own;
-        own.companyName = *po.sellerMainCompanyName;
-        own.accountNumber = m_setup->accountNumber ? std::optional<QString>(maskAdhocBankValue(*m_setup->accountNumber)) : std::nullopt;
-        own.routingNumber = m_setup->routingNumber ? std::optional<QString>(maskAdhocBankValue(*m_setup->routingNumber)) : std::nullopt;
-        own.email = po.sellerArEmail;
-        own.isCurrentSeller = true;
-        own.sellerId = m_setup->sellerId;
-        own.cassUniqueId = m_setup->sellerId ? QStringLiteral("SELLER-") + *m_setup->sellerId : QString();
-        offered.push_back(own);
-    }
-    for (const auto& p : m_payees)
-        offered.push_back(p);
-    QStringList labels;
-    for (const auto& p : offered)
-        labels << p.optionLabel();
-    m_adhocPicker->setOptions(labels);
-    m_offered = std::move(offered);
+    if (const auto own = makeAPaymentOwnSeller(po, m_setup))
+        offered.push_back(*own);
+    offered.insert(offered.end(), m_payees.begin(), m_payees.end());
+    m_adhoc->picker()->setPayees(std::move(offered), m_payeesLoading);
+    m_adhoc->setTotalPaidToAdhoc(po.totalPaidToAdhoc);
     refreshButtons();
 }
 
@@ -693,17 +473,17 @@ void MakeAPaymentView::refreshButtons()
     const bool inFlight = m_actions->inFlight();
     for (MakeAPaymentPayeeColumn* c : m_columns)
         c->setBusy(m_actions->submittingMethod() == c->method(), inFlight);
-    const QString amountText = adhocAmount.text->text().trimmed();
-    bool ok = false;
-    const double amount = amountText.toDouble(&ok);
-    m_adhocSubmit->setText(inFlight && !m_actions->submittingMethod() ? QStringLiteral("Submitting...") : QStringLiteral("Submit"));
-    setAdminButtonAction(m_adhocSubmit,
-                         m_po && m_payee && ok && amount > 0 && !inFlight && !makeAPaymentAmountProblem(amountText, amount),
+    const QString amountText = m_adhoc->amount.text->text().trimmed();
+    const std::optional<double> amount = parseAdminAmount(amountText);
+    AdminDialogButton* submit = m_adhoc->submitButton();
+    submit->setText(inFlight && !m_actions->submittingMethod() ? QStringLiteral("Submitting...") : QStringLiteral("Submit Payment"));
+    setAdminButtonAction(submit,
+                         m_po && m_payee && amount && *amount > 0 && !inFlight && !makeAPaymentAmountProblem(amountText, *amount),
                          [this] { submitAdhoc(); });
-    setAdminButtonAction(m_createAccount,
-                         m_po && !adhocAccount.text->text().trimmed().isEmpty() &&
-                             adhocRouting.text->text().trimmed().size() >= 9 &&
-                             !adhocDescriptor.text->text().trimmed().isEmpty(),
+    setAdminButtonAction(m_adhoc->createAccountButton(),
+                         m_po && !m_adhoc->account.text->text().trimmed().isEmpty() &&
+                             m_adhoc->routing.text->text().trimmed().size() >= 9 &&
+                             !m_adhoc->descriptor.text->text().trimmed().isEmpty(),
                          [this] { openCreateAccount(); });
 }
 
@@ -720,7 +500,7 @@ void MakeAPaymentView::submitColumn(MakeAPaymentPayeeColumn* c)
         c->setEmailError(std::nullopt);
     }
     MakeAPaymentRequest request;
-    request.amount = c->amount.text->text().trimmed().toDouble();
+    request.amount = parseAdminAmount(c->amount.text->text()).value_or(0);
     request.internalNote = c->note.text->text();
     request.paymentMethod = c->method();
     request.poNumber = m_po->poNumber;
@@ -747,29 +527,26 @@ void MakeAPaymentView::submitAdhoc()
     if (!m_po || m_actions->inFlight())
         return;
     if (!m_payee) {
-        m_adhocError->setText(QStringLiteral("Required"));
-        m_adhocError->show();
-        m_adhocPicker->setHasError(true);
+        m_adhoc->setSellerError(QStringLiteral("Required"));
         return;
     }
-    if (!d::validSemicolonEmails(adhocEmail.text->text())) {
-        adhocEmail.input->setHasError(true);
+    if (!d::validSemicolonEmails(m_adhoc->email.text->text())) {
+        m_adhoc->setEmailError(QStringLiteral("Enter valid email"));
         return;
     }
-    adhocEmail.input->setHasError(false);
+    m_adhoc->setEmailError(std::nullopt);
     MakeAPaymentAdhocRequest request;
-    request.amount = adhocAmount.text->text().trimmed().toDouble();
-    request.cassUniqueId = m_payee->cassUniqueId;
-    request.internalNote = adhocNote.text->text();
-    request.isCassDefaultBuyer = m_defaultBuyer->isChecked();
+    request.amount = parseAdminAmount(m_adhoc->amount.text->text()).value_or(0);
+    request.internalNote = m_adhoc->note.text->text();
+    request.isCassDefaultBuyer = m_adhoc->defaultBuyer();
     request.poNumber = m_po->poNumber;
-    request.sellerInvoiceNumber = d::nonEmpty(adhocInvoice.text->text());
-    request.statementDescriptor = adhocDescriptor.text->text();
-    request.toEmail = d::nonEmpty(adhocEmail.text->text());
+    request.sellerInvoiceNumber = d::nonEmpty(m_adhoc->invoice.text->text());
+    request.statementDescriptor = m_adhoc->descriptor.text->text();
+    request.toEmail = d::nonEmpty(m_adhoc->email.text->text());
     QPointer<MakeAPaymentView> self(this);
     std::shared_ptr<MakeAPaymentActionController> actions = m_actions;
     std::shared_ptr<MakeAPaymentService> service = m_service;
-    auto task = actions->submitAdhoc(std::move(request));
+    auto task = actions->submitAdhoc(*m_payee, std::move(request), m_ports.settings);
     refreshButtons();
     launch(QStringLiteral("[ADMIN] ad-hoc payment"), [self, actions, service, task = std::move(task)]() mutable -> QCoro::Task<void> {
         const MakeAPaymentResult result = co_await std::move(task);
@@ -800,18 +577,17 @@ void MakeAPaymentView::openCreateAccount()
 {
     if (!m_po)
         return;
-    const QString account = adhocAccount.text->text().trimmed();
-    const QString routing = adhocRouting.text->text().trimmed();
+    const QString account = m_adhoc->account.text->text().trimmed();
+    const QString routing = m_adhoc->routing.text->text().trimmed();
     auto* card = new AdminDialogCard(this, 420, QStringLiteral("Create New Account"));
     card->setObjectName(QStringLiteral("createAccountPopup"));
     card->setAttribute(Qt::WA_DeleteOnClose);
     auto* companyText = new TextController(card);
     auto* companyFocus = new FocusHandle(card);
-    FormInputOptions options;
-    options.hint = QStringLiteral("Company name");
-    auto* company = new FormInputField(companyText, companyFocus, options, card->card());
+    auto* company = new FormInputField(companyText, companyFocus, FormInputOptions{}, card->card());
     company->setObjectName(QStringLiteral("createAccountCompany"));
     card->body()->addWidget(make_a_payment_screen_detail::labelledBox(QStringLiteral("Company Name:"), company, card->card()));
+    // The numbers typed are shown masked: the dialog never paints them whole.
     card->body()->addWidget(new AdminTextLabel(QStringLiteral("Disbursement Account Number: ") +
                                                    (account.isEmpty() ? QStringLiteral("-") : maskAdhocBankValue(account)),
                                                adminCaptionStyle(), card->card()));
@@ -823,7 +599,11 @@ void MakeAPaymentView::openCreateAccount()
     card->body()->addWidget(create);
     QPointer<MakeAPaymentView> self(this);
     QPointer<AdminDialogCard> guard(card);
-    std::shared_ptr<MakeAPaymentService> service = m_service;
+    AdhocAccountPorts ports = m_ports.account;
+    ports.reloadPayees = [self]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->loadPayees();
+    };
     // The button's action, kept by the dialog; the refresh only looks it up.
     auto onCreate = std::make_shared<std::function<void()>>();
     auto busy = std::make_shared<bool>(false);
@@ -833,7 +613,7 @@ void MakeAPaymentView::openCreateAccount()
         setAdminButtonAction(create, fn && !*busy && !companyText->text().trimmed().isEmpty(),
                              fn ? *fn : std::function<void()>());
     };
-    *onCreate = [self, guard, create, companyText, service, account, routing, busy, refresh] {
+    *onCreate = [self, guard, create, companyText, ports, account, routing, busy, refresh] {
         if (!guard || *busy || companyText->text().trimmed().isEmpty())
             return;
         *busy = true;
@@ -841,35 +621,24 @@ void MakeAPaymentView::openCreateAccount()
         refresh();
         const QString name = companyText->text().trimmed();
         launch(QStringLiteral("[ADMIN] create payee"),
-               [self, guard, create, service, account, routing, name, busy, refresh]() -> QCoro::Task<void> {
-            std::optional<MakeAPaymentAdhocSeller> created;
-            QString failure;
-            try {
-                created = co_await service->createAdhocSeller(account, make_a_payment_screen_detail::newAdhocIdentifier(), routing, name);
-            } catch (const MakeAPaymentApiError& e) {
-                failure = e.message();
-            } catch (...) {
-                failure = QStringLiteral("Could not create the new account. ") + adminFailureMessage(std::current_exception());
-            }
+               [self, guard, create, ports, account, routing, name, busy, refresh]() -> QCoro::Task<void> {
+            const CreateAdhocAccountResult result = co_await createAdhocAccount(ports, account, name, routing);
             if (!guard)
                 co_return;
-            if (!created) {
+            if (const auto* failure = std::get_if<CreateAdhocAccountFailure>(&result)) {
                 *busy = false;
                 create->setText(QStringLiteral("Create"));
                 refresh();
                 std::vector<AdminDialogAnswer<bool>> ok{{QStringLiteral("Ok"), true}};
-                co_await showAdminDialog<bool>(guard, std::move(ok), failure);
+                co_await showAdminDialog<bool>(guard, std::move(ok), failure->message);
                 co_return;
             }
             guard->accept();
             if (!self)
                 co_return;
-            self->adhocAccount.text->clear();
-            self->adhocRouting.text->clear();
-            self->m_payees.push_back(*created);
-            self->rebuild();
-            self->choosePayee(*created);
-            self->reloadPayees();
+            self->choosePayee(std::get<CreateAdhocAccountSuccess>(result).seller);
+            self->m_adhoc->account.text->clear();
+            self->m_adhoc->routing.text->clear();
         });
     };
     connect(card, &QObject::destroyed, card, [onCreate] {});
@@ -880,7 +649,7 @@ void MakeAPaymentView::openCreateAccount()
 
 // ---- screen ----
 
-MakeAPaymentScreen::MakeAPaymentScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent)
+MakeAPaymentScreen::MakeAPaymentScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(&container)
 {
     setObjectName(QStringLiteral("makeAPaymentScreen"));
     m_service = std::make_shared<MakeAPaymentService>(container.read(adminServiceProvider).client());
@@ -914,8 +683,11 @@ MakeAPaymentScreen::MakeAPaymentScreen(ProviderContainer& container, QWidget* pa
 
 void MakeAPaymentScreen::onVerified()
 {
-    m_service->setPaymentToken(m_reauth->paymentToken());
-    m_view = new MakeAPaymentView(m_service, m_stack);
+    MakeAPaymentViewPorts ports;
+    ports.settings = makeAPaymentGeneralSettings(*m_container);
+    ports.account = defaultAdhocAccountPorts(*m_container, m_service, {});
+    ports.taxArt = makeAPaymentTaxArtUrl(m_container->read(clientConfigProvider).state());
+    m_view = new MakeAPaymentView(m_service, std::move(ports), m_stack);
     m_stack->addWidget(m_view);
     m_stack->setCurrentWidget(m_view);
 }

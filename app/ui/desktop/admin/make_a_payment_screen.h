@@ -3,26 +3,26 @@
 // "Make A Payment": behind a password check, the ledger of one chosen PO with
 // a column per payee (seller, Mardex Holdings, sales tax, BNPL when financed)
 // and an ad-hoc column. One payment runs at a time; a column whose payee is
-// blocked, or whose amount is more than its balance due, cannot submit. Bank
-// numbers are shown masked.
+// blocked, or whose amount is more than its (readable) balance due, cannot
+// submit. Bank numbers are shown masked.
 
+#include "features/admin/make_a_payment_adhoc_account.h"
 #include "features/admin/make_a_payment_reauth.h"
 #include "features/admin/make_a_payment_service.h"
+#include "ui/desktop/admin/make_a_payment_columns.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 
-class QCheckBox;
 class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace ferrolyn {
 
 class AdminDialogButton;
-class AdminDropdownField;
+class AdminStrictAutocomplete;
 class AdminTextLabel;
 class FocusHandle;
 class FormInputField;
@@ -51,89 +51,33 @@ private:
     AdminTextLabel* m_error = nullptr;
 };
 
-// One field of a payee column, with its label.
-struct MakeAPaymentField {
-    TextController* text = nullptr;
-    FocusHandle* focus = nullptr;
-    FormInputField* input = nullptr;
-};
-
-// A payee of the chosen PO: its totals, its payment fields and its button.
-class MakeAPaymentPayeeColumn : public QWidget {
-    Q_OBJECT
-public:
-    struct Row {
-        QString label;
-        std::optional<double> value; // none: "-"
-        bool striped = false;
-        bool bordered = false;
-        std::optional<QString> text; // a row that is not money
-    };
-
-    MakeAPaymentPayeeColumn(QString method, QString title, QColor accent, bool withEmail, QWidget* parent = nullptr);
-
-    const QString& method() const { return m_method; }
-    void setTitle(const QString& title);
-    void setRows(const std::vector<Row>& rows);
-    // The overlay message of a blocked payee, or none.
-    void setBlocked(const std::optional<QString>& message);
-    void setLocked(bool locked);
-    void setBalanceDue(double balance) { m_balance = balance; refreshButton(); }
-    void setBusy(bool busy, bool anyInFlight);
-    void resetFields(const QString& descriptor, const QString& email);
-    void setEmailError(const std::optional<QString>& error);
-
-    MakeAPaymentField amount, invoice, descriptor, note, email;
-    AdminDialogButton* submitButton() const { return m_submit; }
-    AdminTextLabel* problemLine() const { return m_problem; }
-    QString rowValue(const QString& label) const;
-
-signals:
-    void submitRequested();
-    void invoiceEdited(const QString& text);
-    void descriptorEdited();
-
-private:
-    void refreshButton();
-    MakeAPaymentField addField(const QString& label, const QString& hint, QWidget* parent, QVBoxLayout* layout);
-
-    QString m_method;
-    QColor m_accent;
-    AdminTextLabel* m_title = nullptr;
-    QWidget* m_rowsBox = nullptr;
-    QVBoxLayout* m_rows = nullptr;
-    AdminTextLabel* m_banner = nullptr;
-    AdminTextLabel* m_problem = nullptr;
-    AdminTextLabel* m_emailError = nullptr;
-    AdminDialogButton* m_submit = nullptr;
-    double m_balance = 0;
-    bool m_blocked = false;
-    bool m_locked = false;
-    bool m_busy = false;
-    bool m_anyInFlight = false;
-    bool m_resetting = false;
+// What the view needs beyond the payment service; tests replace it.
+struct MakeAPaymentViewPorts {
+    // The reference data's settings (ad-hoc payments to the PO's own seller).
+    MakeAPaymentSettingsSource settings;
+    // New ad-hoc payees; the view sets `reloadPayees`.
+    AdhocAccountPorts account;
+    std::optional<QUrl> taxArt;
 };
 
 class MakeAPaymentView : public QWidget {
     Q_OBJECT
 public:
-    explicit MakeAPaymentView(std::shared_ptr<MakeAPaymentService> service, QWidget* parent = nullptr);
+    MakeAPaymentView(std::shared_ptr<MakeAPaymentService> service, MakeAPaymentViewPorts ports, QWidget* parent = nullptr);
     ~MakeAPaymentView() override;
 
     void reloadLedger();
     void choosePo(const std::optional<QString>& poNumber);
     const std::optional<MakeAPaymentPo>& chosenPo() const { return m_po; }
     const std::vector<MakeAPaymentPo>& ledger() const { return m_ledger; }
-    AdminDropdownField* poChooser() const { return m_chooser; }
+    AdminStrictAutocomplete* poChooser() const { return m_chooser; }
     MakeAPaymentPayeeColumn* column(const QString& method) const;
-    QWidget* adhocColumn() const { return m_adhoc; }
-    AdminDropdownField* adhocPicker() const { return m_adhocPicker; }
-    MakeAPaymentField adhocAmount, adhocInvoice, adhocDescriptor, adhocNote, adhocEmail, adhocAccount, adhocRouting;
-    AdminDialogButton* adhocSubmit() const { return m_adhocSubmit; }
-    AdminDialogButton* createAccountButton() const { return m_createAccount; }
+    MakeAPaymentAdhocColumn* adhocColumn() const { return m_adhoc; }
     MakeAPaymentActionController& actions() { return *m_actions; }
     const std::optional<MakeAPaymentAdhocSeller>& chosenPayee() const { return m_payee; }
     void choosePayee(const std::optional<MakeAPaymentAdhocSeller>& payee);
+    // How many times the seller setup was asked for.
+    int setupLoads() const { return m_setupLoads; }
 
 private:
     void rebuild();
@@ -143,36 +87,36 @@ private:
     void afterSubmit(const MakeAPaymentResult& result);
     void reloadSetup();
     void reloadPayees();
+    QCoro::Task<void> loadPayees();
     void refreshButtons();
     void openCreateAccount();
+    void loadTaxArt();
 
     std::shared_ptr<MakeAPaymentService> m_service;
+    MakeAPaymentViewPorts m_ports;
     // Shared with the submissions in flight, which may end after the view.
     std::shared_ptr<MakeAPaymentActionController> m_actions;
     std::vector<MakeAPaymentPo> m_ledger;
+    bool m_ledgerLoaded = false;
     std::optional<MakeAPaymentPo> m_po;
     std::optional<MakeAPaymentSellerSetup> m_setup;
-    std::vector<MakeAPaymentAdhocSeller> m_payees;  // as loaded
-    std::vector<MakeAPaymentAdhocSeller> m_offered; // the picker: own seller first
+    std::vector<MakeAPaymentAdhocSeller> m_payees; // as loaded
+    bool m_payeesLoading = true;
     std::optional<MakeAPaymentAdhocSeller> m_payee;
     std::optional<QString> m_lastPo;
     bool m_descriptorLinked = true;
     int m_ledgerGeneration = 0;
     int m_setupGeneration = 0;
     int m_payeesGeneration = 0;
+    int m_setupLoads = 0;
 
-    AdminDropdownField* m_chooser = nullptr;
+    AdminStrictAutocomplete* m_chooser = nullptr;
     AdminTextLabel* m_warnings = nullptr;
     AdminTextLabel* m_method = nullptr;
     AdminTextLabel* m_empty = nullptr;
     QScrollArea* m_area = nullptr;
     std::vector<MakeAPaymentPayeeColumn*> m_columns;
-    QWidget* m_adhoc = nullptr;
-    AdminDropdownField* m_adhocPicker = nullptr;
-    AdminTextLabel* m_adhocError = nullptr;
-    QCheckBox* m_defaultBuyer = nullptr;
-    AdminDialogButton* m_adhocSubmit = nullptr;
-    AdminDialogButton* m_createAccount = nullptr;
+    MakeAPaymentAdhocColumn* m_adhoc = nullptr;
 };
 
 // The gate until the password check passes, then the payment view.
@@ -188,6 +132,7 @@ public:
 private:
     void onVerified();
 
+    ProviderContainer* m_container;
     std::shared_ptr<MakeAPaymentService> m_service;
     MakeAPaymentReauthController* m_reauth = nullptr;
     QStackedWidget* m_stack = nullptr;

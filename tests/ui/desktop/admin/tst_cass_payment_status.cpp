@@ -1,6 +1,8 @@
 // The payment status report: state of each row, totals of the whole range
-// whatever the filter or search, money texts, local search and filter, and
-// no request until both dates are chosen.
+// whatever the filter or search, money texts, local search and filter, no
+// request until both dates are chosen, a failed request retried with growing
+// waits, "To" kept on or after "From", and range, filter, search and rows
+// kept for the next visit.
 
 #include "ui/desktop/admin/cass_payment_status_screen.h"
 
@@ -9,9 +11,11 @@
 #include "ui/desktop/admin/admin_grid.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
+#include "support/async_test.h"
 #include "support/loopback_http_server.h"
 
 #include <QAbstractItemModel>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QTableView>
@@ -76,7 +80,9 @@ private Q_SLOTS:
         options.baseUrl = server.baseUrl();
         options.state = &m_state;
         AppWindowTree tree(1366, 800);
-        auto* view = new CassPaymentStatusView(std::make_shared<CassPaymentStatusService>(ApiClient(options)), tree.page);
+        const auto service = std::make_shared<CassPaymentStatusService>(ApiClient(options));
+        CassPaymentStatusReport report([service](QDate from, QDate to) { return service->getReply(from, to); });
+        auto* view = new CassPaymentStatusView(&report, tree.page);
         tree.page->setLayout(new QVBoxLayout);
         tree.page->layout()->addWidget(view);
         QVERIFY(tree.show());
@@ -107,6 +113,21 @@ private Q_SLOTS:
         QTest::keyClicks(view->grid()->searchField()->editor(), QStringLiteral("1,500"));
         QTRY_COMPARE(view->grid()->messageText(), QStringLiteral("No data found"));
         QCOMPARE(server.requests().size(), 1);
+        // A second visit finds the range, filter, search and rows as they were, without a request.
+        view->setFilter(CassPaymentStatusFilter::failed);
+        delete view;
+        auto* again = new CassPaymentStatusView(&report, tree.page);
+        tree.page->layout()->addWidget(again);
+        QCOMPARE(again->grid()->status(), AdminDataGrid::Status::Data);
+        QCOMPARE(again->fromField()->date(), QDate(2026, 12, 1));
+        QCOMPARE(again->toField()->date(), QDate(2026, 12, 27));
+        QCOMPARE(again->grid()->searchField()->editor()->text(), QStringLiteral("1,500"));
+        QCOMPARE(again->tileText(3), QStringLiteral("$2,016.50"));
+        again->grid()->searchField()->editor()->selectAll();
+        QTest::keyClick(again->grid()->searchField()->editor(), Qt::Key_Delete);
+        QTRY_COMPARE(again->grid()->table()->model()->rowCount(), 1);
+        QCOMPARE(server.requests().size(), 1);
+        view = again;
         const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR");
         if (!dir.isEmpty()) {
             view->grid()->searchField()->editor()->clear();
@@ -114,6 +135,61 @@ private Q_SLOTS:
             QTest::qWait(100);
             tree.window.grab().save(QDir(dir).filePath(QStringLiteral("cass_status_1366.png")));
         }
+    }
+
+    void failedLoadsAreRetried_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<bool>("wrongKind");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("status");
+        QTest::newRow("three failures, then rows") << 3 << false << 4 << int(CassPaymentStatusReport::Status::data);
+        QTest::newRow("every try fails") << 99 << false << 11 << int(CassPaymentStatusReport::Status::error);
+        QTest::newRow("a row of the wrong kind is not retried") << 0 << true << 1 << int(CassPaymentStatusReport::Status::error);
+    }
+    void failedLoadsAreRetried()
+    {
+        QFETCH(int, failures);
+        QFETCH(bool, wrongKind);
+        QFETCH(int, requests);
+        QFETCH(int, status);
+        int calls = 0;
+        QList<int> waits;
+        CassPaymentStatusReport report(
+            [&](QDate, QDate) -> QCoro::Task<Json> {
+                if (++calls <= failures)
+                    throw std::runtime_error("connection refused");
+                co_return wrongKind ? Json::array({Json{{"amount_paid", "12"}}}) : statusRows();
+            },
+            [&](int ms) -> QCoro::Task<void> {
+                waits << ms;
+                co_return;
+            });
+        report.setRange(QDate(2026, 12, 1), QDate(2026, 12, 2));
+        QTRY_VERIFY(report.status() != CassPaymentStatusReport::Status::loading);
+        QCOMPARE(report.requests(), requests);
+        QCOMPARE(int(report.status()), status);
+        if (failures == 99)
+            QCOMPARE(waits, (QList<int>{200, 400, 800, 1600, 3200, 6400, 6400, 6400, 6400, 6400}));
+    }
+
+    void toStaysOnOrAfterFrom()
+    {
+        int calls = 0;
+        CassPaymentStatusReport report([&](QDate, QDate) -> QCoro::Task<Json> {
+            ++calls;
+            co_return Json::array();
+        });
+        AppWindowTree tree(1366, 800);
+        auto* view = new CassPaymentStatusView(&report, tree.page);
+        QVERIFY(tree.show());
+        view->fromField()->setDate(QDate::currentDate().addDays(-10));
+        QCOMPARE(calls, 0);
+        view->toField()->setDate(QDate::currentDate().addDays(-20));
+        QCOMPARE(report.toDate(), report.fromDate());
+        QTRY_COMPARE(calls, 1);
+        QCOMPARE(view->toField()->minimumDate(), QDate::currentDate().addDays(-10));
+        QCOMPARE(view->fromField()->maximumDate(), QDate::currentDate().addDays(-10));
     }
 };
 

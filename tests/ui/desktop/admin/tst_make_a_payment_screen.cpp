@@ -1,8 +1,11 @@
 // The payment screen against a loopback server: the password check runs once
-// at a time and only a real pass opens the screen; the chosen PO's columns
-// refuse blocked payees and amounts above the balance, send one payment at a
-// time, show bank numbers masked and keep them (and the token) out of the log;
-// a slow, failed ledger answer never replaces a newer one.
+// at a time and only a real pass opens the screen; the PO is chosen by typing;
+// the chosen PO's columns refuse blocked payees and amounts above the balance,
+// carry their own labels, banner, tax area and multi-line note, send one
+// payment at a time, show bank numbers masked and keep them out of the log;
+// the ad-hoc column groups and searches its payees, takes digits only for the
+// bank numbers and names a bad e-mail list; a slow, failed ledger answer
+// never replaces a newer one.
 
 #include "ui/desktop/admin/make_a_payment_screen.h"
 
@@ -10,6 +13,7 @@
 #include "ui/app_window_tree.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_field.h"
+#include "ui/desktop/admin/admin_form_fields.h"
 #include "ui/desktop/admin/admin_payments_widgets.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/shared/text_controller.h"
@@ -21,6 +25,8 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -44,32 +50,49 @@ Json ledgerRow(const char* po, bool taxBlocked)
                 {"BALANCE_DUE_SALES_TAX", 126},
                 {"BALANCE_DUE_MARDEX", -12.5},
                 {"sales_tax_overlay", taxBlocked},
-                {"overlay_message", "Tax filing on hold"}};
+                {"overlay_message", "Tax filing on hold"},
+                {"TOTAL_PAID_TO_ADHOC", 1234.5}};
 }
 
 // The seller's full numbers as a careless backend might send them.
 const char* const kRouting = "011000015";
 const char* const kAccount = "9876543210";
 
+Json payee(const char* company, const char* id, const char* account)
+{
+    return Json{{"seller_name", nullptr}, {"company_name", company}, {"account_number", account},
+                {"routing_number", "xxxxx0021"}, {"cass_unique_id", id}, {"email", "ap@payee.test"}};
+}
+
 struct PaymentServer {
     LoopbackHttpServer server;
     bool ledgerSilent = false;
     int payments = 0;
+    int adhocPayments = 0;
+    double taxDue = 126;
     PaymentServer()
     {
         server.setHandler([this](const RecordedRequest& r) {
             if (r.path.endsWith(QLatin1String("/admin/cass/transactions"))) {
                 if (ledgerSilent)
                     return TestReply::silent();
-                return TestReply::json(Json::array({ledgerRow("PO-1", true), ledgerRow("PO-2", false)}));
+                Json second = ledgerRow("PO-2", false);
+                second["BALANCE_DUE_SALES_TAX"] = taxDue;
+                return TestReply::json(Json::array({ledgerRow("PO-1", true), second}));
+            }
+            if (r.path.endsWith(QLatin1String("/admin/cass/adhoc-sellers")))
+                return TestReply::json(Json::array({Json{
+                    {"adhoc_seller", Json::array({payee("Harbor Freight", "FER-A-00aa", "xxxxx1111")})},
+                    {"mardex_seller", Json::array({payee("ACME Steel", "FER-S-12", "xxxxx2222")})}}}));
+            if (r.path.endsWith(QLatin1String("/admin/cass/adhoc-payments"))) {
+                ++adhocPayments;
+                return TestReply::json(Json("Paid"));
             }
             if (r.path.contains(QLatin1String("/seller-setup")))
                 return TestReply::json(Json::array({Json{{"routing_number", kRouting},
                                                          {"account_number", kAccount},
                                                          {"payment_method", "ACH"},
                                                          {"seller_id", 7}}}));
-            if (r.path.endsWith(QLatin1String("/admin/cass/adhoc-sellers")))
-                return TestReply::json(Json::array({Json{{"adhoc_seller", Json::array()}, {"mardex_seller", Json::array()}}}));
             if (r.path.endsWith(QLatin1String("/admin/cass/payments"))) {
                 ++payments;
                 return TestReply::json(Json("Payment submitted. Reference PAY-1"));
@@ -85,10 +108,33 @@ std::shared_ptr<MakeAPaymentService> paymentServiceOn(const LoopbackHttpServer& 
     options.baseUrl = server.baseUrl();
     options.state = &state;
     options.idleTimeoutMs = idleMs;
-    auto service = std::make_shared<MakeAPaymentService>(ApiClient(options));
-    service->setPaymentToken(QStringLiteral("secret-payment-token-0123456789"));
-    return service;
+    return std::make_shared<MakeAPaymentService>(ApiClient(options));
 }
+
+MakeAPaymentViewPorts portsWithPrefix()
+{
+    MakeAPaymentViewPorts ports;
+    ports.settings = []() -> QCoro::Task<std::optional<Json>> {
+        co_return Json{{"cass_seller_unique_identifier_prefix", "FER-S-"}};
+    };
+    return ports;
+}
+
+// The view on a window of its own, over a fresh stand-in server.
+struct ShownView {
+    PaymentServer backend;
+    AppWindowTree tree;
+    MakeAPaymentView* view = nullptr;
+    ShownView(AppNetworkState& state, double taxDue = 126) : tree(1920, 1000)
+    {
+        backend.taxDue = taxDue;
+        view = new MakeAPaymentView(paymentServiceOn(backend.server, state), portsWithPrefix(), tree.page);
+        tree.page->setLayout(new QVBoxLayout);
+        tree.page->layout()->addWidget(view);
+    }
+    // Shown with the ledger loaded.
+    bool start() { return backend.server.ok() && tree.show() && QTest::qWaitFor([this] { return view->ledger().size() == 2; }); }
+};
 
 QStringList g_log;
 void collectLog(QtMsgType, const QMessageLogContext&, const QString& message)
@@ -120,9 +166,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<Json>("reply");
         QTest::addColumn<bool>("verified");
-        QTest::newRow("a pass with a token") << Json{{"valid", true}, {"payment_token", "tok"}} << true;
-        QTest::newRow("valid as text") << Json{{"valid", "true"}, {"payment_token", "tok"}} << false;
-        QTest::newRow("valid without a token") << Json{{"valid", true}} << false;
+        QTest::newRow("valid as text") << Json{{"valid", "true"}} << false;
+        QTest::newRow("valid alone") << Json{{"valid", true}} << true;
         QTest::newRow("refused") << Json{{"valid", false}} << false;
     }
     void gateReplies()
@@ -189,7 +234,7 @@ private Q_SLOTS:
         PaymentServer backend;
         QVERIFY(backend.server.ok());
         AppWindowTree tree(width, 1000);
-        auto* view = new MakeAPaymentView(paymentServiceOn(backend.server, m_state), tree.page);
+        auto* view = new MakeAPaymentView(paymentServiceOn(backend.server, m_state), portsWithPrefix(), tree.page);
         tree.page->setLayout(new QVBoxLayout);
         tree.page->layout()->addWidget(view);
         QVERIFY(tree.show());
@@ -211,7 +256,7 @@ private Q_SLOTS:
         // A blocked payee cannot submit, whatever the amount.
         replaceText(tax->amount.input, QStringLiteral("10"));
         QVERIFY(!tax->submitButton()->isEnabled());
-        QVERIFY(tax->findChild<AdminTextLabel*>(QStringLiteral("payeeBlocked"))->isVisible());
+        QVERIFY(tax->bannerYes()->isVisible());
         // More than the balance due.
         replaceText(seller->amount.input, QStringLiteral("1800.01"));
         QVERIFY(!seller->submitButton()->isEnabled());
@@ -230,7 +275,7 @@ private Q_SLOTS:
         PaymentServer backend;
         QVERIFY(backend.server.ok());
         AppWindowTree tree(1366, 1000);
-        auto* view = new MakeAPaymentView(paymentServiceOn(backend.server, m_state), tree.page);
+        auto* view = new MakeAPaymentView(paymentServiceOn(backend.server, m_state), portsWithPrefix(), tree.page);
         QVERIFY(tree.show());
         QTRY_COMPARE(int(view->ledger().size()), 2);
         view->choosePo(QStringLiteral("PO-2"));
@@ -256,7 +301,6 @@ private Q_SLOTS:
         QCOMPARE(tax->amount.text->text(), QString());
         const QString log = g_log.join(QLatin1Char('\n'));
         QVERIFY2(!log.contains(QLatin1String(kAccount)) && !log.contains(QLatin1String(kRouting)), qPrintable(log));
-        QVERIFY2(!log.contains(QLatin1String("secret-payment-token")), qPrintable(log));
         QTest::keyClick(openAdminCard(), Qt::Key_Escape);
     }
 
@@ -266,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(backend.server.ok());
         backend.ledgerSilent = true;
         AppWindowTree tree;
-        auto* view = new MakeAPaymentView(paymentServiceOn(backend.server, m_state, 600), tree.page);
+        auto* view = new MakeAPaymentView(paymentServiceOn(backend.server, m_state, 600), portsWithPrefix(), tree.page);
         QVERIFY(tree.show());
         QTRY_COMPARE(backend.server.count(QStringLiteral("/admin/cass/transactions")), 1);
         backend.ledgerSilent = false;
@@ -275,6 +319,157 @@ private Q_SLOTS:
         // The first load times out now; its failure must not empty the ledger.
         QTest::qWait(1200);
         QCOMPARE(int(view->ledger().size()), 2);
+    }
+
+    // Typing finds the PO; typing over a chosen one withdraws it.
+    void poIsChosenByTyping()
+    {
+        ShownView shown(m_state);
+        QVERIFY(shown.start());
+        MakeAPaymentView* view = shown.view;
+                AdminStrictAutocomplete* chooser = view->poChooser();
+        chooser->input()->editor()->setFocus();
+        QTest::keyClicks(chooser->input()->editor(), QStringLiteral("2"));
+        QTRY_VERIFY(chooser->popup()->isShown());
+        QCOMPARE(chooser->popup()->list()->count(), 1);
+        QTest::keyClick(chooser->input()->editor(), Qt::Key_Down);
+        QTest::keyClick(chooser->input()->editor(), Qt::Key_Return);
+        QVERIFY(view->chosenPo());
+        QCOMPARE(view->chosenPo()->poNumber, QStringLiteral("PO-2"));
+        QTest::keyClicks(chooser->input()->editor(), QStringLiteral("x"));
+        QVERIFY(!view->chosenPo());
+        QCOMPARE(view->column(QStringLiteral("seller_payout"))->descriptor.text->text(), QString());
+    }
+
+    void columnsCarryTheirLabelsBannerTaxAreaAndNote()
+    {
+        ShownView shown(m_state, 0);
+        QVERIFY(shown.start());
+        MakeAPaymentView* view = shown.view;
+        PaymentServer& backend = shown.backend;
+        view->choosePo(QStringLiteral("PO-1"));
+        MakeAPaymentPayeeColumn* seller = view->column(QStringLiteral("seller_payout"));
+        MakeAPaymentPayeeColumn* tax = view->column(QStringLiteral("sales_tax"));
+        QCOMPARE(seller->fieldLabels(), (QStringList{"Enter Payment Amount:", "Seller Invoice Number:"}));
+        QCOMPARE(seller->submitButton()->text(), QStringLiteral("Submit Payment"));
+        // The blocked payee's "Yes" loads the seller setup again.
+        const auto setupCalls = [&backend] {
+            int n = 0;
+            for (const RecordedRequest& r : backend.server.requests())
+                n += r.path.endsWith(QLatin1String("/seller-setup")) ? 1 : 0;
+            return n;
+        };
+        QTRY_COMPARE(setupCalls(), 1);
+        QVERIFY(tax->bannerYes()->isVisible());
+        QVERIFY(!seller->bannerYes()->isVisible());
+        QTest::mouseClick(tax->bannerYes(), Qt::LeftButton);
+        QTRY_COMPARE(setupCalls(), 2);
+        // The tax area is there on the sales-tax column only; "No Taxes Due" with nothing due.
+        QVERIFY(tax->taxArea() && tax->taxArea()->isVisible());
+        QCOMPARE(tax->taxArea()->height(), 95);
+        QVERIFY(!seller->taxArea());
+        QVERIFY(!tax->noTaxesDueLabel()->isVisible());
+        view->choosePo(QStringLiteral("PO-2"));
+        QVERIFY(tax->noTaxesDueLabel()->isVisible());
+        QCOMPARE(tax->noTaxesDueLabel()->text(), QStringLiteral("No Taxes Due"));
+        // The note keeps its lines and is sent as typed.
+        seller->note.note->setFocus();
+        QTest::keyClicks(seller->note.note, QStringLiteral("first"));
+        QTest::keyClick(seller->note.note, Qt::Key_Return);
+        QTest::keyClicks(seller->note.note, QStringLiteral("second"));
+        QCOMPARE(seller->note.text->text(), QStringLiteral("first\nsecond"));
+        replaceText(seller->amount.input, QStringLiteral("100"));
+        QTest::mouseClick(seller->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(backend.payments, 1);
+        const Json body = tryParseJson(backend.server.requests().last().body).value_or(Json());
+        QCOMPARE(body.value("internal_note", std::string()), std::string("first\nsecond"));
+        QTRY_VERIFY(openAdminCard());
+        QTest::keyClick(openAdminCard(), Qt::Key_Escape);
+        shootWindowOf(view, QStringLiteral("make_a_payment_columns.png"));
+    }
+
+    void taxPictureAddress()
+    {
+        ClientConfig client;
+        QVERIFY(!makeAPaymentTaxArtUrl(client));
+        client.extras = Json{{"imgix", Json{{"base_url", "https://ferrolyn.imgix.net/"}}}};
+        QCOMPARE(makeAPaymentTaxArtUrl(client)->toString(),
+                 QStringLiteral("https://ferrolyn.imgix.net/img/uncle-tax-sam.png?q=10&auto=format&flip=h"));
+    }
+
+    void adhocPickerGroupsAndSearches()
+    {
+        ShownView shown(m_state);
+        QVERIFY(shown.start());
+        MakeAPaymentView* view = shown.view;
+                MakeAPaymentPayeePicker* picker = view->adhocColumn()->picker();
+        view->choosePo(QStringLiteral("PO-1"));
+        QTRY_COMPARE(view->column(QStringLiteral("seller_payout"))->rowValue(QStringLiteral("Account Number")),
+                     QStringLiteral("xxxxxx3210"));
+        picker->input()->editor()->setFocus();
+        QTRY_VERIFY(picker->popupShown());
+        const QStringList lines = picker->shownLines();
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines[0], QStringLiteral("Current Seller"));
+        QCOMPARE(lines[1], QStringLiteral("Gulf Coast Metals\nAccount #: xxxxxx3210  \u00b7  Routing #: xxxxx0015"));
+        QCOMPARE(lines[2], QStringLiteral("All Sellers"));
+        QVERIFY(lines[3].startsWith(QLatin1String("Harbor Freight\n")));
+        QVERIFY(lines[4].startsWith(QLatin1String("ACME Steel\n")));
+        QTest::keyClicks(picker->input()->editor(), QStringLiteral("acme"));
+        QCOMPARE(picker->shownLines().size(), 2);
+        QCOMPARE(picker->shownLines()[0], QStringLiteral("All Sellers"));
+        // Choosing fills the e-mail; typing again withdraws the choice.
+        picker->chooseShown(0);
+        QCOMPARE(view->chosenPayee()->cassUniqueId, QStringLiteral("FER-S-12"));
+        QCOMPARE(view->adhocColumn()->email.text->text(), QStringLiteral("ap@payee.test"));
+        QTest::keyClicks(picker->input()->editor(), QStringLiteral("h"));
+        QVERIFY(!view->chosenPayee());
+        QCOMPARE(view->adhocColumn()->email.text->text(), QString());
+        QCOMPARE(view->adhocColumn()->totalPaidLabel()->text(), QStringLiteral("$1,234.50"));
+        shootWindowOf(view, QStringLiteral("make_a_payment_adhoc_picker.png"));
+    }
+
+    void adhocColumnChecksItsFields()
+    {
+        ShownView shown(m_state);
+        QVERIFY(shown.start());
+        MakeAPaymentView* view = shown.view;
+        PaymentServer& backend = shown.backend;
+        view->choosePo(QStringLiteral("PO-1"));
+        MakeAPaymentAdhocColumn* adhoc = view->adhocColumn();
+        // Digits only, 17 for the account and 9 for the routing number.
+        replaceText(adhoc->account.input, QStringLiteral("12ab34"));
+        QCOMPARE(adhoc->account.text->text(), QStringLiteral("1234"));
+        replaceText(adhoc->account.input, QStringLiteral("123456789012345678"));
+        QCOMPARE(adhoc->account.text->text(), QStringLiteral("12345678901234567"));
+        replaceText(adhoc->routing.input, QStringLiteral("0110000159"));
+        QCOMPARE(adhoc->routing.text->text(), QStringLiteral("011000015"));
+        // "Mardex Buyer": the row flips the tick as the box does.
+        QTest::mouseClick(adhoc->defaultBuyerRow(), Qt::LeftButton, {}, QPoint(adhoc->defaultBuyerRow()->width() - 5, 5));
+        QVERIFY(adhoc->defaultBuyer());
+        // The PO's own seller goes by the settings' prefix; a bad e-mail list is named and nothing leaves.
+        QTRY_VERIFY(!view->column(QStringLiteral("seller_payout"))->rowValue(QStringLiteral("Account Number")).startsWith('-'));
+        adhoc->picker()->input()->editor()->setFocus();
+        QTRY_VERIFY(adhoc->picker()->popupShown());
+        adhoc->picker()->chooseShown(0);
+        QVERIFY(view->chosenPayee() && view->chosenPayee()->isCurrentSeller);
+        replaceText(adhoc->amount.input, QStringLiteral("25"));
+        replaceText(adhoc->email.input, QStringLiteral("AP@gulf.test"));
+        QTRY_VERIFY(adhoc->submitButton()->isEnabled());
+        QTest::mouseClick(adhoc->submitButton(), Qt::LeftButton);
+        QCOMPARE(adhoc->emailErrorLine()->text(), QStringLiteral("Enter valid email"));
+        QVERIFY(adhoc->emailErrorLine()->isVisible());
+        QVERIFY(adhoc->email.input->hasError());
+        QCOMPARE(backend.adhocPayments, 0);
+        replaceText(adhoc->email.input, QStringLiteral("ap@gulf.test"));
+        QTest::mouseClick(adhoc->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(backend.adhocPayments, 1);
+        QVERIFY(!adhoc->emailErrorLine()->isVisible());
+        const Json body = tryParseJson(backend.server.requests().last().body).value_or(Json());
+        QCOMPARE(body.value("cass_unique_id", std::string()), std::string("FER-S-7"));
+        QCOMPARE(body.value("is_cass_default_buyer", false), true);
+        QTRY_VERIFY(openAdminCard());
+        QTest::keyClick(openAdminCard(), Qt::Key_Escape);
     }
 };
 
