@@ -100,6 +100,8 @@ private Q_SLOTS:
         settings.dataDir = m_dir.path();
         settings.quiet = true;
         settings.catalogueRows = 50;
+        // The shipment approvals are the zdx client's.
+        settings.consoleClient = QStringLiteral("zdx");
         m_backend = std::make_unique<Backend>(settings);
         m_tokens[QStringLiteral("buyer")] = tokenFor(demoAccountOfKind(QStringLiteral("buyer")).email);
         m_tokens[QStringLiteral("seller")] = tokenFor(demoAccountOfKind(QStringLiteral("seller")).email);

@@ -472,6 +472,11 @@ Json referenceData()
     return data;
 }
 
+QString demoTenant()
+{
+    return kTenant;
+}
+
 Json appConfig()
 {
     Json config = Json::object();
