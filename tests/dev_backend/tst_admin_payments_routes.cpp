@@ -15,6 +15,7 @@
 #include "support/test_metatypes.h"
 
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -108,8 +109,16 @@ private Q_SLOTS:
         // The payment tools are shown on the marketplace's own client.
         settings.consoleClient = QStringLiteral("mardex");
         m_backend = std::make_unique<Backend>(settings);
-        m_admin = tokenFor(QStringLiteral("staff"));
-        m_super = tokenFor(QStringLiteral("admin"));
+        // Every payment screen is a super admin's on this client: two of them.
+        m_admin = tokenFor(QStringLiteral("admin"));
+        UserRow second = *m_backend->store().userByEmail(demoAccountOfKind(QStringLiteral("admin")).email);
+        second.id = 0;
+        second.authId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        second.email = QStringLiteral("second.super@demo.ferrolyn.test");
+        second.user.erase("id");
+        second.user["email_id"] = toStd(second.email);
+        m_backend->store().insertUser(second);
+        m_super = demoAccessToken(*m_backend, second.email);
         m_buyer = tokenFor(QStringLiteral("buyer"));
         // Pending payments settle after two seconds here.
         setSettleSeconds(2);
@@ -356,8 +365,8 @@ private Q_SLOTS:
         QCOMPARE(session.status, 200);
         const QString token = fromStd(bodyOf(session).value("access_token", std::string()));
         QVERIFY(!token.isEmpty());
-        // Reading is allowed.
-        QCOMPARE(call("GET", QStringLiteral("admin/cass/transactions"), token).status, 200);
+        // The plain admin's console has no payment screen on this client, impersonated or not.
+        QCOMPARE(call("GET", QStringLiteral("admin/cass/transactions"), token).status, 403);
         const Json row = payableRow();
         const QString po = fromStd(row.value("PO_NUMBER", std::string()));
         QCOMPARE(verify(token, defaultDemoPassword()).status, 403);

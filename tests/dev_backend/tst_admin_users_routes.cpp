@@ -199,18 +199,19 @@ private Q_SLOTS:
         QVERIFY(!mail.contains("Made-Pass-1"));
     }
 
-    void verificationIsSuperAdminOnly()
+    // The console shows the tool to both staff roles, and both may use it.
+    void verificationIsForBothStaffRoles()
     {
         const Json body{{"email_id", "Someone@Example.test"}, {"status", "invalid"}};
-        QCOMPARE(call("PUT", QStringLiteral("admin/email-verification-status"), tokenOf(QStringLiteral("staff")), body).status, 403);
-        QCOMPARE(call("GET", QStringLiteral("admin/email-verification-status?email_id=bounced.buyer@example.test"),
-                      tokenOf(QStringLiteral("staff"))).status, 403);
+        QCOMPARE(call("PUT", QStringLiteral("admin/email-verification-status"), tokenOf(QStringLiteral("buyer"), QStringLiteral("New-Pass-77")),
+                      body).status, 403);
         const QString admin = tokenOf(QStringLiteral("admin"));
         const RawReply first = call("PUT", QStringLiteral("admin/email-verification-status"), admin, body);
         QCOMPARE(first.status, 200);
         QCOMPARE(first.json()["action"], Json("inserted"));
-        QCOMPARE(call("PUT", QStringLiteral("admin/email-verification-status"), admin, body).json()["action"], Json("updated"));
-        const RawReply seeded = call("GET", QStringLiteral("admin/email-verification-status?email_id=bounced.buyer@example.test"), admin);
+        const QString staff = tokenOf(QStringLiteral("staff"));
+        QCOMPARE(call("PUT", QStringLiteral("admin/email-verification-status"), staff, body).json()["action"], Json("updated"));
+        const RawReply seeded = call("GET", QStringLiteral("admin/email-verification-status?email_id=bounced.buyer@example.test"), staff);
         QCOMPARE(seeded.json()["status"], Json("invalid"));
     }
 

@@ -10,8 +10,9 @@ namespace ferrolyn::devbackend {
 
 namespace admin_access_detail {
 
-// One segment of a path.
+// One segment of a path; an order id, which may hold "/".
 const QString kId = QStringLiteral("[^/]+");
+const QString kOrderId = QStringLiteral(".+");
 
 AdminRouteAccess entry(const char* method, const QString& pattern, QStringList screens)
 {
@@ -128,15 +129,15 @@ std::vector<AdminRouteAccess> buildTable()
               {QStringLiteral("close-order"), QStringLiteral("close-order-and-replenish"), QStringLiteral("cancel-order")}),
         admin("POST", QStringLiteral("close-orders/batch"), {QStringLiteral("close-order")}),
         admin("GET", QStringLiteral("cancel-orders"), {QStringLiteral("cancel-order")}),
-        admin("POST", QStringLiteral("cancel-orders/") + kId + QStringLiteral("/cancel"), {QStringLiteral("cancel-order")}),
+        admin("POST", QStringLiteral("cancel-orders/") + kOrderId + QStringLiteral("/cancel"), {QStringLiteral("cancel-order")}),
         admin("GET", QStringLiteral("shipment-addresses"), {QStringLiteral("shipment-approval")}),
         admin("POST", QStringLiteral("shipment-addresses/action"), {QStringLiteral("shipment-approval")}),
         admin("GET", QStringLiteral("resale-certificates"), {QStringLiteral("resale-certificate-approve-reject")}),
         admin("POST", QStringLiteral("resale-certificates/action"), {QStringLiteral("resale-certificate-approve-reject")}),
         entry("GET", QStringLiteral("resale-certificate-documents/") + kId, {QStringLiteral("resale-certificate-approve-reject")}),
         admin("GET", QStringLiteral("orders/open-pos"), removeTax + QStringList{QStringLiteral("convert-ach-to-bnpl")}),
-        admin("POST", QStringLiteral("orders/") + kId + QStringLiteral("/remove-sales-tax"), removeTax),
-        admin("POST", QStringLiteral("orders/") + kId + QStringLiteral("/convert-ach-to-bnpl"),
+        admin("POST", QStringLiteral("orders/") + kOrderId + QStringLiteral("/remove-sales-tax"), removeTax),
+        admin("POST", QStringLiteral("orders/") + kOrderId + QStringLiteral("/convert-ach-to-bnpl"),
               {QStringLiteral("convert-ach-to-bnpl")}),
         admin("GET", QStringLiteral("sales-tax/exempt-all-users"), removeTax),
         admin("POST", QStringLiteral("sales-tax/exempt-all-users"), removeTax),
