@@ -199,6 +199,37 @@ private Q_SLOTS:
         QVERIFY(!mail.contains("Made-Pass-1"));
     }
 
+    // A seller made in the console belongs to a seller company: the one of
+    // that name, else a new one. Two sellers named to one company claim as one;
+    // the demo seller's company is another.
+    void madeSellersClaimForTheirCompany()
+    {
+        const QString staff = tokenOf(QStringLiteral("staff"));
+        const auto make = [&](const char* email, const char* company) {
+            const Json record{{"email_id", email}, {"password", "Seller-Pass-1"}, {"first_name", "New"}, {"last_name", "Seller"},
+                              {"user_type", "SELLER"}, {"company_name", company}, {"client_company", "Gary"},
+                              {"onboard_source", "ferrolyn"}};
+            return call("POST", QStringLiteral("admin/onboard/user"), staff, sealed(record)).status;
+        };
+        QCOMPARE(make("first.ridge@demo.ferrolyn.test", "Ridge Works"), 200);
+        QCOMPARE(make("second.ridge@demo.ferrolyn.test", "  ridge works "), 200);
+        const QString first = m_backend->signIn(QStringLiteral("first.ridge@demo.ferrolyn.test"), QStringLiteral("Seller-Pass-1"));
+        const QString second = m_backend->signIn(QStringLiteral("second.ridge@demo.ferrolyn.test"), QStringLiteral("Seller-Pass-1"));
+        QString po;
+        for (const Json& offer : call("GET", QStringLiteral("orders/seller/available"), first).json())
+            if (po.isEmpty() && jsonString(offer, "claimed_by") == QLatin1String("READY_TO_CLAIM"))
+                po = jsonString(offer, "buyer_po_number");
+        QVERIFY2(!po.isEmpty(), "the seed offers a claimable order");
+        const Json claim{{"buyer_po_number", toStd(po)}};
+        const RawReply won = call("POST", QStringLiteral("orders/seller/claim"), first, claim);
+        QCOMPARE(won.status, 200);
+        const RawReply colleague = call("POST", QStringLiteral("orders/seller/claim"), second, claim);
+        QCOMPARE(colleague.status, 200);
+        QCOMPARE(jsonString(colleague.json(), "seller_po_number"), jsonString(won.json(), "seller_po_number"));
+        const QString demoSeller = tokenOf(QStringLiteral("seller"));
+        QCOMPARE(call("POST", QStringLiteral("orders/seller/claim"), demoSeller, claim).status, 409);
+    }
+
     // The console shows the tool to both staff roles, and both may use it.
     void verificationIsForBothStaffRoles()
     {

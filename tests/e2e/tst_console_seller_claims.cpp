@@ -10,6 +10,7 @@
 #include "ui/desktop/admin/admin_field.h"
 #include "ui/desktop/admin/admin_user_create_screen.h"
 #include "ui/desktop/primitives/form_input_field.h"
+#include "ui/desktop/seller_orders/claim_dialogs.h"
 #include "ui/desktop/seller_orders/onboarding_gate_dialog.h"
 #include "ui/desktop/seller_orders/order_confirmed_dialog.h"
 #include "ui/desktop/seller_orders/preview_order_list.h"
@@ -36,7 +37,7 @@ using namespace ferrolyn::test;
 
 namespace console_seller_claims_detail {
 
-QString dialogMessage()
+QString shownAdminMessage()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && qobject_cast<AdminDialogCard*>(w))
@@ -45,7 +46,7 @@ QString dialogMessage()
     return {};
 }
 
-bool pressDialogButton(const QString& label)
+bool pressShownAdminButton(const QString& label)
 {
     AdminDialogButton* found = nullptr;
     const auto find = [&] {
@@ -62,14 +63,14 @@ bool pressDialogButton(const QString& label)
     return true;
 }
 
-void typeInto(FormInputField* field, const QString& text)
+void fillAdminField(FormInputField* field, const QString& text)
 {
     field->editor()->setFocus();
     field->editor()->selectAll();
     QTest::keyClicks(field->editor(), text);
 }
 
-void pick(AdminDropdownField* field, const QString& option)
+void pickAdminOption(AdminDropdownField* field, const QString& option)
 {
     QTest::mouseClick(field, Qt::LeftButton);
     QListWidget* list = field->menuList();
@@ -114,18 +115,18 @@ private Q_SLOTS:
         router().go(QStringLiteral("/admin/user/create"));
         QTRY_VERIFY_WITH_TIMEOUT(screen<AdminCreateUserView>(), kSlowStepMs);
         AdminCreateUserView* create = screen<AdminCreateUserView>();
-        typeInto(create->field(QStringLiteral("First Name")), QStringLiteral("Rhea"));
-        typeInto(create->field(QStringLiteral("Last Name")), QStringLiteral("Moss"));
-        typeInto(create->field(QStringLiteral("Email")), kNewSeller);
-        typeInto(create->field(QStringLiteral("Main Company")), kNewCompany);
-        typeInto(create->field(QStringLiteral("Company Entity/Location")), QStringLiteral("Gary"));
-        typeInto(create->field(QStringLiteral("Passcode")), kNewPassword);
-        pick(create->typeField(), QStringLiteral("SELLER"));
+        fillAdminField(create->field(QStringLiteral("First Name")), QStringLiteral("Rhea"));
+        fillAdminField(create->field(QStringLiteral("Last Name")), QStringLiteral("Moss"));
+        fillAdminField(create->field(QStringLiteral("Email")), kNewSeller);
+        fillAdminField(create->field(QStringLiteral("Main Company")), kNewCompany);
+        fillAdminField(create->field(QStringLiteral("Company Entity/Location")), QStringLiteral("Gary"));
+        fillAdminField(create->field(QStringLiteral("Passcode")), kNewPassword);
+        pickAdminOption(create->typeField(), QStringLiteral("SELLER"));
         QTRY_VERIFY_WITH_TIMEOUT(!create->sourceField()->options().isEmpty(), kSlowStepMs);
-        pick(create->sourceField(), QStringLiteral("ferrolyn"));
+        pickAdminOption(create->sourceField(), QStringLiteral("ferrolyn"));
         QTest::mouseClick(create->createButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("User Created"), kSlowStepMs);
-        QVERIFY(pressDialogButton(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownAdminMessage(), QStringLiteral("User Created"), kSlowStepMs);
+        QVERIFY(pressShownAdminButton(QStringLiteral("Ok")));
 
         runTask(performUserLogout(container(), router().location()), kSlowStepMs);
         QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/login"), kSlowStepMs);
