@@ -17,11 +17,14 @@
 #include "ui/desktop/seller_orders/preview_order_row.h"
 #include "ui/desktop/seller_orders/seller_view.h"
 
+#include "support/admin_dialog_driving.h"
+#include "support/app_widgets.h"
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
 #include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
 #include "support/flow_waits.h"
+#include "support/seller_offer_rows.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -36,49 +39,6 @@ using namespace ferrolyn;
 using namespace ferrolyn::test;
 
 namespace console_seller_claims_detail {
-
-QString shownAdminMessage()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && qobject_cast<AdminDialogCard*>(w))
-            if (auto* m = w->findChild<QLabel*>(QStringLiteral("adminDialogMessage")))
-                return m->text();
-    return {};
-}
-
-bool pressShownAdminButton(const QString& label)
-{
-    AdminDialogButton* found = nullptr;
-    const auto find = [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && qobject_cast<AdminDialogCard*>(w))
-                for (auto* b : w->findChildren<AdminDialogButton*>())
-                    if (b->text() == label && b->isVisible() && b->isEnabled())
-                        found = b;
-        return found != nullptr;
-    };
-    if (!QTest::qWaitFor(find, kSlowStepMs))
-        return false;
-    QTest::mouseClick(found, Qt::LeftButton);
-    return true;
-}
-
-void fillAdminField(FormInputField* field, const QString& text)
-{
-    field->editor()->setFocus();
-    field->editor()->selectAll();
-    QTest::keyClicks(field->editor(), text);
-}
-
-void pickAdminOption(AdminDropdownField* field, const QString& option)
-{
-    QTest::mouseClick(field, Qt::LeftButton);
-    QListWidget* list = field->menuList();
-    QVERIFY(list);
-    const auto items = list->findItems(option, Qt::MatchExactly);
-    QVERIFY(!items.isEmpty());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
-}
 
 const QString kNewSeller = QStringLiteral("rhea.moss@ridgeline.test");
 const QString kNewPassword = QStringLiteral("Ridge-Line-42");
@@ -115,18 +75,18 @@ private Q_SLOTS:
         router().go(QStringLiteral("/admin/user/create"));
         QTRY_VERIFY_WITH_TIMEOUT(screen<AdminCreateUserView>(), kSlowStepMs);
         AdminCreateUserView* create = screen<AdminCreateUserView>();
-        fillAdminField(create->field(QStringLiteral("First Name")), QStringLiteral("Rhea"));
-        fillAdminField(create->field(QStringLiteral("Last Name")), QStringLiteral("Moss"));
-        fillAdminField(create->field(QStringLiteral("Email")), kNewSeller);
-        fillAdminField(create->field(QStringLiteral("Main Company")), kNewCompany);
-        fillAdminField(create->field(QStringLiteral("Company Entity/Location")), QStringLiteral("Gary"));
-        fillAdminField(create->field(QStringLiteral("Passcode")), kNewPassword);
-        pickAdminOption(create->typeField(), QStringLiteral("SELLER"));
+        retypeField(create->field(QStringLiteral("First Name")), QStringLiteral("Rhea"));
+        retypeField(create->field(QStringLiteral("Last Name")), QStringLiteral("Moss"));
+        retypeField(create->field(QStringLiteral("Email")), kNewSeller);
+        retypeField(create->field(QStringLiteral("Main Company")), kNewCompany);
+        retypeField(create->field(QStringLiteral("Company Entity/Location")), QStringLiteral("Gary"));
+        retypeField(create->field(QStringLiteral("Passcode")), kNewPassword);
+        pickAdminDropdownOption(create->typeField(), QStringLiteral("SELLER"));
         QTRY_VERIFY_WITH_TIMEOUT(!create->sourceField()->options().isEmpty(), kSlowStepMs);
-        pickAdminOption(create->sourceField(), QStringLiteral("ferrolyn"));
+        pickAdminDropdownOption(create->sourceField(), QStringLiteral("ferrolyn"));
         QTest::mouseClick(create->createButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(shownAdminMessage(), QStringLiteral("User Created"), kSlowStepMs);
-        QVERIFY(pressShownAdminButton(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownAdminDialogMessage(), QStringLiteral("User Created"), kSlowStepMs);
+        QVERIFY(pressAdminDialogButton(QStringLiteral("Ok")));
 
         runTask(performUserLogout(container(), router().location()), kSlowStepMs);
         QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/login"), kSlowStepMs);
@@ -144,7 +104,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(claimView(), kSlowStepMs);
         QPointer<SellerView> view = claimView();
         PreviewOrderRow* row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(view && (row = rowOf(view, order->id)) != nullptr, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view && (row = offerRowOnScreen(view, order->id)) != nullptr, kSlowStepMs);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() - 10));
         // A new seller gives the company's address and phone first.
         QTRY_VERIFY_WITH_TIMEOUT(view && view->gateDialog() && view->gateDialog()->isVisible(), kSlowStepMs);
@@ -190,29 +150,6 @@ private:
             if (v->mode() == SellerOrderMode::claim && v->isVisible())
                 return v;
         return nullptr;
-    }
-    // The row of the order wholly in view, its group scrolled to it.
-    static PreviewOrderRow* rowOf(SellerView* view, const QString& id)
-    {
-        PreviewOrderList* list = view->list();
-        SellerOrderRowsView* group = nullptr;
-        for (SellerOrderRowsView* g : {list->filteredGroup(), list->allGroup()})
-            for (const PreviewOrder& o : g->orders())
-                if (o.id == id)
-                    group = g;
-        if (!group)
-            return nullptr;
-        if (group == list->allGroup() && !list->isAllExpanded()) {
-            QTest::mouseClick(list->allHeader(), Qt::LeftButton);
-            QCoreApplication::processEvents();
-        }
-        group->scrollToOrder(id);
-        QCoreApplication::processEvents();
-        PreviewOrderRow* row = group->builtRowFor(id);
-        if (!row)
-            return nullptr;
-        const QRect onScreen(row->mapTo(group->viewport(), QPoint(0, 0)), row->size());
-        return group->viewport()->rect().contains(onScreen) ? row : nullptr;
     }
     static bool listsPo(BackendHttpPeer& peer, const QString& po)
     {
