@@ -73,8 +73,8 @@ private Q_SLOTS:
         QVERIFY(submitLoginForm(m_window.get(), kDemoAdmin, kDemoPassword, kSlowStepMs));
         QTRY_VERIFY_WITH_TIMEOUT(router().location() != QLatin1String("/login"), kSlowStepMs);
         router().go(QStringLiteral("/admin/user/create"));
-        QTRY_VERIFY_WITH_TIMEOUT(screen<AdminCreateUserView>(), kSlowStepMs);
-        AdminCreateUserView* create = screen<AdminCreateUserView>();
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWidget<AdminCreateUserView>(), kSlowStepMs);
+        AdminCreateUserView* create = visibleWidget<AdminCreateUserView>();
         retypeField(create->field(QStringLiteral("First Name")), QStringLiteral("Rhea"));
         retypeField(create->field(QStringLiteral("Last Name")), QStringLiteral("Moss"));
         retypeField(create->field(QStringLiteral("Email")), kNewSeller);
@@ -136,14 +136,6 @@ private Q_SLOTS:
 private:
     ProviderContainer& container() const { return m_root->container(); }
     AppRouter& router() const { return container().read(appRouterProvider); }
-    template <typename T>
-    T* screen() const
-    {
-        for (T* s : m_window->findChildren<T*>())
-            if (s->isVisible())
-                return s;
-        return nullptr;
-    }
     SellerView* claimView() const
     {
         for (SellerView* v : m_window->findChildren<SellerView*>())
