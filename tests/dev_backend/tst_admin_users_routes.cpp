@@ -97,6 +97,20 @@ private Q_SLOTS:
         QVERIFY(!tokenOf(QStringLiteral("admin")).isEmpty());
     }
 
+    // A password reset only reaches an account below the caller's role: not
+    // one of the same role, the caller's own included.
+    void sameRoleResetIsRefused()
+    {
+        const QString staff = tokenOf(QStringLiteral("staff"));
+        const RawReply reply = call("POST", QStringLiteral("admin/users/reset-password"), staff,
+                                    sealed(Json{{"email_id", toStd(demoAccountOfKind(QStringLiteral("staff")).email)},
+                                                {"password", "Other-Pass-1"}}));
+        QCOMPARE(reply.status, 403);
+        QCOMPARE(jsonString(reply.json(), "error_code"), QStringLiteral("role_not_lower"));
+        QCOMPARE(sessionStatus(staff), 200);
+        QVERIFY(!tokenOf(QStringLiteral("staff")).isEmpty());
+    }
+
     // Listing pages: both numbers are required and positive, a limit over 500
     // is held to 500, and a page past the first starts where the one before ended.
     void pagingIsCheckedAndHeld_data()
