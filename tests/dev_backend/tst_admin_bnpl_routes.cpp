@@ -132,7 +132,8 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(Json, body);
         QFETCH(int, status);
-        const Reply reply = call("POST", path, m_admin, body);
+        // Limit increases are a super admin's screen; the rest is both roles'.
+        const Reply reply = call("POST", path, path.contains(QLatin1String("/increase/")) ? m_super : m_admin, body);
         QCOMPARE(reply.status, status);
         QVERIFY(!bodyOf(reply).value("error", std::string()).empty());
     }
@@ -174,18 +175,18 @@ private Q_SLOTS:
                       Json{{"request_increase_credit", 40000}})
                      .status,
                  200);
-        const Json requests = bodyOf(call("GET", QStringLiteral("admin/bnpl/increase/credit-requests?page=1&limit=50"), m_admin));
+        const Json requests = bodyOf(call("GET", QStringLiteral("admin/bnpl/increase/credit-requests?page=1&limit=50"), m_super));
         QString id;
         for (const Json& r : requests.value("items", Json::array()))
             if (r.value("user_id", qint64(0)) == 1001 && r.value("status", std::string()) == "pending")
                 id = fromStd(r.value("user_request_increase_credit_id", std::string()));
         QVERIFY(!id.isEmpty());
         const Json decision{{"user_id", 1001}, {"is_approved", true}, {"user_request_increase_credit_id", toStd(id)}};
-        QCOMPARE(call("POST", QStringLiteral("admin/bnpl/increase/credit-requests/action"), m_admin, decision).status, 200);
+        QCOMPARE(call("POST", QStringLiteral("admin/bnpl/increase/credit-requests/action"), m_super, decision).status, 200);
         QCOMPARE(buyerTerms().value("mardex_credit_limit", Json()), Json(40000));
         QVERIFY(!buyerTerms().contains("credit_increase_request"));
         // Once decided, the same request is refused.
-        QCOMPARE(call("POST", QStringLiteral("admin/bnpl/increase/credit-requests/action"), m_admin, decision).status, 409);
+        QCOMPARE(call("POST", QStringLiteral("admin/bnpl/increase/credit-requests/action"), m_super, decision).status, 409);
     }
 
     void impersonatedSessionChangesNoCredit()

@@ -59,6 +59,8 @@ private Q_SLOTS:
         settings.dataDir = m_dir.path();
         settings.quiet = true;
         settings.catalogueRows = 50;
+        // The checkout configuration is shown on the duvanel client only.
+        settings.consoleClient = QStringLiteral("duvanel");
         m_backend = std::make_unique<Backend>(settings);
         m_super = tokenFor(demoAccountOfKind(QStringLiteral("admin")).email);
         m_buyer = tokenFor(demoAccountOfKind(QStringLiteral("buyer")).email);

@@ -84,6 +84,10 @@ private Q_SLOTS:
         settings.dataDir = m_dir.path();
         settings.quiet = true;
         settings.catalogueRows = 50;
+        // The tenants screen is the marketplace's own client's.
+        settings.consoleClient = QStringLiteral("mardex");
+        // The partner keys' screen is offered with the external API on.
+        settings.externalApi = true;
         m_backend = std::make_unique<Backend>(settings);
         m_tokens[QStringLiteral("buyer")] = tokenFor(demoAccountOfKind(QStringLiteral("buyer")).email);
         m_tokens[QStringLiteral("super")] = tokenFor(demoAccountOfKind(QStringLiteral("admin")).email);

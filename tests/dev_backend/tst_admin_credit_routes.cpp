@@ -79,6 +79,8 @@ private Q_SLOTS:
         settings.dataDir = m_dir.path();
         settings.quiet = true;
         settings.catalogueRows = 50;
+        // The buyer payment ledger is shown on the marketplace's own client.
+        settings.consoleClient = QStringLiteral("mardex");
         m_backend = std::make_unique<Backend>(settings);
         m_admin = tokenFor(QStringLiteral("staff"));
         m_super = tokenFor(QStringLiteral("admin"));

@@ -118,7 +118,8 @@ private Q_SLOTS:
         settings.catalogueRows = 50;
         m_backend = std::make_unique<Backend>(settings);
         m_tokens[QStringLiteral("buyer")] = tokenFor(demoAccountOfKind(QStringLiteral("buyer")).email);
-        m_tokens[QStringLiteral("admin")] = tokenFor(demoAccountOfKind(QStringLiteral("staff")).email);
+        // The invoicing screens are a super admin's.
+        m_tokens[QStringLiteral("admin")] = tokenFor(demoAccountOfKind(QStringLiteral("admin")).email);
     }
 
     void everyCallIsGuarded_data()

@@ -40,7 +40,8 @@ class TstAdminOrderActionsRoutes : public QObject {
 
     Json achOrder(const QString& po)
     {
-        for (const Json& o : jsonOf(call("GET", QStringLiteral("close-orders/ach"), QStringLiteral("admin"))))
+        // On this client the cash-in-advance closing is a super admin's screen.
+        for (const Json& o : jsonOf(call("GET", QStringLiteral("close-orders/ach"), QStringLiteral("super"))))
             if (jsonString(o, "buyer_po_number") == po)
                 return o;
         return Json();
@@ -49,7 +50,7 @@ class TstAdminOrderActionsRoutes : public QObject {
 
     Json listed(const QString& path, const char* poKey, const QString& po)
     {
-        Json rows = jsonOf(call("GET", path, QStringLiteral("admin")));
+        Json rows = jsonOf(call("GET", path, QStringLiteral("super")));
         if (rows.is_object())
             rows = rows["items"];
         for (const Json& o : rows)
@@ -100,6 +101,8 @@ private Q_SLOTS:
         settings.dataDir = m_dir.path();
         settings.quiet = true;
         settings.catalogueRows = 50;
+        // The shipment approvals are the zdx client's.
+        settings.consoleClient = QStringLiteral("zdx");
         m_backend = std::make_unique<Backend>(settings);
         m_tokens[QStringLiteral("buyer")] = tokenFor(demoAccountOfKind(QStringLiteral("buyer")).email);
         m_tokens[QStringLiteral("seller")] = tokenFor(demoAccountOfKind(QStringLiteral("seller")).email);
@@ -112,10 +115,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("superOnly");
-        QTest::newRow("ach list") << QByteArray("GET") << QStringLiteral("close-orders/ach") << false;
+        QTest::newRow("ach list") << QByteArray("GET") << QStringLiteral("close-orders/ach") << true;
         QTest::newRow("bnpl list") << QByteArray("GET") << QStringLiteral("close-orders/bnpl") << false;
         QTest::newRow("close") << QByteArray("POST") << QStringLiteral("close-orders/action") << false;
-        QTest::newRow("batch") << QByteArray("POST") << QStringLiteral("close-orders/batch") << false;
+        QTest::newRow("batch") << QByteArray("POST") << QStringLiteral("close-orders/batch") << true;
         QTest::newRow("cancel list") << QByteArray("GET") << QStringLiteral("cancel-orders?page=1&limit=10") << false;
         QTest::newRow("cancel") << QByteArray("POST") << QStringLiteral("cancel-orders/ord-5101/cancel") << false;
         QTest::newRow("shipments") << QByteArray("GET") << QStringLiteral("shipment-addresses?page=1&limit=10") << false;
@@ -272,7 +275,7 @@ private Q_SLOTS:
         again["request_id"] = "t-2";
         QCOMPARE(call("POST", QStringLiteral("close-orders/action"), QStringLiteral("admin"), again).status, 409);
         const auto batch = [&](const QString& requestId) {
-            return jsonOf(call("POST", QStringLiteral("close-orders/batch"), QStringLiteral("admin"),
+            return jsonOf(call("POST", QStringLiteral("close-orders/batch"), QStringLiteral("super"),
                                Json{{"po_numbers", Json::array({order.buyerPoNumber})}, {"request_id", requestId}}));
         };
         QCOMPARE(batch(QStringLiteral("t-3"))["closed"], Json::array({order.buyerPoNumber}));

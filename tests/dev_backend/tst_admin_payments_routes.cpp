@@ -17,6 +17,7 @@
 #include "support/test_metatypes.h"
 
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -135,9 +136,19 @@ private Q_SLOTS:
         settings.dataDir = m_dir.path();
         settings.quiet = true;
         settings.catalogueRows = 50;
+        // The payment tools are shown on the marketplace's own client.
+        settings.consoleClient = QStringLiteral("mardex");
         m_backend = std::make_unique<Backend>(settings);
-        m_admin = tokenFor(QStringLiteral("staff"));
-        m_super = tokenFor(QStringLiteral("admin"));
+        // Every payment screen is a super admin's on this client: two of them.
+        m_admin = tokenFor(QStringLiteral("admin"));
+        UserRow second = *m_backend->store().userByEmail(demoAccountOfKind(QStringLiteral("admin")).email);
+        second.id = 0;
+        second.authId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        second.email = QStringLiteral("second.super@demo.ferrolyn.test");
+        second.user.erase("id");
+        second.user["email_id"] = toStd(second.email);
+        m_backend->store().insertUser(second);
+        m_super = demoAccessToken(*m_backend, second.email);
         m_buyer = tokenFor(QStringLiteral("buyer"));
         QCOMPARE(verify(m_admin, defaultDemoPassword()).status, 200);
         // Pending payments settle after two seconds here.
@@ -434,8 +445,8 @@ private Q_SLOTS:
         QCOMPARE(session.status, 200);
         const QString token = fromStd(bodyOf(session).value("access_token", std::string()));
         QVERIFY(!token.isEmpty());
-        // Reading is allowed.
-        QCOMPARE(call("GET", QStringLiteral("admin/cass/transactions"), token).status, 200);
+        // The plain admin's console has no payment screen on this client, impersonated or not.
+        QCOMPARE(call("GET", QStringLiteral("admin/cass/transactions"), token).status, 403);
         const Json row = payableRow();
         const QString po = fromStd(row.value("PO_NUMBER", std::string()));
         QCOMPARE(verify(token, defaultDemoPassword()).status, 403);

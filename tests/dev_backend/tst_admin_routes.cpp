@@ -1,7 +1,7 @@
 // The admin surface of the local backend: every /admin/* data call refuses a
-// caller without a session, a buyer, a seller, a plain admin where only a
-// super admin may act, and any admin naming another tenant; the lists page
-// with a server cap on the page size.
+// caller without a session, a buyer, a seller, staff the demo tenant's
+// console does not show its screen to, and any admin naming another tenant;
+// the lists page with a server cap on the page size.
 
 #include "server/admin_guard.h"
 #include "server/backend.h"
@@ -16,44 +16,47 @@ using namespace ferrolyn::devbackend;
 
 namespace {
 
+// Who the demo tenant's console shows the screen of a call to.
+enum class Shown { Both, SuperOnly, Nobody };
+
 struct Call {
     QByteArray method;
     QString path; // under /functions/v1/admin/
     QByteArray body;
-    bool superOnly = false;
+    Shown shown = Shown::Both;
 };
 
 QList<Call> adminCalls()
 {
     return {
-        {"GET", QStringLiteral("users?page=1&limit=10"), {}, false},
-        {"PUT", QStringLiteral("users/1001/status"), R"({"is_active":true})", false},
-        {"PUT", QStringLiteral("users/1001/tax-exemption"), R"({"is_sales_tax_exempt":true})", false},
-        {"GET", QStringLiteral("pre-approved-emails?page=1&limit=10"), {}, false},
-        {"POST", QStringLiteral("pre-approved-emails"), R"({"emails":[{"email_id":"new@x.test","cohort":null}]})", false},
-        {"GET", QStringLiteral("reference-data"), {}, false},
-        {"POST", QStringLiteral("cohorts"), R"({"cohort_name":"spring"})", true},
-        {"GET", QStringLiteral("tenants"), {}, true},
-        {"GET", QStringLiteral("search-pricing-uploads/versions?file_type=pricing"), {}, true},
-        {"POST", QStringLiteral("search-pricing-uploads/init"), "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"pricing.xlsx\"\r\n\r\nPK\r\n--b--\r\n", true},
-        {"POST", QStringLiteral("search-pricing-uploads/chunks"), R"({"upload_id":"x","stream":"s","part_no":0,"total_parts":1,"rows":[]})", true},
-        {"POST", QStringLiteral("search-pricing-uploads/apply"), R"({"upload_id":"x","abort":true})", true},
-        {"POST", QStringLiteral("search-pricing-uploads/revert"), R"({"file_type":"search","version":"v1"})", true},
-        {"POST", QStringLiteral("search-pricing-uploads"), "--b\r\nContent-Disposition: form-data; name=\"file_type\"\r\n\r\nsearch\r\n--b--\r\n", true},
-        {"GET", QStringLiteral("onboard/pending"), {}, false},
-        {"POST", QStringLiteral("onboard/reject"), R"({"id":"signup-1"})", false},
-        {"GET", QStringLiteral("users/spread"), {}, true},
-        {"GET", QStringLiteral("checkout-config"), {}, true},
-        {"POST", QStringLiteral("checkout-config"), R"({"checkout_cutoff_time":"15:00"})", true},
-        {"POST", QStringLiteral("notifications/broadcast"), R"({"message":"Hi","send_to":"ALL","priority":"LOW","action":"REFRESH"})", true},
-        {"GET", QStringLiteral("email-templates"), {}, false},
-        {"POST", QStringLiteral("email-templates"), R"({"id":null,"event":null,"display_event":"Guard","html_template":"<p>x</p>","subject":"","version":0})", false},
-        {"POST", QStringLiteral("email-templates/test"), R"({"event":"E","subject":"S","html":"<p>x</p>","email_ids":["a@x.test"]})", false},
-        {"GET", QStringLiteral("email-outbox"), {}, false},
-        {"POST", QStringLiteral("email-generate"), R"({"event":"ACCOUNT_STATEMENT","company_id":"1","to_email":"a@x.test"})", false},
-        {"GET", QStringLiteral("email-generate-po-details/PO-1"), {}, false},
-        {"GET", QStringLiteral("notifications/events"), {}, false},
-        {"GET", QStringLiteral("orders/all-pos"), {}, false},
+        {"GET", QStringLiteral("users?page=1&limit=10"), {}, Shown::Both},
+        {"PUT", QStringLiteral("users/1001/status"), R"({"is_active":true})", Shown::Both},
+        {"PUT", QStringLiteral("users/1001/tax-exemption"), R"({"is_sales_tax_exempt":true})", Shown::Both},
+        {"GET", QStringLiteral("pre-approved-emails?page=1&limit=10"), {}, Shown::Both},
+        {"POST", QStringLiteral("pre-approved-emails"), R"({"emails":[{"email_id":"new@x.test","cohort":null}]})", Shown::Both},
+        {"GET", QStringLiteral("reference-data"), {}, Shown::Both},
+        {"POST", QStringLiteral("cohorts"), R"({"cohort_name":"spring"})", Shown::SuperOnly},
+        {"GET", QStringLiteral("tenants"), {}, Shown::Nobody},
+        {"GET", QStringLiteral("search-pricing-uploads/versions?file_type=pricing"), {}, Shown::SuperOnly},
+        {"POST", QStringLiteral("search-pricing-uploads/init"), "--b\r\nContent-Disposition: form-data; name=\"file\"; filename=\"pricing.xlsx\"\r\n\r\nPK\r\n--b--\r\n", Shown::SuperOnly},
+        {"POST", QStringLiteral("search-pricing-uploads/chunks"), R"({"upload_id":"x","stream":"s","part_no":0,"total_parts":1,"rows":[]})", Shown::SuperOnly},
+        {"POST", QStringLiteral("search-pricing-uploads/apply"), R"({"upload_id":"x","abort":true})", Shown::SuperOnly},
+        {"POST", QStringLiteral("search-pricing-uploads/revert"), R"({"file_type":"search","version":"v1"})", Shown::SuperOnly},
+        {"POST", QStringLiteral("search-pricing-uploads"), "--b\r\nContent-Disposition: form-data; name=\"file_type\"\r\n\r\nsearch\r\n--b--\r\n", Shown::SuperOnly},
+        {"GET", QStringLiteral("onboard/pending"), {}, Shown::Both},
+        {"POST", QStringLiteral("onboard/reject"), R"({"id":"signup-1"})", Shown::Both},
+        {"GET", QStringLiteral("users/spread"), {}, Shown::SuperOnly},
+        {"GET", QStringLiteral("checkout-config"), {}, Shown::Nobody},
+        {"POST", QStringLiteral("checkout-config"), R"({"checkout_cutoff_time":"15:00"})", Shown::Nobody},
+        {"POST", QStringLiteral("notifications/broadcast"), R"({"message":"Hi","send_to":"ALL","priority":"LOW","action":"REFRESH"})", Shown::SuperOnly},
+        {"GET", QStringLiteral("email-templates"), {}, Shown::SuperOnly},
+        {"POST", QStringLiteral("email-templates"), R"({"id":null,"event":null,"display_event":"Guard","html_template":"<p>x</p>","subject":"","version":0})", Shown::SuperOnly},
+        {"POST", QStringLiteral("email-templates/test"), R"({"event":"E","subject":"S","html":"<p>x</p>","email_ids":["a@x.test"]})", Shown::SuperOnly},
+        {"GET", QStringLiteral("email-outbox"), {}, Shown::SuperOnly},
+        {"POST", QStringLiteral("email-generate"), R"({"event":"ACCOUNT_STATEMENT","company_id":"1","to_email":"a@x.test"})", Shown::SuperOnly},
+        {"GET", QStringLiteral("email-generate-po-details/PO-1"), {}, Shown::SuperOnly},
+        {"GET", QStringLiteral("notifications/events"), {}, Shown::SuperOnly},
+        {"GET", QStringLiteral("orders/all-pos"), {}, Shown::SuperOnly},
     };
 }
 
@@ -135,16 +138,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("superOnly");
+        QTest::addColumn<int>("shown");
         for (const Call& c : adminCalls())
-            QTest::newRow(qPrintable(c.method + ' ' + c.path.section(QLatin1Char('?'), 0, 0))) << c.method << c.path << c.body << c.superOnly;
+            QTest::newRow(qPrintable(c.method + ' ' + c.path.section(QLatin1Char('?'), 0, 0))) << c.method << c.path << c.body << int(c.shown);
     }
     void everyCallIsGuarded()
     {
         QFETCH(QByteArray, method);
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
-        QFETCH(bool, superOnly);
+        QFETCH(int, shown);
         QCOMPARE(call(method, path, QString(), body).status, 401);
         for (const QString& who : {QStringLiteral("buyer"), QStringLiteral("seller")}) {
             const Reply r = call(method, path, m_tokens[who], body);
@@ -152,14 +155,17 @@ private Q_SLOTS:
             QVERIFY(tryParseJson(r.body)->value("error", std::string()).size() > 0);
         }
         const Reply plain = call(method, path, m_tokens[QStringLiteral("admin")], body);
-        if (superOnly)
+        if (Shown(shown) != Shown::Both)
             QCOMPARE(plain.status, 403);
         else
             QVERIFY2(plain.status != 401 && plain.status != 403, qPrintable(QString::number(plain.status)));
         // Any admin naming another tenant is refused before the call runs.
         QCOMPARE(call(method, path, m_tokens[QStringLiteral("super")], body, "mardex").status, 403);
-        const Reply allowed = call(method, path, m_tokens[QStringLiteral("super")], body, "ferrolyn");
-        QVERIFY2(allowed.status != 401 && allowed.status != 403, qPrintable(QString::number(allowed.status) + allowed.body));
+        const Reply super = call(method, path, m_tokens[QStringLiteral("super")], body, "ferrolyn");
+        if (Shown(shown) == Shown::Nobody)
+            QCOMPARE(super.status, 403);
+        else
+            QVERIFY2(super.status != 401 && super.status != 403, qPrintable(QString::number(super.status) + super.body));
     }
 
     // Pages are capped at 500 rows whatever the client asks; the total tells

@@ -81,6 +81,8 @@ private Q_SLOTS:
         settings.dataDir = m_dir.path();
         settings.quiet = true;
         settings.catalogueRows = 50;
+        // The tooltip screens are both staff roles' on the zdx client.
+        settings.consoleClient = QStringLiteral("zdx");
         m_backend = std::make_unique<Backend>(settings);
         m_admin = tokenFor(demoAccountOfKind(QStringLiteral("staff")).email);
         m_buyer = tokenFor(demoAccountOfKind(QStringLiteral("buyer")).email);

@@ -97,6 +97,20 @@ private Q_SLOTS:
         QVERIFY(!tokenOf(QStringLiteral("admin")).isEmpty());
     }
 
+    // A password reset only reaches an account below the caller's role: not
+    // one of the same role, the caller's own included.
+    void sameRoleResetIsRefused()
+    {
+        const QString staff = tokenOf(QStringLiteral("staff"));
+        const RawReply reply = call("POST", QStringLiteral("admin/users/reset-password"), staff,
+                                    sealed(Json{{"email_id", toStd(demoAccountOfKind(QStringLiteral("staff")).email)},
+                                                {"password", "Other-Pass-1"}}));
+        QCOMPARE(reply.status, 403);
+        QCOMPARE(jsonString(reply.json(), "error_code"), QStringLiteral("role_not_lower"));
+        QCOMPARE(sessionStatus(staff), 200);
+        QVERIFY(!tokenOf(QStringLiteral("staff")).isEmpty());
+    }
+
     // Listing pages: both numbers are required and positive, a limit over 500
     // is held to 500, and a page past the first starts where the one before ended.
     void pagingIsCheckedAndHeld_data()
@@ -199,18 +213,50 @@ private Q_SLOTS:
         QVERIFY(!mail.contains("Made-Pass-1"));
     }
 
-    void verificationIsSuperAdminOnly()
+    // A seller made in the console belongs to a seller company: the one of
+    // that name, else a new one. Two sellers named to one company claim as one;
+    // the demo seller's company is another.
+    void madeSellersClaimForTheirCompany()
+    {
+        const QString staff = tokenOf(QStringLiteral("staff"));
+        const auto make = [&](const char* email, const char* company) {
+            const Json record{{"email_id", email}, {"password", "Seller-Pass-1"}, {"first_name", "New"}, {"last_name", "Seller"},
+                              {"user_type", "SELLER"}, {"company_name", company}, {"client_company", "Gary"},
+                              {"onboard_source", "ferrolyn"}};
+            return call("POST", QStringLiteral("admin/onboard/user"), staff, sealed(record)).status;
+        };
+        QCOMPARE(make("first.ridge@demo.ferrolyn.test", "Ridge Works"), 200);
+        QCOMPARE(make("second.ridge@demo.ferrolyn.test", "  ridge works "), 200);
+        const QString first = m_backend->signIn(QStringLiteral("first.ridge@demo.ferrolyn.test"), QStringLiteral("Seller-Pass-1"));
+        const QString second = m_backend->signIn(QStringLiteral("second.ridge@demo.ferrolyn.test"), QStringLiteral("Seller-Pass-1"));
+        QString po;
+        for (const Json& offer : call("GET", QStringLiteral("orders/seller/available"), first).json())
+            if (po.isEmpty() && jsonString(offer, "claimed_by") == QLatin1String("READY_TO_CLAIM"))
+                po = jsonString(offer, "buyer_po_number");
+        QVERIFY2(!po.isEmpty(), "the seed offers a claimable order");
+        const Json claim{{"buyer_po_number", toStd(po)}};
+        const RawReply won = call("POST", QStringLiteral("orders/seller/claim"), first, claim);
+        QCOMPARE(won.status, 200);
+        const RawReply colleague = call("POST", QStringLiteral("orders/seller/claim"), second, claim);
+        QCOMPARE(colleague.status, 200);
+        QCOMPARE(jsonString(colleague.json(), "seller_po_number"), jsonString(won.json(), "seller_po_number"));
+        const QString demoSeller = tokenOf(QStringLiteral("seller"));
+        QCOMPARE(call("POST", QStringLiteral("orders/seller/claim"), demoSeller, claim).status, 409);
+    }
+
+    // The console shows the tool to both staff roles, and both may use it.
+    void verificationIsForBothStaffRoles()
     {
         const Json body{{"email_id", "Someone@Example.test"}, {"status", "invalid"}};
-        QCOMPARE(call("PUT", QStringLiteral("admin/email-verification-status"), tokenOf(QStringLiteral("staff")), body).status, 403);
-        QCOMPARE(call("GET", QStringLiteral("admin/email-verification-status?email_id=bounced.buyer@example.test"),
-                      tokenOf(QStringLiteral("staff"))).status, 403);
+        QCOMPARE(call("PUT", QStringLiteral("admin/email-verification-status"), tokenOf(QStringLiteral("buyer"), QStringLiteral("New-Pass-77")),
+                      body).status, 403);
         const QString admin = tokenOf(QStringLiteral("admin"));
         const RawReply first = call("PUT", QStringLiteral("admin/email-verification-status"), admin, body);
         QCOMPARE(first.status, 200);
         QCOMPARE(first.json()["action"], Json("inserted"));
-        QCOMPARE(call("PUT", QStringLiteral("admin/email-verification-status"), admin, body).json()["action"], Json("updated"));
-        const RawReply seeded = call("GET", QStringLiteral("admin/email-verification-status?email_id=bounced.buyer@example.test"), admin);
+        const QString staff = tokenOf(QStringLiteral("staff"));
+        QCOMPARE(call("PUT", QStringLiteral("admin/email-verification-status"), staff, body).json()["action"], Json("updated"));
+        const RawReply seeded = call("GET", QStringLiteral("admin/email-verification-status?email_id=bounced.buyer@example.test"), staff);
         QCOMPARE(seeded.json()["status"], Json("invalid"));
     }
 

@@ -81,6 +81,22 @@ private Q_SLOTS:
         QCOMPARE(signup(email).status, 409);
     }
 
+    // A seller who signs up belongs to a seller company from the start and can claim.
+    void aSignedUpSellerClaims()
+    {
+        const RawReply reply = signup(QStringLiteral("new.seller@approved.ferrolyn.test"), QStringLiteral("SELLER"));
+        QCOMPARE(reply.status, 200);
+        const QString token = jsonString(reply.json().value("session", Json::object()), "access_token");
+        QVERIFY(!token.isEmpty());
+        QString po;
+        for (const Json& offer : m_backend->call("GET", QStringLiteral("orders/seller/available"), token).json())
+            if (po.isEmpty() && jsonString(offer, "claimed_by") == QLatin1String("READY_TO_CLAIM"))
+                po = jsonString(offer, "buyer_po_number");
+        QVERIFY2(!po.isEmpty(), "the seed offers a claimable order");
+        QCOMPARE(m_backend->call("POST", QStringLiteral("orders/seller/claim"), token, Json{{"buyer_po_number", toStd(po)}}).status,
+                 200);
+    }
+
     void companiesAndDeviceApproval()
     {
         const QByteArray key = m_backend->publishableKey().toUtf8();

@@ -222,6 +222,11 @@ private slots:
         QVERIFY(!jsonString(first.json(), "buyer_internal_po").isEmpty());
         const RawReply second = call("POST", QStringLiteral("orders/seller/claim"), m_seller, Json{{"buyer_po_number", toStd(po)}});
         QCOMPARE(second.status, 409);
+        // The winner asking again (its reply was lost) is told it won, with the same numbers.
+        const RawReply retry = call("POST", QStringLiteral("orders/seller/claim"), m_seller2, Json{{"buyer_po_number", toStd(po)}});
+        QCOMPARE(retry.status, 200);
+        QCOMPARE(jsonString(retry.json(), "seller_po_number"), sellerPo);
+        QCOMPARE(jsonString(retry.json(), "buyer_internal_po"), jsonString(first.json(), "buyer_internal_po"));
         const RawReply unknown = call("POST", QStringLiteral("orders/seller/claim"), m_seller, Json{{"buyer_po_number", "S-NOPE"}});
         QCOMPARE(unknown.status, 404);
         QVERIFY(offerOf(m_seller, po).is_null());
@@ -268,7 +273,9 @@ private slots:
         QVERIFY(offerOf(m_seller, po).is_null());
     }
 
-    // Twenty claims of one order in flight at once over separate connections: one wins.
+    // Twenty claims of one order in flight at once over separate connections,
+    // half from each of two companies: one company wins, each of its claims is
+    // told so with the same seller PO, each of the other's gets a conflict.
     void twentySimultaneousClaimsHaveExactlyOneWinner()
     {
         const QString po = nextClaimable();
@@ -283,15 +290,20 @@ private slots:
             replies.push_back(managers.back()->post(request, body));
         }
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); }), 30000);
-        int wins = 0, conflicts = 0;
-        for (QNetworkReply* r : replies) {
+        int wins[2] = {0, 0}, conflicts[2] = {0, 0};
+        QSet<QString> sellerPos;
+        for (int i = 0; i < 20; ++i) {
+            QNetworkReply* r = replies[std::size_t(i)];
             const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            wins += status == 200;
-            conflicts += status == 409;
+            wins[i % 2] += status == 200;
+            conflicts[i % 2] += status == 409;
+            if (status == 200)
+                sellerPos << jsonString(Json::parse(r->readAll().toStdString()), "seller_po_number");
             r->deleteLater();
         }
-        QCOMPARE(wins, 1);
-        QCOMPARE(conflicts, 19);
+        QVERIFY2((wins[0] == 10 && conflicts[1] == 10) || (wins[1] == 10 && conflicts[0] == 10),
+                 qPrintable(QStringLiteral("%1/%2 wins, %3/%4 conflicts").arg(wins[0]).arg(wins[1]).arg(conflicts[0]).arg(conflicts[1])));
+        QCOMPARE(sellerPos.size(), 1);
     }
 
     void visibilityAndViewsArePerSeller()

@@ -170,11 +170,13 @@ private Q_SLOTS:
         // The backend refuses the plain admin what the super admin may do.
         const QString staff = AppNetworkState::instance().accessToken;
         QCOMPARE(callWith(*m_backend, "POST", QStringLiteral("admin/impersonation/start"), staff, Json{{"user_id", 1003}}), 403);
-        // So are the super admin's data routes (spread users, verification
-        // status), while the list of users answers the plain admin.
+        // So are the super admin's data routes (spread users, the mail
+        // outbox), while what the plain admin's navigation shows answers:
+        // the list of users, the verification status (here: no address given).
         QCOMPARE(callWith(*m_backend, "GET", QStringLiteral("admin/users/spread"), staff, Json()), 403);
-        QCOMPARE(callWith(*m_backend, "GET", QStringLiteral("admin/email-verification-status"), staff, Json()), 403);
+        QCOMPARE(callWith(*m_backend, "GET", QStringLiteral("admin/email-outbox"), staff, Json()), 403);
         QCOMPARE(callWith(*m_backend, "GET", QStringLiteral("admin/users?page=1&limit=10"), staff, Json()), 200);
+        QCOMPARE(callWith(*m_backend, "GET", QStringLiteral("admin/email-verification-status"), staff, Json()), 400);
     }
 
 private:

@@ -20,6 +20,8 @@
 #include "ui/desktop/admin/admin_user_create_screen.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
+#include "support/admin_dialog_driving.h"
+#include "support/app_widgets.h"
 #include "support/async_test.h"
 #include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
@@ -46,28 +48,6 @@ using namespace ferrolyn::test;
 
 namespace admin_users_access_flow_detail {
 
-AdminDialogButton* topCardButton(const QString& label)
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || !qobject_cast<AdminDialogCard*>(w))
-            continue;
-        for (auto* b : w->findChildren<AdminDialogButton*>())
-            if (b->text() == label && b->isVisible() && b->isEnabled())
-                return b;
-    }
-    return nullptr;
-}
-
-QString dialogMessage()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && qobject_cast<AdminDialogCard*>(w))
-            if (auto* m = w->findChild<QLabel*>(QStringLiteral("adminDialogMessage")))
-                return m->text();
-    }
-    return {};
-}
-
 template <typename T>
 T* openForm()
 {
@@ -76,32 +56,6 @@ T* openForm()
             if (T* f = w->findChild<T*>())
                 return f;
     return nullptr;
-}
-
-bool pressTopCardButton(const QString& label)
-{
-    AdminDialogButton* b = nullptr;
-    if (!QTest::qWaitFor([&] { return (b = topCardButton(label)) != nullptr; }, kSlowStepMs))
-        return false;
-    QTest::mouseClick(b, Qt::LeftButton);
-    return true;
-}
-
-void pickFromDropdown(AdminDropdownField* field, const QString& option)
-{
-    QTest::mouseClick(field, Qt::LeftButton);
-    QListWidget* list = field->menuList();
-    QVERIFY(list);
-    const auto items = list->findItems(option, Qt::MatchExactly);
-    QVERIFY(!items.isEmpty());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
-}
-
-void typeInto(FormInputField* field, const QString& text)
-{
-    field->editor()->setFocus();
-    field->editor()->selectAll();
-    QTest::keyClicks(field->editor(), text);
 }
 
 } // namespace admin_users_access_flow_detail
@@ -141,24 +95,24 @@ private Q_SLOTS:
         router().go(QStringLiteral("/admin/user/create"));
         QTRY_VERIFY_WITH_TIMEOUT(screen<AdminCreateUserView>(), kSlowStepMs);
         AdminCreateUserView* create = screen<AdminCreateUserView>();
-        typeInto(create->field(QStringLiteral("First Name")), QStringLiteral("Nora"));
-        typeInto(create->field(QStringLiteral("Last Name")), QStringLiteral("Vance"));
-        typeInto(create->field(QStringLiteral("Email")), newEmail);
-        typeInto(create->field(QStringLiteral("Main Company")), QStringLiteral("Vance Fabrication"));
-        typeInto(create->field(QStringLiteral("Company Entity/Location")), QStringLiteral("Tulsa"));
-        typeInto(create->field(QStringLiteral("Passcode")), QStringLiteral("Nora-Pass-1"));
-        pickFromDropdown(create->typeField(), QStringLiteral("BUYER"));
+        retypeField(create->field(QStringLiteral("First Name")), QStringLiteral("Nora"));
+        retypeField(create->field(QStringLiteral("Last Name")), QStringLiteral("Vance"));
+        retypeField(create->field(QStringLiteral("Email")), newEmail);
+        retypeField(create->field(QStringLiteral("Main Company")), QStringLiteral("Vance Fabrication"));
+        retypeField(create->field(QStringLiteral("Company Entity/Location")), QStringLiteral("Tulsa"));
+        retypeField(create->field(QStringLiteral("Passcode")), QStringLiteral("Nora-Pass-1"));
+        pickAdminDropdownOption(create->typeField(), QStringLiteral("BUYER"));
         QTRY_VERIFY_WITH_TIMEOUT(!create->sourceField()->options().isEmpty(), kSlowStepMs);
-        pickFromDropdown(create->sourceField(), QStringLiteral("ferrolyn"));
+        pickAdminDropdownOption(create->sourceField(), QStringLiteral("ferrolyn"));
         QTest::mouseClick(create->createButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Email is not valid\nDo you want to continue ?"), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(shownAdminDialogMessage(), QStringLiteral("Email is not valid\nDo you want to continue ?"), kSlowStepMs);
         QVERIFY(create->busy());
         QVERIFY(!create->createButton()->isEnabled());
-        QVERIFY(pressTopCardButton(QStringLiteral("Yes")));
-        QVERIFY(create->busy() || dialogMessage() == QStringLiteral("User Created"));
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("User Created"), kSlowStepMs);
+        QVERIFY(pressAdminDialogButton(QStringLiteral("Yes")));
+        QVERIFY(create->busy() || shownAdminDialogMessage() == QStringLiteral("User Created"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownAdminDialogMessage(), QStringLiteral("User Created"), kSlowStepMs);
         QVERIFY(!create->busy());
-        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
+        QVERIFY(pressAdminDialogButton(QStringLiteral("Ok")));
         QVERIFY(create->field(QStringLiteral("Email"))->controller()->text().isEmpty());
         QVERIFY(outbox().contains("account created for " + newEmail.toUtf8()));
         QVERIFY(!outbox().contains("Nora-Pass-1"));
@@ -175,17 +129,17 @@ private Q_SLOTS:
         search(users->grid(), newEmail);
         QTRY_COMPARE_WITH_TIMEOUT(users->rows().page().items.size(), std::size_t(1), kSlowStepMs);
         clickAction(users, AdminUserRowAction::Active);
-        QVERIFY(pressTopCardButton(QStringLiteral("Yes")));
+        QVERIFY(pressAdminDialogButton(QStringLiteral("Yes")));
         QTRY_VERIFY_WITH_TIMEOUT(!users->rows().page().items.at(0).isActive, kSlowStepMs);
         QTRY_COMPARE_WITH_TIMEOUT(sessionStatus(buyerToken), 401, kSlowStepMs);
 
         clickAction(users, AdminUserRowAction::Edit);
         AdminUserEditForm* edit = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((edit = openForm<AdminUserEditForm>()) != nullptr, kSlowStepMs);
-        typeInto(edit->entityField(), QStringLiteral("Dallas Yard"));
+        retypeField(edit->entityField(), QStringLiteral("Dallas Yard"));
         QTest::mouseClick(edit->submitButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("User details updated successfully"), kSlowStepMs);
-        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownAdminDialogMessage(), QStringLiteral("User details updated successfully"), kSlowStepMs);
+        QVERIFY(pressAdminDialogButton(QStringLiteral("Ok")));
         QCOMPARE(users->rows().page().items.at(0).clientCompany, QStringLiteral("Dallas Yard"));
 
         search(users->grid(), QStringLiteral("seller@demo.ferrolyn.test"));
@@ -193,10 +147,10 @@ private Q_SLOTS:
         clickAction(users, AdminUserRowAction::ResetPassword);
         AdminResetPasswordForm* reset = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((reset = openForm<AdminResetPasswordForm>()) != nullptr, kSlowStepMs);
-        typeInto(reset->field(), QStringLiteral("Seller-New-88"));
+        retypeField(reset->field(), QStringLiteral("Seller-New-88"));
         QTest::mouseClick(reset->submitButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Password reset successful. The user has been logged out."), kSlowStepMs);
-        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownAdminDialogMessage(), QStringLiteral("Password reset successful. The user has been logged out."), kSlowStepMs);
+        QVERIFY(pressAdminDialogButton(QStringLiteral("Ok")));
         QCOMPARE(sessionStatus(sellerToken), 401);
         QVERIFY(!signIn(QStringLiteral("seller@demo.ferrolyn.test"), QStringLiteral("Seller-New-88")).isEmpty());
 
@@ -212,21 +166,21 @@ private Q_SLOTS:
         AdminPendingApprovalForm* approve = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((approve = openForm<AdminPendingApprovalForm>()) != nullptr, kSlowStepMs);
         auto* entity = approve->findChildren<FormInputField*>().at(3);
-        typeInto(entity, QStringLiteral("Houston"));
-        pickFromDropdown(approve->sourceField(), QStringLiteral("trade-show-2026"));
+        retypeField(entity, QStringLiteral("Houston"));
+        pickAdminDropdownOption(approve->sourceField(), QStringLiteral("trade-show-2026"));
         QTest::mouseClick(approve->submitButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("User Created"), kSlowStepMs);
-        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownAdminDialogMessage(), QStringLiteral("User Created"), kSlowStepMs);
+        QVERIFY(pressAdminDialogButton(QStringLiteral("Ok")));
         QCOMPARE(pending->rows().page().total, waiting - 1);
         QVERIFY(outbox().contains("sign-up approved for " + approvedEmail.toUtf8()));
 
         QTest::mouseClick(pending->grid()->table()->viewport(), Qt::LeftButton, {}, pending->actionRect(0, 1).center());
         FormInputField* reason = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((reason = hideReasonField()) != nullptr, kSlowStepMs);
-        typeInto(reason, QStringLiteral("  duplicate request "));
-        QVERIFY(pressTopCardButton(QStringLiteral("Hide")));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogMessage().isEmpty(), kSlowStepMs);
-        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
+        retypeField(reason, QStringLiteral("  duplicate request "));
+        QVERIFY(pressAdminDialogButton(QStringLiteral("Hide")));
+        QTRY_VERIFY_WITH_TIMEOUT(!shownAdminDialogMessage().isEmpty(), kSlowStepMs);
+        QVERIFY(pressAdminDialogButton(QStringLiteral("Ok")));
         QCOMPARE(pending->rows().page().total, waiting - 2);
 
         // Pre-approved addresses: a 300-row file with three error rows.
@@ -256,8 +210,8 @@ private Q_SLOTS:
             }
         }
         dropFile(add->dropZone(), path);
-        QTRY_VERIFY_WITH_TIMEOUT(topCardButton(QStringLiteral("Continue")), kSlowStepMs);
-        QVERIFY(pressTopCardButton(QStringLiteral("Continue")));
+        QTRY_VERIFY_WITH_TIMEOUT(shownAdminDialogButton(QStringLiteral("Continue")), kSlowStepMs);
+        QVERIFY(pressAdminDialogButton(QStringLiteral("Continue")));
         QTRY_COMPARE_WITH_TIMEOUT(add->model()->rows().size(), 300, kSlowStepMs);
         QVERIFY(!add->saveButton()->isEnabled());
         QCOMPARE(add->model()->rows().errorRowCount(), 3);
@@ -295,8 +249,8 @@ private Q_SLOTS:
                 left += add->model()->rows().row(i).text + QLatin1Char(';');
         QVERIFY2(add->saveButton()->isEnabled(), qPrintable(left));
         QTest::mouseClick(add->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("300 e-mail(s) added"), kSlowStepMs);
-        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownAdminDialogMessage(), QStringLiteral("300 e-mail(s) added"), kSlowStepMs);
+        QVERIFY(pressAdminDialogButton(QStringLiteral("Ok")));
         QTRY_COMPARE_WITH_TIMEOUT(pre->grid()->totalText(), QStringLiteral("%1 total").arg(before + 300), kSlowStepMs);
 
         // One of them again beside a new one: the backend refuses the batch
@@ -310,9 +264,9 @@ private Q_SLOTS:
         QVERIFY(add->model()->setData(add->model()->index(1, PreApprovedRowsModel::EmailColumn),
                                       QStringLiteral("fresh@e2e.example.test"), Qt::EditRole));
         QTest::mouseClick(add->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Import5@e2e.example.test is already pre-approved."),
+        QTRY_COMPARE_WITH_TIMEOUT(shownAdminDialogMessage(), QStringLiteral("Import5@e2e.example.test is already pre-approved."),
                                   kSlowStepMs);
-        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
+        QVERIFY(pressAdminDialogButton(QStringLiteral("Ok")));
         QCOMPARE(add->model()->rows().size(), 2);
         QVERIFY(add->model()->rows().row(0).alreadyApproved);
         QVERIFY(!add->model()->rows().row(1).alreadyApproved);
@@ -320,8 +274,8 @@ private Q_SLOTS:
         add->model()->removeShownRow(0);
         QVERIFY(add->saveButton()->isEnabled());
         QTest::mouseClick(add->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("1 e-mail(s) added"), kSlowStepMs);
-        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownAdminDialogMessage(), QStringLiteral("1 e-mail(s) added"), kSlowStepMs);
+        QVERIFY(pressAdminDialogButton(QStringLiteral("Ok")));
         QTRY_COMPARE_WITH_TIMEOUT(pre->grid()->totalText(), QStringLiteral("%1 total").arg(before + 301), kSlowStepMs);
 
         // Cohorts: add one.
@@ -336,10 +290,10 @@ private Q_SLOTS:
         QTest::mouseClick(addCohort, Qt::LeftButton);
         AdminAddCohortForm* cohortForm = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((cohortForm = openForm<AdminAddCohortForm>()) != nullptr, kSlowStepMs);
-        typeInto(cohortForm->field(), QStringLiteral("spring-expo"));
+        retypeField(cohortForm->field(), QStringLiteral("spring-expo"));
         QTest::mouseClick(cohortForm->saveButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("Added Successfully!"), kSlowStepMs);
-        QVERIFY(pressTopCardButton(QStringLiteral("Ok")));
+        QTRY_COMPARE_WITH_TIMEOUT(shownAdminDialogMessage(), QStringLiteral("Added Successfully!"), kSlowStepMs);
+        QVERIFY(pressAdminDialogButton(QStringLiteral("Ok")));
         bool listed = false;
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
                                      listed = false;

@@ -35,6 +35,7 @@
 #include "support/dev_backend_process.h"
 #include "support/flow_waits.h"
 #include "support/log_capture.h"
+#include "support/seller_offer_rows.h"
 #include "support/whole_app_window.h"
 
 #include <QApplication>
@@ -185,7 +186,7 @@ private Q_SLOTS:
         SellerView* preview = visibleSellerView(SellerOrderMode::preview);
         QVERIFY(preview);
         const QString id = offerNamed(po)->id;
-        QTRY_VERIFY_WITH_TIMEOUT(rowOnScreen(preview, id), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(offerRowOnScreen(preview, id), kSlowStepMs);
         shoot(QStringLiteral("preview-live-offer"));
     }
 
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::claim), kSlowStepMs);
         QPointer<SellerView> claimView = visibleSellerView(SellerOrderMode::claim);
         PreviewOrderRow* row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(claimView && (row = rowOnScreen(claimView, order.id)) != nullptr, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(claimView && (row = offerRowOnScreen(claimView, order.id)) != nullptr, kSlowStepMs);
         QTest::mouseClick(row, Qt::LeftButton, {}, row->removeIconRect().center());
         QTRY_VERIFY_WITH_TIMEOUT(offerNamed(order.buyerPoNumber) && offerNamed(order.buyerPoNumber)->isOrderHidden, kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(claimView && !listed(claimView, order.id), kSlowStepMs);
@@ -288,7 +289,7 @@ private Q_SLOTS:
         router().go(QStringLiteral("/delete-order"));
         QTRY_VERIFY_WITH_TIMEOUT(visibleSellerView(SellerOrderMode::delete_), kSlowStepMs);
         QPointer<SellerView> removedView = visibleSellerView(SellerOrderMode::delete_);
-        QTRY_VERIFY_WITH_TIMEOUT(removedView && (row = rowOnScreen(removedView, order.id)) != nullptr, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(removedView && (row = offerRowOnScreen(removedView, order.id)) != nullptr, kSlowStepMs);
         shoot(QStringLiteral("removed-orders"));
         QTest::mouseClick(row, Qt::LeftButton, {}, row->restoreIconRect().center());
         QTRY_VERIFY_WITH_TIMEOUT(offerNamed(order.buyerPoNumber) && !offerNamed(order.buyerPoNumber)->isOrderHidden, kSlowStepMs);
@@ -370,7 +371,7 @@ private Q_SLOTS:
         QPointer<SellerView> view = visibleSellerView(SellerOrderMode::claim);
         QTRY_COMPARE_WITH_TIMEOUT(badges().claim, 0, kSlowStepMs);
         PreviewOrderRow* row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(view && (row = rowOnScreen(view, order.id)) != nullptr, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view && (row = offerRowOnScreen(view, order.id)) != nullptr, kSlowStepMs);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() - 10));
         QTRY_VERIFY_WITH_TIMEOUT(view && view->gateDialog() && view->gateDialog()->isVisible(), kSlowStepMs);
         shoot(QStringLiteral("onboarding-gate"));
@@ -465,32 +466,6 @@ private:
                 return v;
         return nullptr;
     }
-    // The row of order `id` wholly inside its group's view, as a seller scrolls to it: the group
-    // it is listed in ("Filtered" or the expanded "All"), scrolled so that the row sits in the
-    // middle. Other offers turn claimable while the test runs and push a chosen row down the
-    // newest-first list, out of view or half under the group's edge, where a click misses it.
-    PreviewOrderRow* rowOnScreen(SellerView* view, const QString& id)
-    {
-        PreviewOrderList* list = view->list();
-        SellerOrderRowsView* group = nullptr;
-        for (SellerOrderRowsView* g : {list->filteredGroup(), list->allGroup()})
-            for (const PreviewOrder& o : g->orders())
-                if (o.id == id)
-                    group = g;
-        if (!group)
-            return nullptr;
-        if (group == list->allGroup() && !list->isAllExpanded()) {
-            QTest::mouseClick(list->allHeader(), Qt::LeftButton);
-            QCoreApplication::processEvents();
-        }
-        group->scrollToOrder(id);
-        QCoreApplication::processEvents();
-        PreviewOrderRow* row = group->builtRowFor(id);
-        if (!row)
-            return nullptr;
-        const QRect onScreen(row->mapTo(group->viewport(), QPoint(0, 0)), row->size());
-        return group->viewport()->rect().contains(onScreen) ? row : nullptr;
-    }
     // The claim screen with `order` chosen by a click on its row, ACCEPT ORDER pressed and the terms ticked.
     void openTerms(const SellerOrder& order, OrderConfirmationDialog*& terms)
     {
@@ -500,7 +475,7 @@ private:
         // Held weakly: a screen that is built again while the test waits must fail here, not be used freed.
         QPointer<SellerView> view = visibleSellerView(SellerOrderMode::claim);
         PreviewOrderRow* row = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(view && (row = rowOnScreen(view, order.id)) != nullptr, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(view && (row = offerRowOnScreen(view, order.id)) != nullptr, kSlowStepMs);
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 3, row->height() - 10));
         QTRY_COMPARE_WITH_TIMEOUT(container().read(selectedSellerOrderIdProvider).state(), std::optional<QString>(order.id), kSlowStepMs);
         QVERIFY2(view, "the claim screen was built again after the order was selected");

@@ -64,6 +64,10 @@ int main(int argc, char** argv)
                                          QStringLiteral("The app-config turns the external API on."));
     const QCommandLineOption sandboxFromEnv(QStringLiteral("admin-sandbox-from-env"),
                                             QStringLiteral("The app-config sends admin sandbox calls to the sandbox backend."));
+    const QCommandLineOption consoleClient(
+        QStringLiteral("client"),
+        QStringLiteral("The client build the demo tenant's console runs as (default: $FERROLYN_CLIENT_ID)."),
+        QStringLiteral("slug"));
     const QCommandLineOption writeWorkbook(QStringLiteral("write-pricing-workbook"),
                                            QStringLiteral("Write the full-size pricing workbook to a file and exit (upload tests)."),
                                            QStringLiteral("file"));
@@ -78,7 +82,7 @@ int main(int argc, char** argv)
                                    QStringLiteral("FILE"));
     parser.addOptions({trace, port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl, catalogueRows,
                        seedVideos, impersonationTtl, externalApi, sandboxFromEnv, writeWorkbook, heartbeatTimeout,
-                       ocrDeadline});
+                       ocrDeadline, consoleClient});
     parser.process(app);
 
     if (parser.isSet(writeWorkbook)) {
@@ -130,6 +134,8 @@ int main(int argc, char** argv)
         return 2;
     }
     settings.externalApi = parser.isSet(externalApi);
+    settings.consoleClient = parser.isSet(consoleClient) ? parser.value(consoleClient)
+                                                         : qEnvironmentVariable("FERROLYN_CLIENT_ID");
     settings.adminSandboxFromEnv = parser.isSet(sandboxFromEnv);
     settings.seedOrders = parser.value(seedOrders).toInt(&ok);
     if (!ok || settings.seedOrders < 0 || settings.seedOrders > 100000) {

@@ -199,7 +199,8 @@ QCoro::Task<void> runLoginCatchupNotifications(ProviderContainer& container)
                     ids.push_back(n.notificationId);
             }
         }
-        if (!ids.isEmpty()) {
+        // Staff impersonating the user see what the user would, and leave it unread for them.
+        if (!ids.isEmpty() && !c->read(appNetworkStateProvider).isImpersonating()) {
             const NotificationDeviceIdReader readDevice = c->read(notificationDeviceIdReaderProvider);
             const QString deviceId = co_await readDevice();
             if (!c)
@@ -241,6 +242,8 @@ QCoro::Task<void> runCustomToastCatchup(ProviderContainer& container)
                 break;
             }
         }
+        if (c->read(appNetworkStateProvider).isImpersonating())
+            co_return;
         const InAppNotificationService read(c->read(apiClientProvider));
         for (const auto& n : rows) {
             if (n.notificationId.isEmpty())

@@ -440,6 +440,25 @@ private Q_SLOTS:
         QVERIFY(bare.server.requests().empty());
     }
 
+    // Staff impersonating the user are shown the catch-up as the user would
+    // see it; nothing is marked read on the user's behalf.
+    void impersonatedCatchupLeavesRowsUnread()
+    {
+        NotificationDeliveryRig rig;
+        rig.network.impersonatorId = QStringLiteral("1003");
+        rig.login().logIn(7, QStringLiteral("BUYER"));
+        Json recent = note("u1");
+        recent["created_date"] = rig.clock.now().addSecs(-3600).toUTC().toString(Qt::ISODate);
+        rig.replies.insert(QStringLiteral("/notifications/unread"), Json{{"notificationList", Json::array({recent})}});
+        rig.replies.insert(QStringLiteral("/notifications/custom"), Json::array({note("A")}));
+        runTask(runLoginCatchupNotifications(rig.container));
+        QTRY_COMPARE(int(rig.surface->shown.size()), 1);
+        QTRY_VERIFY(rig.container.read(notificationToastQueueProvider).state().has_value());
+        QCOMPARE(rig.container.read(notificationToastQueueProvider).state()->notificationId, QStringLiteral("A"));
+        QTest::qWait(20);
+        QVERIFY(rig.posts(QStringLiteral("/notifications/mark-as-read")).empty());
+    }
+
     // The shown toast belongs to the session: the app's sign-out resets (the
     // feature steps a logout runs) empty the slot, so the login screen and the
     // next user's session do not show it.

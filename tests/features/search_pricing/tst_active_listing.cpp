@@ -1,3 +1,4 @@
+#include "core/network/network_providers.h"
 #include "core/network/session_recovery.h"
 #include "core/providers/core_providers.h"
 #include "features/auth_onboarding/catalogue_holders.h"
@@ -77,6 +78,7 @@ struct Page {
             clockProvider.overrideWithValue(unowned<Clock>(clock)),
             schedulerProvider.overrideWithValue(unowned<Scheduler>(Scheduler::system())),
             preferenceStoreProvider.overrideWithValue(unowned<PreferenceStore>(store)),
+            appNetworkStateProvider.overrideWithValue(unowned<AppNetworkState>(state)),
             searchPricingServiceProvider.overrideWith([api](Ref&) { return std::make_shared<SearchPricingService>(api); }),
             currentUserProvider.overrideWith([user](Ref&) {
                 // 0: signing in, the user not published yet.
@@ -465,6 +467,19 @@ private Q_SLOTS:
         for (const auto& s : page.searches().state())
             QVERIFY(s.pricingExpired);
         QVERIFY(page.controller().state().renamedSearchIds.isEmpty());
+    }
+
+    // Staff impersonating the buyer leave the page: the buyer's live prices are not expired.
+    void leavingWhileImpersonatingKeepsTheBuyersPrices()
+    {
+        Page page(m_server);
+        m_server.setHandler([](const RecordedRequest&) { return TestReply::json(Json::object()); });
+        page.state.impersonatorId = QStringLiteral("1003");
+        page.searches().setAll({saved("live", R"({"pricing_expired":0})")});
+        runTask(ActiveListingController::disposeFlush(*page.container));
+        for (const RecordedRequest& r : m_server.requests())
+            QVERIFY2(r.path != QLatin1String("/buyer/expire-pricing"), "expired the buyer's prices");
+        QVERIFY(!page.searches().state().first().pricingExpired);
     }
 
     // A rename is on disk from the moment it is made; leaving the page sends

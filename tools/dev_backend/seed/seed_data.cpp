@@ -474,6 +474,11 @@ Json referenceData()
     return data;
 }
 
+QString demoTenant()
+{
+    return kTenant;
+}
+
 Json appConfig()
 {
     Json config = Json::object();

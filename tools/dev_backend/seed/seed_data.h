@@ -133,6 +133,9 @@ Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& cat
 // The same with the catalogue's weights already built (`weights` of `catalogue`).
 Json draftsFor(const DemoAccount& account, const QDateTime& now, const Json& catalogue, const ProductWeights& weights);
 
+// The tenant of every demo account.
+QString demoTenant();
+
 // The seller pickup address of a tenant whose buyers pick up ("duvanel"); null for every other tenant.
 Json pickupAddressFor(const QString& tenant);
 

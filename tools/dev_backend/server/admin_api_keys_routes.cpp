@@ -1,4 +1,4 @@
-// Partner API keys for a super admin: the paged list per environment (only
+// Partner API keys of the caller's tenant, for its super admin: the paged list per environment (only
 // the last four characters of a key ever leave the server) and the endpoint
 // mapping, saved only against the version it was read at.
 
@@ -19,12 +19,19 @@ const QString kKeysKey = QStringLiteral("admin_external_api_keys");
 constexpr int kMaxKeyRows = 100;
 constexpr qint64 kMaxSeats = 10000;
 
-Json storedKeys(Backend& b)
+// Each tenant's keys under a key of its own; the demo tenant's were seeded
+// before keys were kept per tenant and stay where they are.
+QString keysKey(const QString& tenant)
 {
-    auto stored = b.store().metaJson(kKeysKey);
+    return tenant == demoTenant() ? kKeysKey : kKeysKey + QLatin1Char(':') + tenant;
+}
+
+Json storedKeys(Backend& b, const QString& tenant)
+{
+    auto stored = b.store().metaJson(keysKey(tenant));
     if (!stored || !stored->is_array()) {
-        stored = seededExternalApiKeys(QDateTime::currentDateTimeUtc());
-        b.store().setMeta(kKeysKey, QString::fromUtf8(dumpJson(*stored)));
+        stored = tenant == demoTenant() ? seededExternalApiKeys(QDateTime::currentDateTimeUtc()) : Json::array();
+        b.store().setMeta(keysKey(tenant), QString::fromUtf8(dumpJson(*stored)));
     }
     return *stored;
 }
@@ -59,13 +66,13 @@ void addAdminApiKeysRoutes(Router& router, Backend& backend)
 {
     using namespace admin_api_keys_routes_detail;
     router.add("GET", adminPath(QStringLiteral("external-api-keys")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller&) {
+               adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller& caller) {
                    const QString env = checkedEnv(request.query.queryItemValue(QStringLiteral("env")));
                    const int page = queryInt(request, "page", 1, 1, 1000000);
                    const int limit = queryInt(request, "limit", 10, 1, kMaxKeyRows);
                    const QString search = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed().toLower();
                    std::vector<Json> kept;
-                   for (const Json& key : storedKeys(*b)) {
+                   for (const Json& key : storedKeys(*b, caller.tenant)) {
                        if (jsonString(key, "env") != env)
                            continue;
                        if (!search.isEmpty() && !jsonString(key, "api_key_name").toLower().contains(search)
@@ -82,7 +89,7 @@ void addAdminApiKeysRoutes(Router& router, Backend& backend)
                                            {"meta", Json{{"totalItems", total}, {"totalPages", pages}, {"currentPage", page}}}});
                }));
     router.add("PUT", adminPath(QStringLiteral("external-api-keys/([^/]+)/mapping")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller&) {
+               adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller& caller) {
                    const Json body = parseJsonObject(request);
                    const QString id = request.params.value(0);
                    const QString env = checkedEnv(jsonString(body, "env"));
@@ -95,7 +102,7 @@ void addAdminApiKeysRoutes(Router& router, Backend& backend)
                        throw HttpError(422, QStringLiteral("invalid_seats"), QStringLiteral("Seats must be a whole number from 0 to 10000."));
                    if (version == body.end() || !version->is_number_integer())
                        throw HttpError(400, QStringLiteral("version_required"), QStringLiteral("Name the version the mapping was read at."));
-                   Json keys = storedKeys(*b);
+                   Json keys = storedKeys(*b, caller.tenant);
                    for (Json& key : keys) {
                        if (jsonString(key, "api_key_id") != id || jsonString(key, "env") != env)
                            continue;
@@ -118,7 +125,7 @@ void addAdminApiKeysRoutes(Router& router, Backend& backend)
                        key["endpoint"] = unique;
                        key["user_slots"] = seats->get<qint64>();
                        key["version"] = version->get<qint64>() + 1;
-                       b->store().setMeta(kKeysKey, QString::fromUtf8(dumpJson(keys)));
+                       b->store().setMeta(keysKey(caller.tenant), QString::fromUtf8(dumpJson(keys)));
                        return Reply::json(Json(QStringLiteral("Seats and endpoints of %1 saved.").arg(jsonString(key, "api_key_name"))));
                    }
                    throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such API key in %1.").arg(env));

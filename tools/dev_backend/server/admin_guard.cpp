@@ -1,5 +1,6 @@
 #include "server/admin_guard.h"
 
+#include "server/admin_access.h"
 #include "server/admin_credit_routes.h"
 #include "server/admin_invoicing_store.h"
 #include "server/admin_payments_routes.h"
@@ -30,6 +31,7 @@ Caller requireAdmin(Backend& backend, const Request& request, AdminAccess requir
 {
     const Caller caller = backend.sessions().require(request);
     requireAdminAccess(caller, request, required);
+    requireScreenAccess(backend, caller, request);
     return caller;
 }
 

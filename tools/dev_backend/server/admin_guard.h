@@ -1,8 +1,8 @@
 #pragma once
 
 // The one check in front of every admin call: a valid session whose role
-// reaches the level the call needs, on the tenant the request names. The
-// console hides entries by the same roles; this is what actually refuses.
+// reaches the level the call needs, on the tenant the request names, and a
+// console that shows the caller a screen making the call (admin_access.h).
 
 #include "server/http_core.h"
 
@@ -25,7 +25,8 @@ bool adminRoleAllows(const QString& role, AdminAccess required);
 // request's "x-tenant-id" (when sent) is the caller's own tenant.
 void requireAdminAccess(const Caller& caller, const Request& request, AdminAccess required);
 
-// The caller of an admin call: 401 without a valid session, then as above.
+// The caller of an admin call: 401 without a valid session, then as above,
+// then 403 unless the caller's console shows a screen that makes the call.
 // Every admin route starts with this; data it reads or writes is the
 // returned caller's tenant's.
 Caller requireAdmin(Backend& backend, const Request& request, AdminAccess required);

@@ -1,6 +1,8 @@
 #include "server/admin_impersonation.h"
 
 #include "server/auth_sessions.h"
+#include "server/admin_access.h"
+#include "server/admin_guard.h"
 #include "server/backend.h"
 
 #include <QDateTime>
@@ -16,6 +18,9 @@ const char* const kImpersonationSchema[] = {
     " target_id INTEGER NOT NULL, started_at INTEGER NOT NULL, expires_at INTEGER NOT NULL,"
     " ended INTEGER NOT NULL DEFAULT 0)",
     "CREATE TABLE IF NOT EXISTS impersonation_tokens (token_hash TEXT PRIMARY KEY, impersonation_id TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS impersonation_audit (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " impersonation_id TEXT NOT NULL, event TEXT NOT NULL, admin_id INTEGER NOT NULL, target_id INTEGER NOT NULL,"
+    " at INTEGER NOT NULL, detail TEXT NOT NULL)",
 };
 
 QSqlQuery run(QSqlDatabase db, const QString& sql, const QVariantList& values)
@@ -31,6 +36,15 @@ QSqlQuery run(QSqlDatabase db, const QString& sql, const QVariantList& values)
 }
 
 qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+
+void audit(QSqlDatabase db, const ImpersonationRow& row, const char* event, const Json& detail)
+{
+    run(db,
+        QStringLiteral("INSERT INTO impersonation_audit (impersonation_id, event, admin_id, target_id, at, detail)"
+                       " VALUES (?, ?, ?, ?, ?, ?)"),
+        {row.id, QString::fromLatin1(event), row.adminId, row.targetId, QDateTime::currentSecsSinceEpoch(),
+         QString::fromUtf8(dumpJson(detail))});
+}
 
 Json impersonableRow(const UserRow& row)
 {
@@ -50,6 +64,8 @@ Caller requireImpersonator(Backend& backend, const Request& request)
     const Caller caller = backend.sessions().require(request);
     if (roleRank(caller.role) == 0 || !caller.canImpersonate || caller.impersonatorId != 0)
         throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("This account may not impersonate."));
+    requireAdminAccess(caller, request, AdminAccess::Admin);
+    requireScreenAccess(backend, caller, request);
     return caller;
 }
 
@@ -73,6 +89,7 @@ ImpersonationRow ImpersonationStore::start(qint64 adminId, qint64 targetId, qint
         QStringLiteral("INSERT INTO impersonations (id, admin_id, target_id, started_at, expires_at, ended)"
                        " VALUES (?, ?, ?, ?, ?, 0)"),
         {row.id, adminId, targetId, admin_impersonation_detail::nowSeconds(), expiresAt});
+    admin_impersonation_detail::audit(m_db, row, "start", Json{{"expires_at", expiresAt}});
     return row;
 }
 
@@ -99,16 +116,64 @@ std::optional<ImpersonationRow> ImpersonationStore::active(const QString& id, qi
     return row;
 }
 
-void ImpersonationStore::end(const QString& id)
+void ImpersonationStore::end(const QString& id, const QString& reason)
 {
-    admin_impersonation_detail::run(m_db, QStringLiteral("UPDATE impersonations SET ended = 1 WHERE id = ?"), {id});
+    const std::optional<ImpersonationRow> row = find(id);
+    if (!row)
+        return;
+    QSqlQuery q = admin_impersonation_detail::run(
+        m_db, QStringLiteral("UPDATE impersonations SET ended = 1 WHERE id = ? AND ended = 0"), {id});
+    if (q.numRowsAffected() > 0)
+        admin_impersonation_detail::audit(m_db, *row, "end", Json{{"reason", toStd(reason)}});
 }
 
-int ImpersonationStore::endAllBy(qint64 adminId)
+int ImpersonationStore::endAllBy(qint64 adminId, const QString& reason)
 {
     QSqlQuery q = admin_impersonation_detail::run(
-        m_db, QStringLiteral("UPDATE impersonations SET ended = 1 WHERE admin_id = ? AND ended = 0"), {adminId});
-    return q.numRowsAffected();
+        m_db, QStringLiteral("SELECT id FROM impersonations WHERE admin_id = ? AND ended = 0"), {adminId});
+    QStringList ids;
+    while (q.next())
+        ids << q.value(0).toString();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    int active = 0;
+    for (const QString& id : ids) {
+        if (this->active(id, now))
+            ++active;
+        end(id, reason);
+    }
+    return active;
+}
+
+void ImpersonationStore::recordWrite(const QString& id, const QByteArray& method, const QString& path, int status)
+{
+    if (const std::optional<ImpersonationRow> row = find(id))
+        admin_impersonation_detail::audit(m_db, *row, "write",
+                                          Json{{"method", method.toStdString()}, {"path", toStd(path)}, {"status", status}});
+}
+
+Json ImpersonationStore::audit(const QString& id)
+{
+    Json out = Json::array();
+    QSqlQuery q = admin_impersonation_detail::run(
+        m_db,
+        QStringLiteral("SELECT event, admin_id, target_id, at, detail FROM impersonation_audit"
+                       " WHERE impersonation_id = ? ORDER BY seq"),
+        {id});
+    bool ended = false;
+    while (q.next()) {
+        Json entry = tryParseJson(q.value(4).toString().toUtf8()).value_or(Json::object());
+        entry["event"] = toStd(q.value(0).toString());
+        entry["admin_id"] = q.value(1).toLongLong();
+        entry["target_id"] = q.value(2).toLongLong();
+        entry["at"] = q.value(3).toLongLong();
+        ended = ended || entry["event"] == "end";
+        out.push_back(std::move(entry));
+    }
+    const std::optional<ImpersonationRow> row = find(id);
+    if (row && !ended && row->expiresAt <= QDateTime::currentSecsSinceEpoch())
+        out.push_back(Json{{"event", "end"}, {"admin_id", row->adminId}, {"target_id", row->targetId},
+                           {"at", row->expiresAt}, {"reason", "expired"}});
+    return out;
 }
 
 void ImpersonationStore::recordRefreshToken(const QString& tokenHash, const QString& impersonationId)
@@ -187,7 +252,7 @@ void addImpersonationRoutes(Router& router, Backend& backend)
         const Caller caller = b->sessions().require(request);
         if (caller.impersonationId.isEmpty())
             throw HttpError(409, QStringLiteral("not_impersonating"), QStringLiteral("This session is not impersonated."));
-        b->sessions().impersonations().end(caller.impersonationId);
+        b->sessions().impersonations().end(caller.impersonationId, QStringLiteral("exit"));
         return Reply::json(Json{{"success", true}});
     });
 }

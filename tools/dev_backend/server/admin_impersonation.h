@@ -40,9 +40,16 @@ public:
     std::optional<ImpersonationRow> find(const QString& id);
     // Active: not ended and not expired at `now`.
     std::optional<ImpersonationRow> active(const QString& id, qint64 now);
-    void end(const QString& id);
+    // Ends it once, recording why ("exit", "sign-out", "admin session").
+    void end(const QString& id, const QString& reason);
     // Ends every impersonation the staff user started; how many were active.
-    int endAllBy(qint64 adminId);
+    int endAllBy(qint64 adminId, const QString& reason);
+    // A change the staff user made in the impersonated session.
+    void recordWrite(const QString& id, const QByteArray& method, const QString& path, int status);
+    // The trail of one impersonation, oldest first: {"event": "start" | "write" | "end",
+    // "admin_id", "target_id", "at" (seconds), and the reason or the call}. One that
+    // lapsed ends at its expiry with the reason "expired".
+    Json audit(const QString& id);
     void recordRefreshToken(const QString& tokenHash, const QString& impersonationId);
     std::optional<QString> impersonationOfRefreshToken(const QString& tokenHash);
 

@@ -925,19 +925,26 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                                                          : QStringLiteral("Certificate rejected."));
                    return reply;
                })));
+    // The document of a certificate of the caller's tenant, to staff who review certificates.
     router.add("GET", QStringLiteral("/functions/v1/resale-certificate-documents/") + segment,
-               [docs](Request& request) {
+               adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request& request, const Caller& caller) {
                    const QString file = request.params.value(0);
+                   const Json* cert = nullptr;
+                   for (const Json& c : docs->of(caller.tenant)["certificates"])
+                       if (c.value("document", false) && jsonString(c, "resales_cert_id") + QStringLiteral(".pdf") == file)
+                           cert = &c;
+                   if (!cert)
+                       throw HttpError(404, QStringLiteral("document_not_found"), QStringLiteral("No such document."));
                    return Reply::bytes(exportPdf(Json{{"Resale certificate", file}}, Json::array()), "application/pdf");
-               });
+               }));
 
     // ---- Sales tax -----------------------------------------------------
     router.add("GET", adminPath(QStringLiteral("orders/open-pos")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [docs, b](Request&, const Caller& caller) {
+               adminRoute(backend, AdminAccess::Admin, [docs, b](Request&, const Caller& caller) {
                    return Reply::json(openPosWithStoredOrders(*b, caller.tenant, docs->of(caller.tenant)["open_pos"]));
                }));
     router.add("POST", adminPath(QStringLiteral("orders/") + anyId + QStringLiteral("/remove-sales-tax")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [docs, b](Request& request, const Caller& caller) {
+               adminRoute(backend, AdminAccess::Admin, [docs, b](Request& request, const Caller& caller) {
                    // A placed order of the order store: its own record changes.
                    const QString po = request.params.value(0);
                    if (std::optional<OrderRow> order = b->orders().byPoNumber(po, false);
@@ -985,11 +992,11 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    return Json(QStringLiteral("PO# %1 is now on BNPL terms.").arg(po));
                })));
     router.add("GET", adminPath(QStringLiteral("sales-tax/exempt-all-users")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request&, const Caller& caller) {
+               adminRoute(backend, AdminAccess::Admin, [docs](Request&, const Caller& caller) {
                    return Reply::json(exemptReply(docs->of(caller.tenant)));
                }));
     router.add("POST", adminPath(QStringLiteral("sales-tax/exempt-all-users")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request& request, const Caller& caller) {
+               adminRoute(backend, AdminAccess::Admin, [docs](Request& request, const Caller& caller) {
                    const Json body = parseJsonObject(request);
                    const auto value = body.find("sales_tax_exempt_all_users");
                    if (value == body.end() || !value->is_boolean())
@@ -1009,12 +1016,12 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    return Reply::json(exemptReply(doc));
                }));
     router.add("GET", adminPath(QStringLiteral("sales-tax/nexus-status")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request&, const Caller& caller) {
+               adminRoute(backend, AdminAccess::Admin, [docs](Request&, const Caller& caller) {
                    return Reply::json(docs->of(caller.tenant)["nexus"]);
                }));
     // The audit trail and the outbox, for checks.
     router.add("GET", adminPath(QStringLiteral("order-actions/audit")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [docs](Request&, const Caller& caller) {
+               adminRoute(backend, AdminAccess::Admin, [docs](Request&, const Caller& caller) {
                    const Json& doc = docs->of(caller.tenant);
                    return Reply::json(Json{{"audit", doc["audit"]}, {"outbox", doc["outbox"]}});
                }));

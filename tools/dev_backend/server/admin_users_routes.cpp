@@ -7,6 +7,7 @@
 #include "seed/admin_bnpl_seed.h"
 #include "server/auth_bodies.h"
 #include "server/backend.h"
+#include "server/order_rows.h"
 
 #include "seed/admin_companies_seed.h"
 #include "seed/admin_directory_seed.h"
@@ -145,6 +146,15 @@ void refuseHigherRole(const Caller& caller, const std::optional<UserRow>& target
                         QStringLiteral("You cannot change an account whose role is above yours."));
 }
 
+// A 403 unless the target account's role is below the caller's: staff reset
+// the password of, or deactivate, only accounts of a lower role.
+void refuseUnlessLowerRole(const Caller& caller, const std::optional<UserRow>& target)
+{
+    if (target && roleRank(target->role) >= roleRank(caller.role))
+        throw HttpError(403, QStringLiteral("role_not_lower"),
+                        QStringLiteral("You can only do this to an account whose role is below yours."));
+}
+
 // Account e-mails go to the data folder's outbox; never a password.
 void deliverAccountMail(Backend& backend, const QString& email, const QString& what)
 {
@@ -209,6 +219,8 @@ qint64 createAccount(Backend& backend, Directory& d, const QString& tenant, cons
                     {"buyer_spread_rate", 1.0},
                     {"onboard_source", jsonString(fields, "onboard_source")},
                     {"can_impersonate", false}};
+    if (kind == QLatin1String("seller"))
+        row.user["company_id"] = sellerCompanyFor(backend, tenant, jsonString(fields, "company_name"));
     row.id = backend.store().insertUser(row);
     row.user["id"] = row.id;
     backend.store().setEmail(row.id, email, row.user);
@@ -286,7 +298,7 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
             return Reply::json(Json{{"message", message}, {"id", (*row)["id"]}, {member, value}});
         };
     };
-    // Deactivating ends the account's sessions; an account above the caller's role is refused.
+    // Deactivating ends the account's sessions; only an account below the caller's role changes.
     router.add("PUT", adminPath(QStringLiteral("users/") + id + QStringLiteral("/status")),
                adminRoute(backend, AdminAccess::Admin, [dirs, b = &backend](Request& request, const Caller& caller) {
                    const Json body = parseJsonObject(request);
@@ -296,9 +308,9 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
                    if (!row)
                        throw HttpError(404, QStringLiteral("user_not_found"), QStringLiteral("No such user."));
                    const auto account = accountOf(*b, caller.tenant, request.params.value(0));
-                   refuseHigherRole(caller, account);
                    if (!active && account && account->id == caller.userId)
                        throw HttpError(422, QStringLiteral("self_deactivate"), QStringLiteral("You cannot deactivate yourself."));
+                   refuseUnlessLowerRole(caller, account);
                    (*row)["is_active"] = active;
                    dirs->save(caller.tenant);
                    if (!active && account)
@@ -490,7 +502,7 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
                    auto account = b->store().userByEmail(email);
                    if (!account || account->tenant != caller.tenant)
                        throw HttpError(404, QStringLiteral("user_not_found"), QStringLiteral("No account uses this e-mail."));
-                   refuseHigherRole(caller, account);
+                   refuseUnlessLowerRole(caller, account);
                    b->store().setPassword(account->id, hashPassword(password));
                    b->sessions().revokeAll(account->id);
                    deliverAccountMail(*b, account->email, QStringLiteral("password reset by an admin"));
@@ -563,7 +575,7 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
                }));
     // The verification status of an address applies in every tenant: super admins only.
     router.add("GET", adminPath(QStringLiteral("email-verification-status")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller&) {
+               adminRoute(backend, AdminAccess::Admin, [b = &backend](Request& request, const Caller&) {
                    const QString email =
                        request.query.queryItemValue(QStringLiteral("email_id"), QUrl::FullyDecoded).trimmed().toLower();
                    if (email.isEmpty())
@@ -574,7 +586,7 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
                    return Reply::json(*stored);
                }));
     router.add("PUT", adminPath(QStringLiteral("email-verification-status")),
-               adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller& caller) {
+               adminRoute(backend, AdminAccess::Admin, [b = &backend](Request& request, const Caller& caller) {
                    const Json body = parseJsonObject(request);
                    const QString email = requiredText(body, "email_id").trimmed().toLower();
                    const QString status = requiredText(body, "status");

@@ -4,6 +4,7 @@
 #include "server/auth_bodies.h"
 #include "server/auth_throttle.h"
 #include "server/backend.h"
+#include "server/order_rows.h"
 
 #include "seed/seed_data.h"
 
@@ -175,6 +176,9 @@ void addGatewayRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
         row.tenant = QString::fromUtf8(request.header("x-tenant-id"));
         if (row.tenant.isEmpty())
             row.tenant = QStringLiteral("ferrolyn");
+        // A seller joins the company they name, or founds it.
+        const qint64 sellerCompany =
+            role == QLatin1String("seller") ? sellerCompanyFor(*b, row.tenant, jsonString(body, "company_name")) : 0;
         row.id = b->store().insertUser(row);
         row.user = Json{{"id", row.id},
                         {"email", email},
@@ -192,6 +196,8 @@ void addGatewayRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
         row.user["accepted_tnc_version"] = toStd(termsVersion);
         row.user["is_migrated_to_password"] = 2;
         row.user["onboard_source"] = nullptr;
+        if (sellerCompany != 0)
+            row.user["company_id"] = sellerCompany;
         if (!approved)
             row.user["review_status"] = "pending";
         b->store().setEmail(row.id, email, row.user);
@@ -207,7 +213,7 @@ void addGatewayRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
         // The staff user's own session is back (an exit, or a restart that
         // restored it): no impersonation of theirs stays alive.
         if (caller.impersonatorId == 0)
-            b->sessions().impersonations().endAllBy(caller.userId);
+            b->sessions().impersonations().endAllBy(caller.userId, QStringLiteral("admin session"));
         const UserRow row = callerRow(*b, caller);
         Json session = Json::object();
         session["access_token"] = caller.accessToken;
@@ -367,7 +373,7 @@ void addTokenRoutes(Router& router, Backend& backend, const std::shared_ptr<Auth
         // Signing out of an impersonated session ends that impersonation only,
         // never the sessions the user holds themselves.
         if (!caller.impersonationId.isEmpty()) {
-            b->sessions().impersonations().end(caller.impersonationId);
+            b->sessions().impersonations().end(caller.impersonationId, QStringLiteral("sign-out"));
             b->sessions().signOut(caller, QStringLiteral("local"));
         } else {
             b->sessions().signOut(caller, scope);

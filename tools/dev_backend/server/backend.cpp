@@ -259,6 +259,7 @@ Reply Backend::handle(Request& request)
         return Reply::json(Json{{"data", "Success"}});
     const qint64 started = m_trace ? monotonicNanoseconds() : 0;
     Reply reply = m_router.dispatch(request);
+    auditImpersonatedWrite(request, reply);
     qCInfo(lcDevBackend).noquote() << request.method << request.path << "->" << reply.status;
     if (m_trace) {
         // Who asked, by user id (0 without a valid session): never the token itself.
@@ -268,6 +269,42 @@ Reply Backend::handle(Request& request)
               + QByteArray::number(monotonicNanoseconds() - started));
     }
     return reply;
+}
+
+void Backend::auditImpersonatedWrite(const Request& request, Reply& reply)
+{
+    if (request.method == "GET" || request.method == "HEAD")
+        return;
+    const std::optional<Caller> caller = m_sessions->verify(request.bearer());
+    if (!caller || caller->impersonatorId == 0)
+        return;
+    // Who acts comes from the session's impersonation on the server, never from a header.
+    const QString id = caller->impersonationId;
+    const QByteArray method = request.method;
+    const QString path = request.path;
+    auto record = [this, id, method, path](int status) {
+        if (status < 400)
+            m_sessions->impersonations().recordWrite(id, method, path, status);
+    };
+    if (reply.finish) {
+        reply.finish = [finish = std::move(reply.finish), record](bool passed) {
+            Reply done = finish(passed);
+            record(done.status);
+            return done;
+        };
+    } else if (reply.start) {
+        reply.start = [start = std::move(reply.start), record](Reply::Done done) {
+            start([done = std::move(done), record](std::function<Reply()> make) {
+                done([make = std::move(make), record] {
+                    Reply r = make();
+                    record(r.status);
+                    return r;
+                });
+            });
+        };
+    } else {
+        record(reply.status);
+    }
 }
 
 void Backend::trace(const QByteArray& line)

@@ -58,6 +58,9 @@ struct BackendSettings {
     // The app-config's "external_api_enabled" and "admin_sandbox_from_env".
     bool externalApi = false;
     bool adminSandboxFromEnv = false;
+    // The client build the demo tenant's console runs as ("mardex", "zdx", ...);
+    // its navigation rules decide what the demo tenant's staff may call. Empty: the tenant's own.
+    QString consoleClient;
     // When set: one line per request and per realtime send, with the monotonic
     // clock's nanoseconds, appended to this file (latency measurements).
     QString traceFile;
@@ -90,6 +93,7 @@ public:
     RealtimeHub& realtime() { return *m_realtime; }
     QDir dataDir() const { return QDir(m_settings.dataDir); }
 
+    const Router& router() const { return m_router; }
     // One request through the caps and the route table.
     Reply handle(Request& request);
     // The largest body a request to `path` may carry; held as the bytes arrive.
@@ -116,6 +120,8 @@ private:
     // The account's ship-to locations, settings and drafts.
     void seedOrdering(const DemoAccount& account, qint64 userId);
     std::optional<Reply> injectedFault(const Request& request);
+    // Records a change made in an impersonated session beside the staff user behind it.
+    void auditImpersonatedWrite(const Request& request, Reply& reply);
     void trace(const QByteArray& line);
 
     struct InjectedFault {

@@ -5,6 +5,7 @@
 #include "server/admin_impersonation.h"
 #include "server/admin_multiplier_matrix.h"
 #include "server/admin_settings_store.h"
+#include "server/admin_guard.h"
 #include "server/backend.h"
 #include "server/deleted_items_store.h"
 #include "server/pdf_writer.h"
@@ -117,9 +118,7 @@ void addReferenceRoutes(Router& router, Backend& backend)
 
     // An admin publishes a new catalogue: versions move on and every client of the tenant hears it.
     router.add("POST", kFunctionsPath + QStringLiteral("admin/catalog/publish"), [b](Request& request) {
-        const Caller caller = b->sessions().require(request);
-        if (!isAdmin(caller))
-            throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Only an admin can publish the catalogue."));
+        const Caller caller = requireAdmin(*b, request, AdminAccess::Admin);
         const Json body = tryParseJson(request.body).value_or(Json::object());
         const bool prices = body.is_object() && jsonString(body, "sheet") == QLatin1String("prices");
         const QString key = prices ? QStringLiteral("catalog_pricing_version") : QStringLiteral("catalog_search_version");
@@ -132,8 +131,8 @@ void addReferenceRoutes(Router& router, Backend& backend)
     });
 
     router.add("POST", kFunctionsPath + QStringLiteral("admin/impersonate"), [b](Request& request) {
-        const Caller caller = b->sessions().require(request);
-        if (!isAdmin(caller) || !caller.canImpersonate)
+        const Caller caller = requireAdmin(*b, request, AdminAccess::Admin);
+        if (!caller.canImpersonate)
             throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("This account may not impersonate."));
         const Json body = openBody(request, b->keys());
         const auto target = b->store().userByEmail(requiredText(body, "email"));

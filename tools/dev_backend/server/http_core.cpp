@@ -154,6 +154,14 @@ Reply Router::dispatch(Request& request) const
     return Reply::error(404, QStringLiteral("not_found"), QStringLiteral("No such endpoint."));
 }
 
+QList<QPair<QByteArray, QString>> Router::routeList() const
+{
+    QList<QPair<QByteArray, QString>> out;
+    for (const auto& route : m_routes)
+        out.append({route.method, route.pattern.pattern()});
+    return out;
+}
+
 qint64 monotonicNanoseconds()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())

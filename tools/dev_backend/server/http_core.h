@@ -127,6 +127,8 @@ public:
     Reply dispatch(Request& request) const;
     // `handler`'s reply; an HttpError or any other failure becomes an error reply.
     static Reply guarded(const Request& request, const std::function<Reply()>& handler);
+    // Each route's method and pattern, in the order they were added.
+    QList<QPair<QByteArray, QString>> routeList() const;
 
 private:
     struct Route {

@@ -181,6 +181,28 @@ qint64 companyIdOf(Backend& backend, qint64 userId)
     return id.is_number_integer() ? id.get<qint64>() : 0;
 }
 
+qint64 sellerCompanyFor(Backend& backend, const QString& tenant, const QString& companyName)
+{
+    const QString name = companyName.trimmed();
+    if (name.isEmpty())
+        throw validationFailed(QStringLiteral("A seller needs the name of their company."));
+    qint64 highest = 0;
+    for (const UserRow& row : backend.store().users()) {
+        const Json id = row.user.value("company_id", Json());
+        if (!id.is_number_integer())
+            continue;
+        highest = std::max(highest, id.get<qint64>());
+        if (row.tenant == tenant && row.kind == QLatin1String("seller")
+            && jsonString(row.user, "company_name").trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return id.get<qint64>();
+    }
+    // Ids of companies already handed out stay taken even before a user holds them.
+    const QString key = QStringLiteral("next_seller_company_id");
+    const qint64 next = std::max(highest + 1, backend.store().meta(key).toLongLong());
+    backend.store().setMeta(key, QString::number(next + 1));
+    return next;
+}
+
 std::vector<qint64> companyUserIds(Backend& backend, qint64 companyId)
 {
     std::vector<qint64> ids;

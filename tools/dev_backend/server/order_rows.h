@@ -24,6 +24,10 @@ inline const QString kOrderDocumentsBucket = QStringLiteral("order-documents");
 
 // The user's seller company ("company_id" of the user record); 0 when none.
 qint64 companyIdOf(Backend& backend, qint64 userId);
+// The seller company a new seller user of `tenant` joins: the company of the
+// tenant's sellers of that name (trimmed, any case), else a new company. A 422
+// without a name.
+qint64 sellerCompanyFor(Backend& backend, const QString& tenant, const QString& companyName);
 // The users of a company.
 std::vector<qint64> companyUserIds(Backend& backend, qint64 companyId);
 

@@ -289,12 +289,22 @@ Reply claim(SellerOrdersContext& ctx, Request& request)
         throw noLongerAvailable();
     const qint64 company = companyIdOf(backend, caller.userId);
     if (company == 0)
-        throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("Your account has no seller company."));
+        throw HttpError(403, QStringLiteral("no_seller_company"),
+                        QStringLiteral("Your account belongs to no seller company. Ask your administrator to add "
+                                       "it to your company, then claim again."));
+    const auto claimedReply = [&po](const OrderRow& order) {
+        return Reply::json(Json{{"buyer_po_number", toStd(po)},
+                                {"buyer_internal_po", textOrNull(memberOf(order.header, "buyer_internal_po"))},
+                                {"seller_po_number", toStd(order.sellerPoNumber)}});
+    };
 
     // The one conditional update: only the first claim of a claimable order changes it.
     const QString sellerPo = sellerPoOf(po);
     if (!orders.claim(found->id, company, caller.userId, sellerPo, QDateTime::currentSecsSinceEpoch())) {
         const std::optional<OrderRow> now = orders.byId(found->id, false);
+        // The same company asking again (its reply was lost) won it already.
+        if (now && now->sellerCompanyId == company)
+            return claimedReply(*now);
         if (now && now->status == kOrderPending && now->sellerCompanyId == 0 && !now->editing)
             throw HttpError(422, QStringLiteral("not_ready"), QStringLiteral("This order cannot be claimed yet."));
         throw HttpError(409, QStringLiteral("already_claimed"), QStringLiteral("This order was just claimed by another supplier."));
@@ -309,9 +319,7 @@ Reply claim(SellerOrdersContext& ctx, Request& request)
     broadcastOrderUpsert(backend, order);
     backend.notifyOrderChanged(order, QStringLiteral("claimed"));
     qCInfo(lcDevSellerOrders).noquote() << "claimed" << po << "as" << sellerPo << "by user" << caller.userId;
-    return Reply::json(Json{{"buyer_po_number", toStd(po)},
-                            {"buyer_internal_po", textOrNull(memberOf(order.header, "buyer_internal_po"))},
-                            {"seller_po_number", toStd(sellerPo)}});
+    return claimedReply(order);
 }
 
 // An offered order of the caller's tenant named by its id text; 404 otherwise.

@@ -2,6 +2,7 @@
 
 #include "core/network/connectivity_signals.h"
 #include "core/network/models/api_exception.h"
+#include "core/network/network_providers.h"
 #include "core/providers/core_providers.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
@@ -770,6 +771,9 @@ QCoro::Task<void> ActiveListingController::disposeFlush(ProviderContainer& conta
                 throw ActiveListingDisposedError();
         }
 
+        // Staff impersonating the buyer leave the buyer's prices as they were.
+        if (container.read(appNetworkStateProvider).isImpersonating())
+            co_return;
         auto& saved = container.read(savedSearchesProvider.key());
         QStringList live_ids;
         SavedSearchList list = saved.state();
