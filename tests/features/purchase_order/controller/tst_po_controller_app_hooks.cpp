@@ -1,6 +1,8 @@
 #include "po_controller_rig.h"
 #include "tst_po_controller_app_hooks_parts/catalogue_fixture.h"
 
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/onboarding/onboard_source_survey.h"
 #include "features/purchase_order/checkout/place_order.h"
 #include "features/purchase_order/controller/po_controller_app_hooks.h"
 #include "features/purchase_order/header/header_gate.h"
@@ -20,7 +22,8 @@ Json addressRow(const char* id, const char* line1, const char* zip, bool isDefau
 
 // A rig whose controller runs on the real header, delivery and no-match holders.
 struct WiredRig : PoRig {
-    explicit WiredRig(PoMode mode = PoMode::Quote) : PoRig(mode)
+    explicit WiredRig(PoMode mode = PoMode::Quote, QString tenant = QStringLiteral("ferrolyn"))
+        : PoRig(mode, std::move(tenant))
     {
         container->read(refStatesProvider)
             .set({StateRef{5, QStringLiteral("NY"), QStringLiteral("New York")},
@@ -53,6 +56,53 @@ class TestPoControllerAppHooks : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A line priced on its own counts toward the how-did-you-hear survey on the
+    // marketplace's own tenant: the fifth such pricing raises it; a run over the
+    // whole draft does not count; another tenant counts nothing.
+    void singleLinePricingCountsTowardTheSurvey_data()
+    {
+        QTest::addColumn<QString>("tenant");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("four runs") << "mardex" << 4 << 4 << false;
+        QTest::newRow("the fifth raises it") << "mardex" << 5 << 5 << true;
+        QTest::newRow("another tenant") << "ferrolyn" << 5 << 0 << false;
+    }
+    void singleLinePricingCountsTowardTheSurvey()
+    {
+        QFETCH(QString, tenant);
+        QFETCH(int, runs);
+        QFETCH(int, counted);
+        QFETCH(bool, shown);
+        WiredRig rig(PoMode::Quote, tenant);
+        rig.container->read(currentUserProvider)
+            .set(PostLoginUser::fromJson(Json{{"id", 5}, {"email_id", "ann@acme.io"}, {"type", "BUYER"}}));
+        setCatalogue(*rig.container, {productJson(101)});
+        rig.list(Json::array({listRow(QStringLiteral("q1"), "QUOTE", "60601")}));
+        PoDraftLineModel stored;
+        stored.lineNumber = 1;
+        stored.productId = 101;
+        stored.qty = 3;
+        stored.priceUnit = QStringLiteral("pc");
+        stored.id = QStringLiteral("c1");
+        rig.backend->lines.insert(QStringLiteral("q1"), {stored});
+        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
+        rig.settle();
+        const int before = int(rig.backend->priceCalls.size());
+        // Whatever pricing the opening ran covered the whole draft: nothing counted.
+        QCOMPARE(rig.preferences->getInt(kSurveyCounterKey).value_or(0), 0);
+        for (int i = 0; i < runs; ++i) {
+            PriceRunOptions one;
+            one.lineNumber = 1;
+            runTask(rig.controller().onPriceIntegrationTriggered(one));
+        }
+        rig.settle();
+        QCOMPARE(int(rig.backend->priceCalls.size()), before + runs);
+        QCOMPARE(int(rig.preferences->getInt(kSurveyCounterKey).value_or(0)), counted);
+        QCOMPARE(rig.container->read(howDidYouHearSurveyVisibleProvider).state(), shown);
+    }
+
     void openingADraftFillsTheHeaderForm()
     {
         WiredRig rig;
