@@ -20,6 +20,19 @@ Json addressRow(const char* id, const char* line1, const char* zip, bool isDefau
     return Json{{"id", id}, {"line1", line1}, {"city", "Town"}, {"state_id", 5}, {"zip", zip}, {"is_default", isDefault}};
 }
 
+// Line 1 of a saved draft: 3 pc of product 101, at `price` when given.
+PoDraftLineModel storedLine(std::optional<double> price)
+{
+    PoDraftLineModel stored;
+    stored.lineNumber = 1;
+    stored.productId = 101;
+    stored.qty = 3;
+    stored.buyerPricePerUnit = price;
+    stored.priceUnit = QStringLiteral("pc");
+    stored.id = QStringLiteral("c1");
+    return stored;
+}
+
 // A rig whose controller runs on the real header, delivery and no-match holders.
 struct WiredRig : PoRig {
     explicit WiredRig(PoMode mode = PoMode::Quote, QString tenant = QStringLiteral("ferrolyn"))
@@ -80,13 +93,7 @@ private Q_SLOTS:
             .set(PostLoginUser::fromJson(Json{{"id", 5}, {"email_id", "ann@acme.io"}, {"type", "BUYER"}}));
         setCatalogue(*rig.container, {productJson(101)});
         rig.list(Json::array({listRow(QStringLiteral("q1"), "QUOTE", "60601")}));
-        PoDraftLineModel stored;
-        stored.lineNumber = 1;
-        stored.productId = 101;
-        stored.qty = 3;
-        stored.priceUnit = QStringLiteral("pc");
-        stored.id = QStringLiteral("c1");
-        rig.backend->lines.insert(QStringLiteral("q1"), {stored});
+        rig.backend->lines.insert(QStringLiteral("q1"), {storedLine(std::nullopt)});
         runTask(rig.controller().selectDraft(QStringLiteral("q1")));
         rig.settle();
         const int before = int(rig.backend->priceCalls.size());
@@ -135,14 +142,7 @@ private Q_SLOTS:
         WiredRig rig;
         setCatalogue(*rig.container, {productJson(101)});
         rig.list(Json::array({listRow(QStringLiteral("q1"), "QUOTE")}));
-        PoDraftLineModel stored;
-        stored.lineNumber = 1;
-        stored.productId = 101;
-        stored.qty = 3;
-        stored.buyerPricePerUnit = 10.0;
-        stored.priceUnit = QStringLiteral("pc");
-        stored.id = QStringLiteral("c1");
-        rig.backend->lines.insert(QStringLiteral("q1"), {stored});
+        rig.backend->lines.insert(QStringLiteral("q1"), {storedLine(10.0)});
         rig.backend->prices = [serverPrice](const PriceCall&) {
             ProductPriceMap out;
             out.insert(QStringLiteral("101"), UnitPriceMap{{QStringLiteral("pc"), serverPrice}});

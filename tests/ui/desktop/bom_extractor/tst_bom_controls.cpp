@@ -15,6 +15,24 @@
 using namespace ferrolyn;
 using namespace ferrolyn::test;
 
+namespace {
+
+// A toolbar in the app's window tree that records the rotations it asks for.
+struct OrientationRig {
+    AppWindowTree tree{1366};
+    QList<double> asked;
+    BomCanvasToolbar* bar = nullptr;
+    OrientationRig()
+    {
+        BomCanvasToolbar::Inputs in;
+        in.onRotate = [this](double d) { asked << d; };
+        bar = new BomCanvasToolbar(in, tree.page);
+        bar->resize(900, 28);
+    }
+};
+
+} // namespace
+
 class TstBomControls : public QObject {
     Q_OBJECT
 
@@ -38,14 +56,10 @@ private Q_SLOTS:
         QCOMPARE(bomSnapToOrientationMark(released), requested);
 
         // Released on the real slider, the control asks once, then shows the rotation it is given.
-        AppWindowTree tree(1366);
-        QList<double> asked;
-        BomCanvasToolbar::Inputs in;
-        in.onRotate = [&asked](double d) { asked << d; };
-        auto* bar = new BomCanvasToolbar(in, tree.page);
-        bar->resize(900, 28);
-        QVERIFY(tree.show());
-        QSlider* slider = bar->orientationSlider();
+        OrientationRig rig;
+        QVERIFY(rig.tree.show());
+        QSlider* slider = rig.bar->orientationSlider();
+        QList<double>& asked = rig.asked;
         slider->setSliderDown(true);
         slider->setValue(int(released));
         QCOMPARE(asked.size(), 0); // nothing while dragging
@@ -71,14 +85,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(double, requested);
-        AppWindowTree tree(1366);
-        QList<double> asked;
-        BomCanvasToolbar::Inputs in;
-        in.onRotate = [&asked](double d) { asked << d; };
-        auto* bar = new BomCanvasToolbar(in, tree.page);
-        bar->resize(900, 28);
-        QVERIFY(tree.show());
-        QSlider* slider = bar->orientationSlider();
+        OrientationRig rig;
+        QVERIFY(rig.tree.show());
+        QSlider* slider = rig.bar->orientationSlider();
+        const QList<double>& asked = rig.asked;
         if (how == u"right"_qs || how == u"left"_qs) {
             slider->setFocus();
             QTest::keyClick(slider, how == u"right"_qs ? Qt::Key_Right : Qt::Key_Left);
@@ -99,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(slider->value() % 90, 0);
         // Refused by the screen (rotation unchanged): back to 0 after the frame.
         QTRY_COMPARE(slider->value(), 0);
-        QCOMPARE(bar->orientationText(), QStringLiteral("0"));
+        QCOMPARE(rig.bar->orientationText(), QStringLiteral("0"));
     }
 
     void toolbarShowsTheCanvasValues()

@@ -624,10 +624,17 @@ private slots:
 
     // A line added while editing a claimed order gets its own delivery-date
     // picker over the new-line days; the pick becomes the line's date. The
-    // order's own lines get none.
+    // order's own lines get none, and an unclaimed order asks no date at all.
+    void addedLineTakesItsOwnDeliveryDate_data()
+    {
+        QTest::addColumn<bool>("claimed");
+        QTest::newRow("claimed") << true;
+        QTest::newRow("unclaimed: no picker") << false;
+    }
     void addedLineTakesItsOwnDeliveryDate()
     {
-        ActionsRig rig(Shape::claimed, QStringLiteral("BUYER"));
+        QFETCH(bool, claimed);
+        ActionsRig rig(claimed ? Shape::claimed : Shape::unclaimed, QStringLiteral("BUYER"));
         QVERIFY(rig.open());
         clickShown(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
         QVERIFY(omWaitFor([&] { return rig.editing(); }));
@@ -635,6 +642,17 @@ private slots:
         // What the product search hands the table for the empty third row.
         edit->onLineProductSelected(3, makeProductRow(productRow(101)));
         LineItemsTable* table = nullptr;
+        if (!claimed) {
+            QVERIFY(omWaitFor([&] {
+                table = rig.pane()->linesTable();
+                return table && table->builtRow(2) && table->inputs().lines.size() == 3;
+            }));
+            QTest::qWait(100);
+            table = rig.pane()->linesTable();
+            QVERIFY(table->inputs().newLineDateLines.isEmpty());
+            QVERIFY(!table->builtRow(2)->newLineDatePicker());
+            return;
+        }
         QVERIFY(omWaitFor([&] {
             table = rig.pane()->linesTable();
             return table && table->builtRow(2) && table->builtRow(2)->newLineDatePicker();
@@ -1306,27 +1324,6 @@ private slots:
         // Edit Order is no longer offered.
         auto* editOrder = menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit");
         QVERIFY(!editOrder || !editOrder->isVisible() || !editOrder->isActive());
-    }
-
-    // Editing an unclaimed order offers no date picker for a new line; a
-    // claimed order does (above).
-    void unclaimedOrdersNewLineHasNoDatePicker()
-    {
-        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"));
-        QVERIFY(rig.open());
-        clickShown(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
-        QVERIFY(omWaitFor([&] { return rig.editing(); }));
-        auto* edit = static_cast<BuyerMainPanel*>(rig.panel())->editController();
-        edit->onLineProductSelected(3, makeProductRow(productRow(101)));
-        LineItemsTable* table = nullptr;
-        QVERIFY(omWaitFor([&] {
-            table = rig.pane()->linesTable();
-            return table && table->builtRow(2) && table->inputs().lines.size() == 3;
-        }));
-        QTest::qWait(100);
-        table = rig.pane()->linesTable();
-        QVERIFY(table->inputs().newLineDateLines.isEmpty());
-        QVERIFY(!table->builtRow(2)->newLineDatePicker());
     }
 
     // A refused cancel (422) shows the server's reason, not its code.
