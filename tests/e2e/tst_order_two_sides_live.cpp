@@ -690,10 +690,11 @@ private Q_SLOTS:
         DisputeLineTile* own = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->preview() &&
                                      (own = shownPane()->preview()->disputeTileFor(m_canceledLine)) &&
-                                     own->cancelMenuButton(),
+                                     own->actionButton(QStringLiteral("Counter")),
                                  kSlowStepMs);
-        QVERIFY(own->actionButton(QStringLiteral("Counter")) && own->actionButton(QStringLiteral("Counter"))->isActive());
+        QVERIFY(own->actionButton(QStringLiteral("Counter"))->isActive());
         QVERIFY(own->actionButton(QStringLiteral("Accept")) && !own->actionButton(QStringLiteral("Accept"))->isActive());
+        QVERIFY(!own->noteText().contains(QStringLiteral("Cancellation request has been sent")));
         saveWindowShots(m_window.get(), QStringLiteral("om_buyer_claimed_line_cancel_sent"));
     }
 
