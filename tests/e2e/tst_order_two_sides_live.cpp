@@ -685,15 +685,16 @@ private Q_SLOTS:
                            [&] { return shownPane() && !shownPane()->inputs().isEditMode; }, kSlowStepMs));
         QTRY_VERIFY_WITH_TIMEOUT(changesAsked(), kSlowStepMs);
 
-        // The buyer's own request to cancel the line waits for the supplier.
+        // The buyer's own request to cancel the line waits for the supplier and
+        // can still be countered or withdrawn.
         DisputeLineTile* own = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT(shownPane() && shownPane()->preview() &&
                                      (own = shownPane()->preview()->disputeTileFor(m_canceledLine)) &&
-                                     own->noteText().contains(QStringLiteral("Cancellation request has been sent to Supplier.")),
+                                     own->actionButton(QStringLiteral("Counter")),
                                  kSlowStepMs);
-        for (const QString& label : {QStringLiteral("Accept"), QStringLiteral("Counter"), QStringLiteral("Cancel")})
-            QVERIFY2(!own->actionButton(label), qPrintable(label));
-        QVERIFY(!own->cancelMenuButton());
+        QVERIFY(own->actionButton(QStringLiteral("Counter"))->isActive());
+        QVERIFY(own->actionButton(QStringLiteral("Accept")) && !own->actionButton(QStringLiteral("Accept"))->isActive());
+        QVERIFY(!own->noteText().contains(QStringLiteral("Cancellation request has been sent")));
         saveWindowShots(m_window.get(), QStringLiteral("om_buyer_claimed_line_cancel_sent"));
     }
 

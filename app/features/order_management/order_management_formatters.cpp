@@ -3,6 +3,7 @@
 #include "core/common/app_dialog.h"
 #include "core/network/models/api_exception.h"
 #include "core/network/models/http_types.h"
+#include "features/purchase_order/controller/po_order_error.h"
 #include "features/purchase_order/utils/po_json_read.h"
 
 #include <cmath>
@@ -18,15 +19,6 @@ const ApiException* omApiExceptionIn(const std::exception& error)
     if (const auto* transport = dynamic_cast<const HttpFailure*>(&error))
         return apiExceptionOf(*transport);
     return nullptr;
-}
-
-bool omShowsOwnMessage(const ApiException& api)
-{
-    if (const auto* server = dynamic_cast<const ServerApiException*>(&api))
-        return server->statusCode() == 422;
-    return dynamic_cast<const BusinessFailureException*>(&api) || dynamic_cast<const RateLimitException*>(&api)
-        || dynamic_cast<const UnauthorizedException*>(&api) || dynamic_cast<const TimeoutApiException*>(&api)
-        || dynamic_cast<const NetworkException*>(&api);
 }
 
 } // namespace om_formatters_detail
@@ -62,17 +54,9 @@ QString formatOrderWeightWithComma(const Json& value)
 
 QString orderManagementFailureText(std::exception_ptr failure, const QString& fixedSentence)
 {
-    if (!failure)
-        return fixedSentence;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        const ApiException* api = om_formatters_detail::omApiExceptionIn(error);
-        if (api && om_formatters_detail::omShowsOwnMessage(*api) && !api->message().isEmpty())
-            return api->message();
-    } catch (...) {
-    }
-    return fixedSentence;
+    // The purchase screens' rule: a refusal's own reason, never a machine code.
+    const QString message = purchaseOrderErrorMessage(failure);
+    return message == kPurchaseOrderGenericError ? fixedSentence : message;
 }
 
 QString omFailureMessage(std::exception_ptr failure)

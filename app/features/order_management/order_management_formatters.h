@@ -19,9 +19,10 @@ namespace ferrolyn {
 QString formatOrderWeightWithComma(const Json& value);
 QString formatOrderWeightWithComma(double value);
 
-// The failure's own message for a business failure, a 422, a rate limit, an
-// unauthorised, a time-out or a network failure (a transport failure is
-// unwrapped first); `fixedSentence` for every other failure.
+// The failure's own message for a business failure, a 422 (its "error_message"
+// reason before its "error" code), a rate limit, an unauthorised, a time-out or
+// a network failure (a transport failure is unwrapped first); `fixedSentence`
+// for every other failure.
 QString orderManagementFailureText(std::exception_ptr failure, const QString& fixedSentence);
 
 // The failure's message as a load error shows it (the ApiException's own

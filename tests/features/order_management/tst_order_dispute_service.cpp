@@ -1,6 +1,7 @@
 // Dispute bodies, business errors, the per-order submit guard, the seller's
 // staging and the detail and document calls against a loopback backend.
 
+#include "features/order_management/order_management_formatters.h"
 #include "features/order_management/order_submit_guard.h"
 #include "features/order_management/providers/seller_dispute_staging.h"
 #include "features/order_management/services/order_management_detail_service.h"
@@ -199,9 +200,38 @@ private Q_SLOTS:
         QVERIFY(isAllowedOrderDocumentUrl(QUrl("http://127.0.0.1:5000/a.pdf"), QUrl("http://127.0.0.1:5000")));
         QVERIFY(!isAllowedOrderDocumentUrl(QUrl("http://10.0.0.1:5000/a.pdf"), QUrl("http://10.0.0.1:5000")));
 
-        QCOMPARE(safeOrderDocumentFileName("../../.bashrc", "order.pdf"), QStringLiteral("bashrc"));
-        QCOMPARE(safeOrderDocumentFileName("C:\\x\\inv:1.pdf", "order.pdf"), QStringLiteral("inv1.pdf"));
-        QCOMPARE(safeOrderDocumentFileName("...", "order.pdf"), QStringLiteral("order.pdf"));
+        QCOMPARE(orderDocumentSaveName("../../.bashrc", "Invoice"), QStringLiteral("_______bashrc.pdf"));
+        QCOMPARE(orderDocumentSaveName("C:\\x\\inv:1.pdf", "Invoice"), QStringLiteral("C__x_inv_1.pdf"));
+        QCOMPARE(orderDocumentSaveName("a\tb\n.pdf", "Invoice"), QStringLiteral("ab.pdf"));
+        QCOMPARE(orderDocumentSaveName(".pdf", "Invoice"), QStringLiteral("Invoice.pdf"));
+    }
+
+    // What an action's failure shows: a refusal's reason (never its code) and
+    // the kinds that carry their own message; the action's sentence otherwise.
+    void actionFailureText()
+    {
+        const QString fixed = QStringLiteral("Could not submit your reply.");
+        const Json refusal{{"error", "order_rule"}, {"error_message", "This order is closed for changes."}};
+        const struct {
+            const char* name;
+            std::exception_ptr failure;
+            QString shown;
+        } cases[] = {
+            {"422 with a reason", std::make_exception_ptr(ServerApiException(422, refusal, "POST /orders/dispute",
+                                                                             std::nullopt, "order_rule")),
+             "This order is closed for changes."},
+            {"422 without a reason", std::make_exception_ptr(ServerApiException(422, Json{{"error", "Too late."}}, "",
+                                                                                std::nullopt, "Too late.")),
+             "Too late."},
+            {"500", std::make_exception_ptr(ServerApiException(500, refusal, "", std::nullopt, "order_rule")), fixed},
+            {"business failure", std::make_exception_ptr(BusinessFailureException("Credit limit reached.")),
+             "Credit limit reached."},
+            {"unknown", std::make_exception_ptr(UnknownApiException()), fixed},
+            {"plain error", std::make_exception_ptr(std::runtime_error("boom")), fixed},
+        };
+        for (const auto& c : cases)
+            QVERIFY2(orderManagementFailureText(c.failure, fixed) == c.shown,
+                     qPrintable(QString::fromLatin1(c.name) + ": " + orderManagementFailureText(c.failure, fixed)));
     }
 
     void ratingSendsTexts()

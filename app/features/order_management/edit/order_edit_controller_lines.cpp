@@ -374,11 +374,14 @@ void OrderEditController::onLineDeliveryDateChanged(int n, const QDate& date)
 void OrderEditController::onLineProductTagChanged(int n, const QString& text)
 {
     const std::optional<CreatePoLine> line = currentLine(n);
-    if (!line || !isEditing())
+    if (!line)
         return;
     if (!m_productTagBeforeEditByLine.contains(n))
         m_productTagBeforeEditByLine.insert(n, line->productTag.value_or(QString()));
-    edit().setLinePriceOverride(n, line->copyWith({.productTag = text}));
+    // Outside edit mode the part number is only saved to the mapping, never
+    // made part of a working copy.
+    if (isEditing())
+        edit().setLinePriceOverride(n, line->copyWith({.productTag = text}));
 }
 
 QCoro::Task<void> OrderEditController::onLineProductTagBlurred(int n, QString text)

@@ -1,5 +1,6 @@
 #include "features/order_management/edit/order_edit_ports.h"
 
+#include "features/order_management/order_management_formatters.h"
 #include "features/order_management/services/order_management_dispute_service.h"
 
 #include "core/async/async.h"
@@ -304,8 +305,7 @@ QCoro::Task<std::optional<OrderEditFeeAnswer>> noFeeDialog(OrderEditFeeDialog)
 
 QString orderEditFailureText(std::exception_ptr failure, const QString& fallback)
 {
-    const QString message = purchaseOrderErrorMessage(failure);
-    return message == kPurchaseOrderGenericError ? fallback : message;
+    return orderManagementFailureText(failure, fallback);
 }
 
 const Provider<OrderEditBackend> orderEditBackendProvider("orderEditBackend", [](Ref& ref) {

@@ -1,6 +1,7 @@
 #include "features/order_management/services/order_management_documents_service.h"
 
 #include "core/network/service_config.h"
+#include "core/services/file_storage_download.h"
 
 #include <QFileInfo>
 #include <QHostAddress>
@@ -44,24 +45,21 @@ bool isAllowedOrderDocumentUrl(const QUrl& url, const QUrl& storageOrigin)
     return false;
 }
 
-QString safeOrderDocumentFileName(const QString& name, const QString& fallback)
+QString orderDocumentSaveName(const QString& name, const QString& label)
 {
-    QString base = name;
-    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    base = base.section(QLatin1Char('/'), -1);
-    QString out;
-    for (const QChar c : base) {
-        if (c.category() == QChar::Other_Control || c == QLatin1Char(':') || c == QLatin1Char('*')
-            || c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<') || c == QLatin1Char('>')
-            || c == QLatin1Char('|'))
-            continue;
-        out += c;
-    }
-    out = out.trimmed();
-    while (out.startsWith(QLatin1Char('.')))
-        out.remove(0, 1);
-    out = out.trimmed();
-    return out.isEmpty() ? fallback : out;
+    const auto clean = [](const QString& text) {
+        QString kept;
+        for (const QChar c : text)
+            if (c.category() != QChar::Other_Control)
+                kept += c;
+        return sanitizeDownloadFileName(kept);
+    };
+    QString out = clean(name.trimmed().isEmpty() ? label : name);
+    if (out.isEmpty())
+        out = clean(label);
+    if (!out.toLower().endsWith(QLatin1String(".pdf")))
+        out += QStringLiteral(".pdf");
+    return out;
 }
 
 OrderManagementDocumentsService::OrderManagementDocumentsService(ApiClient client) : m_client(std::move(client)) {}

@@ -34,8 +34,9 @@ std::optional<QString> omDocumentLinkFromReply(const Json& reply);
 // Whether a document link may be fetched: https on the backend's storage origin
 // (scheme, host and port), or http on a loopback host of that origin.
 bool isAllowedOrderDocumentUrl(const QUrl& url, const QUrl& storageOrigin);
-// A file name safe to save under: the base name only, no separators, controls
-// or leading dots; `fallback` when nothing is left.
-QString safeOrderDocumentFileName(const QString& name, const QString& fallback);
+// The name a document is offered under: `name`, else the document's label, with
+// a trailing ".pdf" dropped, separators, reserved characters and dots turned
+// into "_", controls removed, and ".pdf" added ("Invoice 12/03" -> "Invoice 12_03.pdf").
+QString orderDocumentSaveName(const QString& name, const QString& label);
 
 } // namespace ferrolyn

@@ -1,6 +1,7 @@
 #include "features/purchase_order/controller/po_controller_app_hooks.h"
 
 #include "features/auth_onboarding/reference_data_notifier.h"
+#include "features/onboarding/onboard_source_survey.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
 #include "features/purchase_order/controller/po_session_log.h"
 #include "features/purchase_order/controller/po_share_compose.h"
@@ -197,6 +198,12 @@ PoControllerHooks appPoControllerHooks(ProviderContainer& container)
         if (c)
             c->read(shareComposeProviderFor(mode)).close();
     };
+    // A line priced on its own counts toward the how-did-you-hear survey, as
+    // a product added to the price search does.
+    hooks.countProductPriced = [c] {
+        if (c)
+            incrementSurveyProductsPriced(*c);
+    };
     return hooks;
 }
 
@@ -220,6 +227,7 @@ void installPoControllerHooks(ProviderContainer& container)
     hooks.clearSession = std::move(app.clearSession);
     hooks.sessionId = std::move(app.sessionId);
     hooks.closeShareComposer = std::move(app.closeShareComposer);
+    hooks.countProductPriced = std::move(app.countProductPriced);
 }
 
 PoOpenDraftHooks poOpenDraftHooksFor(ProviderContainer& container, PoMode mode)

@@ -294,6 +294,8 @@ RecordList::RecordList(ProviderContainer& container, RecordListInputs inputs, QW
 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
+    // The whole panel plays its help video; Create New plays its own.
+    tagHoverVideo(this, &container, m_in.hoverVideoId);
 
     m_top = new QWidget(this);
     auto* topLayout = new QVBoxLayout(m_top);

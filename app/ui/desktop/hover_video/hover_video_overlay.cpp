@@ -69,6 +69,41 @@ HoverVideoTarget::HoverVideoTarget(ProviderContainer& container, QString element
         layout->addWidget(child);
 }
 
+namespace hover_video_overlay_detail {
+
+class HoverVideoTag : public QObject {
+public:
+    HoverVideoTag(QWidget* widget, ProviderContainer* container, QString id)
+        : QObject(widget), m_container(container), m_id(std::move(id))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (m_container && event->type() == QEvent::Enter)
+            m_container->read(hoverVideoSessionProvider).onTargetEnter(m_id);
+        else if (m_container && event->type() == QEvent::Leave)
+            m_container->read(hoverVideoSessionProvider).onTargetExit();
+        return false;
+    }
+
+private:
+    QPointer<ProviderContainer> m_container;
+    QString m_id;
+};
+
+} // namespace hover_video_overlay_detail
+
+QObject* tagHoverVideo(QWidget* widget, ProviderContainer* container, const QString& elementId)
+{
+    if (!widget || !container || elementId.isEmpty())
+        return nullptr;
+    widget->setProperty("hoverVideoId", elementId);
+    return new hover_video_overlay_detail::HoverVideoTag(widget, container, elementId);
+}
+
 void HoverVideoTarget::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);

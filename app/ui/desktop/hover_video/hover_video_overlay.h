@@ -39,6 +39,12 @@ private:
     QString m_id;
 };
 
+// Reports pointer entry and exit of `widget` to the help-video session under
+// `elementId` without wrapping it (the widget keeps its place in its layout);
+// the id is also kept in the widget's "hoverVideoId" property. The returned
+// tag belongs to the widget; deleting it ends the tracking.
+QObject* tagHoverVideo(QWidget* widget, ProviderContainer* container, const QString& elementId);
+
 class HoverVideoPlayer : public QWidget {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include "ui/desktop/line_items/cells/qty_suggestion_popover.h"
 #include "ui/desktop/line_items/create_po_quantity_input.h"
 #include "ui/desktop/line_items/description_cell.h"
+#include "ui/desktop/hover_video/hover_video_overlay.h"
 #include "ui/desktop/line_items/dispute/dispute_parts.h"
 #include "ui/desktop/line_items/product_search/create_po_unit_dropdown.h"
 #include "ui/desktop/line_items/qty_increment_tooltip.h"
@@ -119,6 +120,11 @@ void CreatePoLineRow::setInputs(CreatePoLineRowInputs inputs, bool resetTexts)
         chip.onToggle = [fn, next] { fn(next); };
     }
     m_chip->setInputs(std::move(chip));
+    if (m_inputs.domesticHoverVideoId != m_chipVideoId) {
+        delete m_chipVideoTag.data();
+        m_chipVideoId = m_inputs.domesticHoverVideoId;
+        m_chipVideoTag = tagHoverVideo(m_chip, m_inputs.hoverVideoContainer, m_chipVideoId);
+    }
     setPoFocusOrder(m_chip, poRowOrder(line.lineNumber - 1, PoRowStop::domesticToggle));
 
     DescriptionCell::Inputs cell;
@@ -133,6 +139,9 @@ void CreatePoLineRow::setInputs(CreatePoLineRowInputs inputs, bool resetTexts)
     cell.onTagChanged = m_inputs.onProductTagChanged;
     cell.onTagCommitted = m_inputs.onProductTagBlurred;
     cell.tagEnabled = m_inputs.tagEnabled();
+    if (!m_inputs.partNumberHoverVideoId.isEmpty())
+        cell.tagHoverVideoId = m_inputs.partNumberHoverVideoId;
+    cell.hoverVideoContainer = m_inputs.hoverVideoContainer;
     m_description->setInputs(std::move(cell));
     if (QWidget* tag = m_description->tagEditor())
         setPoFocusOrder(tag, poRowOrder(line.lineNumber - 1, PoRowStop::productTag));
@@ -497,7 +506,7 @@ void CreatePoLineRow::syncBom()
     }
     const bool placeholder = face == BomLineFace::skippedPlaceholder || face == BomLineFace::deletedPlaceholder;
     const QString key = placeholder ? m_inputs.line.lineStatus.value_or(QString()) : QString();
-    if (m_placeholder && (!placeholder || key != m_placeholderStatus))
+    if (m_placeholder && (!placeholder || key != m_placeholderStatus || bool(status) != m_placeholderActions))
         delete std::exchange(m_placeholder, nullptr);
     if (placeholder && !m_placeholder) {
         m_placeholder = new RemovedBomLinePlaceholder(
@@ -509,6 +518,7 @@ void CreatePoLineRow::syncBom()
                    : std::function<void(const QString&)>(),
             this);
         m_placeholderStatus = key;
+        m_placeholderActions = bool(status);
         m_placeholder->show();
     }
 }

@@ -11,6 +11,7 @@
 #include "ui/responsive/ui_scale.h"
 
 #include <QDate>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -18,6 +19,8 @@
 #include <optional>
 
 namespace ferrolyn {
+
+class ProviderContainer;
 
 class BomLineActions;
 class LineCancelCheckbox;
@@ -78,6 +81,12 @@ struct CreatePoLineRowInputs {
     QString newLineDateLabel = QStringLiteral("Deliver New Line by:");
     // Counters on the line of a placed order, shown in a badge at the row's top right when above 0.
     int disputeBadgeCount = 0;
+    // Set: the part number is editable or not whatever the row's editability.
+    std::optional<bool> tagEditableOverride;
+    // Help videos of the domestic-only chip and the part-number field (empty: none).
+    QString domesticHoverVideoId;
+    QString partNumberHoverVideoId;
+    ProviderContainer* hoverVideoContainer = nullptr;
 
     // Derived flags.
     bool interactive() const { return editable && headerComplete && !lineLocked; }
@@ -86,7 +95,7 @@ struct CreatePoLineRowInputs {
     // Nothing is typed or picked into a line while the order header is incomplete.
     bool quantityEnabled() const { return editable && headerComplete && line.description.has_value(); }
     bool unitsEnabled() const { return editable && headerComplete; }
-    bool tagEnabled() const { return editable && headerComplete && !lineLocked; }
+    bool tagEnabled() const { return tagEditableOverride.value_or(editable && headerComplete && !lineLocked); }
     // The line is shown as a removed bill-of-materials placeholder.
     bool removedBomLine() const;
 };
@@ -141,6 +150,8 @@ private:
 
     CreatePoLineRowInputs m_inputs;
     DomesticLineChip* m_chip;
+    QPointer<QObject> m_chipVideoTag;
+    QString m_chipVideoId;
     CreatePoUnitDropdown* m_qtyUnit;
     CreatePoUnitDropdown* m_priceUnit;
     PriceCell* m_price;
@@ -150,6 +161,7 @@ private:
     BomLineActions* m_bomActions = nullptr;
     RemovedBomLinePlaceholder* m_placeholder = nullptr;
     QString m_placeholderStatus;
+    bool m_placeholderActions = false; // built with its Undo and Delete/Skip buttons
     DescriptionCell* m_description;
     CreatePoQuantityInput* m_quantity;
     LineCancelCheckbox* m_cancelBox = nullptr;

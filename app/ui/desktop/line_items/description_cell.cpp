@@ -31,6 +31,8 @@ void DescriptionCell::setInputs(Inputs inputs)
         card.onTagChanged = m_inputs.onTagChanged;
         card.onTagCommitted = m_inputs.onTagCommitted;
         card.tagEnabled = m_inputs.tagEnabled;
+        card.hoverVideoId = m_inputs.tagHoverVideoId;
+        card.container = m_inputs.hoverVideoContainer;
         card.covered = l == Look::Covered;
         card.hideTagField = l == Look::Covered;
         card.showSameTagWarning = m_inputs.sameTagWarning;

@@ -16,6 +16,8 @@
 
 namespace ferrolyn {
 
+class ProviderContainer;
+
 class PurchasingAutoCompleteFilled;
 class PurchasingAutoCompleteUnfocussedEmpty;
 
@@ -41,6 +43,9 @@ public:
         std::function<void(const QString&)> onTagChanged;
         std::function<void(const QString&)> onTagCommitted;
         bool tagEnabled = false;
+        // Help video of the part-number field (needs the container).
+        std::optional<QString> tagHoverVideoId;
+        ProviderContainer* hoverVideoContainer = nullptr;
     };
 
     explicit DescriptionCell(QWidget* parent = nullptr);

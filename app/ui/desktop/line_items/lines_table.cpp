@@ -172,7 +172,7 @@ DisputeLineTileInputs LineItemsTable::disputeTileInputs(int rowIndex) const
     t.poLineNumber = n;
     t.description = line.description.value_or(QString());
     t.productTag = line.productTag;
-    t.tagEditable = m_inputs.editable && !m_inputs.canceledLines.contains(n);
+    t.tagEditable = m_inputs.partNumbersEditable && !m_inputs.canceledLines.contains(n);
     if (m_callbacks.onProductTagChanged) {
         auto f = m_callbacks.onProductTagChanged;
         t.onTagChanged = [f, n](const QString& text) { f(n, text); };
@@ -362,7 +362,8 @@ CreatePoLineRowInputs LineItemsTable::rowInputsFor(int rowIndex) const
             return {};
         return [fn, n] { fn(n); };
     };
-    in.onLineStatusChanged = bindText(m_callbacks.onLineStatusChanged);
+    if (m_inputs.lineStatusChangesEnabled)
+        in.onLineStatusChanged = bindText(m_callbacks.onLineStatusChanged);
     in.onQuantityUnitChanged = bindText(m_callbacks.onQuantityUnitChanged);
     in.onPricingUnitChanged = bindText(m_callbacks.onPricingUnitChanged);
     in.onProductTagChanged = bindText(m_callbacks.onProductTagChanged);
@@ -371,6 +372,11 @@ CreatePoLineRowInputs LineItemsTable::rowInputsFor(int rowIndex) const
     in.onQtySuggestionAccepted = bindLine(m_callbacks.onQtySuggestionAccepted);
     in.onBundleQtyOfferAccepted = bindLine(m_callbacks.onBundleQtyOfferAccepted);
     in.onBundleQtyOfferUndo = bindLine(m_callbacks.onBundleQtyOfferUndo);
+    if (m_inputs.partNumbersEditable)
+        in.tagEditableOverride = !canceled;
+    in.domesticHoverVideoId = m_inputs.domesticHoverVideoId;
+    in.partNumberHoverVideoId = m_inputs.partNumberHoverVideoId;
+    in.hoverVideoContainer = m_inputs.hoverVideoContainer;
     if (canceled) {
         // A canceled line is shown, never edited, ticked or searched.
         in.editable = false;

@@ -50,6 +50,16 @@ struct LineItemsTableInputs {
     bool growToFillViewport = true;
     bool headerIncomplete = false;
     bool editable = true;
+    // Part numbers stay editable (also when `editable` is off) except on canceled
+    // lines; unset, each row's editability decides.
+    bool partNumbersEditable = false;
+    // Off: no row offers a line status change (a converted draft's removed
+    // bill-of-materials lines show their placeholder text only).
+    bool lineStatusChangesEnabled = true;
+    // Help videos of the domestic-only chip and the part-number field (empty: none).
+    QString domesticHoverVideoId;
+    QString partNumberHoverVideoId;
+    ProviderContainer* hoverVideoContainer = nullptr;
     bool searchEnabled = true;
     bool domesticToggleEnabled = true;
     bool qtySuggestionsEnabled = true;

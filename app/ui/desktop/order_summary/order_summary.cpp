@@ -3,6 +3,7 @@
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/purchase_order/checkout/checkout_rules.h"
 #include "features/purchase_order/checkout/payment_methods.h"
+#include "ui/desktop/hover_video/hover_video_overlay.h"
 #include "features/purchase_order/header/po_header_form_state.h"
 #include "features/purchase_order/models/admin_checkout_config.h"
 #include "features/purchase_order/state/po_lines_state.h"
@@ -147,8 +148,13 @@ OrderSummary::OrderSummary(ProviderContainer& container, OrderSummaryInputs inpu
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_bracket = new PricingBracket(container, bracketInputs(m_in), this);
-    m_bracket->setObjectName(m_in.config.mode == PoMode::Quote ? QStringLiteral("quoting-pricing-bracket")
-                                                               : QStringLiteral("purchase-pricing-bracket"));
+    m_bracket->setObjectName(QStringLiteral("orderSummaryPricingBracket"));
+    QString bracketVideo;
+    if (m_in.config.mode == PoMode::Quote)
+        bracketVideo = QStringLiteral("quoting-pricing-bracket");
+    else if (m_in.config.mode == PoMode::Purchase)
+        bracketVideo = QStringLiteral("purchase-pricing-bracket");
+    tagHoverVideo(m_bracket, m_container, bracketVideo);
     // The bracket fades in once, when the panel is first built.
     auto* fade = new QGraphicsOpacityEffect(m_bracket);
     fade->setOpacity(0);
@@ -229,6 +235,7 @@ void OrderSummary::rebuild()
     if (m_in.config.showsPaymentMethod) {
         if (!m_payment) {
             m_payment = new MethodOfPaymentRow(paymentInputs(m_in), this);
+            tagHoverVideo(m_payment, m_container, QStringLiteral("method-of-payment"));
             m_layout->insertWidget(index, m_payment);
         } else {
             m_payment->setInputs(paymentInputs(m_in));
@@ -244,7 +251,9 @@ void OrderSummary::rebuild()
     if (m_in.showPrimaryAction) {
         if (!m_action) {
             m_action = new OrderSummaryActionButton(label, m_in.primaryActionEnabled, m_in.onPrimaryAction, this);
-            m_action->setObjectName(m_in.config.mode == PoMode::Quote ? QStringLiteral("quoting-convert") : QString());
+            m_action->setObjectName(QStringLiteral("orderSummaryPrimaryAction"));
+            if (m_in.config.mode == PoMode::Quote)
+                tagHoverVideo(m_action, m_container, QStringLiteral("quoting-convert"));
             m_layout->insertWidget(index, m_action);
         } else {
             m_action->setState(label, m_in.primaryActionEnabled, m_in.onPrimaryAction);

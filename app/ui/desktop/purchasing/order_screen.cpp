@@ -333,7 +333,11 @@ OrderScreenView::OrderScreenView(ProviderContainer& container, AppRouter& router
     QPalette fill = m_centre->palette();
     fill.setColor(QPalette::Window, osd::kCentreFill);
     m_centre->setPalette(fill);
-    m_header = new OrderHeaderInfo({}, &container);
+    // The help-video ids are read when the header builds its buttons.
+    OrderHeaderInputs firstHeader;
+    firstHeader.uploadBomVideoId = prefix + QStringLiteral("-upload-bom");
+    firstHeader.updatePricingVideoId = m_config.updatePricingVideoId;
+    m_header = new OrderHeaderInfo(std::move(firstHeader), &container);
     m_table = new LineItemsTable(container.read(schedulerProvider));
     QWidget* headerArea = new HoverVideoTarget(container, prefix + QStringLiteral("-header"), m_header);
     QWidget* tableArea = new HoverVideoTarget(container, prefix + QStringLiteral("-create-po"), m_table);
@@ -375,16 +379,6 @@ OrderScreenView::OrderScreenView(ProviderContainer& container, AppRouter& router
     m_tableBinding = new LinesTableOrderBinding(m_table, container, mode);
     QPointer<OrderScreenView> self(this);
     LineItemsTableCallbacks calls = lineItemsTableCallbacksFor(container, mode);
-    const auto statusChanged = calls.onLineStatusChanged;
-    calls.onLineStatusChanged = [self, statusChanged](int n, const QString& status) {
-        // A converted draft's lines keep their status.
-        if (!self)
-            return;
-        const std::optional<PoDraftModel> open = self->selectedDraft();
-        if ((open && open->isConverted) || !statusChanged)
-            return;
-        statusChanged(n, status);
-    };
     m_table->setCallbacks(std::move(calls));
 
     // A Job/PO still being typed is committed before the open draft is saved or switched.
@@ -642,6 +636,12 @@ void OrderScreenView::applyTableInputs(LineItemsTableInputs& in) const
     in.zdxNoMatchEnabled = m_container.read(zdxNoMatchActionsProviderFor(mode)).isZdxNoMatchEnabled();
     in.refocusLineNumber = m_container.read(zdxNoMatchProviderFor(mode)).state().refocusLineNumber;
     in.bomLineActions = true;
+    in.domesticHoverVideoId = m_config.videoPrefix + QStringLiteral("-domestic-only");
+    in.partNumberHoverVideoId = m_config.videoPrefix + QStringLiteral("-part-number");
+    in.hoverVideoContainer = m_guardedContainer;
+    // A converted draft's lines keep their status.
+    const std::optional<PoDraftModel> open = selectedDraft();
+    in.lineStatusChangesEnabled = !(open && open->isConverted);
 }
 
 std::vector<PoDraftModel> OrderScreenView::modeDrafts() const

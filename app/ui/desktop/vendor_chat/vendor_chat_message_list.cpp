@@ -1,5 +1,8 @@
 #include "ui/desktop/vendor_chat/vendor_chat_message_list.h"
 
+#include "core/async/async.h"
+#include "core/common/app_dialog.h"
+#include "core/services/file_storage_download.h"
 #include "features/chat/chat_attachment_upload.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -8,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextLayout>
@@ -44,7 +48,7 @@ QString likeText(const VendorChatMessage& m)
 
 ChatUrlOpener& opener()
 {
-    static ChatUrlOpener instance = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    static ChatUrlOpener instance = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     return instance;
 }
 
@@ -210,7 +214,7 @@ QString chatFileExtension(const QString& fileName)
 
 void setChatUrlOpener(ChatUrlOpener opener)
 {
-    vcl::opener() = opener ? std::move(opener) : ChatUrlOpener([](const QUrl& url) { QDesktopServices::openUrl(url); });
+    vcl::opener() = opener ? std::move(opener) : ChatUrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); });
 }
 
 bool openChatAttachment(const QString& url)
@@ -218,8 +222,63 @@ bool openChatAttachment(const QString& url)
     const QUrl parsed(url, QUrl::StrictMode);
     if (!isOpenableChatAttachmentUrl(parsed))
         return false;
-    vcl::opener()(parsed);
-    return true;
+    return vcl::opener()(parsed);
+}
+
+QString chatAttachmentSaveName(const QString& fileName)
+{
+    QString base = fileName;
+    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    base = base.section(QLatin1Char('/'), -1);
+    static const QString reserved = QStringLiteral(":*?\"<>|");
+    for (QChar& c : base)
+        if (c.category() == QChar::Other_Control || reserved.contains(c))
+            c = QLatin1Char('_');
+    base = base.trimmed();
+    while (base.startsWith(QLatin1Char('.')))
+        base.remove(0, 1);
+    return base.trimmed();
+}
+
+namespace {
+
+// An attachment that did not open or save: the reason, in the app's error dialog.
+void showAttachmentProblem(QPointer<QWidget> host, QString message)
+{
+    launch(QStringLiteral("chat attachment notice"), [host, message]() -> QCoro::Task<void> {
+        if (!host)
+            co_return;
+        std::vector<AppDialogAction<bool>> ok{AppDialogAction<bool>{QStringLiteral("Ok"), true}};
+        co_await showAppDialog<bool>(host.data(), std::move(ok), message, AppDialogStatus::error);
+    });
+}
+
+} // namespace
+
+void VendorChatMessageList::openAttachment(const VendorChatMessage& message, bool download)
+{
+    const QString url = message.attachmentUrl.value_or(QString());
+    if (!isOpenableChatAttachmentUrl(QUrl(url, QUrl::StrictMode)))
+        return;
+    if (!download) {
+        if (!openChatAttachment(url))
+            showAttachmentProblem(this, QString::fromUtf8(kChatAttachmentNoBrowserText));
+        return;
+    }
+    const QString name = chatAttachmentSaveName(message.fileName.value_or(QString()));
+    QPointer<VendorChatMessageList> self(this);
+    launch(QStringLiteral("chat attachment download"), [self, url, name]() -> QCoro::Task<void> {
+        std::optional<QString> problem;
+        try {
+            co_await FileDownloadService::downloadFromUrl(url, name.isEmpty() ? std::nullopt : std::optional<QString>(name));
+        } catch (const FileDownloadException& failure) {
+            problem = failure.message();
+        } catch (...) {
+            problem = QStringLiteral("Could not download the attachment. Please try again.");
+        }
+        if (problem && self)
+            showAttachmentProblem(self.data(), *problem);
+    });
 }
 
 VendorChatBubbleDelegate::VendorChatBubbleDelegate(QListView* view) : QStyledItemDelegate(view), m_view(view) {}
@@ -501,11 +560,12 @@ bool VendorChatMessageList::eventFilter(QObject* watched, QEvent* event)
             const QRect row = m_view->visualRect(index);
             const auto l = m_delegate->layoutFor(*m, row.width());
             const QPoint local = mouse->position().toPoint() - row.topLeft();
-            const bool onAttachment = m->attachmentUrl && (l.preview.contains(local) || l.download.contains(local));
+            const bool onDownload = m->attachmentUrl && l.download.contains(local);
+            const bool onAttachment = m->attachmentUrl && (l.preview.contains(local) || onDownload);
             const bool onLike = l.like.contains(local);
             onLink = onAttachment || onLike;
             if (onAttachment && click)
-                openChatAttachment(*m->attachmentUrl);
+                openAttachment(*m, onDownload);
             if (onLike && click) {
                 const QString id = m->id;
                 Q_EMIT likeToggled(id);

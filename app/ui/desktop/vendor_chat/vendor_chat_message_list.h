@@ -53,11 +53,20 @@ ChatFileGlyph chatFileGlyphFor(const QString& fileName);
 QString chatFileExtension(const QString& fileName);
 
 // Opens an attachment address; only http(s) addresses are ever opened. The
-// opener is a seam for tests (the system browser by default).
-using ChatUrlOpener = std::function<void(const QUrl&)>;
+// opener is a seam for tests (the system browser by default) and answers
+// whether something opened the address.
+using ChatUrlOpener = std::function<bool(const QUrl&)>;
 void setChatUrlOpener(ChatUrlOpener opener);
 // True when the address was handed to the opener.
 bool openChatAttachment(const QString& url);
+
+// Shown when no program on this computer opens the attachment's address.
+inline constexpr const char* kChatAttachmentNoBrowserText =
+    "This attachment could not be opened: no web browser is set up on this computer. "
+    "Use the download arrow to save it instead.";
+// The name a chat attachment is offered under in the save dialog: the base
+// name, with separators, reserved characters and controls turned into "_".
+QString chatAttachmentSaveName(const QString& fileName);
 
 class VendorChatBubbleDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -107,6 +116,7 @@ protected:
 
 private:
     void refreshPage();
+    void openAttachment(const VendorChatMessage& message, bool download);
     QStackedWidget* m_stack = nullptr;
     QWidget* m_spinner = nullptr;
     QLabel* m_empty = nullptr;

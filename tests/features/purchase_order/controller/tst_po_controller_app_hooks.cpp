@@ -1,6 +1,8 @@
 #include "po_controller_rig.h"
 #include "tst_po_controller_app_hooks_parts/catalogue_fixture.h"
 
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/onboarding/onboard_source_survey.h"
 #include "features/purchase_order/checkout/place_order.h"
 #include "features/purchase_order/controller/po_controller_app_hooks.h"
 #include "features/purchase_order/header/header_gate.h"
@@ -18,9 +20,23 @@ Json addressRow(const char* id, const char* line1, const char* zip, bool isDefau
     return Json{{"id", id}, {"line1", line1}, {"city", "Town"}, {"state_id", 5}, {"zip", zip}, {"is_default", isDefault}};
 }
 
+// Line 1 of a saved draft: 3 pc of product 101, at `price` when given.
+PoDraftLineModel storedLine(std::optional<double> price)
+{
+    PoDraftLineModel stored;
+    stored.lineNumber = 1;
+    stored.productId = 101;
+    stored.qty = 3;
+    stored.buyerPricePerUnit = price;
+    stored.priceUnit = QStringLiteral("pc");
+    stored.id = QStringLiteral("c1");
+    return stored;
+}
+
 // A rig whose controller runs on the real header, delivery and no-match holders.
 struct WiredRig : PoRig {
-    explicit WiredRig(PoMode mode = PoMode::Quote) : PoRig(mode)
+    explicit WiredRig(PoMode mode = PoMode::Quote, QString tenant = QStringLiteral("ferrolyn"))
+        : PoRig(mode, std::move(tenant))
     {
         container->read(refStatesProvider)
             .set({StateRef{5, QStringLiteral("NY"), QStringLiteral("New York")},
@@ -53,6 +69,47 @@ class TestPoControllerAppHooks : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A line priced on its own counts toward the how-did-you-hear survey on the
+    // marketplace's own tenant: the fifth such pricing raises it; a run over the
+    // whole draft does not count; another tenant counts nothing.
+    void singleLinePricingCountsTowardTheSurvey_data()
+    {
+        QTest::addColumn<QString>("tenant");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("four runs") << "mardex" << 4 << 4 << false;
+        QTest::newRow("the fifth raises it") << "mardex" << 5 << 5 << true;
+        QTest::newRow("another tenant") << "ferrolyn" << 5 << 0 << false;
+    }
+    void singleLinePricingCountsTowardTheSurvey()
+    {
+        QFETCH(QString, tenant);
+        QFETCH(int, runs);
+        QFETCH(int, counted);
+        QFETCH(bool, shown);
+        WiredRig rig(PoMode::Quote, tenant);
+        rig.container->read(currentUserProvider)
+            .set(PostLoginUser::fromJson(Json{{"id", 5}, {"email_id", "ann@acme.io"}, {"type", "BUYER"}}));
+        setCatalogue(*rig.container, {productJson(101)});
+        rig.list(Json::array({listRow(QStringLiteral("q1"), "QUOTE", "60601")}));
+        rig.backend->lines.insert(QStringLiteral("q1"), {storedLine(std::nullopt)});
+        runTask(rig.controller().selectDraft(QStringLiteral("q1")));
+        rig.settle();
+        const int before = int(rig.backend->priceCalls.size());
+        // Whatever pricing the opening ran covered the whole draft: nothing counted.
+        QCOMPARE(rig.preferences->getInt(kSurveyCounterKey).value_or(0), 0);
+        for (int i = 0; i < runs; ++i) {
+            PriceRunOptions one;
+            one.lineNumber = 1;
+            runTask(rig.controller().onPriceIntegrationTriggered(one));
+        }
+        rig.settle();
+        QCOMPARE(int(rig.backend->priceCalls.size()), before + runs);
+        QCOMPARE(int(rig.preferences->getInt(kSurveyCounterKey).value_or(0)), counted);
+        QCOMPARE(rig.container->read(howDidYouHearSurveyVisibleProvider).state(), shown);
+    }
+
     void openingADraftFillsTheHeaderForm()
     {
         WiredRig rig;
@@ -85,14 +142,7 @@ private Q_SLOTS:
         WiredRig rig;
         setCatalogue(*rig.container, {productJson(101)});
         rig.list(Json::array({listRow(QStringLiteral("q1"), "QUOTE")}));
-        PoDraftLineModel stored;
-        stored.lineNumber = 1;
-        stored.productId = 101;
-        stored.qty = 3;
-        stored.buyerPricePerUnit = 10.0;
-        stored.priceUnit = QStringLiteral("pc");
-        stored.id = QStringLiteral("c1");
-        rig.backend->lines.insert(QStringLiteral("q1"), {stored});
+        rig.backend->lines.insert(QStringLiteral("q1"), {storedLine(10.0)});
         rig.backend->prices = [serverPrice](const PriceCall&) {
             ProductPriceMap out;
             out.insert(QStringLiteral("101"), UnitPriceMap{{QStringLiteral("pc"), serverPrice}});

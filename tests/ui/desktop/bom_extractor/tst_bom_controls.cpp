@@ -9,10 +9,29 @@
 #include "ui/app_window_tree.h"
 
 #include <QSlider>
+#include <QWheelEvent>
 #include <QtTest>
 
 using namespace ferrolyn;
 using namespace ferrolyn::test;
+
+namespace {
+
+// A toolbar in the app's window tree that records the rotations it asks for.
+struct OrientationRig {
+    AppWindowTree tree{1366};
+    QList<double> asked;
+    BomCanvasToolbar* bar = nullptr;
+    OrientationRig()
+    {
+        BomCanvasToolbar::Inputs in;
+        in.onRotate = [this](double d) { asked << d; };
+        bar = new BomCanvasToolbar(in, tree.page);
+        bar->resize(900, 28);
+    }
+};
+
+} // namespace
 
 class TstBomControls : public QObject {
     Q_OBJECT
@@ -37,14 +56,10 @@ private Q_SLOTS:
         QCOMPARE(bomSnapToOrientationMark(released), requested);
 
         // Released on the real slider, the control asks once, then shows the rotation it is given.
-        AppWindowTree tree(1366);
-        QList<double> asked;
-        BomCanvasToolbar::Inputs in;
-        in.onRotate = [&asked](double d) { asked << d; };
-        auto* bar = new BomCanvasToolbar(in, tree.page);
-        bar->resize(900, 28);
-        QVERIFY(tree.show());
-        QSlider* slider = bar->orientationSlider();
+        OrientationRig rig;
+        QVERIFY(rig.tree.show());
+        QSlider* slider = rig.bar->orientationSlider();
+        QList<double>& asked = rig.asked;
         slider->setSliderDown(true);
         slider->setValue(int(released));
         QCOMPARE(asked.size(), 0); // nothing while dragging
@@ -52,6 +67,49 @@ private Q_SLOTS:
         QCOMPARE(asked, QList<double>{double(requested)});
         // The screen refused (rotation unchanged): the slider returns to 0 after the frame.
         QTRY_COMPARE(slider->value(), 0);
+    }
+
+    // Every other way of moving the slider rotates too: a wheel notch, an
+    // arrow key or a click on the groove steps to the next mark and asks for it.
+    void orientationMovedWithoutADragRotates_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<double>("requested");
+        QTest::addRow("arrow right") << "right" << 90.0;
+        QTest::addRow("arrow left") << "left" << -90.0;
+        QTest::addRow("wheel up") << "wheel" << 90.0;
+        // The style decides between a page step and a jump to the click: either way a mark to the right.
+        QTest::addRow("groove, far right") << "groove" << 0.0;
+    }
+    void orientationMovedWithoutADragRotates()
+    {
+        QFETCH(QString, how);
+        QFETCH(double, requested);
+        OrientationRig rig;
+        QVERIFY(rig.tree.show());
+        QSlider* slider = rig.bar->orientationSlider();
+        const QList<double>& asked = rig.asked;
+        if (how == u"right"_qs || how == u"left"_qs) {
+            slider->setFocus();
+            QTest::keyClick(slider, how == u"right"_qs ? Qt::Key_Right : Qt::Key_Left);
+        } else if (how == u"wheel"_qs) {
+            const QPointF at = QRectF(slider->rect()).center();
+            QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(slider, &wheel);
+        } else {
+            QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 2, slider->height() / 2));
+        }
+        if (how == u"groove"_qs) {
+            QCOMPARE(asked.size(), 1);
+            QVERIFY2(asked.first() == 90 || asked.first() == 180, qPrintable(QString::number(asked.first())));
+        } else {
+            QCOMPARE(asked, QList<double>{requested});
+        }
+        QCOMPARE(slider->value() % 90, 0);
+        // Refused by the screen (rotation unchanged): back to 0 after the frame.
+        QTRY_COMPARE(slider->value(), 0);
+        QCOMPARE(rig.bar->orientationText(), QStringLiteral("0"));
     }
 
     void toolbarShowsTheCanvasValues()

@@ -6,6 +6,7 @@
 #include "core/router/app_router.h"
 #include "core/router/router_providers.h"
 #include "core/network/service_config.h"
+#include "core/services/file_storage_download.h"
 #include "core/theme/app_theme.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
 #include "features/order_management/providers/order_management_selection.h"
@@ -35,6 +36,8 @@ struct Documents {
     bool orderPdf = false;
     bool invoice = false;
     const char* pdfUrl = "http://127.0.0.1:1/order.pdf";
+    std::string invoiceUrl = "http://127.0.0.1:1/invoice.pdf";
+    std::string invoiceName;
 };
 
 Json listRow(int id, const char* po, const char* job)
@@ -66,7 +69,9 @@ Json detailRow(int id, const char* job, const Documents& docs)
         row["seller_claimed_pdf_url"] = docs.pdfUrl;
     }
     if (docs.invoice)
-        row["buyer_invoice_url"] = "http://127.0.0.1:1/invoice.pdf";
+        row["buyer_invoice_url"] = docs.invoiceUrl;
+    if (!docs.invoiceName.empty())
+        row["buyer_invoice_name"] = docs.invoiceName;
     return row;
 }
 
@@ -349,7 +354,66 @@ private slots:
         QVERIFY(invoice);
         QCOMPARE(invoice->url, *d.invoiceUrl);
         // The sent name cannot climb out of the chosen folder.
-        QCOMPARE(invoice->fileName, QStringLiteral("inv-7.pdf"));
+        QCOMPARE(invoice->fileName, QStringLiteral("___inv-7.pdf"));
+    }
+
+    // The invoice is offered under its own name made safe, with ".pdf"; a
+    // failed fetch shows the download's own reason.
+    void downloadOffersTheDocumentsNameOrTheDownloadsError_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("slash in the name") << "Invoice 12/03" << "/inv.pdf" << "Invoice 12_03.pdf" << QString();
+        QTest::newRow("upper-case suffix") << "report.PDF" << "/inv.pdf" << "report.pdf" << QString();
+        QTest::newRow("no name: the label") << QString() << "/inv.pdf" << "Invoice.pdf" << QString();
+        QTest::newRow("file gone") << "Invoice 7" << "/gone.pdf" << QString()
+                                   << "Could not download the file. Please try again.";
+    }
+    void downloadOffersTheDocumentsNameOrTheDownloadsError()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        QFETCH(QString, offered);
+        QFETCH(QString, message);
+        LoopbackHttpServer files([](const RecordedRequest& r) {
+            return r.path == QStringLiteral("/inv.pdf") ? TestReply::text("%PDF-1.4") : TestReply::untyped(404);
+        });
+        ServiceSettings settings = ServiceConfig::settings();
+        settings.functionsBaseUrl = files.baseUrl();
+        ServiceConfig::overrideSettings(settings);
+        setAppDialogBuilder(desktopAppDialogBuilder());
+        QStringList suggested;
+        FileDownloadService::setSaveDialog([&](const QString& n) -> std::optional<QString> {
+            suggested << n;
+            return std::nullopt;
+        });
+        const auto restore = qScopeGuard([] {
+            ServiceConfig::resetSettings();
+            setAppDialogBuilder({});
+            FileDownloadService::setSaveDialog({});
+        });
+        Documents docs;
+        docs.invoice = true;
+        docs.invoiceUrl = files.baseUrl(file).toStdString();
+        docs.invoiceName = name.toStdString();
+        PanelRig rig(docs, QStringLiteral("BUYER"));
+        QVERIFY(omWaitFor([&] { return rig.listShown(); }));
+        rig.select(QStringLiteral("1"));
+        QVERIFY(omWaitFor([&] { return rig.showsOrder(QStringLiteral("Yard fence")); }));
+        rig.panel()->detailPane()->inputs().readOnlyMenu.onDownload(QStringLiteral("Invoice"));
+        if (message.isEmpty()) {
+            QVERIFY(omWaitFor([&] { return !suggested.isEmpty(); }));
+            QCOMPARE(suggested, QStringList{offered});
+            QTest::qWait(30);
+            QVERIFY(!rig.tree.window.findChild<AppDialogView*>());
+        } else {
+            QVERIFY(omWaitFor([&] { return rig.tree.window.findChild<AppDialogView*>() != nullptr; }));
+            const QString shown = rig.tree.window.findChild<AppDialogView*>()->messageLabel()->text();
+            QVERIFY2(shown.contains(message, Qt::CaseInsensitive), qPrintable(shown));
+            QVERIFY(suggested.isEmpty());
+        }
     }
 };
 

@@ -6,12 +6,14 @@
 
 #include "../../../features/order_management/om_state_rig.h"
 #include "core/network/network_seams.h"
+#include "core/network/service_config.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/catalogue_pipeline.h"
 #include "features/order_management/edit/order_edit_controller.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
+#include "features/order_management/providers/order_management_rows.h"
 #include "features/order_management/providers/order_management_selection.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/layout/desktop_layout.h"
@@ -22,6 +24,7 @@
 #include "ui/desktop/common/price_display_widgets.h"
 #include "ui/desktop/line_items/cells/slide_labels.h"
 #include "ui/desktop/line_items/create_po_line_row.h"
+#include "ui/desktop/line_items/description_cell.h"
 #include "ui/desktop/line_items/line_cancel_checkbox.h"
 #include "ui/desktop/line_items/lines_table.h"
 #include "ui/desktop/line_items/po_scroll_shell.h"
@@ -93,6 +96,7 @@ enum class Shape {
     dateCountered,    // the seller countered the buyer's date
     lineCanceled,     // line 2 of a claimed order was canceled with a fee
     canceledWithOpenAnswers, // canceled, with the buyer's fee counter and a line request still open
+    lineCancelAsked,  // the buyer asked to cancel line 1; the supplier has not answered
 };
 
 // One order, P-1, in the shape the case needs; `qty` is line 1's quantity.
@@ -183,6 +187,13 @@ Json orderRow(Shape shape, double qty)
             {Json{{"po_line", 1}, {"created_by", "BUYER"}, {"qty", 2}, {"qty_unit", "pc"}, {"counter_id", "lc-1"},
                   {"counter_status", "PENDING"}}});
     }
+    if (shape == Shape::lineCancelAsked) {
+        row["in_dispute"] = 1;
+        row["cart_items"][0]["line_dispute_counter"] = Json::array(
+            {Json{{"po_line", 1}, {"qty", qty}, {"qty_unit", "pc"}, {"counter_id", "lc-0"}, {"counter_status", "ORIGINAL"}},
+             Json{{"po_line", 1}, {"created_by", "BUYER"}, {"qty", 0}, {"qty_unit", "pc"}, {"counter_id", "lc-1"},
+                  {"counter_status", "PENDING"}, {"event", "cancel_line"}}});
+    }
     if (shape == Shape::cancelRequested) {
         row["in_dispute"] = 1;
         row["order_level_dispute"] = Json{
@@ -208,6 +219,8 @@ struct OrderBackend {
     QMutex mutex;
     double qty = 4;
     bool refuseDisputes = false; // answers a dispute as the server does a closed order
+    bool refuseCancel = false;   // refuses the buyer's cancel as a closed order
+    bool canceled = false;       // the order was cancelled meanwhile
 
     LoopbackHttpServer::Handler handler()
     {
@@ -226,6 +239,14 @@ struct OrderBackend {
                                             {"message", "This order is closed for changes."},
                                             {"error_message", "This order is closed for changes."}},
                                        422);
+            if (refuseCancel && r.method == QStringLiteral("POST") && r.path == QStringLiteral("/orders/1/cancel"))
+                return TestReply::json(Json{{"error", "order_rule"},
+                                            {"error_code", "order_rule"},
+                                            {"message", "This order can no longer be cancelled."},
+                                            {"error_message", "This order can no longer be cancelled."}},
+                                       422);
+            if (r.path == "/orders/dispute/calculate-seller-prices")
+                return TestReply::json(Json{{"seller_line_total", 33}, {"seller_price_per_unit", 11}});
             if (r.path == "/buyer/delivery-dates") {
                 Json days = Json::array();
                 for (int i = 0; i < 3; ++i)
@@ -238,14 +259,34 @@ struct OrderBackend {
                 return TestReply::json(Json::array(
                     {Json{{"id", "sa-1"}, {"line1", "45 Foundry Ln"}, {"city", "Fort Wayne"}, {"state_id", 15}, {"zip", "46802"}},
                      Json{{"id", "sa-2"}, {"line1", "9 Mill St"}, {"line2", "Bay 4"}, {"city", "Gary"}, {"state_id", 15}, {"zip", "46402"}}}));
+            Json row = orderRow(shape, qty);
+            if (canceled)
+                row["cancel_date"] = "2026-03-04";
             if (r.path == "/buyer/orders" || r.path == "/seller/orders")
-                return TestReply::json(Json::array({orderRow(shape, qty)}));
+                return TestReply::json(Json::array({row}));
             if (r.path.endsWith("/orders/1"))
-                return TestReply::json(orderRow(shape, qty));
+                return TestReply::json(row);
             return TestReply::json(Json::object());
         };
     }
 };
+
+// The answer controls shown on the pane: tile buttons, trail pills and cards.
+QStringList shownAnswers(QWidget* pane)
+{
+    QStringList out;
+    static const QStringList answers{QStringLiteral("Accept"), QStringLiteral("Counter"), QStringLiteral("Reject")};
+    for (auto* b : pane->findChildren<DisputeActionButton*>())
+        if (b->isVisible())
+            out << b->label();
+    for (auto* b : pane->findChildren<OrderPillButton*>())
+        if (b->isVisible() && answers.contains(b->label()))
+            out << b->label();
+    for (auto* card : pane->findChildren<OrderDisputeCard*>())
+        if (card->isVisible())
+            out << card->objectName();
+    return out;
+}
 
 struct ActionsRig {
     OrderBackend data;
@@ -301,6 +342,18 @@ struct ActionsRig {
         return sent.empty() ? std::nullopt : sent.back().json();
     }
 };
+
+// The order is cancelled elsewhere: the list and the detail are read again.
+void cancelMeanwhile(ActionsRig& rig)
+{
+    {
+        QMutexLocker lock(&rig.data.mutex);
+        rig.data.canceled = true;
+    }
+    launchDetached(QStringLiteral("refresh"),
+                   rig.state.container->read(orderManagementRawOrdersProvider).refreshQuietly());
+    invalidateOrderDetailRow(*rig.state.container, QStringLiteral("1"));
+}
 
 // With FERROLYN_SHOT_DIR set, the window as the user sees it is saved there.
 void shot(ActionsRig& rig, const QString& name)
@@ -571,10 +624,17 @@ private slots:
 
     // A line added while editing a claimed order gets its own delivery-date
     // picker over the new-line days; the pick becomes the line's date. The
-    // order's own lines get none.
+    // order's own lines get none, and an unclaimed order asks no date at all.
+    void addedLineTakesItsOwnDeliveryDate_data()
+    {
+        QTest::addColumn<bool>("claimed");
+        QTest::newRow("claimed") << true;
+        QTest::newRow("unclaimed: no picker") << false;
+    }
     void addedLineTakesItsOwnDeliveryDate()
     {
-        ActionsRig rig(Shape::claimed, QStringLiteral("BUYER"));
+        QFETCH(bool, claimed);
+        ActionsRig rig(claimed ? Shape::claimed : Shape::unclaimed, QStringLiteral("BUYER"));
         QVERIFY(rig.open());
         clickShown(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
         QVERIFY(omWaitFor([&] { return rig.editing(); }));
@@ -582,6 +642,17 @@ private slots:
         // What the product search hands the table for the empty third row.
         edit->onLineProductSelected(3, makeProductRow(productRow(101)));
         LineItemsTable* table = nullptr;
+        if (!claimed) {
+            QVERIFY(omWaitFor([&] {
+                table = rig.pane()->linesTable();
+                return table && table->builtRow(2) && table->inputs().lines.size() == 3;
+            }));
+            QTest::qWait(100);
+            table = rig.pane()->linesTable();
+            QVERIFY(table->inputs().newLineDateLines.isEmpty());
+            QVERIFY(!table->builtRow(2)->newLineDatePicker());
+            return;
+        }
         QVERIFY(omWaitFor([&] {
             table = rig.pane()->linesTable();
             return table && table->builtRow(2) && table->builtRow(2)->newLineDatePicker();
@@ -803,6 +874,76 @@ private slots:
         QCOMPARE(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).size(), std::size_t(1));
     }
 
+    // The buyer's part numbers stay editable outside edit mode too; a part
+    // number left changed is saved to the company's mapping at once.
+    void partNumberIsSavedToTheMapping_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("read-only") << false;
+        QTest::newRow("edit mode") << true;
+    }
+    void partNumberIsSavedToTheMapping()
+    {
+        QFETCH(bool, editing);
+        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"));
+        // The mapping is saved through the catalogue's own client, on the backend's address.
+        ServiceSettings settings = ServiceConfig::settings();
+        settings.functionsBaseUrl = rig.state.server.baseUrl();
+        ServiceConfig::overrideSettings(settings);
+        const auto restore = qScopeGuard([] { ServiceConfig::resetSettings(); });
+        QVERIFY(rig.open());
+        if (editing) {
+            clickShown(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+            QVERIFY(omWaitFor([&] { return rig.editing(); }));
+        }
+        QWidget* tag = nullptr;
+        QVERIFY(omWaitFor([&] {
+            LineItemsTable* table = rig.pane() ? rig.pane()->linesTable() : nullptr;
+            CreatePoLineRow* row = table ? table->builtRow(0) : nullptr;
+            tag = row && row->descriptionCell() ? row->descriptionCell()->tagEditor() : nullptr;
+            return tag && tag->isVisible();
+        }));
+        QVERIFY(tag->isEnabled());
+        const QString path = QStringLiteral("/user/company/product-tags");
+        tag->setFocus(Qt::MouseFocusReason);
+        QVERIFY(omWaitFor([&] { return tag->hasFocus(); }));
+        QTest::keyClicks(tag, QStringLiteral("PN-77"));
+        QTest::keyClick(tag, Qt::Key_Tab);
+        QVERIFY(omWaitFor([&] { return !rig.requests(QStringLiteral("POST"), path).empty(); }));
+        const Json body = *rig.requests(QStringLiteral("POST"), path).back().json();
+        QVERIFY2(body.dump().find("PN-77") != std::string::npos, body.dump().c_str());
+        QCOMPARE(rig.editing(), editing);
+        // The save runs detached on the rig's clock: let its reply land before the rig goes.
+        QTest::qWait(200);
+    }
+
+    // The buyer's own request to cancel a line, still unanswered, can be
+    // countered or withdrawn from its tile: "Revert to Original" sends the revert.
+    void buyerWithdrawsItsLineCancelRequest()
+    {
+        ActionsRig rig(Shape::lineCancelAsked, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        DisputeLineTile* tile = nullptr;
+        QVERIFY(omWaitFor([&] {
+            return rig.pane()->preview() && (tile = rig.pane()->preview()->disputeTileFor(1)) != nullptr;
+        }));
+        QVERIFY(tile->actionButton(QStringLiteral("Counter")) && tile->actionButton(QStringLiteral("Counter"))->isActive());
+        QVERIFY(tile->actionButton(QStringLiteral("Accept")) && !tile->actionButton(QStringLiteral("Accept"))->isActive());
+        CancelDropdownButton* menu = tile->cancelMenuButton();
+        QVERIFY(menu && menu->buttonEnabled());
+        shot(rig, QStringLiteral("buyer-line-cancel-asked"));
+        QTest::mouseClick(menu, Qt::LeftButton);
+        QVERIFY(omWaitFor([&] { return menu->panel() != nullptr; }));
+        auto* revert = menu->panel()->findChild<DisputeMenuOption*>(QStringLiteral("Revert to Original"));
+        QVERIFY(revert);
+        test::clickAt(&rig.tree.window, revert->mapTo(&rig.tree.window, revert->rect().center()));
+        QVERIFY(omWaitFor([&] { return rig.lastDisputeBody().has_value(); }));
+        const Json line = (*rig.lastDisputeBody())["order_line_level"][0];
+        QCOMPARE(line["action"], Json("revert_to_original"));
+        QCOMPARE(line["counter_id"], Json("lc-1"));
+        QCOMPARE(line["po_line"], Json(1));
+    }
+
     // The buyer's read-only lines of a disputed order carry the filter: a pick
     // in its menu keeps the lines of that outcome (line 1 waits on the
     // seller's counter, line 2 has no dispute).
@@ -942,6 +1083,52 @@ private slots:
         clickShown(accept);
         QVERIFY(omWaitFor([&] { return rig.pane()->attentionNav() && rig.pane()->attentionNav()->inputs().count == 1; }));
         QCOMPARE(rig.pane()->attentionNav()->inputs().label, QStringLiteral("Item Needing Your Attention"));
+    }
+
+    // A staged answer to the date trail leaves "Items Needing Your Attention"
+    // at once; undoing it brings the item back.
+    void sellerStagedDateAnswerLeavesTheCount()
+    {
+        ActionsRig rig(Shape::dateRequested, QStringLiteral("SELLER"));
+        QVERIFY(rig.open());
+        QVERIFY(rig.pane()->attentionNav());
+        QCOMPARE(rig.pane()->attentionNav()->inputs().count, 1);
+        auto* trail = rig.pane()->findChild<OrderDisputeCounterTrail*>();
+        QVERIFY(trail);
+        clickShown(trail->acceptButton());
+        auto& staging = rig.state.container->read(sellerDisputeStagingProvider);
+        QVERIFY(omWaitFor([&] { return staging.state().orderAnswer(QStringLiteral("deliver_by")) != nullptr; }));
+        QVERIFY(omWaitFor([&] { return !rig.pane()->attentionNav() || rig.pane()->attentionNav()->inputs().count == 0; }));
+        staging.undoOrderLevel(QStringLiteral("deliver_by"));
+        QVERIFY(omWaitFor([&] { return rig.pane()->attentionNav() && rig.pane()->attentionNav()->inputs().count == 1; }));
+    }
+
+    // A counter the seller has staged reads as queued on its tile, not as one
+    // the buyer has yet to answer.
+    void sellerQueuedCounterReadsQueued()
+    {
+        ActionsRig rig(Shape::buyerRequested, QStringLiteral("SELLER"));
+        QVERIFY(rig.open());
+        const auto& counter = rig.pane()->inputs().previewLines.onDisputeCounterAsync;
+        QVERIFY(counter);
+        bool staged = false;
+        launch(QStringLiteral("counter"), [&staged, counter]() -> QCoro::Task<void> {
+            staged = co_await counter(1, 3, QStringLiteral("PC"), std::nullopt);
+        });
+        QVERIFY(omWaitFor([&] { return staged; }));
+        DisputeLineTile* tile = nullptr;
+        QVERIFY(omWaitFor([&] {
+            tile = rig.pane() && rig.pane()->preview() ? rig.pane()->preview()->disputeTileFor(1) : nullptr;
+            return tile && tile->inputs().isStaged;
+        }));
+        shot(rig, QStringLiteral("seller-queued-counter"));
+        QVERIFY2(!tile->noteText().contains(QStringLiteral("has not replied")), qPrintable(tile->noteText()));
+        QStringList statuses;
+        for (auto* line : tile->findChildren<CounterStatusLine*>())
+            if (line->isVisible())
+                statuses << line->text();
+        QCOMPARE(statuses, QStringList{QStringLiteral("In submission queue")});
+        QCOMPARE(rig.pane()->attentionNav()->inputs().count, 1);
     }
 
     // The seller's card over a locked order: the bracket change and the
@@ -1095,6 +1282,64 @@ private slots:
                 offered << b->label();
         QVERIFY2(offered.isEmpty(), qPrintable(offered.join(QStringLiteral(", "))));
         QVERIFY(!rig.pane()->attentionNav() || rig.pane()->attentionNav()->inputs().count == 0);
+    }
+
+    // Once the order is cancelled the buyer answers nothing more: no tile
+    // buttons, no trail pills, no cards, nothing waiting.
+    void buyerGetsNoAnswersOnACanceledOrder_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::newRow("line counter") << int(Shape::sellerCountered);
+        QTest::newRow("date counter") << int(Shape::dateCountered);
+        QTest::newRow("bracket fee") << int(Shape::bracketFeeBySeller);
+    }
+    void buyerGetsNoAnswersOnACanceledOrder()
+    {
+        QFETCH(int, shape);
+        ActionsRig rig(Shape(shape), QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        QVERIFY(omWaitFor([&] { return !shownAnswers(rig.pane()).isEmpty(); }));
+        cancelMeanwhile(rig);
+        QVERIFY(omWaitFor([&] { return rig.pane() && rig.pane()->inputs().isCanceled; }));
+        QTest::qWait(50);
+        QVERIFY2(shownAnswers(rig.pane()).isEmpty(), qPrintable(shownAnswers(rig.pane()).join(QStringLiteral(", "))));
+        QVERIFY(!rig.pane()->attentionNav() || rig.pane()->attentionNav()->inputs().count == 0);
+    }
+
+    // An order cancelled while the buyer edits it leaves edit mode, without
+    // sending the working copy.
+    void canceledWhileEditingLeavesEditMode()
+    {
+        ActionsRig rig(Shape::claimed, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        clickShown(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+        QVERIFY(omWaitFor([&] { return rig.editing(); }));
+        auto* edit = static_cast<BuyerMainPanel*>(rig.panel())->editController();
+        edit->onLineQuantityChanged(1, 7);
+        cancelMeanwhile(rig);
+        QVERIFY(omWaitFor([&] { return rig.pane() && rig.pane()->inputs().isCanceled; }));
+        QVERIFY(omWaitFor([&] { return !rig.editing() && !edit->isEditing(); }));
+        QCOMPARE(edit->undoDepth(), 0);
+        QVERIFY(rig.requests(QStringLiteral("PUT"), QStringLiteral("/buyer/P-1")).empty());
+        // Edit Order is no longer offered.
+        auto* editOrder = menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit");
+        QVERIFY(!editOrder || !editOrder->isVisible() || !editOrder->isActive());
+    }
+
+    // A refused cancel (422) shows the server's reason, not its code.
+    void refusedCancelShowsTheServersReason()
+    {
+        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"));
+        rig.data.refuseCancel = true;
+        QVERIFY(rig.open());
+        auto* edit = static_cast<BuyerMainPanel*>(rig.panel())->editController();
+        const int before = rig.dialogs->messages.size();
+        launchDetached(QStringLiteral("cancel"), edit->confirmAndCancelEntireOrder());
+        QVERIFY(omWaitFor([&] { return !rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/1/cancel")).empty(); }));
+        QVERIFY(omWaitFor([&] { return rig.dialogs->messages.size() > before + 1; }));
+        const QString shown = rig.dialogs->messages.last();
+        QVERIFY2(shown.contains(QStringLiteral("This order can no longer be cancelled.")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("order_rule"), Qt::CaseInsensitive), qPrintable(shown));
     }
 
     // The server refuses an answer: the dialog gives its reason, not its code.

@@ -21,6 +21,10 @@
 #include "ui/desktop/line_items/product_search/purchasing_auto_complete_edit.h"
 #include "ui/desktop/line_items/product_search/shots.h"
 #include "ui/desktop/line_items/product_search/zdx_no_match_search_popup.h"
+#include "features/hover_video/hover_video_session.h"
+#include "ui/desktop/hover_video/hover_video_overlay.h"
+#include "ui/desktop/line_items/cells/bom_line_actions.h"
+#include "ui/desktop/line_items/cells/line_cell_rules.h"
 #include "ui/desktop/order_summary/order_summary.h"
 #include "ui/desktop/order_summary/order_summary_parts.h"
 #include "ui/desktop/draft_records/record_list.h"
@@ -569,6 +573,96 @@ private Q_SLOTS:
         QTRY_VERIFY(fab->isVisible());
         QTest::mouseClick(fab, Qt::LeftButton);
         QTRY_COMPARE(rig.router.location(), QStringLiteral("/quote"));
+        rig.settle();
+    }
+
+    // In help mode each tagged area of the order screens plays its own video.
+    void helpVideoAreasPlayTheirOwnVideo_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("purchasing") << int(PoMode::Purchase)
+                                    << QStringList{"purchase-upload-bom", "purchase-update-pricing",
+                                                   "purchase-pricing-bracket", "method-of-payment", "purchase-left-panel",
+                                                   "purchase-domestic-only", "purchase-part-number"};
+        QTest::newRow("quoting") << int(PoMode::Quote)
+                                 << QStringList{"quoting-upload-bom", "quoting-pricing-bracket", "quoting-convert",
+                                                "quoting-left-panel", "quoting-domestic-only", "quoting-part-number"};
+    }
+    void helpVideoAreasPlayTheirOwnVideo()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, ids);
+        ScreenRig rig{PoMode(mode)};
+        HoverVideoConfig config;
+        for (const QString& id : ids)
+            config.insert(id, HoverVideoEntry{QStringLiteral("https://media.example.com/") + id + QStringLiteral(".mp4"),
+                                              std::nullopt, id, QString()});
+        rig.container->read(hoverVideoConfigProvider).set(config);
+        auto& session = rig.container->read(hoverVideoSessionProvider);
+        session.setEnabled(true);
+        const char* type = PoMode(mode) == PoMode::Quote ? "QUOTE" : "PO";
+        rig.show(Json::array({draftRow(QStringLiteral("d1"), type)}));
+        rig.open(QStringLiteral("d1"));
+        rig.lines().loadFromLines({productLine(1, 101, 4)});
+        rig.spin();
+        // The tagged widget of an id: a wrapping target, or a widget carrying the id.
+        const auto areaOf = [&](const QString& id) -> QWidget* {
+            for (auto* target : rig.view->findChildren<HoverVideoTarget*>())
+                if (target->elementId() == id && target->isVisible())
+                    return target;
+            for (auto* w : rig.view->findChildren<QWidget*>())
+                if (w->property("hoverVideoId").toString() == id && w->isVisible())
+                    return w;
+            return nullptr;
+        };
+        for (const QString& id : ids) {
+            QWidget* area = nullptr;
+            QTRY_VERIFY2((area = areaOf(id)) != nullptr, qPrintable(id));
+            QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+            QCoreApplication::sendEvent(area, &enter);
+            QCOMPARE(session.state().activeId, std::optional<QString>(id));
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(area, &leave);
+            QVERIFY(!session.state().activeId);
+        }
+        rig.settle();
+    }
+
+    // A removed bill-of-materials line shows its Undo and Delete buttons only
+    // while its draft is not converted; there they change the line's status.
+    void removedBomLineActionsFollowConversion_data()
+    {
+        QTest::addColumn<bool>("converted");
+        QTest::newRow("converted: text only") << true;
+        QTest::newRow("not converted: working buttons") << false;
+    }
+    void removedBomLineActionsFollowConversion()
+    {
+        QFETCH(bool, converted);
+        ScreenRig rig(PoMode::Purchase);
+        rig.show(Json::array({draftRow(QStringLiteral("p1"), "PO", Json{{"is_converted", converted}, {"bom_id", "b-1"}})}));
+        rig.open(QStringLiteral("p1"));
+        CreatePoLine skipped = productLine(1, 101, 4);
+        skipped.lineStatus = kLineStatusSkipped;
+        rig.lines().loadFromLines({skipped, productLine(2, 102, 2)});
+        RemovedBomLinePlaceholder* placeholder = nullptr;
+        QTRY_VERIFY((placeholder = rig.view->linesTable()->findChild<RemovedBomLinePlaceholder*>()) != nullptr
+                    && placeholder->isVisible());
+        QTest::qWait(20);
+        placeholder = rig.view->linesTable()->findChild<RemovedBomLinePlaceholder*>();
+        QList<BomLineActionButton*> buttons;
+        for (auto* b : placeholder->findChildren<BomLineActionButton*>())
+            if (b->isVisible())
+                buttons << b;
+        if (converted) {
+            QVERIFY(buttons.isEmpty());
+            rig.settle();
+            return;
+        }
+        QCOMPARE(buttons.size(), 2);
+        QTest::mouseClick(buttons.first(), Qt::LeftButton, {}, buttons.first()->rect().center());
+        QTRY_COMPARE(rig.lines().state()->front().lineStatus, std::optional<QString>(kLineStatusApproved));
         rig.settle();
     }
 

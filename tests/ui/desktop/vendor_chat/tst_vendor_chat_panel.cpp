@@ -10,9 +10,15 @@
 #include "ui/desktop/vendor_chat/vendor_chat_panel.h"
 #include "ui/desktop/vendor_chat/vendor_chat_parts.h"
 
+#include "core/services/file_storage_download.h"
+#include "support/loopback_http_server.h"
 #include "ui/app_window_tree.h"
+#include "ui/desktop/common/app_dialog.h"
 
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QListView>
 #include <QScrollBar>
@@ -240,20 +246,58 @@ private Q_SLOTS:
         QCOMPARE(newMessagePillText(1), QStringLiteral("1 new message"));
     }
 
-    void attachmentLinksOpenOnlyOverHttp_data()
+    // The preview opens the address over http(s) only, and says why when
+    // nothing on the computer opens it; the download arrow saves the file where
+    // the user chooses, or shows the download's reason.
+    void attachmentOpensOrSaves_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<bool>("opened");
-        QTest::addRow("https") << "https://127.0.0.1/storage/v1/object/sign/a.pdf?token=1" << true;
-        QTest::addRow("file") << "file:///etc/passwd" << false;
-        QTest::addRow("app scheme") << "mardex://logout" << false;
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<bool>("browser");
+        QTest::addColumn<int>("opened");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("message");
+        const QString noBrowser = QString::fromUtf8(kChatAttachmentNoBrowserText);
+        QTest::addRow("preview, https") << "https://127.0.0.1/storage/v1/object/sign/a.pdf?token=1" << false << true << 1
+                                        << QString() << QString();
+        QTest::addRow("preview, file") << "file:///etc/passwd" << false << true << 0 << QString() << QString();
+        QTest::addRow("preview, app scheme") << "mardex://logout" << false << true << 0 << QString() << QString();
+        QTest::addRow("preview, no browser") << "https://127.0.0.1/storage/v1/object/sign/a.pdf?token=1" << false << false
+                                             << 1 << QString() << noBrowser;
+        QTest::addRow("arrow saves") << "FILES/cert.pdf" << true << false << 0 << "report.final.PDF" << QString();
+        QTest::addRow("arrow, file gone") << "FILES/gone.pdf" << true << false << 0 << QString()
+                                          << "Could not download the file. Please try again.";
+        QTest::addRow("arrow, file scheme") << "file:///etc/passwd" << true << false << 0 << QString() << QString();
     }
-    void attachmentLinksOpenOnlyOverHttp()
+    void attachmentOpensOrSaves()
     {
         QFETCH(QString, url);
-        QFETCH(bool, opened);
+        QFETCH(bool, download);
+        QFETCH(bool, browser);
+        QFETCH(int, opened);
+        QFETCH(QString, saved);
+        QFETCH(QString, message);
+        LoopbackHttpServer files([](const RecordedRequest& r) {
+            return r.path == QStringLiteral("/cert.pdf") ? TestReply::text("%PDF-1.4") : TestReply::untyped(404);
+        });
+        url.replace(QStringLiteral("FILES"), files.baseUrl());
         QList<QUrl> calls;
-        setChatUrlOpener([&calls](const QUrl& u) { calls << u; });
+        QStringList suggested;
+        QTemporaryDir dir;
+        setChatUrlOpener([&calls, browser](const QUrl& u) {
+            calls << u;
+            return browser;
+        });
+        FileDownloadService::setSaveDialog([&](const QString& name) -> std::optional<QString> {
+            suggested << name;
+            return dir.filePath(name);
+        });
+        setAppDialogBuilder(desktopAppDialogBuilder());
+        const auto restore = qScopeGuard([] {
+            setChatUrlOpener({});
+            FileDownloadService::setSaveDialog({});
+            setAppDialogBuilder({});
+        });
         VendorChatMessage m = bubble(1, false, QStringLiteral("see file"));
         m.attachmentUrl = url;
         m.fileName = QStringLiteral("report.final.PDF");
@@ -264,12 +308,33 @@ private Q_SLOTS:
         const QRect row = view->visualRect(view->model()->index(0, 0));
         auto* delegate = static_cast<VendorChatBubbleDelegate*>(view->itemDelegate());
         const auto layout = delegate->layoutFor(m, row.width());
-        QVERIFY(!layout.preview.isEmpty());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.topLeft() + layout.preview.center());
-        QCOMPARE(calls.size(), opened ? 1 : 0);
-        setChatUrlOpener({});
-        QCOMPARE(chatFileExtension(*m.fileName), QStringLiteral("PDF"));
-        QCOMPARE(chatFileGlyphFor(*m.fileName).kind, QStringLiteral("pdf"));
+        const QRect target = download ? layout.download : layout.preview;
+        QVERIFY(!target.isEmpty());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.topLeft() + target.center());
+        if (!saved.isEmpty()) {
+            QTRY_COMPARE(suggested, QStringList{saved});
+            QTRY_VERIFY(QFile::exists(dir.filePath(saved)));
+        }
+        if (!message.isEmpty()) {
+            AppDialogView* dialog = nullptr;
+            QTRY_VERIFY((dialog = rig.tree.window.findChild<AppDialogView*>()) != nullptr);
+            QVERIFY2(dialog->messageLabel()->text().contains(message, Qt::CaseInsensitive),
+                     qPrintable(dialog->messageLabel()->text()));
+        } else {
+            QTest::qWait(50);
+            QVERIFY(!rig.tree.window.findChild<AppDialogView*>());
+        }
+        QCOMPARE(calls.size(), opened);
+        if (saved.isEmpty())
+            QVERIFY(suggested.isEmpty());
+    }
+
+    void attachmentNamesAndGlyphs()
+    {
+        QCOMPARE(chatAttachmentSaveName(QStringLiteral("../../.bashrc")), QStringLiteral("bashrc"));
+        QCOMPARE(chatAttachmentSaveName(QStringLiteral("C:\\x\\mill:cert?.pdf")), QStringLiteral("mill_cert_.pdf"));
+        QCOMPARE(chatFileExtension(QStringLiteral("report.final.PDF")), QStringLiteral("PDF"));
+        QCOMPARE(chatFileGlyphFor(QStringLiteral("report.final.PDF")).kind, QStringLiteral("pdf"));
         QCOMPARE(chatFileGlyphFor("README").kind, QStringLiteral("file"));
     }
 

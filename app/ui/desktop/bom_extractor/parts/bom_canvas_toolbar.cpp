@@ -165,7 +165,15 @@ BomCanvasToolbar::BomCanvasToolbar(Inputs inputs, QWidget* parent) : QWidget(par
     m_grid->setStyleSheet(btd::kSliderStyle);
 
     // While dragged only the slider moves; the release asks for the snapped angle.
-    connect(m_orientation, &QSlider::valueChanged, this, [this] { update(); });
+    // A move by wheel, arrow keys or a groove click steps mark to mark and asks
+    // at once, so the figure never moves without the page.
+    m_orientation->setSingleStep(90);
+    m_orientation->setPageStep(90);
+    connect(m_orientation, &QSlider::valueChanged, this, [this] {
+        update();
+        if (!m_orientation->isSliderDown())
+            onOrientationReleased();
+    });
     connect(m_orientation, &QSlider::sliderReleased, this, &BomCanvasToolbar::onOrientationReleased);
     connect(m_grid, &QSlider::valueChanged, this, [this](int value) {
         update();

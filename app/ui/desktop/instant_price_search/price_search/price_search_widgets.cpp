@@ -3,6 +3,7 @@
 #include "core/pricing/pricing_rules.h"
 #include "features/hover_video/hover_video_session.h"
 #include "ui/desktop/common/price_display_widgets.h"
+#include "ui/desktop/hover_video/hover_video_overlay.h"
 #include "ui/desktop/instant_price_search/price_search/expired_header.h"
 #include "ui/desktop/instant_price_search/search_result/search_result.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
@@ -76,41 +77,6 @@ QList<DropOption> labelsOf(const QStringList& labels)
 }
 
 } // namespace
-
-// ---- help videos ----
-
-namespace {
-
-class HoverVideoTag : public QObject {
-public:
-    HoverVideoTag(QWidget* widget, ProviderContainer* container, QString id)
-        : QObject(widget), m_container(container), m_id(std::move(id))
-    {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (m_container && event->type() == QEvent::Enter)
-            m_container->read(hoverVideoSessionProvider).onTargetEnter(m_id);
-        else if (m_container && event->type() == QEvent::Leave)
-            m_container->read(hoverVideoSessionProvider).onTargetExit();
-        return false;
-    }
-
-private:
-    QPointer<ProviderContainer> m_container;
-    QString m_id;
-};
-
-} // namespace
-
-void tagHoverVideo(QWidget* widget, ProviderContainer* container, const QString& elementId)
-{
-    if (widget && container)
-        new HoverVideoTag(widget, container, elementId);
-}
 
 // ---- menu ----
 

@@ -29,9 +29,6 @@ class TextController;
 
 namespace price_search_detail {
 
-// Reports pointer entry and exit of `widget` to the help-video session under `elementId`.
-void tagHoverVideo(QWidget* widget, ProviderContainer* container, const QString& elementId);
-
 struct DropOption {
     QString label;
 };

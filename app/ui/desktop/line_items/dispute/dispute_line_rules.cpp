@@ -199,16 +199,21 @@ BuyerNote buyerNote(const DisputeLineInfo& dispute, bool isSellerView, bool lock
 {
     if (isSellerView || locked)
         return BuyerNote::none;
-    if (dispute.counterStatus == QLatin1String("RESOLVED"))
-        return BuyerNote::resolved;
+    if (dispute.counterStatus == QLatin1String("RESOLVED")) {
+        // Settled by the buyer taking the supplier's counter as it stood (not
+        // by the supplier granting the buyer's request, nor a revert).
+        const auto& c = dispute.counters;
+        const bool buyerTookIt = c.size() >= 2 && authorIs(c.back().createdBy, "BUYER")
+            && authorIs(c[c.size() - 2].createdBy, "SELLER") && c.back().qty == c[c.size() - 2].qty
+            && c.back().qtyUnit.value_or(QString()).toUpper() == c[c.size() - 2].qtyUnit.value_or(QString()).toUpper();
+        return buyerTookIt ? BuyerNote::acceptedSupplierCounter : BuyerNote::resolved;
+    }
     if (dispute.hasRejectReason())
         return BuyerNote::rejectReason;
     if (dispute.isCancelled())
         return BuyerNote::cancellationSent;
     if (dispute.isRestockingFeeProposal())
         return authorIs(dispute.createdBy, "BUYER") ? BuyerNote::ownFeeLedger : BuyerNote::supplierFee;
-    if (dispute.awaitsBuyerCancellation())
-        return BuyerNote::cancellationSent;
     return BuyerNote::none;
 }
 
@@ -224,9 +229,8 @@ ActionArea actionArea(const DisputeLineInfo& dispute, bool isSellerView, bool lo
         return ActionArea::none;
     if (dispute.isRestockingFeeProposal())
         return authorIs(dispute.createdBy, "BUYER") ? ActionArea::none : ActionArea::feeReply;
-    // The buyer's own request to cancel the line waits for the supplier's answer.
-    if (dispute.awaitsBuyerCancellation())
-        return ActionArea::none;
+    // A request still waiting for the supplier (a line cancellation too) can be
+    // countered or withdrawn; Accept stays off for the buyer's own counter.
     return ActionArea::ordinary;
 }
 
@@ -240,7 +244,11 @@ SellerArea sellerArea(const DisputeLineInfo& dispute, const DisputeStagedReply& 
         return SellerArea::feePresented;
     if (dispute.isCancelLineEvent())
         return SellerArea::cancelLineRequest;
-    if (authorIs(dispute.createdBy, "SELLER") && !dispute.isRejected())
+    // A counter still in the queue has not reached the buyer: it reads as
+    // queued, not as one the buyer has yet to answer.
+    const bool queuedCounter = staged.isStaged
+        && (staged.action == QStringLiteral("counter") || staged.action == QStringLiteral("edit_counter"));
+    if (authorIs(dispute.createdBy, "SELLER") && !dispute.isRejected() && !queuedCounter)
         return SellerArea::awaitingBuyer;
     return SellerArea::ordinary;
 }

@@ -63,8 +63,10 @@ StatusIcon statusIconFor(const std::optional<QString>& status);
 enum class CounterStatus { inSubmissionQueue, countered, rejected };
 QString counterStatusText(CounterStatus status);
 
-enum class BuyerNote { none, resolved, rejectReason, cancellationSent, ownFeeLedger, supplierFee };
+enum class BuyerNote { none, resolved, acceptedSupplierCounter, rejectReason, cancellationSent, ownFeeLedger, supplierFee };
 BuyerNote buyerNote(const DisputeLineInfo& dispute, bool isSellerView, bool locked);
+// The buyer's note over a settled line it accepted itself.
+inline constexpr const char* kAcceptedSupplierCounterText = "You accepted the supplier's counter.";
 
 enum class ActionArea { editor, none, seller, feeReply, ordinary };
 ActionArea actionArea(const DisputeLineInfo& dispute, bool isSellerView, bool locked, bool counterMode);

@@ -435,6 +435,9 @@ QWidget* DisputeLineTile::buildBuyerNote()
     case dispute_rules::BuyerNote::resolved:
         html = QStringLiteral("<i>No action required.</i><br>The supplier has accepted your request.");
         break;
+    case dispute_rules::BuyerNote::acceptedSupplierCounter:
+        html = QStringLiteral("<i>No action required.</i><br>") + QString::fromUtf8(dispute_rules::kAcceptedSupplierCounterText).toHtmlEscaped();
+        break;
     case dispute_rules::BuyerNote::rejectReason:
         html = QStringLiteral("<span style='color:%1'>%2</span>")
                    .arg(cssColor(dispute_colors::red()), d.rejectReason.value_or(QString()).toHtmlEscaped());

@@ -145,7 +145,8 @@ void BuyerMainPanel::fillNewLineDates(LineItemsTableInputs& lines, const OrderMa
     lines.newLineDateLabel = orderNewLineLabel(d.freightTerm.value_or(QString()));
     lines.newLineSelectableDates = m_newLineDates;
     lines.newLineDateLines.clear();
-    if (!m_paneEditing)
+    // Only a claimed order asks a date of its new lines.
+    if (!m_paneEditing || d.counterpartyCompanyName.isEmpty())
         return;
     for (const CreatePoLine& line : lines.lines) {
         const CreatePoLine* base = nullptr;
@@ -159,6 +160,11 @@ void BuyerMainPanel::fillNewLineDates(LineItemsTableInputs& lines, const OrderMa
 
 void BuyerMainPanel::detailArrived(const std::shared_ptr<const OrderManagementSelectedOrderDetail>& detail)
 {
+    // An order cancelled or closed meanwhile has nothing left to edit: edit mode
+    // ends without sending the working copy.
+    if ((detail->isCanceled || detail->isClosed) && m_edit->isEditing() && m_edit->order()
+        && m_edit->order()->buyerPoNumber == detail->buyerPoNumber)
+        m_edit->clearEditState();
     m_edit->setOrder(orderEditOrderFromDetail(*detail));
     if (m_datesRequestedFor == detail->id)
         return;
@@ -376,6 +382,11 @@ LineItemsTableCallbacks BuyerMainPanel::lineCallbacks()
         if (edit)
             edit->onLineProductTagChanged(n, text);
     };
+    // A part number left changed is saved to the company's mapping at once.
+    cb.onProductTagCommitted = [edit](int n, const QString& text) {
+        if (edit)
+            launchDetached(QStringLiteral("orderEditProductTag"), edit->onLineProductTagBlurred(n, text));
+    };
     cb.onBundleQtyOfferAccepted = [edit](int n) {
         if (edit)
             edit->onLineBundleQtyOfferAccepted(n);
@@ -562,7 +573,7 @@ QWidget* BuyerMainPanel::deliverByTrail(const std::shared_ptr<const OrderManagem
     in.title = d.freightTerm == QStringLiteral("Will Call") ? QStringLiteral("Pickup By") : QStringLiteral("Delivery By");
     in.entries = dispute.entries;
     in.showCounter = true;
-    in.showActions = true;
+    in.showActions = !d.isCanceled && !d.isClosed;
     in.locked = editing || dispute.latestAuthor() == QStringLiteral("Me");
     QPointer<BuyerMainPanel> self(this);
     const std::optional<QString> counterId = dispute.counterId;
@@ -605,6 +616,9 @@ void BuyerMainPanel::fillLineDisputes(OrderDetailPaneInputs& in, const OrderMana
     p.disputesLocked = d.changesLocked;
     if (d.changesLocked)
         p.disputeLockMessage = d.changesLockedMessage;
+    // A cancelled or closed order takes no more answers: its tiles only show what happened.
+    if (d.isCanceled || d.isClosed)
+        p.disputesLocked = true;
     QPointer<OrderEditController> edit(m_edit);
     auto lineAction = [edit](const char* label, QCoro::Task<void> (OrderEditController::*f)(int)) {
         return [edit, label, f](int n) {
@@ -628,10 +642,11 @@ void BuyerMainPanel::decorate(OrderDetailPaneInputs& in,
                               const std::shared_ptr<const OrderManagementSelectedOrderDetail>& dp)
 {
     const OrderManagementSelectedOrderDetail& d = *dp;
-    const bool editing = m_edit->isEditing() && m_edit->order() && m_edit->order()->buyerPoNumber == d.buyerPoNumber;
+    const bool orderOpen = !d.isCanceled && !d.cancelOrderDispute && !d.isClosed;
+    const bool editing = m_edit->isEditing() && m_edit->order() && m_edit->order()->buyerPoNumber == d.buyerPoNumber
+                         && !d.isCanceled && !d.isClosed;
     m_paneEditing = editing;
     const bool claimed = !d.counterpartyCompanyName.isEmpty();
-    const bool orderOpen = !d.isCanceled && !d.cancelOrderDispute && !d.isClosed;
     in.isEditMode = editing;
     QPointer<OrderEditController> edit(m_edit);
 
@@ -674,9 +689,11 @@ void BuyerMainPanel::decorate(OrderDetailPaneInputs& in,
         };
     }
 
-    // Cards and trails.
-    in.cancellationDispute = cancellationCard(d);
-    in.priceBracketDispute = priceBracketCard(dp);
+    // Cards and trails: none to answer once the order is cancelled or closed.
+    if (!d.isCanceled && !d.isClosed) {
+        in.cancellationDispute = cancellationCard(d);
+        in.priceBracketDispute = priceBracketCard(dp);
+    }
     if (QWidget* trail = deliverByTrail(dp, editing))
         in.disputeTrails.push_back(trail);
     in.showDisputeFilter = d.isInDispute;
@@ -690,6 +707,7 @@ void BuyerMainPanel::decorate(OrderDetailPaneInputs& in,
 
     // Lines.
     in.buyerLines.lines = visibleLines(d);
+    in.buyerLines.partNumbersEditable = true;
     in.buyerLines.cancelableLines = d.cancelableLineNumbers(editing);
     in.buyerLines.selectedCancelLines = m_edit->selectedCancelLines();
     in.buyerLines.lineChangeBadges = lineBadges();
@@ -706,6 +724,8 @@ void BuyerMainPanel::decorate(OrderDetailPaneInputs& in,
         in.previewLines.focusedDisputeLine.reset();
         in.deliveryDateFieldFocused = false;
         in.deliveryAddressFieldFocused = false;
+    } else if (d.isCanceled || d.isClosed) {
+        fillAttention(in, OrderAttentionItems{}, AttentionKind::needingAttention);
     } else {
         fillAttention(in, orderAttentionItems(d, false, m_edit->answeredDisputeLines()),
                       AttentionKind::needingAttention);

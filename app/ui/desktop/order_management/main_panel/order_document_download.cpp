@@ -59,14 +59,14 @@ QCoro::Task<std::optional<OrderDocumentLink>> resolveOrderDocumentLink(ProviderC
         name = detail.invoiceName;
     } else if (kind == OrderDocumentKind::w9) {
         url = odd::nonEmpty(co_await container.read(w9FormUrlProvider).url());
+        name = fileNameFromDownloadUrl(url);
     } else if (kind == OrderDocumentKind::resaleCert) {
         url = odd::nonEmpty(co_await container.read(resaleCertUrlProvider).url());
+        name = fileNameFromDownloadUrl(url);
     }
     if (!url)
         co_return std::nullopt;
-    if (!odd::nonEmpty(name))
-        name = fileNameFromDownloadUrl(url);
-    co_return OrderDocumentLink{*url, safeOrderDocumentFileName(name.value_or(QString()), kind + QStringLiteral(".pdf"))};
+    co_return OrderDocumentLink{*url, orderDocumentSaveName(name.value_or(QString()), kind)};
 }
 
 QCoro::Task<void> downloadOrderDocument(QPointer<ProviderContainer> container, QPointer<QObject> context, QString kind,
@@ -87,6 +87,8 @@ QCoro::Task<void> downloadOrderDocument(QPointer<ProviderContainer> container, Q
         } else {
             co_await FileDownloadService::downloadFromUrl(link->url, link->fileName);
         }
+    } catch (const FileDownloadException& failure) {
+        message = failure.message();
     } catch (...) {
         message = orderManagementFailureText(std::current_exception(), QStringLiteral("Could not download ") + kind
                                                                            + QStringLiteral("."));

@@ -575,7 +575,13 @@ void SellerMainPanel::decorate(OrderDetailPaneInputs& in,
     in.deliverByCard = deliverByTrail(dp);
     in.deliverToCard = deliverToTrail(dp);
 
-    fillAttention(in, orderAttentionItems(d, true, m_answered), AttentionKind::needingAttention);
+    // A staged date answer leaves the count at once, as a staged line answer does.
+    OrderAttentionItems items = orderAttentionItems(d, true, m_answered);
+    if (items.deliverByOpen && staging.orderAnswer(QStringLiteral("deliver_by"))) {
+        items.deliverByOpen = false;
+        --items.headerItems;
+    }
+    fillAttention(in, items, AttentionKind::needingAttention);
 }
 
 QCoro::Task<bool> SellerMainPanel::counterLineFor(QPointer<SellerMainPanel> self,

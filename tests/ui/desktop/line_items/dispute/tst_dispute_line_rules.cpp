@@ -180,6 +180,12 @@ void TestDisputeLineRules::whatTheTileOffers_data()
                                                   << int(A::ordinary) << int(N::none) << int(T::amber);
     QTest::newRow("resolved") << disputeOf({{nullptr, 1, "ORIGINAL"}, {"SELLER", 2, "RESOLVED"}}) << false << false
                               << int(A::none) << int(N::resolved) << int(T::green);
+    QTest::newRow("buyer took the supplier's counter")
+        << disputeOf({{nullptr, 1, "ORIGINAL"}, {"BUYER", 3, "COUNTERED"}, {"SELLER", 2, "COUNTERED"}, {"BUYER", 2, "RESOLVED"}})
+        << false << false << int(A::none) << int(N::acceptedSupplierCounter) << int(T::green);
+    QTest::newRow("buyer reverted over the supplier's counter")
+        << disputeOf({{nullptr, 1, "ORIGINAL"}, {"SELLER", 2, "COUNTERED"}, {"BUYER", 1, "RESOLVED"}}) << false << false
+        << int(A::none) << int(N::resolved) << int(T::green);
     QTest::newRow("reject reason") << rejected << false << false << int(A::none) << int(N::rejectReason) << int(T::red);
     QTest::newRow("cancelled") << disputeOf({{nullptr, 1, "ORIGINAL"}, {"BUYER", 2, "CANCELLED"}}) << false << false
                                << int(A::none) << int(N::cancellationSent) << int(T::amber);
@@ -187,9 +193,9 @@ void TestDisputeLineRules::whatTheTileOffers_data()
                                     << false << int(A::feeReply) << int(N::supplierFee) << int(T::plain);
     QTest::newRow("buyer's own fee counter") << disputeOf({{nullptr, 1, "ORIGINAL"}, {"SELLER", 1, "COUNTERED", nullptr, 150}, {"BUYER", 1, "PENDING", nullptr, 100}})
                                              << false << false << int(A::none) << int(N::ownFeeLedger) << int(T::amber);
-    // The buyer is not offered answers to its own line-cancel request.
+    // The buyer's own line-cancel request can still be countered or withdrawn.
     QTest::newRow("buyer's own cancel request") << disputeOf({{nullptr, 5, "ORIGINAL"}, {"BUYER", 0, "PENDING"}}, "cancel_line")
-                                                << false << false << int(A::none) << int(N::cancellationSent) << int(T::amber);
+                                                << false << false << int(A::ordinary) << int(N::none) << int(T::amber);
     QTest::newRow("buyer's own fee on its cancel request")
         << disputeOf({{nullptr, 5, "ORIGINAL"}, {"BUYER", 0, "PENDING"}, {"SELLER", 0, "COUNTERED", nullptr, 150}, {"BUYER", 0, "PENDING", nullptr, 100}}, "cancel_line")
         << false << false << int(A::none) << int(N::ownFeeLedger) << int(T::amber);
@@ -239,6 +245,13 @@ void TestDisputeLineRules::sellerArea_data()
                                                 << 0.0 << int(S::ordinary);
     QTest::newRow("buyer's counter") << disputeOf({{nullptr, 1, "ORIGINAL"}, {"BUYER", 2, "PENDING"}}) << false << "" << 0.0
                                      << int(S::ordinary);
+    // The tile reads a staged counter as the newest (seller) entry; it is still queued.
+    QTest::newRow("queued counter") << disputeOf({{nullptr, 1, "ORIGINAL"}, {"BUYER", 2, "PENDING"}, {"SELLER", 3, "PENDING"}})
+                                    << true << "counter" << 0.0 << int(S::ordinary);
+    QTest::newRow("queued edit of own counter") << disputeOf({{nullptr, 1, "ORIGINAL"}, {"SELLER", 3, "PENDING"}}) << true
+                                                << "edit_counter" << 0.0 << int(S::ordinary);
+    QTest::newRow("staged accept keeps its area") << disputeOf({{nullptr, 1, "ORIGINAL"}, {"SELLER", 2, "PENDING"}}) << true
+                                                  << "accept" << 0.0 << int(S::awaitingBuyer);
 }
 
 void TestDisputeLineRules::sellerArea()
