@@ -476,8 +476,9 @@ private slots:
         QVERIFY(sellerRow.value("seller_sales_tax", 0.0) > 0);
         QCOMPARE(sellerRow.value("total_purchase", 0.0), sellerPrice);
         const Json buyerRow = detail(m_buyer, false, id);
+        // The buyer's total is every amount it is charged, the deposit included.
         const double buyerBase = buyerRow.value("buyer_po_price", 0.0) + buyerRow.value("sales_tax", 0.0) +
-                                 buyerRow.value("processing_fees", 0.0);
+                                 buyerRow.value("processing_fees", 0.0) + buyerRow.value("deposit", 0.0);
         // Asked, no fee yet: nothing to add.
         QVERIFY(dispute(true)["restocking_fee"].is_null());
         QCOMPARE(dispute(true).value("pending_amount", -1.0), 0.0);

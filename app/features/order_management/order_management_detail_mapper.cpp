@@ -419,6 +419,7 @@ OrderManagementSelectedOrderDetail mapBuyerOrderDetail(const Json& row, const Js
     d.poPrice = disputed("buyer_po_price").value_or(num(&row, "buyer_po_price"));
     d.salesTax = disputed("sales_tax").value_or(num(&row, "sales_tax"));
     d.deposit = disputed("deposit").value_or(num(&row, "deposit"));
+    d.processingFees = disputed("processing_fees").value_or(num(&row, "processing_fees"));
     d.restockingFee = disputed("restocking_fee");
     if (!d.restockingFee)
         d.restockingFee = numOrNull(&row, "restocking_fee");

@@ -7,14 +7,14 @@
 
 #include "seed/seed_data.h"
 
+#include "core/utils/number_text.h"
+
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <charconv>
 #include <cmath>
-#include <string_view>
 
 namespace ferrolyn::devbackend {
 
@@ -151,25 +151,9 @@ void addDisputeFigures(const OrderRow& order, OrderSide side, Json& dispute)
 
 double roundedToCents(double value)
 {
-    // Half up on the shortest decimal text of the amount, so 1.005 (stored a hair below)
-    // is 1.01, as the amount reads; std::round(value * 100) would give 1.00.
-    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
-        return std::isfinite(value) ? std::round(value * 100) / 100 : value;
-    char text[400];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::fixed);
-    if (ec != std::errc())
-        return std::round(value * 100) / 100;
-    const std::string_view digits(text, std::size_t(end - text));
-    const auto dot = digits.find('.');
-    qint64 thousandths = 0;
-    for (char c : digits.substr(0, dot))
-        thousandths = thousandths * 10 + (c - '0');
-    for (std::size_t i = 1; i <= 3; ++i) {
-        const std::size_t at = dot == std::string_view::npos ? digits.size() : dot + i;
-        thousandths = thousandths * 10 + (at < digits.size() ? digits[at] - '0' : 0);
-    }
-    const double cents = double((thousandths + 5) / 10) / 100;
-    return std::signbit(value) && cents != 0 ? -cents : cents;
+    // The client's one money rounding: half up on the amount's shortest decimal text
+    // (1.005, stored a hair below, is 1.01 as it reads).
+    return roundHalfUp(value, 2);
 }
 
 qint64 companyIdOf(Backend& backend, qint64 userId)
@@ -288,7 +272,9 @@ void priceOrder(OrderRow& order, const ProductWeights& weights)
     h["current_volume_bracket"] = volumeBracketOf(weight);
     const double headerFee = toNumber(h.value("order_restocking_fee", Json()));
     h["restocking_fee"] = restocking + headerFee > 0 ? Json(roundedToCents(restocking + headerFee)) : Json(nullptr);
-    h["total_purchase"] = roundedToCents(buyerTotal + tax + fees + restocking + headerFee);
+    // Every amount the buyer is charged: material, tax, the net-terms fee, the
+    // cash-in-advance deposit and any restocking fee.
+    h["total_purchase"] = roundedToCents(buyerTotal + tax + fees + deposit + restocking + headerFee);
 }
 
 int openDisputeCount(const OrderRow& order)
