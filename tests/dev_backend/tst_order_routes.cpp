@@ -374,6 +374,36 @@ private slots:
         QCOMPARE(textOf(after[after.size() - 2], "counter_status"), QStringLiteral("COUNTERED"));
     }
 
+    // A counter is priced as the order prices its lines: at the order's weight,
+    // so the line's own quantity gives back the line's own price and amount; a
+    // quantity of 0 (a cancellation) buys nothing and keeps the line's price.
+    void lineCountersArePricedInTheirOrder()
+    {
+        const Json row = claimedOffer();
+        const qint64 id = row["id"].get<qint64>();
+        const std::string buyerPo = toStd(textOf(row, "buyer_po_number"));
+        const Json lines = detail(m_buyer, false, id)["cart_items"];
+        QVERIFY(lines.size() >= 2);
+        const Json first = lines[0];
+        const Json second = lines[1];
+        const Json body{{"po_number", buyerPo},
+                        {"order_line_level",
+                         Json::array({Json{{"po_line", first["po_line"]}, {"action", "cancel_line"}, {"qty", 0},
+                                           {"qty_unit", first["qty_unit"]}},
+                                      Json{{"po_line", second["po_line"]}, {"qty", second["qty"]},
+                                           {"qty_unit", second["qty_unit"]}}})}};
+        const RawReply asked = call("POST", QStringLiteral("orders/dispute"), m_buyer, body);
+        QVERIFY2(asked.status == 200, asked.body.constData());
+        const Json after = detail(m_buyer, false, id)["cart_items"];
+        const Json cancel = after[0]["line_dispute_counter"].back();
+        QCOMPARE(cancel.value("qty", -1.0), 0.0);
+        QCOMPARE(cancel.value("buyer_line_total", -1.0), 0.0);
+        QCOMPARE(cancel.value("buyer_price_per_unit", -1.0), first.value("buyer_price_per_unit", 0.0));
+        const Json same = after[1]["line_dispute_counter"].back();
+        QCOMPARE(same.value("buyer_price_per_unit", -1.0), second.value("buyer_price_per_unit", 0.0));
+        QCOMPARE(same.value("buyer_line_total", -1.0), second.value("buyer_line_total", 0.0));
+    }
+
     void addressesMustMatchTheirState_data()
     {
         QTest::addColumn<QString>("state");
