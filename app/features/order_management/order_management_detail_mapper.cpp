@@ -453,7 +453,8 @@ OrderManagementSelectedOrderDetail mapSellerOrderDetail(const Json& row, const J
     if (dispute && !dispute->is_object())
         dispute = nullptr;
     d.poPrice = num(&row, "seller_po_price");
-    d.salesTax = num(&row, "seller_sales_tax");
+    // While changes are open the tax is that of the pending sale, as its total.
+    d.salesTax = numOrNull(dispute, "sales_tax").value_or(num(&row, "seller_sales_tax"));
     d.restockingFee = dispute ? numOrNull(dispute, "restocking_fee") : numOrNull(&row, "restocking_fee");
     d.totalPurchase = numOrNull(&row, "total_purchase");
     const std::optional<double> disputeWeight = numOrNull(dispute, "total_weight");

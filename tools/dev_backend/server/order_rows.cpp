@@ -143,8 +143,12 @@ void addDisputeFigures(const OrderRow& order, OrderSide side, Json& dispute)
             change += toNumber(counters.back()["seller_line_total"]) - toNumber(line.value("seller_line_total", Json()));
     }
     dispute["pending_amount"] = roundedToCents(change);
-    dispute["total_pending_amount"] = roundedToCents(toNumber(h.value("seller_po_price", Json())) + change + feeAmount +
-                                                     toNumber(h.value("seller_sales_tax", Json())));
+    // The sales tax of the material the open changes lead to (an untaxed order stays untaxed).
+    const double pendingMaterial = toNumber(h.value("seller_po_price", Json())) + change;
+    const double storedTax = toNumber(h.value("seller_sales_tax", Json()));
+    const double pendingTax = storedTax == 0 || change == 0 ? storedTax : roundedToCents(pendingMaterial * kSalesTaxRate);
+    dispute["sales_tax"] = pendingTax;
+    dispute["total_pending_amount"] = roundedToCents(pendingMaterial + feeAmount + pendingTax);
 }
 
 } // namespace order_rows_detail
