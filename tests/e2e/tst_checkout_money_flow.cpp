@@ -181,6 +181,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlowStepMs);
 
+        saveWindowShots(m_window.get(), QStringLiteral("checkout_money_") + method);
         PlacedOrder placed;
         placed.jobName = job;
         const OrderCostDetailsInputs checkout = purchasing->summary()->costDetails()->inputs();
@@ -244,6 +245,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(ledger->bracket()->view().activeBracket, bracket, kSlowStepMs);
         const QString card = QStringLiteral("$") + formatGrouped(numberOf(order, "total_purchase"), 2);
         QTRY_COMPARE_WITH_TIMEOUT(cardAmount(placed.id), card, kSlowStepMs);
+        saveWindowShots(m_window.get(), QStringLiteral("placed_money_") + method);
         m_placed.push_back(placed);
     }
 
