@@ -16,6 +16,10 @@
 #include "features/purchase_order/checkout/payment_methods.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
 #include "features/purchase_order/state/po_lines_state.h"
+#include "ui/desktop/line_items/lines_table.h"
+#include "ui/desktop/order_detail/order_detail_pane.h"
+#include "ui/desktop/order_detail/order_detail_parts.h"
+#include "ui/desktop/order_management/main_panel/order_main_panel.h"
 #include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
 #include "ui/desktop/order_management/order_ledger/order_management_ledger.h"
 #include "ui/desktop/order_management/order_management_view.h"
@@ -30,6 +34,7 @@
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
 #include "support/demo_sign_ins.h"
+#include "support/dialog_answers.h"
 #include "support/dev_backend_process.h"
 #include "support/flow_waits.h"
 #include "support/purchasing_drive.h"
@@ -143,8 +148,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("chargeRow"); // the row of the method's own charge
         QTest::addColumn<QString>("chargeKey"); // where the backend stores it
-        QTest::newRow("cash in advance") << kAchCredit << QStringLiteral("Deposit") << QStringLiteral("deposit");
-        QTest::newRow("net terms") << kMardexPay << QStringLiteral("Processing Fee") << QStringLiteral("processing_fees");
+        QTest::addColumn<QStringList>("moreLines"); // product searches after the beam and the plate
+        QTest::newRow("cash in advance, four lines")
+            << kAchCredit << QStringLiteral("Deposit") << QStringLiteral("deposit")
+            << QStringList{QStringLiteral("PL1/4"), QStringLiteral("PL3/8")};
+        QTest::newRow("net terms") << kMardexPay << QStringLiteral("Processing Fee") << QStringLiteral("processing_fees")
+                                   << QStringList();
     }
 
     void theBuyerIsChargedWhatCheckoutShows()
@@ -152,6 +161,7 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(QString, chargeRow);
         QFETCH(QString, chargeKey);
+        QFETCH(QStringList, moreLines);
         const QString job = QStringLiteral("Money ") + method;
 
         container().read(appRouterProvider).go(QStringLiteral("/create-po"));
@@ -165,6 +175,11 @@ private Q_SLOTS:
         const QString plate = addPurchasingLineByKeyboard(container(), purchasing, 1, QStringLiteral("PL1/2"),
                                                           QStringLiteral("3"), kSlowStepMs);
         QVERIFY2(plate.isEmpty(), qPrintable(plate));
+        for (int i = 0; i < moreLines.size(); ++i) {
+            const QString added = addPurchasingLineByKeyboard(container(), purchasing, 2 + i, moreLines[i],
+                                                              QString::number(i + 1), kSlowStepMs);
+            QVERIFY2(added.isEmpty(), qPrintable(added));
+        }
         const QString paid = choosePaymentByKeyboard(container(), purchasing, method, kSlowStepMs);
         QVERIFY2(paid.isEmpty(), qPrintable(paid));
 
@@ -194,7 +209,7 @@ private Q_SLOTS:
         for (const CreatePoLine& line : container().read(poLinesProviderFor(PoMode::Purchase)).lines())
             if (line.product)
                 lineAmounts.push_back(line.extendedPrice.value_or(0));
-        QCOMPARE(lineAmounts.size(), std::size_t(2));
+        QCOMPARE(lineAmounts.size(), std::size_t(2 + moreLines.size()));
         const double weight = container().read(committedWeightProviderFor(PoMode::Purchase)).state();
         QTRY_COMPARE_WITH_TIMEOUT(purchasing->summary()->pricingBracket()->view().weight, std::llround(weight), kSlowStepMs);
         const std::optional<int> bracket = purchasing->summary()->pricingBracket()->view().activeBracket;
@@ -246,6 +261,48 @@ private Q_SLOTS:
         const QString card = QStringLiteral("$") + formatGrouped(numberOf(order, "total_purchase"), 2);
         QTRY_COMPARE_WITH_TIMEOUT(cardAmount(placed.id), card, kSlowStepMs);
         saveWindowShots(m_window.get(), QStringLiteral("placed_money_") + method);
+
+        // In edit mode every line is shown at its stored amount, and the ledger
+        // still comes to what the order charges; leaving changes nothing.
+        // The question before edit mode is answered yes.
+        const auto previousHost = appDialogHost();
+        const auto agreeing = std::make_shared<AgreeingDialogs>();
+        setAppDialogHost(agreeing);
+        const auto restoreHost = qScopeGuard([&] { setAppDialogHost(previousHost); });
+        OrderMainPanel* panel = visibleWidget<OrderManagementView>(QString())->mainPanel();
+        OrderPillButton* edit = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() &&
+                                     (edit = panel->detailPane()->findChild<OrderPillButton*>(QStringLiteral("orderMenu.edit"))) &&
+                                     edit->isVisible() && edit->isActive(),
+                                 kSlowStepMs);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() && panel->detailPane()->inputs().isEditMode, kSlowStepMs);
+        const auto shownLines = [&] {
+            QStringList out;
+            LineItemsTable* table = panel->detailPane() ? panel->detailPane()->linesTable() : nullptr;
+            if (table)
+                for (std::size_t i = 0; i < table->inputs().lines.size(); ++i)
+                    if (const CreatePoLine& l = table->inputs().lines[i]; l.product)
+                        out << QStringLiteral("%1: %2%3")
+                                   .arg(l.lineNumber)
+                                   .arg(formatOrderCostDetailsAmount(l.extendedPrice.value_or(0)))
+                                   .arg(table->builtRow(int(i)) ? QString() : QStringLiteral(" (not built)"));
+            return out;
+        };
+        QStringList storedRows;
+        for (const Json& line : order.value("cart_items", Json::array()))
+            storedRows << QStringLiteral("%1: %2").arg(int(numberOf(line, "po_line"))).arg(money(line, "buyer_line_total"));
+        QTRY_COMPARE_WITH_TIMEOUT(shownLines(), storedRows, kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(formatOrderCostDetailsAmount(orderCostDetailsTotal(
+                                      visibleWidget<OrderManagementView>(QString())->buyerLedger()->costDetails()->inputs())),
+                                  placed.checkoutTotal, kSlowStepMs);
+        saveWindowShots(m_window.get(), QStringLiteral("edit_money_") + method);
+        QWidget* exit = panel->detailPane()->exitButton();
+        QVERIFY(exit && exit->isVisible());
+        QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->detailPane() && !panel->detailPane()->inputs().isEditMode, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_buyer->get(QStringLiteral("buyer/orders/") + placed.id).second.value("is_edit_mode", true) == false,
+                                 kSlowStepMs);
         m_placed.push_back(placed);
     }
 
