@@ -9,6 +9,7 @@
 #include "core/supabase/supabase_realtime.h"
 #include "features/bom_pdf_extractor/services/pdf_document.h"
 #include "seed/seed_data.h"
+#include "server/order_rows.h"
 
 #include "support/demo_sign_ins.h"
 #include "support/reply_fields.h"
@@ -374,6 +375,52 @@ private slots:
         QCOMPARE(textOf(after[after.size() - 2], "counter_status"), QStringLiteral("COUNTERED"));
     }
 
+    // A counter is priced as the order prices its lines: at the order's weight,
+    // so the line's own quantity gives back the line's own price and amount; a
+    // quantity of 0 (a cancellation) buys nothing and keeps the line's price.
+    void lineCountersArePricedInTheirOrder()
+    {
+        const Json row = claimedOffer();
+        const qint64 id = row["id"].get<qint64>();
+        const std::string buyerPo = toStd(textOf(row, "buyer_po_number"));
+        const Json lines = detail(m_buyer, false, id)["cart_items"];
+        QVERIFY(lines.size() >= 3);
+        const Json first = lines[0];
+        const Json second = lines[1];
+        const Json third = lines[2];
+        const Json body{{"po_number", buyerPo},
+                        {"order_line_level",
+                         Json::array({Json{{"po_line", first["po_line"]}, {"action", "cancel_line"}, {"qty", 0},
+                                           {"qty_unit", first["qty_unit"]}},
+                                      Json{{"po_line", second["po_line"]}, {"qty", second["qty"]},
+                                           {"qty_unit", second["qty_unit"]}},
+                                      Json{{"po_line", third["po_line"]}, {"qty", textOf(third, "qty").toDouble() * 2},
+                                           {"qty_unit", third["qty_unit"]}}})}};
+        const RawReply asked = call("POST", QStringLiteral("orders/dispute"), m_buyer, body);
+        QVERIFY2(asked.status == 200, asked.body.constData());
+        const Json after = detail(m_buyer, false, id)["cart_items"];
+        const Json cancel = after[0]["line_dispute_counter"].back();
+        QCOMPARE(cancel.value("qty", -1.0), 0.0);
+        QCOMPARE(cancel.value("buyer_line_total", -1.0), 0.0);
+        QCOMPARE(cancel.value("buyer_price_per_unit", -1.0), first.value("buyer_price_per_unit", 0.0));
+        const Json same = after[1]["line_dispute_counter"].back();
+        QCOMPARE(same.value("buyer_price_per_unit", -1.0), second.value("buyer_price_per_unit", 0.0));
+        QCOMPARE(same.value("buyer_line_total", -1.0), second.value("buyer_line_total", 0.0));
+
+        // While the changes wait, the seller's pending sale is taxed on the
+        // material they lead to, and that tax is the one shown beside it.
+        const Json seller = detail(m_seller, true, id);
+        const Json dispute = seller["order_level_dispute"];
+        QVERIFY(dispute.is_object());
+        const double change = dispute.value("pending_amount", 0.0);
+        QVERIFY(change > 0);
+        const double material = seller.value("seller_po_price", 0.0) + change;
+        QVERIFY(seller.value("seller_sales_tax", 0.0) > 0);
+        QCOMPARE(dispute.value("sales_tax", 0.0), roundedToCents(material * 0.07));
+        QCOMPARE(dispute.value("total_pending_amount", 0.0),
+                 roundedToCents(material + numberOf(dispute, "restocking_fee") + numberOf(dispute, "sales_tax")));
+    }
+
     void addressesMustMatchTheirState_data()
     {
         QTest::addColumn<QString>("state");
@@ -476,8 +523,9 @@ private slots:
         QVERIFY(sellerRow.value("seller_sales_tax", 0.0) > 0);
         QCOMPARE(sellerRow.value("total_purchase", 0.0), sellerPrice);
         const Json buyerRow = detail(m_buyer, false, id);
+        // The buyer's total is every amount it is charged, the deposit included.
         const double buyerBase = buyerRow.value("buyer_po_price", 0.0) + buyerRow.value("sales_tax", 0.0) +
-                                 buyerRow.value("processing_fees", 0.0);
+                                 buyerRow.value("processing_fees", 0.0) + buyerRow.value("deposit", 0.0);
         // Asked, no fee yet: nothing to add.
         QVERIFY(dispute(true)["restocking_fee"].is_null());
         QCOMPARE(dispute(true).value("pending_amount", -1.0), 0.0);

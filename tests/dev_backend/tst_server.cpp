@@ -671,14 +671,16 @@ private slots:
     void placedOrderStoresTheAppsLineAmountsAndWeights_data()
     {
         QTest::addColumn<QString>("order");
-        QTest::newRow("beam, plate, tube, safe product") << QStringLiteral("mixed");
+        QTest::addColumn<QString>("payment");
+        QTest::newRow("beam, plate, tube, safe product") << QStringLiteral("mixed") << QStringLiteral("ach_credit");
         // Priced at the order's weight to the nearest pound: 2,000 lb, past the small-order price.
-        QTest::newRow("1,999.6 lb, one pound-line") << QStringLiteral("pounds");
+        QTest::newRow("1,999.6 lb, one pound-line") << QStringLiteral("pounds") << QStringLiteral("mardex_pay");
     }
 
     void placedOrderStoresTheAppsLineAmountsAndWeights()
     {
         QFETCH(QString, order);
+        QFETCH(QString, payment);
         static const Json rows = catalogueRows();
         const auto find = [](const std::function<bool(const Json&)>& pick) -> const Json* {
             for (const Json& r : rows)
@@ -755,6 +757,7 @@ private slots:
             "zip":"46204","delivery_address_id":null},"draft_id":null,"user_resale_cert_uuid":null,"order_type":"PO"})");
         body["shipping_details"]["state_id"] = stateIdForCode("IN");
         body["cart_items"] = items;
+        body["payment_method"] = toStd(payment);
         const RawReply placed = m_backend->call("POST", QStringLiteral("orders/buyer/checkout"), token, body);
         QCOMPARE(placed.status, 200);
         Json placedRow;
@@ -780,6 +783,19 @@ private slots:
         QVERIFY2(std::abs(placedRow.value("total_weight", 0.0) - appWeight) < 0.005,
                  qPrintable(QStringLiteral("stored %1 lb, app %2 lb").arg(placedRow.value("total_weight", 0.0)).arg(appWeight)));
         QCOMPARE(placedRow.value("current_volume_bracket", 0), volumeBracketOf(appWeight));
+
+        // The material is the sum of those cent amounts, as the app adds them, and
+        // the total is every amount charged: the deposit of cash in advance, the
+        // processing fee of net terms.
+        QCOMPARE(formatCreatePoMoney(placedRow.value("buyer_po_price", 0.0)),
+                 formatCreatePoMoney(calculateMaterialTotalPrice(lines).materialTotal));
+        const double material = placedRow.value("buyer_po_price", 0.0);
+        const double deposit = placedRow.value("deposit", 0.0);
+        const double fees = placedRow.value("processing_fees", 0.0);
+        QCOMPARE(deposit > 0, payment == QLatin1String("ach_credit"));
+        QCOMPARE(fees > 0, payment == QLatin1String("mardex_pay"));
+        QCOMPARE(formatCreatePoMoney(placedRow.value("total_purchase", 0.0)),
+                 formatCreatePoMoney(roundedToCents(material + placedRow.value("sales_tax", 0.0) + fees + deposit)));
     }
 
     void pdfExportIsAPdf()

@@ -453,27 +453,18 @@ private Q_SLOTS:
         container().read(appRouterProvider).go(QStringLiteral("/create-po"));
         QTRY_VERIFY_WITH_TIMEOUT(purchasingView(), kSlowStepMs);
         OrderScreenView* purchasing = purchasingView();
-        PoHeaderFormNotifier& form = container().read(headerFormProviderFor(PoMode::Purchase));
         const QString filled = fillPurchasingDraftByKeyboard(m_window.get(), container(), purchasing,
                                                              QStringLiteral("Terms order 1"), QStringLiteral("50"), kSlowStepMs);
         QVERIFY2(filled.isEmpty(), qPrintable(filled));
 
         // Net terms picked in the summary by keyboard, as the approved standing offers them.
-        MethodOfPaymentRow* payment = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((payment = purchasing->summary() ? purchasing->summary()->paymentRow() : nullptr) &&
-                                     payment->inputs().enabled,
-                                 kSlowStepMs);
-        const auto& options = payment->inputs().options;
+        QTRY_VERIFY_WITH_TIMEOUT(purchasing->summary() && purchasing->summary()->paymentRow(), kSlowStepMs);
+        const auto& options = purchasing->summary()->paymentRow()->inputs().options;
         const auto terms = std::find_if(options.begin(), options.end(), [](const PaymentMethodOption& o) { return o.value == kMardexPay; });
         QVERIFY(terms != options.end());
         QCOMPARE(terms->label, QStringLiteral("Net 30 Terms"));
-        payment->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY_WITH_TIMEOUT(payment->isMenuOpen(), kSlowStepMs);
-        for (std::size_t step = 0; step <= options.size() && payment->highlighted() != std::optional<QString>(kMardexPay); ++step)
-            QTest::keyClick(payment, Qt::Key_Down);
-        QCOMPARE(payment->highlighted(), std::optional<QString>(kMardexPay));
-        QTest::keyClick(payment, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(form.state().paymentMethod, std::optional<QString>(kMardexPay), kSlowStepMs);
+        const QString paid = choosePaymentByKeyboard(container(), purchasing, kMardexPay, kSlowStepMs);
+        QVERIFY2(paid.isEmpty(), qPrintable(paid));
         QTRY_VERIFY_WITH_TIMEOUT(purchasing->summary()->paymentRow() &&
                                      purchasing->summary()->paymentRow()->shownLabel().startsWith(QStringLiteral("Net 30 Terms")),
                                  kSlowStepMs);

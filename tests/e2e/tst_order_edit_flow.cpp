@@ -43,6 +43,7 @@
 #include "ui/desktop/order_detail/order_modal_layer.h"
 #include "ui/desktop/order_management/main_panel/order_main_panel.h"
 #include "ui/desktop/order_management/order_ledger/order_management_ledger.h"
+#include "ui/desktop/order_summary/order_cost_details.h"
 #include "ui/desktop/order_management/order_list/order_management_order_list.h"
 #include "ui/desktop/order_management/order_management_screen.h"
 #include "ui/desktop/order_management/order_management_view.h"
@@ -304,6 +305,19 @@ private Q_SLOTS:
         QVERIFY(ledger);
         QTRY_COMPARE_WITH_TIMEOUT(ledger->inputs().materialTotal, controller->currentMaterialTotal(), kSlowStepMs);
         QTRY_COMPARE_WITH_TIMEOUT(ledger->inputs().salesTax, *controller->editState().salesTax, kSlowStepMs);
+        // Every charge is in the ledger's rows (a net-terms fee, a deposit), so its total is
+        // what the save stores; the lines not changed keep their amounts in the same bracket.
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->editState().processingFees ||
+                                     ledger->inputs().processingFees == *controller->editState().processingFees,
+                                 kSlowStepMs);
+        const QString editTotal = formatOrderCostDetailsAmount(orderCostDetailsTotal(ledger->costDetails()->inputs()));
+        QStringList editRows;
+        for (const OrderCostRow& row : orderCostDetailsRows(ledger->costDetails()->inputs()))
+            editRows << row.label + QLatin1Char(' ') + row.amount;
+        QMap<int, double> workingAmounts;
+        for (const CreatePoLine& line : controller->currentLinesForPricing())
+            workingAmounts.insert(line.lineNumber, line.extendedPrice.value_or(0));
+        QCOMPARE(workingAmounts.size(), int(order->createPoLines.size()));
         saveWindowShots(m_window.get(), QStringLiteral("om_edit_unclaimed_in_progress"));
 
         // Leaving order management now asks first; "no" keeps the order in edit mode.
@@ -341,6 +355,34 @@ private Q_SLOTS:
             if (line.value("po_line", 0) == first.lineNumber)
                 qtySaved = line.value("qty", 0.0) == newQty;
         QVERIFY(qtySaved);
+        const bool sameBracket = stored.value("current_volume_bracket", 0) == order->currentVolumeBracket.value_or(-1);
+        QStringList differing;
+        for (const Json& line : stored.value("cart_items", Json::array())) {
+            const int n = line.value("po_line", 0);
+            if (formatOrderCostDetailsAmount(line.value("buyer_line_total", 0.0)) !=
+                formatOrderCostDetailsAmount(workingAmounts.value(n)))
+                differing << QStringLiteral("line %1 stored %2 (%3 %4 at %5 %6), shown %7")
+                                 .arg(n)
+                                 .arg(line.value("buyer_line_total", 0.0))
+                                 .arg(textOf(line, "qty"), textOf(line, "qty_unit"), textOf(line, "buyer_price_per_unit"),
+                                      textOf(line, "price_unit"))
+                                 .arg(workingAmounts.value(n));
+            if (n != first.lineNumber && sameBracket)
+                for (const CreatePoLine& own : order->createPoLines)
+                    if (own.lineNumber == n && workingAmounts.value(n) != own.extendedPrice.value_or(0))
+                        differing << QStringLiteral("line %1 repriced from %2 to %3")
+                                         .arg(n)
+                                         .arg(own.extendedPrice.value_or(0))
+                                         .arg(workingAmounts.value(n));
+        }
+        QVERIFY2(differing.isEmpty(), qPrintable(differing.join("; ")));
+        QVERIFY2(formatOrderCostDetailsAmount(stored.value("total_purchase", 0.0)) == editTotal,
+                 qPrintable(editRows.join(", ") + QStringLiteral(" = ") + editTotal + QStringLiteral("; stored ") +
+                            QString::fromStdString(Json{{"m", stored["buyer_po_price"]}, {"t", stored["sales_tax"]},
+                                                        {"f", stored["processing_fees"]}, {"d", stored["deposit"]},
+                                                        {"r", stored["restocking_fee"]}, {"p", stored["total_purchase"]},
+                                                        {"pay", stored["payment_method"]}}
+                                                       .dump())));
         QTRY_VERIFY_WITH_TIMEOUT(detail.state().detail.value && detail.state().detail.value->buyerInternalPo ==
                                                                      QStringLiteral("Fence rework"),
                                  kSlowStepMs);

@@ -319,26 +319,13 @@ private Q_SLOTS:
         container().read(appRouterProvider).go(QStringLiteral("/create-po"));
         QTRY_VERIFY_WITH_TIMEOUT(purchasingView(), kSlowStepMs);
         OrderScreenView* purchasing = purchasingView();
-        PoHeaderFormNotifier& form = container().read(headerFormProviderFor(PoMode::Purchase));
         const QString filled = fillPurchasingDraftByKeyboard(m_window.get(), container(), purchasing,
                                                              QStringLiteral("Two sides job"), QStringLiteral("50"), kSlowStepMs);
         QVERIFY2(filled.isEmpty(), qPrintable(filled));
 
         // The payment picked in the summary by keyboard.
-        MethodOfPaymentRow* payment = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((payment = purchasing->summary() ? purchasing->summary()->paymentRow() : nullptr) &&
-                                     payment->inputs().enabled,
-                                 kSlowStepMs);
-        if (form.state().paymentMethod != std::optional<QString>(kAchCredit)) {
-            const std::size_t options = payment->inputs().options.size();
-            payment->setFocus(Qt::TabFocusReason);
-            QTRY_VERIFY_WITH_TIMEOUT(payment->isMenuOpen(), kSlowStepMs);
-            for (std::size_t step = 0; step <= options && payment->highlighted() != std::optional<QString>(kAchCredit); ++step)
-                QTest::keyClick(payment, Qt::Key_Down);
-            QCOMPARE(payment->highlighted(), std::optional<QString>(kAchCredit));
-            QTest::keyClick(payment, Qt::Key_Return);
-            QTRY_COMPARE_WITH_TIMEOUT(form.state().paymentMethod, std::optional<QString>(kAchCredit), kSlowStepMs);
-        }
+        const QString paid = choosePaymentByKeyboard(container(), purchasing, kAchCredit, kSlowStepMs);
+        QVERIFY2(paid.isEmpty(), qPrintable(paid));
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Purchase)).state(), kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(container().read(placeOrderEnabledProviderFor(PoMode::Purchase)).state(), kSlowStepMs);
 

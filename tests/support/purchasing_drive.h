@@ -22,4 +22,15 @@ namespace ferrolyn::test {
 QString fillPurchasingDraftByKeyboard(QWidget* window, ProviderContainer& container, OrderScreenView* purchasing,
                                       const QString& jobName, const QString& quantity, int timeoutMs);
 
+// Picks a product for the purchasing line at table row `row` (0 up) by typing
+// `searchText` into its search and taking the first offer, then types
+// `quantity`; waits until the line is priced and saved. Empty, or what failed.
+QString addPurchasingLineByKeyboard(ProviderContainer& container, OrderScreenView* purchasing, int row,
+                                    const QString& searchText, const QString& quantity, int timeoutMs);
+
+// Chooses `method` ("ach_credit", "mardex_pay") in the summary's method of
+// payment by keyboard, unless it is the draft's already. Empty, or what failed.
+QString choosePaymentByKeyboard(ProviderContainer& container, OrderScreenView* purchasing, const QString& method,
+                                int timeoutMs);
+
 } // namespace ferrolyn::test

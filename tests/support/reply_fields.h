@@ -15,6 +15,13 @@ inline QString textOf(const Json& object, const char* key)
     return object.is_object() ? jsonToText(object.value(key, Json())) : QString();
 }
 
+// The number `key` of `object`; 0 when it is no number or absent.
+inline double numberOf(const Json& object, const char* key)
+{
+    const Json value = object.is_object() ? object.value(key, Json()) : Json();
+    return value.is_number() ? value.get<double>() : 0;
+}
+
 // Whether a catalogue row is marked a safe product code (true or 1).
 inline bool marksSafeProductCode(const Json& row)
 {

@@ -419,6 +419,7 @@ OrderManagementSelectedOrderDetail mapBuyerOrderDetail(const Json& row, const Js
     d.poPrice = disputed("buyer_po_price").value_or(num(&row, "buyer_po_price"));
     d.salesTax = disputed("sales_tax").value_or(num(&row, "sales_tax"));
     d.deposit = disputed("deposit").value_or(num(&row, "deposit"));
+    d.processingFees = disputed("processing_fees").value_or(num(&row, "processing_fees"));
     d.restockingFee = disputed("restocking_fee");
     if (!d.restockingFee)
         d.restockingFee = numOrNull(&row, "restocking_fee");
@@ -452,7 +453,8 @@ OrderManagementSelectedOrderDetail mapSellerOrderDetail(const Json& row, const J
     if (dispute && !dispute->is_object())
         dispute = nullptr;
     d.poPrice = num(&row, "seller_po_price");
-    d.salesTax = num(&row, "seller_sales_tax");
+    // While changes are open the tax is that of the pending sale, as its total.
+    d.salesTax = numOrNull(dispute, "sales_tax").value_or(num(&row, "seller_sales_tax"));
     d.restockingFee = dispute ? numOrNull(dispute, "restocking_fee") : numOrNull(&row, "restocking_fee");
     d.totalPurchase = numOrNull(&row, "total_purchase");
     const std::optional<double> disputeWeight = numOrNull(dispute, "total_weight");

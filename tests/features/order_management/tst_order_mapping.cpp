@@ -190,6 +190,19 @@ private Q_SLOTS:
         }
     }
 
+    // The seller's tax is the pending sale's while changes are open, else the stored one;
+    // the buyer's processing fee is read for its ledger row.
+    void sellerPendingTaxAndBuyerFee()
+    {
+        const Json row = {{"id", 1}, {"seller_po_number", "S1"}, {"buyer_po_number", "P1"}, {"seller_sales_tax", 347.35},
+                          {"processing_fees", 94.21}};
+        const Json pending = {{"order_level_dispute", {{"sales_tax", 423.21}}}};
+        QCOMPARE(mapSellerOrderDetail(row, &pending, omProductLookup(Json::object())).salesTax, 423.21);
+        const Json none = Json::object();
+        QCOMPARE(mapSellerOrderDetail(row, &none, omProductLookup(Json::object())).salesTax, 347.35);
+        QCOMPARE(mapBuyerOrderDetail(row, &none, omProductLookup(Json::object())).processingFees, 94.21);
+    }
+
     void headerTrailAuthorsAndLedger()
     {
         const Json trail = Json::array({Json{{"delivery_date", "2026-01-05"}},

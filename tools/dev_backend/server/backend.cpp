@@ -534,6 +534,9 @@ void Backend::seedOrders()
         for (OrderRow order : seededOrders(parties, QDateTime::currentDateTime(), m_orders->nextId(), catalogue(), m_settings.seedOrders)) {
             const QString documents = jsonToText(order.header.value("seed_documents", Json("")));
             order.header.erase("seed_documents");
+            // Placed by the buyer at its spread, as a checkout keeps it.
+            if (buyer->user.value("is_buyer_spread", Json(false)) == Json(true))
+                order.header["buyer_spread_rate"] = buyer->user.value("buyer_spread_rate", Json(1.0));
             priceOrder(order, productWeights());
             order = m_orders->create(order);
             if (documents.contains(QLatin1String("buyer")))

@@ -241,15 +241,31 @@ Json lineValues(const Json& line)
     return values;
 }
 
-// Prices a counter's quantity as the order prices its lines.
+// Prices a counter's quantity as the order prices its lines: at the order's
+// weight with the counter in its line's place (priced alone, a line took the
+// small-order price). A quantity of 0 buys nothing: no amount, and the line
+// keeps its unit price.
 void priceCounter(const OrderRow& order, Json& counter, const ProductWeights& weights)
 {
+    if (numberOf(counter.value("qty", Json(0))) == 0 && counter.contains("buyer_price_per_unit")) {
+        counter["buyer_line_total"] = 0.0;
+        counter["seller_line_total"] = 0.0;
+        return;
+    }
     OrderRow trial = order;
-    trial.lines = Json::array({counter});
-    trial.lines[0]["po_line"] = 1;
+    trial.cancelledAt = 0;
+    const Json poLine = counter.value("po_line", Json());
+    std::size_t at = trial.lines.size();
+    for (std::size_t i = 0; i < trial.lines.size(); ++i)
+        if (trial.lines[i].value("po_line", Json()) == poLine)
+            at = i;
+    if (at == trial.lines.size())
+        trial.lines.push_back(counter);
+    else
+        trial.lines[at] = counter;
     priceOrder(trial, weights);
     for (const char* key : {"buyer_price_per_unit", "buyer_line_total", "seller_price_per_unit", "seller_line_total"})
-        counter[key] = trial.lines[0][key];
+        counter[key] = trial.lines[at][key];
 }
 
 double materialTotal(const OrderRow& order)
@@ -620,6 +636,7 @@ private:
             // The buyer asks to cancel an undisputed line of a claimed order.
             Json proposal = lineValues(line);
             proposal["qty"] = 0;
+            priceCounter(m_order, proposal, m_weights);
             openTrail(counters, lineValues(line), proposal, "line");
             counters.back()["event"] = "cancel_line";
             cancelRequests.push_back(n);

@@ -7,14 +7,14 @@
 
 #include "seed/seed_data.h"
 
+#include "core/utils/number_text.h"
+
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <charconv>
 #include <cmath>
-#include <string_view>
 
 namespace ferrolyn::devbackend {
 
@@ -143,33 +143,21 @@ void addDisputeFigures(const OrderRow& order, OrderSide side, Json& dispute)
             change += toNumber(counters.back()["seller_line_total"]) - toNumber(line.value("seller_line_total", Json()));
     }
     dispute["pending_amount"] = roundedToCents(change);
-    dispute["total_pending_amount"] = roundedToCents(toNumber(h.value("seller_po_price", Json())) + change + feeAmount +
-                                                     toNumber(h.value("seller_sales_tax", Json())));
+    // The sales tax of the material the open changes lead to (an untaxed order stays untaxed).
+    const double pendingMaterial = toNumber(h.value("seller_po_price", Json())) + change;
+    const double storedTax = toNumber(h.value("seller_sales_tax", Json()));
+    const double pendingTax = storedTax == 0 || change == 0 ? storedTax : roundedToCents(pendingMaterial * kSalesTaxRate);
+    dispute["sales_tax"] = pendingTax;
+    dispute["total_pending_amount"] = roundedToCents(pendingMaterial + feeAmount + pendingTax);
 }
 
 } // namespace order_rows_detail
 
 double roundedToCents(double value)
 {
-    // Half up on the shortest decimal text of the amount, so 1.005 (stored a hair below)
-    // is 1.01, as the amount reads; std::round(value * 100) would give 1.00.
-    if (!std::isfinite(value) || std::fabs(value) >= 1e15)
-        return std::isfinite(value) ? std::round(value * 100) / 100 : value;
-    char text[400];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::fixed);
-    if (ec != std::errc())
-        return std::round(value * 100) / 100;
-    const std::string_view digits(text, std::size_t(end - text));
-    const auto dot = digits.find('.');
-    qint64 thousandths = 0;
-    for (char c : digits.substr(0, dot))
-        thousandths = thousandths * 10 + (c - '0');
-    for (std::size_t i = 1; i <= 3; ++i) {
-        const std::size_t at = dot == std::string_view::npos ? digits.size() : dot + i;
-        thousandths = thousandths * 10 + (at < digits.size() ? digits[at] - '0' : 0);
-    }
-    const double cents = double((thousandths + 5) / 10) / 100;
-    return std::signbit(value) && cents != 0 ? -cents : cents;
+    // The client's one money rounding: half up on the amount's shortest decimal text
+    // (1.005, stored a hair below, is 1.01 as it reads).
+    return roundHalfUp(value, 2);
 }
 
 qint64 companyIdOf(Backend& backend, qint64 userId)
@@ -310,7 +298,9 @@ void priceOrder(OrderRow& order, const ProductWeights& weights)
     h["current_volume_bracket"] = volumeBracketOf(weight);
     const double headerFee = toNumber(h.value("order_restocking_fee", Json()));
     h["restocking_fee"] = restocking + headerFee > 0 ? Json(roundedToCents(restocking + headerFee)) : Json(nullptr);
-    h["total_purchase"] = roundedToCents(buyerTotal + tax + fees + restocking + headerFee);
+    // Every amount the buyer is charged: material, tax, the net-terms fee, the
+    // cash-in-advance deposit and any restocking fee.
+    h["total_purchase"] = roundedToCents(buyerTotal + tax + fees + deposit + restocking + headerFee);
 }
 
 int openDisputeCount(const OrderRow& order)

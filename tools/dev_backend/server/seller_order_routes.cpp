@@ -399,6 +399,21 @@ void promoteReadyOffers(SellerOrdersContext& ctx)
     }
 }
 
+// Test aid (as the net-terms approval): a pending order of the caller's tenant is
+// offered for claiming now instead of after the preview minutes.
+Reply offerNow(SellerOrdersContext& ctx, Request& request)
+{
+    const Caller caller = ctx.backend->sessions().require(request);
+    const QString po = requiredText(parseJsonObject(request), "buyer_po_number");
+    std::optional<OrderRow> order = ctx.backend->orders().byPoNumber(po, false);
+    if (!order || order->tenant != caller.tenant || order->status != kOrderPending)
+        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such pending order."));
+    order->availableAt = QDateTime::currentSecsSinceEpoch();
+    ctx.backend->orders().save(*order, false);
+    promoteReadyOffers(ctx);
+    return Reply::json(Json{{"success", true}});
+}
+
 // What the tenant's sellers hear of a change to a placed order (the claim announces itself).
 void announceOfferChange(SellerOrdersContext& ctx, const OrderRow& order, const QString& change)
 {
@@ -507,6 +522,7 @@ void addSellerOrderRoutes(Router& router, Backend& backend)
     };
     router.add("GET", d::kSellerFn + QStringLiteral("orders/seller/available"), route(d::available));
     router.add("POST", d::kSellerFn + QStringLiteral("orders/seller/claim"), route(d::claim));
+    router.add("POST", d::kSellerFn + QStringLiteral("test/orders/offer-now"), route(d::offerNow));
     router.add("POST", d::kSellerFn + QStringLiteral("orders/seller/visibility"), route(d::visibility));
     router.add("POST", d::kSellerFn + QStringLiteral("orders/seller/views"), route(d::views));
     router.add("POST", d::kSellerFn + QStringLiteral("notifications/ui-event-data"), route(d::saveUiEvent));

@@ -64,6 +64,8 @@ struct OrderManagementSelectedOrderDetail {
     std::optional<QString> invoiceName;
     double poPrice = 0;
     double salesTax = 0;
+    // The buyer's net-terms processing fee ("processing_fees"); 0 for a seller.
+    double processingFees = 0;
     double deposit = 0;
     std::optional<double> restockingFee;
     double subscription = 0;

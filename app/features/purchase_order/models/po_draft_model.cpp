@@ -1,5 +1,6 @@
 #include "features/purchase_order/models/po_draft_model.h"
 
+#include "core/utils/number_text.h"
 #include "features/purchase_order/utils/po_json_read.h"
 
 #include <cmath>
@@ -179,7 +180,7 @@ double poDraftTotal(const PoDraftModel& draft)
 {
     if (draft.totalPurchase)
         return *draft.totalPurchase;
-    return draft.buyerPoPrice + draft.salesTax + draft.processingFees + draft.depositAmount + draft.subscription;
+    return roundHalfUp(draft.buyerPoPrice + draft.salesTax + draft.processingFees + draft.depositAmount + draft.subscription, 2);
 }
 
 } // namespace ferrolyn

@@ -492,7 +492,8 @@ double poMaterialTotal(const std::vector<CreatePoLine>& lines)
     for (const auto& line : lines)
         if (!isRemovedLineStatus(line.lineStatus))
             total += line.extendedPrice.value_or(0);
-    return total;
+    // A sum of cent amounts, rid of the binary remainder.
+    return roundHalfUp(total, 2);
 }
 
 bool bundleWeightMultiplierApplies(const std::optional<AdminCheckoutConfig>& config, double committedWeight)

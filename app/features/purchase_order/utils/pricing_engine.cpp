@@ -252,7 +252,8 @@ CreatePoLine applyPriceToLine(double fee, bool feeOn, const CreatePoLine& line,
                                          product, quantity, line.quantityUnit, line.storedBundleFee, storedFlag, weight);
     const auto calcResult = priceForUnit(line.quantityUnit, fee, bundleSize, claimed, feeOn, brackets, spreadPrices,
                                          product, quantity, line.quantityUnit, line.storedBundleFee, storedFlag, weight);
-    const double extended = quantity * calcResult.price;
+    // The line's amount is stored in cents, rounded once here; totals add these.
+    const double extended = roundHalfUp(quantity * calcResult.price, 2);
     requireFinite(unitResult.price, "unit price", line);
     requireFinite(extended, "extended price", line);
     return line.copyWith({.unitPrice = unitResult.price,
@@ -482,7 +483,7 @@ MaterialTotals calculateMaterialTotalPrice(const std::vector<CreatePoLine>& line
     double total = 0;
     for (const auto& line : lines)
         total += line.extendedPrice.value_or(0);
-    return {total};
+    return {roundHalfUp(total, 2)};
 }
 
 } // namespace ferrolyn

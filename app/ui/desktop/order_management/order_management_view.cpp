@@ -265,6 +265,7 @@ void OrderManagementView::rebuildRight()
         in.salesTax = d.salesTax;
         in.salesTaxTbd = tenant == QLatin1String("zdx") || tenant == QLatin1String("kestrom") ||
                          m_container.read(tenantSalesTaxExemptProvider).state();
+        in.processingFees = d.processingFees;
         in.deposit = d.deposit;
         in.showDeposit = d.paymentMethod && *d.paymentMethod == QLatin1String("ach_credit");
         in.restockingFee = d.restockingFee;
@@ -277,7 +278,8 @@ void OrderManagementView::rebuildRight()
         if (edit.isEditing) {
             auto* buyer = qobject_cast<BuyerMainPanel*>(m_mainPanel);
             const OrderEditController* controller = buyer ? buyer->editController() : nullptr;
-            if (controller && !edit.linePriceOverrides.isEmpty()) {
+            // Either kind of override reprices the lines: the stored total no longer holds.
+            if (controller && (!edit.linePriceOverrides.isEmpty() || !edit.displayPriceOverrides.isEmpty())) {
                 in.totalWeight = qRound64(controller->currentTotalWeight());
                 in.materialTotal = controller->currentMaterialTotal();
                 in.totalOverride = std::nullopt;
@@ -286,6 +288,8 @@ void OrderManagementView::rebuildRight()
                 in.salesTax = *edit.salesTax;
             if (edit.deposit)
                 in.deposit = *edit.deposit;
+            if (edit.processingFees)
+                in.processingFees = *edit.processingFees;
         }
         if (!m_buyerLedger) {
             m_buyerLedger = new OrderManagementLedger(m_container, in, m_right);

@@ -89,6 +89,9 @@ std::vector<OrderCostRow> orderCostDetailsRows(const OrderCostDetailsInputs& in)
     rows.push_back({QStringLiteral("Sales Tax"),
                     taxTbd(in) ? QStringLiteral("TBD") : formatOrderCostDetailsAmount(in.salesTax), false,
                     in.showTaxExemptIcon});
+    if (in.processingFees > 0)
+        rows.push_back(
+            {QStringLiteral("Processing Fee"), formatOrderCostDetailsAmount(in.processingFees), false, false});
     if (in.showDeposit)
         rows.push_back({QStringLiteral("Deposit"), formatOrderCostDetailsAmount(in.deposit), false, false});
     if (showRestocking(in))
@@ -106,6 +109,8 @@ double orderCostDetailsTotal(const OrderCostDetailsInputs& in)
     if (in.totalOverride)
         return *in.totalOverride;
     double total = in.materialTotal + in.salesTax;
+    if (in.processingFees > 0)
+        total += in.processingFees;
     if (in.showDeposit)
         total += in.deposit;
     if (showRestocking(in))
@@ -114,7 +119,8 @@ double orderCostDetailsTotal(const OrderCostDetailsInputs& in)
         total += in.subscription;
     if (in.showFreight)
         total += in.freight;
-    return total;
+    // A sum of cent amounts, rid of the binary remainder.
+    return roundHalfUp(total, 2);
 }
 
 QString orderCostDetailsSpokenSummary(const OrderCostDetailsInputs& in)
@@ -122,6 +128,8 @@ QString orderCostDetailsSpokenSummary(const OrderCostDetailsInputs& in)
     QString s = QStringLiteral("Order cost details. Material total ") + formatOrderCostDetailsAmount(in.materialTotal) +
                 QStringLiteral(". Sales tax ") +
                 (taxTbd(in) ? QStringLiteral("TBD") : formatOrderCostDetailsAmount(in.salesTax)) + QStringLiteral(". ");
+    if (in.processingFees > 0)
+        s += QStringLiteral("Processing fee ") + formatOrderCostDetailsAmount(in.processingFees) + QStringLiteral(". ");
     if (in.showDeposit)
         s += QStringLiteral("Deposit ") + formatOrderCostDetailsAmount(in.deposit) + QStringLiteral(". ");
     if (showRestocking(in))

@@ -1,7 +1,8 @@
 #pragma once
 
 // The cost table of an order: Material Total, Sales Tax and the optional
-// Deposit, Restocking Fee, Subscription and Freight rows above the total.
+// Processing Fee, Deposit, Restocking Fee, Subscription and Freight rows above
+// the total. Every amount the total adds has its row.
 
 #include <QString>
 #include <QWidget>
@@ -21,6 +22,8 @@ struct OrderCostDetailsInputs {
     double materialTotal = 0;
     double salesTax = 0;
     bool salesTaxTbdWhenZero = false;
+    // The net-terms processing fee; its row exists only for a fee above 0.
+    double processingFees = 0;
     double deposit = 0;
     bool showDeposit = false;
     std::optional<double> restockingFee;

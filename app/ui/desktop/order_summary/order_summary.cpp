@@ -41,6 +41,7 @@ OrderSummaryInputs orderSummaryStateInputs(ProviderContainer& container, PoMode 
     in.materialTotal = container.read(materialTotalProvider(mode)).state();
     const PoOrderCharges& charges = container.read(orderChargesProviderFor(mode)).state();
     in.salesTax = charges.salesTax;
+    in.processingFees = charges.processingFees;
     in.deposit = charges.deposit;
     const PoHeaderFormModel& header = container.read(headerFormProviderFor(mode)).state();
     in.paymentMethod = header.paymentMethod;
@@ -55,16 +56,14 @@ OrderSummaryInputs orderSummaryStateInputs(ProviderContainer& container, PoMode 
     return in;
 }
 
+namespace order_summary_detail {
+OrderCostDetailsInputs costInputs(const OrderSummaryInputs& in);
+} // namespace order_summary_detail
+
 double orderSummaryPaymentTotal(const OrderSummaryInputs& in)
 {
-    if (in.totalOverride)
-        return *in.totalOverride;
-    double total = in.materialTotal + in.salesTax;
-    if (in.showDeposit)
-        total += in.deposit;
-    if (in.showSubscription)
-        total += in.subscription;
-    return total;
+    // The total the cost table shows: every row it adds.
+    return orderCostDetailsTotal(order_summary_detail::costInputs(in));
 }
 
 bool paymentMethodCreditShort(const std::optional<QString>& method, double paymentTotal,
@@ -104,6 +103,7 @@ OrderCostDetailsInputs costInputs(const OrderSummaryInputs& in)
     c.materialTotal = in.materialTotal;
     c.salesTax = in.salesTax;
     c.salesTaxTbdWhenZero = in.salesTaxTbdWhenZero;
+    c.processingFees = in.processingFees;
     c.deposit = in.deposit;
     c.showDeposit = in.showDeposit;
     c.subscription = in.subscription;

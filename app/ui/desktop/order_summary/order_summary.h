@@ -36,6 +36,7 @@ struct OrderSummaryInputs {
     double materialTotal = 0;
     double salesTax = 0;
     bool salesTaxTbdWhenZero = false;
+    double processingFees = 0;
     double deposit = 0;
     bool showDeposit = false;
     double subscription = 0;
@@ -71,7 +72,7 @@ std::vector<WeightBracket> shownWeightBrackets(ProviderContainer& container);
 // host adds its tenant rules and the actions.
 OrderSummaryInputs orderSummaryStateInputs(ProviderContainer& container, PoMode mode);
 
-// Payment total of the method row: the override, else material + tax + the shown deposit and subscription.
+// Payment total of the method row: the total of the cost table (the override, else every row it shows).
 double orderSummaryPaymentTotal(const OrderSummaryInputs& in);
 // "mardex_pay" chosen with a known credit below the payment total.
 bool paymentMethodCreditShort(const std::optional<QString>& method, double paymentTotal,

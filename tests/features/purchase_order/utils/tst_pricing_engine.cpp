@@ -1,4 +1,5 @@
 #include "features/purchase_order/utils/pricing_engine.h"
+#include "features/purchase_order/state/po_lines_state.h"
 
 #include <QTest>
 
@@ -119,6 +120,16 @@ private slots:
         QTest::addRow("pricing unit without increment: map price kept")
             << R"({"ft_bdl":200,"order_increment_ft":20})" << 250.0 << "FT" << "CWT" << true << "" << 0.0
             << "ft:2;cwt:90" << "" << 1.0 << 90.0 << 2.2 << 550.0 << true;
+        // The line's amount is stored in cents, rounded once, half up on its decimal text.
+        QTest::addRow("amount rounded to cents: 50 ft x 18.2262 = 911.31")
+            << R"({"order_increment_ft":1})" << 50.0 << "FT" << "FT" << false << "" << 0.0 << "ft:18.2262" << ""
+            << 1.0 << 18.2262 << 18.2262 << 911.31 << false;
+        QTest::addRow("half a cent rounds up: 3 pc x 0.335 = 1.01")
+            << R"({"order_increment_pc":1})" << 3.0 << "PC" << "PC" << false << "" << 0.0 << "pc:0.335" << ""
+            << 1.0 << 0.335 << 0.335 << 1.01 << false;
+        QTest::addRow("spread price rounded once at the amount: 7 ft x 2.575 x 0.9 = 16.22")
+            << R"({"order_increment_ft":1})" << 7.0 << "FT" << "FT" << false << "" << 0.0 << "ft:2.575" << ""
+            << 0.9 << 2.3175 << 2.3175 << 16.22 << false;
     }
     void linePricing()
     {
@@ -500,6 +511,28 @@ private slots:
         b.extendedPrice = 4.5;
         b.lineStatus = "DELETED";
         QCOMPARE(calculateMaterialTotalPrice({a, b, CreatePoLine::empty(3)}).materialTotal, 15.0);
+    }
+
+    // The material total adds the lines' stored cent amounts: three lines of
+    // 3 pc at 0.335 are 1.01 each, 3.03 in all (the unrounded 3.015 would give
+    // 3.02), as the backend adds its stored line totals.
+    void materialTotalAddsTheRoundedLineAmounts()
+    {
+        std::vector<CreatePoLine> lines;
+        for (int n = 1; n <= 3; ++n) {
+            CreatePoLine line = pricedLine(R"({"order_increment_pc":1})", 3, "PC", "PC");
+            line.lineNumber = n;
+            lines.push_back(applyPriceToLine(0, false, line, {}, prices("pc:0.335"), 0, PricingOptions{1, false, false}));
+        }
+        QCOMPARE(calculateMaterialTotalPrice(lines).materialTotal, 3.03);
+        QCOMPARE(poMaterialTotal(lines), 3.03);
+        // Sums of cent amounts carry no binary remainder: 0.1 + 0.2 is 0.3.
+        CreatePoLine a = CreatePoLine::empty(1);
+        a.extendedPrice = 0.1;
+        CreatePoLine b = CreatePoLine::empty(2);
+        b.extendedPrice = 0.2;
+        QVERIFY(calculateMaterialTotalPrice({a, b}).materialTotal == 0.3);
+        QVERIFY(poMaterialTotal({a, b}) == 0.3);
     }
 };
 

@@ -45,6 +45,8 @@
 #include "ui/desktop/order_detail/order_modal_layer.h"
 #include "ui/desktop/order_detail/restocking_fee_dialog.h"
 #include "ui/desktop/order_management/order_ledger/order_management_ledger.h"
+#include "ui/desktop/order_summary/order_cost_details.h"
+#include "features/order_management/edit/order_edit_state.h"
 #include "features/order_management/providers/seller_dispute_staging.h"
 #include "ui/desktop/order_management/main_panel/order_main_panel.h"
 #include "ui/desktop/order_management/order_list/order_management_order_list.h"
@@ -620,6 +622,43 @@ private slots:
             ledger = rig.screen->view()->buyerLedger();
             return ledger && ledger->inputs().totalOverride == std::optional<double>(1200);
         }));
+    }
+
+    // A display override alone (an address change reprices lines so) also
+    // recomputes the lines, and the stored total no longer holds; the
+    // recomputed processing fee has its row beside the recomputed tax.
+    void displayOverrideAloneRecomputesTheLedger()
+    {
+        ActionsRig rig(Shape::unclaimed, QStringLiteral("BUYER"));
+        QVERIFY(rig.open());
+        clickShown(menuButton<OrderPillButton>(rig.pane(), "orderMenu.edit"));
+        QVERIFY(omWaitFor([&] { return rig.editing(); }));
+        OrderManagementLedger* ledger = nullptr;
+        QVERIFY(omWaitFor([&] {
+            ledger = rig.screen->view()->buyerLedger();
+            return ledger && ledger->inputs().totalOverride == std::optional<double>(1200);
+        }));
+        auto* edit = static_cast<BuyerMainPanel*>(rig.panel())->editController();
+        OrderManagementEditNotifier& state = rig.state.container->read(orderManagementEditProvider);
+        const std::optional<CreatePoLine> second = edit->currentLine(2);
+        QVERIFY(second);
+        state.setDisplayPriceOverride(2, second->copyWith({.extendedPrice = 99.99}));
+        QVERIFY(omWaitFor([&] {
+            ledger = rig.screen->view()->buyerLedger();
+            return ledger && !ledger->inputs().totalOverride &&
+                   std::abs(ledger->inputs().materialTotal - (4 * 12.5 + 99.99)) < 1e-9;
+        }));
+        state.setOrderCharges(0, 2.5, 10.5);
+        QVERIFY(omWaitFor([&] {
+            ledger = rig.screen->view()->buyerLedger();
+            return ledger && ledger->inputs().processingFees == 2.5 && ledger->inputs().salesTax == 10.5;
+        }));
+        QStringList rows;
+        for (const OrderCostRow& row : orderCostDetailsRows(ledger->costDetails()->inputs()))
+            rows << row.label;
+        QVERIFY2(rows.contains(QStringLiteral("Processing Fee")), qPrintable(rows.join(", ")));
+        QCOMPARE(formatOrderCostDetailsAmount(orderCostDetailsTotal(ledger->costDetails()->inputs())),
+                 QStringLiteral("$ 162.99"));
     }
 
     // A line added while editing a claimed order gets its own delivery-date

@@ -127,6 +127,46 @@ private slots:
             rig.tree.window.grab().save(QString::fromUtf8(dir) + QStringLiteral("/order_summary_%1.png").arg(width));
     }
 
+    // Every amount checkout charges has its row before the order is placed:
+    // the net-terms processing fee and the cash-in-advance deposit, each in
+    // the total the method row asks to pay.
+    void everyChargeHasItsRowAndIsPaid_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<double>("deposit");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("total");
+        QTest::addRow("net terms") << "mardex_pay" << 107.87 << 0.0
+                                   << QStringList{"Material Total $ 5,393.68", "Sales Tax $ 377.56",
+                                                  "Processing Fee $ 107.87"}
+                                   << "$ 5,879.11";
+        QTest::addRow("cash in advance") << "ach_credit" << 0.0 << 539.37
+                                         << QStringList{"Material Total $ 5,393.68", "Sales Tax $ 377.56",
+                                                        "Deposit $ 539.37"}
+                                         << "$ 6,310.61";
+    }
+    void everyChargeHasItsRowAndIsPaid()
+    {
+        QFETCH(QString, method);
+        QFETCH(double, fee);
+        QFETCH(double, deposit);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, total);
+        Rig rig;
+        rig.container.read(poLinesProviderFor(PoMode::Purchase)).loadFromLines({pricedLine(1, 4482.37), pricedLine(2, 911.31)});
+        rig.container.read(headerFormProviderFor(PoMode::Purchase)).setPaymentMethod(method);
+        rig.container.read(orderChargesProviderFor(PoMode::Purchase))
+            .apply(Json{{"sales_tax", 377.56}, {"processing_fees", fee}, {"deposit", deposit}}, method);
+        rig.build(rig.inputs());
+        QStringList shown;
+        for (const OrderCostRow& row : orderCostDetailsRows(rig.summary->costDetails()->inputs()))
+            shown << row.label + QLatin1Char(' ') + row.amount;
+        QCOMPARE(shown, rows);
+        QCOMPARE(formatOrderCostDetailsAmount(orderCostDetailsTotal(rig.summary->costDetails()->inputs())), total);
+        QCOMPARE(formatOrderCostDetailsAmount(rig.summary->paymentRow()->inputs().paymentTotal), total);
+    }
+
     void taxExemptIconRunsItsAction()
     {
         Rig rig;

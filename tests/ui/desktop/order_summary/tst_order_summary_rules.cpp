@@ -1,3 +1,4 @@
+#include "core/utils/number_text.h"
 #include "ui/desktop/order_summary/order_cost_details.h"
 #include "ui/desktop/order_summary/pricing_bracket.h"
 #include "ui/desktop/order_summary/volume_brackets_fixture.h"
@@ -35,23 +36,29 @@ private slots:
     void rowsTotalAndHeight_data()
     {
         QTest::addColumn<std::optional<double>>("restocking");
+        QTest::addColumn<double>("processingFees");
         QTest::addColumn<bool>("allOptional");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<double>("total");
         QTest::addColumn<double>("height");
         const QStringList fixed{"Material Total", "Sales Tax"};
-        QTest::addRow("two fixed rows") << std::optional<double>() << false << fixed << 110.0 << 95.0;
-        QTest::addRow("a zero fee adds no row") << std::optional<double>(0) << false << fixed << 110.0 << 95.0;
-        QTest::addRow("a negative fee adds no row") << std::optional<double>(-5) << false << fixed << 110.0 << 95.0;
+        QTest::addRow("two fixed rows") << std::optional<double>() << 0.0 << false << fixed << 110.0 << 95.0;
+        QTest::addRow("a zero fee adds no row") << std::optional<double>(0) << 0.0 << false << fixed << 110.0 << 95.0;
+        QTest::addRow("a negative fee adds no row") << std::optional<double>(-5) << 0.0 << false << fixed << 110.0 << 95.0;
         QTest::addRow("a fee of 25 adds its row")
-            << std::optional<double>(25) << false << (fixed + QStringList{"Restocking Fee"}) << 135.0 << 119.0;
-        QTest::addRow("all six rows") << std::optional<double>(25) << true
-                                      << (fixed + QStringList{"Deposit", "Restocking Fee", "Subscription", "Freight"})
-                                      << 135.0 + 30 + 7 + 40 << 191.0;
+            << std::optional<double>(25) << 0.0 << false << (fixed + QStringList{"Restocking Fee"}) << 135.0 << 119.0;
+        // The net-terms fee is charged: its own row, and in the total.
+        QTest::addRow("a processing fee adds its row")
+            << std::optional<double>() << 2.2 << false << (fixed + QStringList{"Processing Fee"}) << 112.2 << 119.0;
+        QTest::addRow("all seven rows")
+            << std::optional<double>(25) << 2.2 << true
+            << (fixed + QStringList{"Processing Fee", "Deposit", "Restocking Fee", "Subscription", "Freight"})
+            << 135.0 + 2.2 + 30 + 7 + 40 << 215.0;
     }
     void rowsTotalAndHeight()
     {
         QFETCH(std::optional<double>, restocking);
+        QFETCH(double, processingFees);
         QFETCH(bool, allOptional);
         QFETCH(QStringList, labels);
         QFETCH(double, total);
@@ -60,6 +67,7 @@ private slots:
         in.materialTotal = 100;
         in.salesTax = 10;
         in.restockingFee = restocking;
+        in.processingFees = processingFees;
         in.deposit = 30;
         in.subscription = 7;
         in.freight = 40;
@@ -68,7 +76,8 @@ private slots:
         for (const OrderCostRow& r : orderCostDetailsRows(in))
             shown << r.label;
         QCOMPARE(shown, labels);
-        QCOMPARE(orderCostDetailsTotal(in), total);
+        // The shown rows add up to the shown total, to the cent.
+        QVERIFY(orderCostDetailsTotal(in) == roundHalfUp(total, 2));
         QCOMPARE(orderCostDetailsHeight(static_cast<int>(shown.size())), height);
     }
 
@@ -83,6 +92,10 @@ private slots:
         QCOMPARE(orderCostDetailsSpokenSummary(in),
                  QStringLiteral("Order cost details. Material total $ 1,234.50. Sales tax TBD. Deposit $ 100.00. "
                                 "Total Purchase $ 1,334.50."));
+        in.processingFees = 24.69;
+        QCOMPARE(orderCostDetailsSpokenSummary(in),
+                 QStringLiteral("Order cost details. Material total $ 1,234.50. Sales tax TBD. Processing fee $ 24.69. "
+                                "Deposit $ 100.00. Total Purchase $ 1,359.19."));
         in.salesTax = 0.01;
         QCOMPARE(orderCostDetailsRows(in)[1].amount, QStringLiteral("$ 0.01"));
         in.totalOverride = 5;

@@ -128,6 +128,7 @@ void OrderManagementLedger::setInputs(OrderManagementLedgerInputs inputs)
     costs.materialTotal = m_in.materialTotal;
     costs.salesTax = m_in.salesTax;
     costs.salesTaxTbdWhenZero = m_in.salesTaxTbd;
+    costs.processingFees = m_in.processingFees;
     costs.deposit = m_in.deposit;
     costs.showDeposit = m_in.showDeposit;
     costs.restockingFee = m_in.restockingFee;

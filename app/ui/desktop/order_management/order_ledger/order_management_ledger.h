@@ -27,6 +27,7 @@ struct OrderManagementLedgerInputs {
     double materialTotal = 0;
     double salesTax = 0;
     bool salesTaxTbd = false;
+    double processingFees = 0;
     double deposit = 0;
     bool showDeposit = false;
     std::optional<double> restockingFee;
