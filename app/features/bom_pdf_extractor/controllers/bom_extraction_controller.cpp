@@ -22,6 +22,8 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 #include <chrono>
 
 Q_LOGGING_CATEGORY(lcBomController, "ferrolyn.bom.controller")
@@ -480,6 +482,17 @@ QCoro::Task<void> BomExtractionController::extractText()
         std::rethrow_exception(error);
 }
 
+std::optional<QString> bomRowsWithoutProductMessage(const BomSubmitResult& result)
+{
+    if (result.rowsWithoutProduct <= 0)
+        return std::nullopt;
+    return QStringLiteral("%1 of %2 %3 found no product and %4 not priced.")
+        .arg(result.rowsWithoutProduct)
+        .arg(result.rowCount)
+        .arg(result.rowCount == 1 ? QStringLiteral("row") : QStringLiteral("rows"))
+        .arg(result.rowsWithoutProduct == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+}
+
 QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLines confirmReplace)
 {
     const BomUploadModel* loaded = state().loaded();
@@ -510,6 +523,10 @@ QCoro::Task<BomSubmitResult> BomExtractionController::submit(BomConfirmReplaceLi
         for (const BomExtractedRow& row : live().read(bomGridRowsProvider).state())
             rows.append(rematchBomRow(row, matcher));
         live().read(bomGridRowsProvider).setRows(rows);
+        result.rowCount = int(rows.size());
+        result.rowsWithoutProduct = int(std::count_if(rows.begin(), rows.end(), [](const BomExtractedRow& row) {
+            return row.selectedProducts.empty();
+        }));
 
         BomSubmissionPayload payload;
         payload.fileName = model.fileName;

@@ -92,8 +92,15 @@ struct BomSubmitResult {
     std::vector<Json> items;
     // Lines the draft had on the server and that were removed.
     int removedLineCount = 0;
+    // The grid's rows sent for pricing, and those of them with no product.
+    int rowCount = 0;
+    int rowsWithoutProduct = 0;
     bool operator==(const BomSubmitResult&) const = default;
 };
+
+// What the buyer is told after Get Pricing when rows found no product; none
+// when every row has one.
+std::optional<QString> bomRowsWithoutProductMessage(const BomSubmitResult& result);
 
 PoMode bomModeOf(PoDraftOrderType type);
 

@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QRegularExpression>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace ferrolyn {
@@ -102,7 +103,7 @@ std::optional<BomExtractedRow> buildRow(const std::array<QString, 8>& raw, const
     std::optional<QString> matched;
     int count = 0;
     std::vector<Json> products;
-    if (found.products.size() == 1) {
+    if (found.products.size() == 1 && productAgreesWithRow(parsed, found.products.first().product)) {
         const Json& ui = found.products.first()["UI_Description"];
         if (ui.is_string())
             matched = fromStd(ui.get<std::string>());
@@ -124,7 +125,32 @@ std::optional<BomExtractedRow> buildRow(const std::array<QString, 8>& raw, const
     return BomExtractedRow::create(description, matched, count, c);
 }
 
+bool sameSizes(const QString& a, const QString& b)
+{
+    const std::vector<double> x = ProductSearcher::parseDimensionsToNumbers(a);
+    const std::vector<double> y = ProductSearcher::parseDimensionsToNumbers(b);
+    if (x.empty() || y.empty())
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    if (x.size() != y.size())
+        return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::abs(x[i] - y[i]) > 1e-6)
+            return false;
+    return true;
+}
+
 } // namespace
+
+bool productAgreesWithRow(const ParsedSteel& row, const Json& product)
+{
+    const auto ui = product.find("UI_Description");
+    if (ui == product.end() || !ui->is_string())
+        return true;
+    const ParsedSteel own = parseSteel(fromStd(ui->get<std::string>()));
+    if (row.shape && own.shape && row.shape->compare(*own.shape, Qt::CaseInsensitive) != 0)
+        return false;
+    return !row.dims || !own.dims || sameSizes(*row.dims, *own.dims);
+}
 
 namespace bom_detail {
 

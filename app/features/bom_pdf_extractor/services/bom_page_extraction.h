@@ -17,6 +17,13 @@ class ProductSearcher;
 PageExtractionResult extractPage(const QList<BomBox>& boxes, int pageNumber, int rotation, const QSizeF& pageSize,
                                  const ProductSearcher& searcher, const SpatialIndex& index);
 
+struct ParsedSteel;
+
+// Whether a product the catalogue search found is the row's item: one whose
+// description names another shape or size than the row's parses to is not
+// attached (the buyer picks the product instead).
+bool productAgreesWithRow(const ParsedSteel& row, const Json& product);
+
 namespace bom_detail {
 QString applyBoxTypeTransform(BomBoxType type, const QString& text);
 } // namespace bom_detail

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace ferrolyn {
@@ -51,6 +52,79 @@ SpatialQueryResult mergeGroupLeftToRight(QList<Candidate> group)
     return {texts.join(u' '), group.first().pageNumber, toBox(bounds), ratio};
 }
 
+// The relative advance of a character in a sans-serif face: narrow
+// punctuation, digits, wide capitals.
+double advanceOf(QChar c)
+{
+    switch (c.unicode()) {
+    case u'I': case u'i': case u'l': case u'j': case u'!': case u'|': case u'\'': return 0.25;
+    case u'.': case u',': case u':': case u';': case u'/': case u'f': case u't': case u'r': return 0.3;
+    case u'-': case u'(': case u')': case u'"': case u' ': return 0.35;
+    case u'M': case u'W': case u'm': case u'w': return 0.9;
+    default: break;
+    }
+    if (c.isDigit())
+        return 0.56;
+    if (c.isUpper())
+        return 0.68;
+    return 0.52;
+}
+
+// An OCR word's characters with boxes estimated from their advances along
+// the word, so that a box edge can split a word the reader ran across two
+// columns (along the page's own x; a word standing on end splits into
+// slabs that a box takes or leaves together). A word of one character has none.
+QList<SpatialIndex::Item> estimatedGlyphs(const SpatialIndex::Item& word)
+{
+    QList<SpatialIndex::Item> glyphs;
+    const QString& text = word.text;
+    if (text.size() < 2)
+        return glyphs;
+    double total = 0;
+    for (const QChar c : text)
+        total += advanceOf(c);
+    double x = word.rect.x;
+    for (const QChar c : text) {
+        const double width = word.rect.width * advanceOf(c) / total;
+        glyphs.append({QString(c), word.pageNumber, {x, word.rect.y, width, word.rect.height}, {}});
+        x += width;
+    }
+    return glyphs;
+}
+
+// Whether the middle of `part` lies between the box's left and right edges.
+bool centreWithin(const EdgeRect& part, const EdgeRect& box)
+{
+    const double centre = (part.left + part.right) / 2;
+    return centre >= box.left && centre <= box.right;
+}
+
+bool allPartsWithin(const QList<SpatialIndex::Item>& parts, const EdgeRect& box, int rotation, double w, double h)
+{
+    return std::all_of(parts.begin(), parts.end(), [&](const SpatialIndex::Item& part) {
+        return centreWithin(toPage(transformForRotation(part.rect, rotation), w, h), box);
+    });
+}
+
+// The item's parts that `keep` accepts, as one candidate, or none.
+template <typename Keep>
+std::optional<Candidate> keptParts(const SpatialIndex::Item& item, const EdgeRect& box, int rotation, double w,
+                                   double h, Keep keep)
+{
+    QString text;
+    std::optional<EdgeRect> bounds;
+    for (const SpatialIndex::Item& part : item.parts) {
+        const EdgeRect partRect = toPage(transformForRotation(part.rect, rotation), w, h);
+        if (!keep(partRect))
+            continue;
+        text += part.text;
+        bounds = bounds ? unite(*bounds, partRect) : partRect;
+    }
+    if (!bounds)
+        return std::nullopt;
+    return Candidate{text, item.pageNumber, toBox(*bounds), calculateOverlapRatio(box, *bounds)};
+}
+
 } // namespace
 
 double calculateOverlapRatio(const EdgeRect& a, const EdgeRect& b)
@@ -95,22 +169,24 @@ QList<SpatialQueryResult> SpatialIndex::query(const NormalizedRect& rect, const 
         const EdgeRect itemRect = toPage(transformForRotation(item.rect, rotation), w, h);
         const double ratio = calculateOverlapRatio(box, itemRect);
         if (ratio >= minOverlap) {
-            candidates.append({item.text, item.pageNumber, toBox(itemRect), ratio});
+            // A box edge splits a phrase: what lies beyond the box's left or
+            // right edge belongs to the next column.
+            if (item.parts.size() < 2 || allPartsWithin(item.parts, box, rotation, w, h)) {
+                candidates.append({item.text, item.pageNumber, toBox(itemRect), ratio});
+            } else if (const std::optional<Candidate> kept =
+                           keptParts(item, box, rotation, w, h, [&](const EdgeRect& part) {
+                               return centreWithin(part, box);
+                           })) {
+                candidates.append(*kept);
+            }
             continue;
         }
         if (item.parts.size() < 2)
             continue;
-        QString text;
-        std::optional<EdgeRect> bounds;
-        for (const Item& part : item.parts) {
-            const EdgeRect partRect = toPage(transformForRotation(part.rect, rotation), w, h);
-            if (calculateOverlapRatio(box, partRect) < minOverlap)
-                continue;
-            text += part.text;
-            bounds = bounds ? unite(*bounds, partRect) : partRect;
-        }
-        if (bounds)
-            candidates.append({text, item.pageNumber, toBox(*bounds), calculateOverlapRatio(box, *bounds)});
+        if (const std::optional<Candidate> kept = keptParts(item, box, rotation, w, h, [&](const EdgeRect& part) {
+                return calculateOverlapRatio(box, part) >= minOverlap;
+            }))
+            candidates.append(*kept);
     }
     QList<SpatialQueryResult> results;
     if (candidates.isEmpty())
@@ -150,7 +226,9 @@ TextractSpatialIndex::TextractSpatialIndex(const QList<TextractBlock>& blocks)
         if (b.blockClass != TextractBlockClass::word)
             continue;
         const TextractBoundingBox& box = b.geometry.boundingBox;
-        m_items.append({b.text, b.page, {box.left, box.top, box.width, box.height}, {}});
+        Item word{b.text, b.page, {box.left, box.top, box.width, box.height}, {}};
+        word.parts = estimatedGlyphs(word);
+        m_items.append(std::move(word));
     }
 }
 

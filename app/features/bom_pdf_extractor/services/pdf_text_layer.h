@@ -41,6 +41,10 @@ struct PdfPageText {
     // Glyph runs in the page as displayed (turned by `rotation`), y upward,
     // so that lines and reading order are those a reader sees.
     QList<RawTextFragment> fragments;
+    // Per fragment, the quarter turns (0..3, clockwise) of its word's reading
+    // direction on the displayed page: text on a page turned by /Rotate, or
+    // drawn turned, reads down (1) or up (3). Empty: every fragment upright.
+    QList<quint8> fragmentTurns;
     QSizeF displaySize() const { return rotation == 90 || rotation == 270 ? size.transposed() : size; }
     bool hasTextLayer() const { return fragments.size() >= kMinTextFragments; }
 };

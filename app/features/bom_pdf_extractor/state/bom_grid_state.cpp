@@ -1,5 +1,7 @@
 #include "features/bom_pdf_extractor/state/bom_grid_state.h"
 
+#include "features/bom_pdf_extractor/services/bom_page_extraction.h"
+
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/bom_pdf_extractor/services/parse_steel.h"
 
@@ -99,7 +101,7 @@ BomExtractedRow rematchBomRow(const BomExtractedRow& row, const ProductSearcher&
     if (parsed.isEmpty())
         return withBlankedMatch(row, searchString);
     const SearchResult found = searcher.search({parsed.shape, parsed.grade, parsed.dims, lengthText(parsed.length)});
-    if (found.products.size() != 1)
+    if (found.products.size() != 1 || !productAgreesWithRow(parsed, found.products.first().product))
         return withBlankedMatch(row, searchString);
     const Json& ui = found.products.first()["UI_Description"];
     BomRowChanges c;

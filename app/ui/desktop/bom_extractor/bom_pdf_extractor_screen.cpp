@@ -527,6 +527,8 @@ QCoro::Task<void> BomPdfExtractorView::requestRotation(double degrees)
         container->read(bomRotatingProvider).set(false);
 }
 
+constexpr std::chrono::milliseconds kBomUnmatchedNoticeDuration{8000};
+
 QCoro::Task<void> BomPdfExtractorView::runSubmit()
 {
     const AliveGuard alive = m_lifetime.guard();
@@ -538,8 +540,9 @@ QCoro::Task<void> BomPdfExtractorView::runSubmit()
         co_return co_await confirmWithAppDialog(self.data(), bomReplaceLinesMessage(count));
     };
     std::exception_ptr error;
+    BomSubmitResult result;
     try {
-        co_await container->read(bomExtractionProvider).submit(std::move(confirm));
+        result = co_await container->read(bomExtractionProvider).submit(std::move(confirm));
     } catch (...) {
         error = std::current_exception();
     }
@@ -556,7 +559,11 @@ QCoro::Task<void> BomPdfExtractorView::runSubmit()
     container->read(bomUploadContextProvider).clear();
     resetBomModuleState(*container);
     const bool purchase = context && context->orderType == PoDraftOrderType::Po;
+    // Shown over the window, so that it stays on the order screen this leaves for.
+    QWidget* window = this->window();
     m_router.go(purchase ? QStringLiteral("/create-po") : QStringLiteral("/quote"));
+    if (const std::optional<QString> unmatched = bomRowsWithoutProductMessage(result); unmatched && window)
+        SnackBar::show(window, *unmatched, kBomUnmatchedNoticeDuration);
 }
 
 void BomPdfExtractorView::openWatchDemo()

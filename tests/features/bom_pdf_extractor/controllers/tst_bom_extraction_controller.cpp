@@ -391,6 +391,44 @@ private Q_SLOTS:
         QCOMPARE(rig.handedItems.size(), 1);
     }
 
+    void getPricingCountsTheRowsThatFoundNoProduct()
+    {
+        Rig rig;
+        rig.loadTyped();
+        pricingRoutes(rig);
+        rig.routes["GET /buyer/drafts/D1/lines"] = [](const RecordedRequest&) { return TestReply::json(Json::array()); };
+        // One row matches; one matches only a safe product, which pricing leaves out; one is not steel.
+        rig.container->read(bomGridRowsProvider)
+            .setRows({BomExtractedRow::create("W10X12 20'", std::nullopt, 0),
+                      BomExtractedRow::create("W8X10 20'", std::nullopt, 0),
+                      BomExtractedRow::create("HELLO THERE", std::nullopt, 0)});
+        const BomSubmitResult result = rig.settle(rig.controller().submit({}));
+        QCOMPARE(result.rowCount, 3);
+        QCOMPARE(result.rowsWithoutProduct, 2);
+        QCOMPARE(bomRowsWithoutProductMessage(result).value_or(QString()),
+                 u"2 of 3 rows found no product and were not priced."_qs);
+    }
+
+    void rowsWithoutProductMessage_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("every row priced") << 4 << 0 << QString();
+        QTest::addRow("one of one") << 1 << 1 << u"1 of 1 row found no product and was not priced."_qs;
+        QTest::addRow("one of many") << 32 << 1 << u"1 of 32 rows found no product and was not priced."_qs;
+    }
+    void rowsWithoutProductMessage()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, missing);
+        QFETCH(QString, message);
+        BomSubmitResult r;
+        r.rowCount = rows;
+        r.rowsWithoutProduct = missing;
+        QCOMPARE(bomRowsWithoutProductMessage(r).value_or(QString()), message);
+    }
+
     void drawingRotation_data()
     {
         QTest::addColumn<int>("canvas");

@@ -99,10 +99,38 @@ private Q_SLOTS:
         };
         const TextractSpatialIndex index(blocks);
         QCOMPARE(index.items().size(), 1);
-        // A word 15 % inside the box has no parts to fall back on.
-        const auto r = index.query({0, 0, 0.2 + 0.4 * 0.15, 1}, QSizeF(100, 100), 1, 0, 0.2);
-        QVERIFY(r.isEmpty());
+        // A word 15 % inside the box gives the letters it covers (their places
+        // estimated along the word); 5 % covers too little of any.
+        QCOMPARE(index.query({0, 0, 0.2 + 0.4 * 0.15, 1}, QSizeF(100, 100), 1, 0, 0.2).first().text, u"W"_qs);
+        QVERIFY(index.query({0, 0, 0.2 + 0.4 * 0.05, 1}, QSizeF(100, 100), 1, 0, 0.2).isEmpty());
         QCOMPARE(index.query({0, 0, 1, 1}, QSizeF(100, 100), 1, 0, 0.2).first().text, u"W8X10"_qs);
+    }
+
+    void boxEdgeSplitsAWordReadAcrossTwoColumns_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<double>("edge"); // between the quantity and the description box
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("description");
+        // The word runs from x 0.2 to 0.6; the reader missed the narrow gap after the count.
+        QTest::newRow("one piece") << u"1WT12X73"_qs << 0.25 << u"1"_qs << u"WT12X73"_qs;
+        QTest::newRow("two digits") << u"12HSS6X6X3/8"_qs << 0.27 << u"12"_qs << u"HSS6X6X3/8"_qs;
+        QTest::newRow("edge before the word") << u"W12X26"_qs << 0.15 << QString() << u"W12X26"_qs;
+    }
+    void boxEdgeSplitsAWordReadAcrossTwoColumns()
+    {
+        QFETCH(QString, word);
+        QFETCH(double, edge);
+        QFETCH(QString, quantity);
+        QFETCH(QString, description);
+        const QByteArray text = QStringLiteral(R"({"Text": "%1"})").arg(word).toUtf8();
+        const TextractSpatialIndex index({TextractBlock::fromJson(block("WORD", text.constData()))});
+        const auto texts = [&](double left, double right) {
+            const auto r = index.query({left, 0, right - left, 1}, QSizeF(100, 100), 1, 0, 0.2);
+            return r.isEmpty() ? QString() : r.first().text;
+        };
+        QCOMPARE(texts(0, edge), quantity);
+        QCOMPARE(texts(edge, 1), description);
     }
 };
 

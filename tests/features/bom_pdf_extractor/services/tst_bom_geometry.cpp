@@ -183,9 +183,13 @@ private Q_SLOTS:
         QTest::addColumn<double>("boxRight"); // box from x 0 to boxRight (fractions), full height
         QTest::addColumn<int>("parts");
         QTest::addColumn<QString>("text");
-        // item from x 0.7 to 1.0
-        QTest::newRow("30 % inside matches whole") << 0.79 << 3 << u"ABC"_qs;
-        QTest::newRow("exactly 20 % inside matches whole") << 0.76 << 3 << u"ABC"_qs;
+        // item from x 0.7 to 1.0, parts of 0.1 each
+        QTest::newRow("wholly inside matches whole") << 1.0 << 3 << u"ABC"_qs;
+        // The box's edge splits the phrase: the parts beyond it are the next column's.
+        QTest::newRow("30 % inside: the box edge splits it") << 0.79 << 3 << u"A"_qs;
+        QTest::newRow("two thirds inside: the covered parts") << 0.9 << 3 << u"AB"_qs;
+        QTest::newRow("exactly 20 % inside: the box edge splits it") << 0.76 << 3 << u"A"_qs;
+        QTest::newRow("30 % inside, no parts: whole") << 0.79 << 0 << u"ABC"_qs;
         QTest::newRow("15 % inside: only the covered part") << 0.745 << 3 << u"A"_qs;
         QTest::newRow("15 % inside, no parts: nothing") << 0.745 << 0 << QString();
         QTest::newRow("15 % inside, one part: not split") << 0.745 << 1 << QString();
@@ -202,7 +206,7 @@ private Q_SLOTS:
         const ItemListIndex index({item});
         const auto results = index.query({0, 0, boxRight, 1}, QSizeF(100, 100), 1, 0, 0.2);
         QCOMPARE(results.isEmpty() ? QString() : results.first().text, text);
-        if (parts == 3 && text == u"A"_qs) {
+        if (parts == 3 && boxRight == 0.745) {
             QCOMPARE(results.first().overlapRatio, 0.45 / 1.0);
             QCOMPARE(results.first().boundingBox, (PixelBoundingBox{70, 50, 10, 10}));
         }

@@ -1,4 +1,5 @@
 #include "features/bom_pdf_extractor/services/bom_page_extraction.h"
+#include "features/bom_pdf_extractor/services/parse_steel.h"
 #include "features/bom_pdf_extractor/services/product_searcher.h"
 
 #include <QTest>
@@ -94,6 +95,28 @@ private Q_SLOTS:
             QCOMPARE(row.matchedProducts.size(), std::size_t(1));
             QVERIFY(row.selectedProducts == row.matchedProducts);
         }
+    }
+
+    void productMustBeTheRowsItem_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("product"); // empty: no description
+        QTest::addColumn<bool>("agrees");
+        QTest::addRow("same shape and size") << "W8X18 20'" << "WIDE FLANGE BEAM W8X18 20FT A992" << true;
+        QTest::addRow("another size") << "W8X18" << "W8X10 A992 20'" << false;
+        QTest::addRow("another shape") << "PL3/8X8 A36" << "ROUND BAR 1 A36 20'" << false;
+        QTest::addRow("row names no shape") << "RD 3/4" << "ROUND BAR 3/4 A36 12'" << true;
+        QTest::addRow("product without a description") << "W8X18" << "" << true;
+    }
+    void productMustBeTheRowsItem()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, product);
+        QFETCH(bool, agrees);
+        Json p = Json::object();
+        if (!product.isEmpty())
+            p["UI_Description"] = product.toStdString();
+        QCOMPARE(productAgreesWithRow(parseSteel(row), p), agrees);
     }
 
     void quantityTransform_data()
