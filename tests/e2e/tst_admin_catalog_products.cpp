@@ -320,16 +320,17 @@ private Q_SLOTS:
         QCOMPARE(model->index(0, 8).data().toString(), QString("Delete"));
         saveWindowShots(m_window.get(), QStringLiteral("admin_holiday_list"));
 
-        // Christmas with its day-before entry, then the federal holidays not yet listed.
+        // Christmas (on a Tuesday to Friday) with its day-before entry, then the federal holidays not yet listed.
         const size_t before = view->entries().size();
-        const QDate christmas(QDate::currentDate().year() + 1, 12, 25);
+        QDate christmas(QDate::currentDate().year() + 1, 12, 25);
+        while (christmas.dayOfWeek() >= 6 || christmas.dayOfWeek() == 1)
+            christmas = QDate(christmas.year() + 1, 12, 25);
         AddHolidayPanel* add = view->openAddHoliday();
-        QTest::keyClicks(add->nameField(), QStringLiteral("Christmas"));
-        add->dateField()->setDate(christmas);
-        add->dayBeforeBox()->setChecked(true);
+        QTest::keyClicks(add->card(0).name, QStringLiteral("Christmas"));
+        QVERIFY(add->selectable(0, christmas));
+        add->chooseDate(0, christmas);
+        QCOMPARE(add->entries().size(), size_t(2));
         add->addButton()->click();
-        QCOMPARE(add->pending().size(), size_t(2));
-        add->saveButton()->click();
         AdminDialogCard* saved = nextAdminCard(nullptr, kSlowStepMs);
         QVERIFY(saved);
         QVERIFY2(adminCardText(saved).contains(QStringLiteral("holiday(s) saved."), Qt::CaseInsensitive), qPrintable(adminCardText(saved)));
@@ -338,11 +339,11 @@ private Q_SLOTS:
 
         add = view->openAddHoliday();
         add->importButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!add->pending().empty(), kSlowStepMs);
-        const size_t imported = add->pending().size();
-        for (const NewHolidayEntry& e : add->pending())
-            QVERIFY2(e.date != christmas, "a listed holiday is not imported again");
-        add->saveButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!add->isLoading() && add->drafts().front().date, kSlowStepMs);
+        const size_t imported = add->entries().size();
+        for (const HolidayDraft& d : add->drafts())
+            QVERIFY2(*d.date != christmas, "a listed holiday is not imported again");
+        add->addButton()->click();
         saved = nextAdminCard(saved, kSlowStepMs);
         QVERIFY(saved);
         QVERIFY2(adminCardText(saved).contains(QStringLiteral("holiday(s) saved."), Qt::CaseInsensitive), qPrintable(adminCardText(saved)));

@@ -167,13 +167,18 @@ private Q_SLOTS:
         for (const auto& u : view->rows().page().items)
             QVERIFY(u.companyName.contains(QLatin1String("Ridgeline")) || u.email.contains(QLatin1String("ridgeline")));
 
-        // Sorted by e-mail over every matching user.
+        // No column of the user list sorts: a click on the e-mail header keeps the backend's order.
+        QStringList shown;
+        for (const auto& u : view->rows().page().items)
+            shown << u.email;
         QHeaderView* header = grid->table()->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(2) + 20, header->height() / 2));
-        const auto& items = view->rows().page().items;
-        for (std::size_t i = 1; i < items.size(); ++i)
-            QVERIFY(items[i - 1].email.compare(items[i].email, Qt::CaseInsensitive) <= 0);
+        QVERIFY(!grid->sort());
+        QStringList after;
+        for (const auto& u : view->rows().page().items)
+            after << u.email;
+        QCOMPARE(after, shown);
         saveWindowShots(m_window.get(), QStringLiteral("admin_users_grid_search"));
     }
 

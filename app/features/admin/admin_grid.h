@@ -95,11 +95,9 @@ struct AdminGridPage {
         out.totalPages = window.totalPages;
         out.page = window.page;
         if (less) {
-            const auto cmp = [&less](const T* a, const T* b) { return less(*a, *b); };
-            const auto end = kept.begin() + window.first + window.count;
-            // Only the rows up to the page's end need their final places.
-            std::partial_sort(kept.begin(), end, kept.end(), cmp);
-            std::stable_sort(kept.begin(), end, cmp);
+            // The whole list, stably: rows with equal keys keep one order on
+            // every page, so none shows on two pages and none on no page.
+            std::stable_sort(kept.begin(), kept.end(), [&less](const T* a, const T* b) { return less(*a, *b); });
         }
         out.items.reserve(std::size_t(window.count));
         for (int i = window.first; i < window.first + window.count; ++i)

@@ -126,6 +126,34 @@ private Q_SLOTS:
         QCOMPARE(searched.total, 11);
     }
 
+    // Many rows share each key: walking the pages shows every row once, ties
+    // in the list's order, whatever the page size.
+    void tiesAcrossPagesShowEachRowOnce_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addRow("10 a page") << 10;
+        QTest::addRow("7 a page") << 7;
+        QTest::addRow("25 a page") << 25;
+    }
+    void tiesAcrossPagesShowEachRowOnce()
+    {
+        QFETCH(int, limit);
+        std::vector<Row> list;
+        for (int i = 1; i <= 200; ++i)
+            list.push_back(Row{i, QStringLiteral("k%1").arg((i * 7) % 3)});
+        const auto byName = [](const Row& a, const Row& b) { return a.name < b.name; };
+        QList<int> walked;
+        const int pages = (int(list.size()) + limit - 1) / limit;
+        for (int page = 1; page <= pages; ++page)
+            walked += idsOf(AdminGridPage<Row>::fromLocal(list, AdminGridQuery{page, limit, QString()}, textsOf, byName).items);
+        QList<int> expected;
+        for (const char* key : {"k0", "k1", "k2"})
+            for (const Row& r : list)
+                if (r.name == QLatin1String(key))
+                    expected << r.id;
+        QCOMPARE(walked, expected);
+    }
+
     void pageButtons_data()
     {
         QTest::addColumn<int>("page");

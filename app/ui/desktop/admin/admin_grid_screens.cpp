@@ -38,17 +38,14 @@ std::vector<AdminGridColumn<AdminUserListItem>> adminUserGridColumns(bool extern
 {
     using U = AdminUserListItem;
     const AppTokens& t = AppTokens::dark();
+    // No column of the user list sorts: the rows keep the backend's order.
     std::vector<AdminGridColumn<U>> columns{
-        {{QStringLiteral("First Name"), 2, std::nullopt, 100}, [](const U& u) { return AdminGridCell{u.firstName}; },
-         [](const U& a, const U& b) { return QString::localeAwareCompare(a.firstName, b.firstName) < 0; }},
-        {{QStringLiteral("Last Name"), 2, std::nullopt, 100}, [](const U& u) { return AdminGridCell{u.lastName}; },
-         [](const U& a, const U& b) { return QString::localeAwareCompare(a.lastName, b.lastName) < 0; }},
-        {{QStringLiteral("Email"), 3, std::nullopt, 210}, [](const U& u) { return AdminGridCell{u.email}; },
-         [](const U& a, const U& b) { return a.email.compare(b.email, Qt::CaseInsensitive) < 0; }},
+        {{QStringLiteral("First Name"), 2, std::nullopt, 100}, [](const U& u) { return AdminGridCell{u.firstName}; }, {}},
+        {{QStringLiteral("Last Name"), 2, std::nullopt, 100}, [](const U& u) { return AdminGridCell{u.lastName}; }, {}},
+        {{QStringLiteral("Email"), 3, std::nullopt, 210}, [](const U& u) { return AdminGridCell{u.email}; }, {}},
         {{QStringLiteral("Company name"), 3, std::nullopt, 150}, [](const U& u) { return AdminGridCell{u.companyName}; }, {}},
         {{QStringLiteral("Date Of Joining"), 2, std::nullopt, 150},
-         [](const U& u) { return AdminGridCell{adminJoinDateText(u.created)}; },
-         [](const U& a, const U& b) { return a.created < b.created; }},
+         [](const U& u) { return AdminGridCell{adminJoinDateText(u.created)}; }, {}},
         {{QStringLiteral("Type"), 1, std::nullopt, 80}, [](const U& u) { return AdminGridCell{adminUserTypeWire(u.type)}; }, {}},
         {{QStringLiteral("Onboard Source"), 2, std::nullopt, 130}, [](const U& u) { return AdminGridCell{u.onboardSource}; }, {}},
     };

@@ -137,6 +137,13 @@ private Q_SLOTS:
         QCOMPARE(model->columnCount(), 8);
         QCOMPARE(model->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Date Of Joining"));
         QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("03/07/24 12:05 AM"));
+        // No column sorts: a click on any header leaves the rows in the backend's order.
+        const QString firstEmail = model->index(0, 2).data().toString();
+        for (int column = 0; column < model->columnCount(); ++column) {
+            emit rig.view->grid()->table()->horizontalHeader()->sectionClicked(column);
+            QVERIFY(!rig.view->grid()->sort());
+            QCOMPARE(model->index(0, 2).data().toString(), firstEmail);
+        }
         QVERIFY(!rig.view->actionRect(0, AdminUserRowAction::Edit).isEmpty());
         QVERIFY(!rig.view->actionRect(2, AdminUserRowAction::ResetPassword).isEmpty());
         const QRect viewport = rig.view->grid()->table()->viewport()->rect();

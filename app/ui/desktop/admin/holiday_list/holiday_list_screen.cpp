@@ -7,20 +7,20 @@
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_page_helpers.h"
 #include "ui/desktop/admin/admin_display.h"
+#include "ui/desktop/admin/admin_field.h"
+#include "ui/desktop/admin/admin_form_fields.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/router/screen_registry.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QDateEdit>
-#include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
-#include <QSpinBox>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
-#include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ferrolyn {
@@ -38,19 +38,11 @@ QString fieldStyle()
         .arg(t.inputFill.name(), t.textPrimary.name(), t.border.name());
 }
 
-QCoro::Task<void> tell(QWidget* context, QString message)
+// The outcome of a save or removal: a success under the list's name, a failure as such.
+QCoro::Task<void> tell(QWidget* context, QString message, bool failed)
 {
-    return tellAdmin(context, std::move(message), QStringLiteral("Holiday List"));
-}
-
-QString entryLine(const NewHolidayEntry& e)
-{
-    QString line = formatHolidayDate(e.date) + QStringLiteral("  ") + e.description;
-    if (e.isDayBefore)
-        line += QStringLiteral("  (day before, from ") + formatHolidayStartTime(e.startTime) + QLatin1Char(')');
-    if (e.daysToSkip > 1)
-        line += QStringLiteral("  (%1 days)").arg(e.daysToSkip);
-    return line;
+    return tellAdmin(context, std::move(message),
+                     failed ? QStringLiteral("Action Failed") : QStringLiteral("Holiday List"));
 }
 
 // Past entries are drawn in the muted grey, the others in the default white.
@@ -105,108 +97,366 @@ std::vector<AdminGridColumn<HolidayEntry>> holidayListColumns(const QDateTime& n
     return columns;
 }
 
+namespace {
+
+const QStringList kHours{QStringLiteral("12"), QStringLiteral("1"), QStringLiteral("2"),  QStringLiteral("3"),
+                         QStringLiteral("4"),  QStringLiteral("5"), QStringLiteral("6"),  QStringLiteral("7"),
+                         QStringLiteral("8"),  QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11")};
+
+QLineEdit* daysEdit(qint64 value, QWidget* parent)
+{
+    auto* edit = new QLineEdit(QString::number(value), parent);
+    edit->setPlaceholderText(QStringLiteral("Days To Skip"));
+    edit->setToolTip(QStringLiteral("Days To Skip"));
+    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    edit->setFixedWidth(90);
+    return edit;
+}
+
+QToolButton* closeIcon(const QString& tip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(QStringLiteral("\u2715"));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// 0: the holiday's own entry, 1: the day before, 2: the day after.
+HolidayDraftTime& timeOf(HolidayDraft& draft, int which)
+{
+    return which == 1 ? draft.dayBefore : which == 2 ? draft.dayAfter : draft.holiday;
+}
+
+} // namespace
+
 AddHolidayPanel::AddHolidayPanel(const HolidayListService& service, std::vector<HolidayEntry> existing, QWidget* parent)
-    : QWidget(parent), m_service(service), m_existing(std::move(existing))
+    : QWidget(parent), m_service(service), m_existing(std::move(existing)), m_drafts(1)
 {
     setObjectName(QStringLiteral("addHolidayPanel"));
     setStyleSheet(fieldStyle());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* form = new QFormLayout;
-    m_name = new QLineEdit(this);
-    m_name->setPlaceholderText(QStringLiteral("Christmas Day"));
-    m_date = new QDateEdit(QDate::currentDate(), this);
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("MM/dd/yy"));
-    m_days = new QSpinBox(this);
-    m_days->setRange(1, 60); // at least one day is skipped
-    m_start = new QTimeEdit(QTime(0, 0), this);
-    m_start->setDisplayFormat(QStringLiteral("hh:mm AP"));
-    m_dayBefore = new QCheckBox(QStringLiteral("Also close the day before, from 12 PM"), this);
-    form->addRow(QStringLiteral("Description"), m_name);
-    form->addRow(QStringLiteral("Date"), m_date);
-    form->addRow(QStringLiteral("Days to skip"), m_days);
-    form->addRow(QStringLiteral("Start time"), m_start);
-    form->addRow(QString(), m_dayBefore);
-    layout->addLayout(form);
-    m_problem = new QLabel(this);
-    m_problem->setObjectName(QStringLiteral("addHolidayProblem"));
-    m_problem->setStyleSheet(QStringLiteral("color:%1;").arg(AppTokens::dark().danger.name()));
-    m_problem->hide();
-    layout->addWidget(m_problem);
-    auto* buttons = new QHBoxLayout;
-    m_import = new AdminDialogButton(QStringLiteral("Import US Federal Holidays"), false, [this] { importPublic(); }, this);
-    m_add = new AdminDialogButton(QStringLiteral("Add to List"), false, [this] { addTyped(); }, this);
-    buttons->addWidget(m_import);
-    buttons->addStretch();
-    buttons->addWidget(m_add);
-    layout->addLayout(buttons);
-    m_list = new QListWidget(this);
-    m_list->setMinimumHeight(160);
-    layout->addWidget(m_list);
-    m_save = new AdminDialogButton(QStringLiteral("Save"), true, {}, this);
-    layout->addWidget(m_save, 0, Qt::AlignRight);
-    showPending();
+
+    auto* header = new QHBoxLayout;
+    header->addStretch();
+    m_addLines = new QPushButton(QStringLiteral("Add Lines"), this);
+    m_addLines->setFlat(true);
+    m_addLines->setCursor(Qt::PointingHandCursor);
+    connect(m_addLines, &QPushButton::clicked, this, [this] { addLine(); });
+    m_import = new QPushButton(QStringLiteral("Get Holidays Up Till %1").arg(QDate::currentDate().year() + 1), this);
+    m_import->setFlat(true);
+    m_import->setCursor(Qt::PointingHandCursor);
+    connect(m_import, &QPushButton::clicked, this, [this] { importPublic(); });
+    const QString linkStyle = QStringLiteral("QPushButton{color:%1;border:none;padding:4px 8px;font-weight:600;}")
+                                  .arg(AppTokens::dark().accent.name());
+    m_addLines->setStyleSheet(linkStyle);
+    m_import->setStyleSheet(linkStyle);
+    header->addWidget(m_addLines);
+    header->addWidget(m_import);
+    layout->addLayout(header);
+
+    m_form = new QWidget(this);
+    auto* formLayout = new QVBoxLayout(m_form);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(m_form);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMaximumHeight(460);
+    m_cardsHost = new QWidget(scroll);
+    m_cardsLayout = new QVBoxLayout(m_cardsHost);
+    m_cardsLayout->setContentsMargins(0, 0, 0, 0);
+    m_cardsLayout->setSpacing(10);
+    scroll->setWidget(m_cardsHost);
+    formLayout->addWidget(scroll);
+    layout->addWidget(m_form);
+
+    auto* spinner = new QLabel(QStringLiteral("Loading\u2026"), this);
+    spinner->setObjectName(QStringLiteral("addHolidayLoading"));
+    spinner->setAlignment(Qt::AlignCenter);
+    m_spinner = spinner;
+    m_spinner->setFixedHeight(200);
+    m_spinner->hide();
+    layout->addWidget(m_spinner);
+
+    auto* footer = new QHBoxLayout;
+    footer->addStretch();
+    m_cancel = new AdminDialogButton(QStringLiteral("Cancel"), false, [this] { Q_EMIT cancelled(); }, this);
+    m_add = new AdminDialogButton(QStringLiteral("Add"), true, [this] {
+        if (holidayDraftsValid(m_drafts))
+            Q_EMIT saveRequested(entries());
+    }, this);
+    footer->addWidget(m_cancel);
+    footer->addWidget(m_add);
+    layout->addLayout(footer);
+    rebuild();
 }
 
-void AddHolidayPanel::addTyped()
+bool AddHolidayPanel::selectable(int index, const QDate& day) const
 {
-    NewHolidayEntry entry{m_name->text().trimmed(), m_date->date(), m_days->value(),
-                          m_start->time().toString(QStringLiteral("HH:mm:ss")), false, false};
-    const QString problem = entry.problem();
-    m_problem->setText(problem);
-    m_problem->setVisible(!problem.isEmpty());
-    if (!problem.isEmpty())
+    return holidaySelectable(day, m_existing, m_drafts, std::size_t(index), QDateTime::currentDateTime());
+}
+
+void AddHolidayPanel::chooseDate(int index, const QDate& day)
+{
+    if (index < 0 || index >= int(m_drafts.size()))
         return;
-    if (m_dayBefore->isChecked())
-        m_pending.push_back(NewHolidayEntry{entry.description, entry.date.addDays(-1), 1, QStringLiteral("12:00:00"), true, false});
-    m_pending.push_back(entry);
-    m_name->clear();
-    m_dayBefore->setChecked(false);
-    showPending();
+    m_drafts[std::size_t(index)].setDate(day);
+    refresh(index);
+    refreshFooter();
+}
+
+void AddHolidayPanel::addLine()
+{
+    m_drafts.emplace_back();
+    rebuild();
+}
+
+void AddHolidayPanel::removeLine(int index)
+{
+    if (index < 0 || index >= int(m_drafts.size()))
+        return;
+    m_drafts.erase(m_drafts.begin() + index);
+    if (m_drafts.empty())
+        m_drafts.emplace_back();
+    rebuild();
+}
+
+void AddHolidayPanel::setLoading(bool loading)
+{
+    m_loading = loading;
+    m_form->setVisible(!loading);
+    m_spinner->setVisible(loading);
+    m_addLines->setEnabled(!loading);
+    m_import->setEnabled(!loading);
+    refreshFooter();
 }
 
 void AddHolidayPanel::importPublic()
 {
     QPointer<AddHolidayPanel> self(this);
-    m_import->setEnabled(false);
     const HolidayListService* service = &m_service;
     launch(QStringLiteral("[ADMIN] public holidays"), [self, service]() -> QCoro::Task<void> {
+        if (holidayDraftsHoldInput(self->m_drafts)) {
+            std::vector<AdminDialogAnswer<bool>> answers{{QStringLiteral("Yes"), true}, {QStringLiteral("No"), false}};
+            const std::optional<bool> yes = co_await showAdminDialog<bool>(
+                self, std::move(answers),
+                QStringLiteral("This action will replace the existing dates in the form. Do you want to continue?"));
+            if (!self || yes != std::optional<bool>(true))
+                co_return;
+        }
+        self->setLoading(true);
+        const QDate today = QDate::currentDate();
+        const QSet<QDate> taken =
+            holidayTakenDates(self->m_existing, self->m_drafts, QDateTime::currentDateTime());
         std::vector<PublicHoliday> holidays;
-        QString failure;
+        std::exception_ptr failure;
         try {
-            holidays = co_await service->getPublicHolidays(QDate::currentDate().year());
-        } catch (const std::exception& e) {
-            failure = QString::fromUtf8("Could not load the public holidays. ") + QString::fromUtf8(e.what());
+            holidays = co_await service->getPublicHolidays(today.year());
+        } catch (...) {
+            failure = std::current_exception();
         }
         if (!self)
             co_return;
-        self->m_import->setEnabled(true);
-        self->m_problem->setText(failure);
-        self->m_problem->setVisible(!failure.isEmpty());
-        const QDate today = QDate::currentDate();
-        for (const PublicHoliday& h : holidays) {
-            const auto known = [&h](const auto& e) { return e.date == h.date && !e.isDayBefore; };
-            if (h.date < today || std::any_of(self->m_existing.begin(), self->m_existing.end(), known)
-                || std::any_of(self->m_pending.begin(), self->m_pending.end(), known))
-                continue;
-            self->m_pending.push_back(NewHolidayEntry{h.name, h.date, 1, QString::fromUtf8("00:00:00"), false, false});
+        if (failure) {
+            self->setLoading(false);
+            std::rethrow_exception(failure); // reported as an uncaught error; the form stays
         }
-        std::sort(self->m_pending.begin(), self->m_pending.end(),
-                  [](const NewHolidayEntry& a, const NewHolidayEntry& b) { return a.date < b.date; });
-        self->showPending();
+        std::vector<HolidayDraft> drafts = holidayDraftsFromPublic(holidays, taken, today);
+        if (drafts.empty()) {
+            co_await tellAdmin(self, QStringLiteral("No new holiday to add."), QString());
+            if (self)
+                self->setLoading(false);
+            co_return;
+        }
+        self->m_drafts = std::move(drafts);
+        self->rebuild();
+        self->setLoading(false);
     });
 }
 
-void AddHolidayPanel::showPending()
+QWidget* AddHolidayPanel::timeSelector(int index, int which, QWidget* parent, AdminDropdownField** hourOut,
+                                       AdminDropdownField** meridiemOut)
 {
-    m_list->clear();
-    for (const NewHolidayEntry& e : m_pending)
-        m_list->addItem(entryLine(e));
-    const bool any = !m_pending.empty();
-    m_save->setText(any ? QStringLiteral("Save %1 Holiday(s)").arg(m_pending.size()) : QStringLiteral("Save"));
-    m_save->setOnPressed(any ? std::function<void()>([this] { Q_EMIT saveRequested(m_pending); }) : std::function<void()>());
-    m_save->setEnabled(any);
+    auto* box = new QWidget(parent);
+    box->setFixedWidth(130);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    const HolidayDraftTime& time = timeOf(m_drafts[std::size_t(index)], which);
+    // A pick replaces the value; the dropdown shows what the draft holds.
+    QPointer<AdminDropdownField>* hourSlot = new QPointer<AdminDropdownField>;
+    QPointer<AdminDropdownField>* meridiemSlot = new QPointer<AdminDropdownField>;
+    AdminDropdownOptions hours;
+    hours.value = time.hour;
+    hours.options = kHours;
+    hours.hint = QStringLiteral("Choose One");
+    hours.compact = true;
+    hours.onChanged = [this, index, which, hourSlot](const QString& hour) {
+        timeOf(m_drafts[std::size_t(index)], which).hour = hour;
+        if (*hourSlot)
+            (*hourSlot)->setValue(hour);
+    };
+    AdminDropdownOptions meridiems;
+    meridiems.value = time.meridiem;
+    meridiems.options = {QStringLiteral("AM"), QStringLiteral("PM")};
+    meridiems.hint = QStringLiteral("Choose One");
+    meridiems.compact = true;
+    meridiems.onChanged = [this, index, which, meridiemSlot](const QString& meridiem) {
+        timeOf(m_drafts[std::size_t(index)], which).meridiem = meridiem;
+        if (*meridiemSlot)
+            (*meridiemSlot)->setValue(meridiem);
+    };
+    auto* hour = new AdminDropdownField(std::move(hours), box);
+    auto* meridiem = new AdminDropdownField(std::move(meridiems), box);
+    *hourSlot = hour;
+    *meridiemSlot = meridiem;
+    connect(box, &QObject::destroyed, [hourSlot, meridiemSlot] {
+        delete hourSlot;
+        delete meridiemSlot;
+    });
+    row->addWidget(hour);
+    row->addWidget(meridiem);
+    *hourOut = hour;
+    *meridiemOut = meridiem;
+    return box;
+}
+
+HolidayDraftCardWidgets AddHolidayPanel::buildCard(int index)
+{
+    HolidayDraftCardWidgets w;
+    HolidayDraft& draft = m_drafts[std::size_t(index)];
+    const AppTokens& t = AppTokens::dark();
+    w.card = new QFrame(m_cardsHost);
+    w.card->setObjectName(QStringLiteral("holidayDraftCard"));
+    w.card->setStyleSheet(QStringLiteral("#holidayDraftCard{border:1px solid %1;border-radius:8px;}").arg(t.border.name()));
+    auto* rows = new QVBoxLayout(w.card);
+    rows->setContentsMargins(12, 10, 12, 10);
+    rows->setSpacing(8);
+
+    const auto companionRow = [&](bool before, QWidget** row, QLabel** label, QLabel** date, QLineEdit** days,
+                                  QToolButton** remove) {
+        const HolidayDraftTime* time = before ? &draft.dayBefore : &draft.dayAfter;
+        *row = new QWidget(w.card);
+        auto* line = new QHBoxLayout(*row);
+        line->setContentsMargins(0, 0, 0, 0);
+        *label = new QLabel(*row);
+        *date = new QLabel(*row);
+        *days = daysEdit(time->daysToSkip, *row);
+        AdminDropdownField* hour = nullptr;
+        AdminDropdownField* meridiem = nullptr;
+        QWidget* times = timeSelector(index, before ? 1 : 2, *row, &hour, &meridiem);
+        auto* status = new QLabel(before ? QStringLiteral("Day before holiday") : QStringLiteral("Day after holiday"), *row);
+        status->setStyleSheet(QStringLiteral("color:%1;").arg(t.textMuted.name()));
+        *remove = closeIcon(QStringLiteral("Remove"), *row);
+        line->addWidget(*label, 2);
+        line->addWidget(*date, 1);
+        line->addWidget(*days);
+        line->addWidget(times);
+        line->addWidget(status, 1);
+        line->addWidget(*remove);
+        QLineEdit* edit = *days;
+        connect(edit, &QLineEdit::textEdited, this, [this, index, before](const QString& text) {
+            bool ok = false;
+            const qint64 value = text.trimmed().toLongLong(&ok);
+            HolidayDraft& d = m_drafts[std::size_t(index)];
+            if (ok)
+                (before ? d.dayBefore : d.dayAfter).daysToSkip = value;
+        });
+        connect(edit, &QLineEdit::editingFinished, this, [this, index, before, edit] {
+            const HolidayDraft& d = m_drafts[std::size_t(index)];
+            edit->setText(QString::number((before ? d.dayBefore : d.dayAfter).daysToSkip));
+        });
+        connect(*remove, &QToolButton::clicked, this, [this, index, before] {
+            HolidayDraft& d = m_drafts[std::size_t(index)];
+            (before ? d.dayBeforeDropped : d.dayAfterDropped) = true;
+            refresh(index);
+        });
+        rows->addWidget(*row);
+    };
+
+    companionRow(true, &w.dayBeforeRow, &w.dayBeforeLabel, &w.dayBeforeDate, &w.dayBeforeDays, &w.dayBeforeRemove);
+
+    auto* holidayRow = new QWidget(w.card);
+    auto* line = new QHBoxLayout(holidayRow);
+    line->setContentsMargins(0, 0, 0, 0);
+    w.name = new QLineEdit(draft.name, holidayRow);
+    w.name->setPlaceholderText(QStringLiteral("Description"));
+    connect(w.name, &QLineEdit::textChanged, this, [this, index](const QString& text) {
+        m_drafts[std::size_t(index)].name = text;
+        refresh(index);
+    });
+    AdminDateFieldOptions dateOptions;
+    dateOptions.value = draft.date;
+    dateOptions.hint = QStringLiteral("MM/DD/YY");
+    dateOptions.firstDate = QDate::currentDate();
+    dateOptions.format = [](const QDate& d) { return formatHolidayDate(d); };
+    dateOptions.selectableDayPredicate = [this, index](const QDate& day) { return selectable(index, day); };
+    dateOptions.onChanged = [this, index](const QDate& day) { chooseDate(index, day); };
+    w.date = new AdminDatePickerField(std::move(dateOptions), holidayRow);
+    w.days = daysEdit(draft.holiday.daysToSkip, holidayRow);
+    connect(w.days, &QLineEdit::textEdited, this, [this, index](const QString& text) {
+        bool ok = false;
+        const qint64 value = text.trimmed().toLongLong(&ok);
+        if (ok)
+            m_drafts[std::size_t(index)].holiday.daysToSkip = value;
+    });
+    AdminDropdownField* hour = nullptr;
+    AdminDropdownField* meridiem = nullptr;
+    QWidget* times = timeSelector(index, 0, holidayRow, &hour, &meridiem);
+    w.hour = hour;
+    w.meridiem = meridiem;
+    auto* label = new QLabel(QStringLiteral("Holiday"), holidayRow);
+    w.removeLine = closeIcon(QStringLiteral("Remove line"), holidayRow);
+    connect(w.removeLine, &QToolButton::clicked, this, [this, index] { removeLine(index); });
+    line->addWidget(w.name, 2);
+    line->addWidget(w.date, 1);
+    line->addWidget(w.days);
+    line->addWidget(times);
+    line->addWidget(label, 1);
+    line->addWidget(w.removeLine);
+    rows->addWidget(holidayRow);
+
+    companionRow(false, &w.dayAfterRow, &w.dayAfterLabel, &w.dayAfterDate, &w.dayAfterDays, &w.dayAfterRemove);
+    return w;
+}
+
+void AddHolidayPanel::rebuild()
+{
+    for (const HolidayDraftCardWidgets& w : m_cards)
+        delete w.card;
+    m_cards.clear();
+    for (int i = 0; i < int(m_drafts.size()); ++i) {
+        m_cards.push_back(buildCard(i));
+        m_cardsLayout->addWidget(m_cards.back().card);
+        refresh(i);
+    }
+    refreshFooter();
+}
+
+void AddHolidayPanel::refresh(int index)
+{
+    if (index < 0 || index >= int(m_cards.size()))
+        return;
+    const HolidayDraft& d = m_drafts[std::size_t(index)];
+    const HolidayDraftCardWidgets& w = m_cards[std::size_t(index)];
+    w.date->setValue(d.date);
+    w.dayBeforeRow->setVisible(d.usesDayBefore());
+    w.dayAfterRow->setVisible(d.usesDayAfter());
+    w.dayBeforeLabel->setText(QStringLiteral("Day Before ") + d.labelName());
+    w.dayAfterLabel->setText(QStringLiteral("Day After ") + d.labelName());
+    if (d.date) {
+        w.dayBeforeDate->setText(formatHolidayDate(d.date->addDays(-1)));
+        w.dayAfterDate->setText(formatHolidayDate(d.date->addDays(1)));
+    }
+    w.dayBeforeDays->setText(QString::number(d.dayBefore.daysToSkip));
+    w.dayAfterDays->setText(QString::number(d.dayAfter.daysToSkip));
+}
+
+void AddHolidayPanel::refreshFooter()
+{
+    m_add->setEnabled(!m_loading && holidayDraftsValid(m_drafts));
 }
 
 HolidayListScreen::HolidayListScreen(const HolidayListService& service, QWidget* parent)
@@ -304,8 +554,9 @@ void HolidayListScreen::reload()
 
 AddHolidayPanel* HolidayListScreen::openAddHoliday()
 {
-    auto* card = new AdminDialogCard(this, 560, QStringLiteral("Add Holiday"));
+    auto* card = new AdminDialogCard(this, 760, QStringLiteral("Add Holiday List"));
     card->setAttribute(Qt::WA_DeleteOnClose);
+    card->card()->setMaximumHeight(640);
     auto* panel = new AddHolidayPanel(m_service, m_entries, card->card());
     card->body()->addWidget(panel);
     QPointer<AdminDialogCard> guard(card);
@@ -313,6 +564,10 @@ AddHolidayPanel* HolidayListScreen::openAddHoliday()
         if (guard)
             guard->answerWith(0);
         save(std::move(entries));
+    });
+    connect(panel, &AddHolidayPanel::cancelled, this, [guard] {
+        if (guard)
+            guard->reject();
     });
     card->open();
     return panel;
@@ -340,9 +595,11 @@ void HolidayListScreen::confirmDelete(const HolidayEntry& entry)
         if (!self || !yes)
             co_return;
         QString message;
+        bool failed = true;
         try {
             QStringList ids(id);
             message = co_await service->removeHolidays(std::move(ids));
+            failed = false;
         } catch (const HolidayListApiError& e) {
             message = e.message();
         } catch (const std::exception& e) {
@@ -351,7 +608,7 @@ void HolidayListScreen::confirmDelete(const HolidayEntry& entry)
         QWidget* context = self ? static_cast<QWidget*>(self.data()) : window ? window.data() : QApplication::activeWindow();
         if (self)
             self->reload();
-        co_await tell(context, message);
+        co_await tell(context, message, failed);
     });
 }
 
@@ -365,8 +622,10 @@ void HolidayListScreen::save(std::vector<NewHolidayEntry> entries)
     QPointer<QWidget> window = this->window();
     launch(QStringLiteral("[ADMIN] holiday save"), [self, window, service, entries]() -> QCoro::Task<void> {
         QString message;
+        bool failed = true;
         try {
             message = co_await service->saveHolidays(entries);
+            failed = false;
         } catch (const HolidayListApiError& e) {
             message = e.message();
         } catch (const std::exception& e) {
@@ -377,7 +636,7 @@ void HolidayListScreen::save(std::vector<NewHolidayEntry> entries)
         if (self)
             self->reload();
         if (context)
-            co_await tell(context, message);
+            co_await tell(context, message, failed);
     });
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 // The holiday calendar page: every entry in one grid (coming days first, then
-// past ones), deleting coming entries, adding entries (typed or imported from
-// the public holidays, with an optional day-before entry) and previewing a
-// buyer's delivery dates.
+// past ones), deleting coming entries, adding holidays (typed or imported from
+// the public holidays, each with its day-before and, for Thanksgiving, its
+// day-after entry) and previewing a buyer's delivery dates.
 
+#include "features/admin/holiday_drafts.h"
 #include "features/admin/holiday_list_service.h"
 #include "ui/desktop/admin/holiday_list/holiday_preview_popup.h"
 #include "ui/desktop/admin/admin_grid.h"
@@ -14,62 +15,98 @@
 
 #include <memory>
 
-class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QSpinBox;
-class QTimeEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
 
 namespace ferrolyn {
 
+class AdminDatePickerField;
 class AdminDialogButton;
 class AdminDialogCard;
+class AdminDropdownField;
 class ScreenRegistry;
 
 // Coming entries (today included) earliest first, then past ones latest first.
 std::vector<HolidayEntry> sortHolidayEntries(std::vector<HolidayEntry> entries, const QDateTime& now);
 std::vector<AdminGridColumn<HolidayEntry>> holidayListColumns(const QDateTime& now);
 
-// The add-holiday card: typed entries or the public holidays, gathered then saved at once.
+// The add-holiday form: one card per holiday, the public holidays on request;
+// "Add" sends every entry at once.
+// One holiday of the add form: the day-before row (when in use), the
+// holiday row, the day-after row (Thanksgiving, when in use).
+struct HolidayDraftCardWidgets {
+    QWidget* card = nullptr;
+    QLineEdit* name = nullptr;
+    AdminDatePickerField* date = nullptr;
+    QLineEdit* days = nullptr;
+    AdminDropdownField* hour = nullptr;
+    AdminDropdownField* meridiem = nullptr;
+    QToolButton* removeLine = nullptr;
+    QWidget* dayBeforeRow = nullptr;
+    QLabel* dayBeforeLabel = nullptr;
+    QLabel* dayBeforeDate = nullptr;
+    QLineEdit* dayBeforeDays = nullptr;
+    QToolButton* dayBeforeRemove = nullptr;
+    QWidget* dayAfterRow = nullptr;
+    QLabel* dayAfterLabel = nullptr;
+    QLabel* dayAfterDate = nullptr;
+    QLineEdit* dayAfterDays = nullptr;
+    QToolButton* dayAfterRemove = nullptr;
+};
+
 class AddHolidayPanel : public QWidget {
     Q_OBJECT
 public:
     AddHolidayPanel(const HolidayListService& service, std::vector<HolidayEntry> existing, QWidget* parent = nullptr);
 
-    // The entries the panel would save.
-    const std::vector<NewHolidayEntry>& pending() const { return m_pending; }
-    QLineEdit* nameField() const { return m_name; }
-    QDateEdit* dateField() const { return m_date; }
-    QSpinBox* daysField() const { return m_days; }
-    QCheckBox* dayBeforeBox() const { return m_dayBefore; }
+    const std::vector<HolidayDraft>& drafts() const { return m_drafts; }
+    // The entries "Add" sends.
+    std::vector<NewHolidayEntry> entries() const { return holidayDraftEntries(m_drafts); }
+    int cardCount() const { return int(m_cards.size()); }
+    const HolidayDraftCardWidgets& card(int index) const { return m_cards[std::size_t(index)]; }
+    // Whether the draft at `index` may take `day` in its picker.
+    bool selectable(int index, const QDate& day) const;
+    // What the date picker of the draft at `index` does with a chosen day.
+    void chooseDate(int index, const QDate& day);
+
+    QPushButton* addLinesButton() const { return m_addLines; }
+    QPushButton* importButton() const { return m_import; }
     AdminDialogButton* addButton() const { return m_add; }
-    AdminDialogButton* importButton() const { return m_import; }
-    AdminDialogButton* saveButton() const { return m_save; }
-    QLabel* problemLabel() const { return m_problem; }
+    AdminDialogButton* cancelButton() const { return m_cancel; }
+    bool isLoading() const { return m_loading; }
 
 Q_SIGNALS:
     void saveRequested(std::vector<ferrolyn::NewHolidayEntry> entries);
+    void cancelled();
 
 private:
-    void addTyped();
+    void addLine();
+    void removeLine(int index);
     void importPublic();
-    void showPending();
+    void rebuild();
+    void refresh(int index);
+    void refreshFooter();
+    void setLoading(bool loading);
+    HolidayDraftCardWidgets buildCard(int index);
+    QWidget* timeSelector(int index, int which, QWidget* parent, AdminDropdownField** hour,
+                          AdminDropdownField** meridiem);
 
     const HolidayListService& m_service;
     std::vector<HolidayEntry> m_existing;
-    std::vector<NewHolidayEntry> m_pending;
-    QLineEdit* m_name;
-    QDateEdit* m_date;
-    QSpinBox* m_days;
-    QTimeEdit* m_start;
-    QCheckBox* m_dayBefore;
-    QLabel* m_problem;
-    QListWidget* m_list;
+    std::vector<HolidayDraft> m_drafts;
+    std::vector<HolidayDraftCardWidgets> m_cards;
+    bool m_loading = false;
+    QWidget* m_cardsHost;
+    QVBoxLayout* m_cardsLayout;
+    QWidget* m_form;
+    QWidget* m_spinner;
+    QPushButton* m_addLines;
+    QPushButton* m_import;
     AdminDialogButton* m_add;
-    AdminDialogButton* m_import;
-    AdminDialogButton* m_save;
+    AdminDialogButton* m_cancel;
 };
 
 class HolidayListScreen : public QWidget {

@@ -25,6 +25,7 @@
 #include <QTableWidget>
 #include <QSpinBox>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -47,6 +48,21 @@ AdminDialogCard* waitForMessage()
 QString messageOf(AdminDialogCard* card)
 {
     return card->findChild<QLabel*>(QStringLiteral("adminDialogMessage"))->text();
+}
+
+QString titleOf(AdminDialogCard* card)
+{
+    const QLabel* title = card->findChild<QLabel*>(QStringLiteral("adminDialogTitle"));
+    return title ? title->text() : QString();
+}
+
+// The next Christmas after `today` on a Tuesday to Friday (so it has a day before).
+QDate nextWeekdayChristmas(const QDate& today)
+{
+    QDate d(today.year(), 12, 25);
+    while (d <= today || d.dayOfWeek() >= 6 || d.dayOfWeek() == 1)
+        d = QDate(d.year() + 1, 12, 25);
+    return d;
 }
 
 // A calendar kept by the test server.
@@ -195,24 +211,43 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->entries().size(), size_t(1));
 
         AddHolidayPanel* panel = screen->openAddHoliday();
-        panel->daysField()->setValue(0);
-        QCOMPARE(panel->daysField()->value(), 1); // no fewer than one day to skip
-        const QDate christmas(today.year() + 1, 12, 25);
-        QTest::keyClicks(panel->nameField(), "Christmas");
-        panel->dateField()->setDate(christmas);
-        panel->dayBeforeBox()->setChecked(true);
+        // One blank card; "Add" waits for its date.
+        QCOMPARE(panel->cardCount(), 1);
+        QVERIFY(!panel->addButton()->isEnabled());
+        QVERIFY(!panel->card(0).dayBeforeRow->isVisible());
+        const QDate christmas = nextWeekdayChristmas(today);
+        QTest::keyClicks(panel->card(0).name, "Christmas");
+        // The picker leaves out weekends and the listed coming days.
+        QVERIFY(!panel->selectable(0, QDate(2027, 12, 25))); // a Saturday
+        QVERIFY(panel->selectable(0, christmas));
+        panel->chooseDate(0, christmas);
+        QVERIFY(panel->addButton()->isEnabled());
+        QVERIFY(panel->card(0).dayBeforeRow->isVisible());
+        QCOMPARE(panel->card(0).dayBeforeLabel->text(), QString("Day Before Christmas"));
+        QCOMPARE(panel->card(0).dayBeforeDate->text(), formatHolidayDate(christmas.addDays(-1)));
+        // A second card needs its own date, and cannot take the first one's.
+        panel->addLinesButton()->click();
+        QCOMPARE(panel->cardCount(), 2);
+        QVERIFY(!panel->addButton()->isEnabled());
+        QVERIFY(!panel->selectable(1, christmas));
+        panel->card(1).removeLine->click();
+        QCOMPARE(panel->cardCount(), 1);
+        QVERIFY(panel->addButton()->isEnabled());
+        panel->card(0).dayBeforeDays->setText(QString());
+        QTest::keyClicks(panel->card(0).dayBeforeDays, "2");
         panel->addButton()->click();
-        QCOMPARE(panel->pending().size(), size_t(2));
-        QCOMPARE(panel->pending()[0].date, christmas.addDays(-1));
-        QVERIFY(panel->pending()[0].isDayBefore);
-        QCOMPARE(panel->pending()[0].startTime, QString("12:00:00"));
-        panel->saveButton()->click();
 
         AdminDialogCard* card = waitForMessage();
         QVERIFY(card);
         QCOMPARE(messageOf(card), QString("Holiday(s) saved."));
+        QCOMPARE(titleOf(card), QString("Holiday List"));
         card->answerWith(0);
         QCOMPARE(backend.saves.size(), 1);
+        const Json sent = Json::parse(backend.saves[0].toStdString());
+        QCOMPARE(sent.size(), std::size_t(2));
+        QCOMPARE(sent[0]["description"].get<std::string>(), std::string("Day Before Christmas"));
+        QCOMPARE(sent[0]["days_to_skip"].get<int>(), 2);
+        QCOMPARE(sent[1]["description"].get<std::string>(), std::string("Christmas"));
         QTRY_COMPARE(screen->entries().size(), size_t(3));
         QCOMPARE(screen->entries()[0].status(), HolidayStatus::dayBefore); // coming first, the past entry last
         QCOMPARE(screen->entries()[2].description, QString("Stocktake"));
@@ -409,16 +444,33 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->entries().size(), size_t(1));
         AddHolidayPanel* panel = screen->openAddHoliday();
         panel->importButton()->click();
-        QTRY_VERIFY(!panel->pending().empty());
-        QList<QDate> dates;
-        for (const auto& e : panel->pending())
-            dates << e.date;
-        // This year's New Year is past and next year's is listed already.
+        // The public holidays from tomorrow on, weekdays only, none listed already.
         QList<QDate> expected;
-        if (QDate(today.year(), 12, 25) >= today)
-            expected << QDate(today.year(), 12, 25);
-        expected << QDate(today.year() + 1, 12, 25);
+        for (const QDate& d : {QDate(today.year(), 1, 1), QDate(today.year(), 12, 25), nextNewYear,
+                               QDate(today.year() + 1, 12, 25)})
+            if (d > today && d.dayOfWeek() < 6 && d != nextNewYear)
+                expected << d;
+        if (expected.isEmpty()) {
+            AdminDialogCard* card = waitForMessage();
+            QVERIFY(card);
+            QCOMPARE(messageOf(card), QString("No new holiday to add."));
+            card->answerWith(0);
+            QTRY_VERIFY(!panel->isLoading());
+            QCOMPARE(panel->cardCount(), 1);
+            return;
+        }
+        QTRY_VERIFY(!panel->isLoading() && panel->drafts().front().date);
+        QList<QDate> dates;
+        for (const HolidayDraft& d : panel->drafts())
+            dates << *d.date;
         QCOMPARE(dates, expected);
+        // Now the form holds dates: a second import asks first, and "No" keeps it.
+        panel->importButton()->click();
+        AdminDialogCard* ask = nullptr;
+        QTRY_VERIFY((ask = qobject_cast<AdminDialogCard*>(QApplication::activeModalWidget())) != nullptr);
+        QVERIFY(messageOf(ask).contains("This action will replace the existing dates in the form."));
+        ask->answerWith(1);
+        QCOMPARE(panel->drafts().size(), std::size_t(expected.size()));
     }
 
     void aSaveThatFailsAfterThePageWasLeftIsReported()
@@ -431,15 +483,18 @@ private Q_SLOTS:
         QVERIFY(tree.show());
         QPointer<HolidayListScreen> alive(screen);
         AddHolidayPanel* panel = screen->openAddHoliday();
-        QTest::keyClicks(panel->nameField(), "Inventory");
-        panel->dateField()->setDate(QDate::currentDate().addDays(10));
-        panel->addButton()->click();
+        QTest::keyClicks(panel->card(0).name, "Inventory");
+        QDate day = QDate::currentDate().addDays(10);
+        while (day.dayOfWeek() >= 6)
+            day = day.addDays(1);
+        panel->chooseDate(0, day);
         backend.onSave = [&alive] { delete alive.data(); }; // the admin moved on before the answer
-        panel->saveButton()->click();
+        panel->addButton()->click();
         AdminDialogCard* card = waitForMessage();
         QVERIFY(card);
         QVERIFY(!alive);
         QCOMPARE(messageOf(card), QString("The calendar is locked."));
+        QCOMPARE(titleOf(card), QString("Action Failed"));
         card->answerWith(0);
     }
 };
