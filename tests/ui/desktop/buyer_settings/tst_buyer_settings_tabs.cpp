@@ -675,11 +675,16 @@ private Q_SLOTS:
         settleEvents();
         QVERIFY(screen->draft()->prefsFor(QStringLiteral("order_placed")).pusher);
         QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
+        screen->shell()->saveButton()->setFocus(Qt::TabFocusReason);
         QTest::mouseClick(screen->shell()->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(std::any_of(rig.server.requests().begin(), rig.server.requests().end(), [](const RecordedRequest& r) {
             return r.method == QLatin1String("POST") && r.path == QLatin1String("/notifications/settings");
         }));
         QTRY_VERIFY(!screen->shell()->saveButton()->isEnabled());
+        // The focus the inert Save lets go of does not land on a tab pill (which would look selected).
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY2(!focused || !focused->objectName().startsWith(QLatin1String("settings.tab.")),
+                 qPrintable(focused ? focused->objectName() : QString()));
         shootBothWidths(tree.window, QStringLiteral("notifications"));
 
         QVERIFY(notificationEmailColumnShown(QStringLiteral("mardex")));

@@ -248,6 +248,41 @@ private Q_SLOTS:
         shoot(tree.window, QStringLiteral("seller-settings-pickup-same-as-company"));
     }
 
+    // A tab pill shows its focus ring only for focus that came from the keyboard:
+    // the focus a window or an inert Save hands on leaves it looking unselected.
+    void tabPillRingOnlyForKeyboardFocus_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("ring");
+        QTest::newRow("tab") << int(Qt::TabFocusReason) << true;
+        QTest::newRow("backtab") << int(Qt::BacktabFocusReason) << true;
+        QTest::newRow("window") << int(Qt::ActiveWindowFocusReason) << false;
+        QTest::newRow("handed on") << int(Qt::OtherFocusReason) << false;
+    }
+    void tabPillRingOnlyForKeyboardFocus()
+    {
+        QFETCH(int, reason);
+        QFETCH(bool, ring);
+        Rig rig;
+        AppWindowTree tree(1366, 768);
+        auto* screen = mount<SellerShipmentsTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        auto* pill = screen->findChild<QPushButton*>(QStringLiteral("seller.settings.tab.company"));
+        QVERIFY(pill);
+        // The window may have handed the first pill its focus: no ring for that.
+        QVERIFY(!pill->property("keyFocus").toBool());
+        pill->clearFocus();
+        pill->setFocus(Qt::FocusReason(reason));
+        QVERIFY(pill->hasFocus());
+        QCOMPARE(pill->property("keyFocus").toBool(), ring);
+        // The ring's colour: white text only with the ring.
+        const QColor text = pill->palette().color(QPalette::ButtonText);
+        QCOMPARE(text == QColor(Qt::white), ring);
+        screen->setFocus();
+        QVERIFY(!pill->property("keyFocus").toBool());
+    }
+
     // A blank location or contact name marks its field; the e-mail input
     // takes up to five addresses and reports them joined with ",".
     void pickupMarksBlankNamesAndTakesFiveEmails()
