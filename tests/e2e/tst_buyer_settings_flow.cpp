@@ -321,7 +321,7 @@ private Q_SLOTS:
         ShipToEditorDialog* editor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((editor = m_window->findChild<ShipToEditorDialog*>()) != nullptr, kSlowStepMs);
         editor->nicknameField()->setText(QStringLiteral("South dock"));
-        editor->docsField()->setText(QStringLiteral("south@bulk-steel.test"));
+        addEmail(editor->docsField(), QStringLiteral("south@bulk-steel.test"));
         editor->setAppointmentRequired(true);
         // An appointment needs a contact: refused before anything is sent.
         QVERIFY(!runTask(editor->save(), kSlowStepMs));

@@ -25,6 +25,9 @@
 #include "ui/desktop/order_management/order_management_screen.h"
 #include "ui/desktop/seller_orders/claim_dialogs.h"
 #include "ui/desktop/seller_orders/onboarding_gate_dialog.h"
+#include "ui/desktop/common/address_input.h"
+#include "ui/desktop/common/state_selection_menu.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/seller_orders/order_confirmed_dialog.h"
 #include "ui/desktop/seller_orders/preview_order_list.h"
 #include "ui/desktop/seller_orders/preview_order_row.h"
@@ -377,12 +380,26 @@ private Q_SLOTS:
 
         // The seller fills the address and phone; saved, the claim goes on to the terms.
         QPointer<SellerOnboardingGateDialog> gate = view->gateDialog();
-        QTest::keyClicks(gate->line1(), QStringLiteral("77 Mill Road"));
-        QTest::keyClicks(gate->city(), QStringLiteral("Gary"));
-        gate->state()->setFocus();
-        QTest::keyClick(gate->state(), Qt::Key_Down);
-        QVERIFY(!gate->state()->currentText().isEmpty());
-        QTest::keyClicks(gate->zip(), QStringLiteral("46402"));
+        AddressInput* address = gate->address();
+        QTest::mouseClick(address, Qt::LeftButton, {}, address->previewCellRect(AddressInputField::Line1).center());
+        QTRY_VERIFY_WITH_TIMEOUT(address->isExpanded(), kSlowStepMs);
+        for (const auto& [field, text] : {std::pair{AddressInputField::Line1, QStringLiteral("77 Mill Road")},
+                                          std::pair{AddressInputField::City, QStringLiteral("Gary")}}) {
+            address->field(field)->setFocus();
+            address->field(field)->selectAll();
+            QTest::keyClicks(address->field(field), text);
+        }
+        QTest::mouseClick(address->stateField(), Qt::LeftButton, {}, address->stateField()->rect().center());
+        StateSelectionMenu* states = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((states = qobject_cast<StateSelectionMenu*>(address->stateMenuContent())) != nullptr,
+                                 kSlowStepMs);
+        QTest::mouseClick(states, Qt::LeftButton, {}, states->cellRect(QStringLiteral("IN")).center());
+        QTRY_COMPARE_WITH_TIMEOUT(gate->addressValue().state, std::optional<QString>(QStringLiteral("IN")), kSlowStepMs);
+        address->field(AddressInputField::Zip)->setFocus();
+        address->field(AddressInputField::Zip)->selectAll();
+        QTest::keyClicks(address->field(AddressInputField::Zip), QStringLiteral("46402"));
+        gate->phone()->setFocus();
+        gate->phone()->selectAll();
         QTest::keyClicks(gate->phone(), QStringLiteral("2195550142"));
         QCOMPARE(gate->phone()->text(), QStringLiteral("219-555-0142"));
         QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
