@@ -380,6 +380,9 @@ private Q_SLOTS:
 
         // The seller fills the address and phone; saved, the claim goes on to the terms.
         QPointer<SellerOnboardingGateDialog> gate = view->gateDialog();
+        // The address editor works with focus: the window takes it first.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         AddressInput* address = gate->address();
         QTest::mouseClick(address, Qt::LeftButton, {}, address->previewCellRect(AddressInputField::Line1).center());
         QTRY_VERIFY_WITH_TIMEOUT(address->isExpanded(), kSlowStepMs);
@@ -389,7 +392,9 @@ private Q_SLOTS:
             address->field(field)->selectAll();
             QTest::keyClicks(address->field(field), text);
         }
-        QTest::mouseClick(address->stateField(), Qt::LeftButton, {}, address->stateField()->rect().center());
+        // Focus on the State field opens its menu.
+        address->stateField()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(address->stateMenuOpen(), kSlowStepMs);
         StateSelectionMenu* states = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((states = qobject_cast<StateSelectionMenu*>(address->stateMenuContent())) != nullptr,
                                  kSlowStepMs);

@@ -1,6 +1,7 @@
 #include "ui/desktop/seller_orders/selected_order_pane.h"
 
 #include "core/config/client_config.h"
+#include "ui/responsive/ui_scale.h"
 
 #include <QEnterEvent>
 #include <QGridLayout>
@@ -32,8 +33,8 @@ QPainterPath arrowPath(NavBarGhostButton::Side side)
     return path;
 }
 
-const QString kLabelStyle = QStringLiteral("color: #9EA1AA; font-size: 13px;");
-const QString kValueStyle = QStringLiteral("color: white; font-size: 13px; font-weight: 600;");
+QString labelStyle(int px) { return QStringLiteral("color: #9EA1AA; font-size: %1px;").arg(px); }
+QString valueStyle(int px) { return QStringLiteral("color: white; font-size: %1px; font-weight: 600;").arg(px); }
 } // namespace selected_order_pane_detail
 
 NavBarGhostButton::NavBarGhostButton(const QString& label, const QString& accessibleLabel, Side side, QWidget* parent)
@@ -46,12 +47,18 @@ NavBarGhostButton::NavBarGhostButton(const QString& label, const QString& access
     setAttribute(Qt::WA_Hover);
     setEnabled(false);
     setCursor(Qt::ForbiddenCursor);
+    m_scale = new ScaleBinding(this, [this] {
+        updateGeometry();
+        update();
+    });
 }
+
+int NavBarGhostButton::labelPx() const { return m_scale->px(14); }
 
 QSize NavBarGhostButton::sizeHint() const
 {
     QFont f = font();
-    f.setPixelSize(14);
+    f.setPixelSize(labelPx());
     return {QFontMetrics(f).horizontalAdvance(text()) + selected_order_pane_detail::kArrow + 8,
             selected_order_pane_detail::kArrow + 4};
 }
@@ -78,7 +85,7 @@ void NavBarGhostButton::paintEvent(QPaintEvent*)
     p.drawPath(arrowPath(m_side));
     p.restore();
     QFont f = font();
-    f.setPixelSize(14);
+    f.setPixelSize(labelPx());
     p.setFont(f);
     p.setPen(QColor(255, 255, 255, lit ? 255 : 128));
     const QRect textBox = m_side == Side::left ? rect().adjusted(kArrow + 8, 0, 0, 0) : rect().adjusted(0, 0, -kArrow - 8, 0);
@@ -118,12 +125,19 @@ SellerNavBar::SellerNavBar(QWidget* parent)
     m_claimTime = new QLabel(this);
     m_claimTime->setAlignment(Qt::AlignCenter);
     m_claimTime->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_claimTime->setStyleSheet(QStringLiteral("color: #32CCFF; font-size: 14px; font-weight: 700;"));
+    m_scale = new ScaleBinding(this, [this] { applyScale(); });
+    applyScale();
     row->addWidget(m_previous);
     row->addWidget(m_claimTime, 1);
     row->addWidget(m_next);
     connect(m_previous, &QAbstractButton::clicked, this, &SellerNavBar::previousRequested);
     connect(m_next, &QAbstractButton::clicked, this, &SellerNavBar::nextRequested);
+}
+
+void SellerNavBar::applyScale()
+{
+    m_claimTime->setStyleSheet(
+        QStringLiteral("color: #32CCFF; font-size: %1px; font-weight: 700;").arg(m_scale->px(14)));
 }
 
 void SellerNavBar::setState(SellerNavBarMode mode, const QString& claimTime, bool hasPrevious, bool hasNext)
@@ -167,21 +181,34 @@ OrderSummaryHeader::OrderSummaryHeader(QWidget* parent)
     : QWidget(parent)
 {
     setAccessibleName(QStringLiteral("Order summary"));
-    auto* columns = new QHBoxLayout(this);
-    columns->setContentsMargins(20, 16, 20, 16);
-    columns->setSpacing(24);
+    m_columns = new QHBoxLayout(this);
     m_left = new QGridLayout;
     m_right = new QGridLayout;
     for (QGridLayout* g : {m_left, m_right}) {
-        g->setHorizontalSpacing(12);
-        g->setVerticalSpacing(8);
-        g->setColumnMinimumWidth(0, 120);
         g->setColumnStretch(1, 1);
-        columns->addLayout(g, 1);
+        m_columns->addLayout(g, 1);
     }
     m_caption = new QLabel(this);
     m_caption->setWordWrap(true);
-    m_caption->setStyleSheet(QStringLiteral("color: #7D808A; font-size: 11px;"));
+    m_scale = new ScaleBinding(this, [this] { applyScale(); });
+    applyScale();
+}
+
+void OrderSummaryHeader::applyScale()
+{
+    using namespace selected_order_pane_detail;
+    m_columns->setContentsMargins(m_scale->px(20), m_scale->px(16), m_scale->px(20), m_scale->px(16));
+    m_columns->setSpacing(m_scale->px(24));
+    for (QGridLayout* g : {m_left, m_right}) {
+        g->setHorizontalSpacing(m_scale->px(12));
+        g->setVerticalSpacing(m_scale->px(8));
+        g->setColumnMinimumWidth(0, m_scale->px(120));
+    }
+    for (const auto& [label, value] : m_rows) {
+        label->setStyleSheet(labelStyle(m_scale->px(13)));
+        value->setStyleSheet(valueStyle(m_scale->px(13)));
+    }
+    m_caption->setStyleSheet(QStringLiteral("color: #7D808A; font-size: %1px;").arg(m_scale->px(11)));
 }
 
 void OrderSummaryHeader::clearRows()
@@ -203,10 +230,10 @@ void OrderSummaryHeader::addRow(QGridLayout* column, int row, const QString& lab
 {
     using namespace selected_order_pane_detail;
     auto* l = new QLabel(label, this);
-    l->setStyleSheet(kLabelStyle);
+    l->setStyleSheet(labelStyle(m_scale->px(13)));
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* v = new QLabel(value, this);
-    v->setStyleSheet(kValueStyle);
+    v->setStyleSheet(valueStyle(m_scale->px(13)));
     v->setWordWrap(true);
     v->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(l, row, 0);
@@ -262,7 +289,7 @@ void OrderSummaryHeader::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
-    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_scale->pxF(10), m_scale->pxF(10));
     p.fillPath(box, QColor(255, 255, 255, 10));
     p.setPen(QPen(QColor(255, 255, 255, 26), 1));
     p.drawPath(box);

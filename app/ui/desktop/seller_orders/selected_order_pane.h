@@ -12,10 +12,12 @@
 #include <optional>
 
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 
 namespace ferrolyn {
 
+class ScaleBinding;
 struct ClientConfig;
 
 enum class SellerNavBarMode { preview, claims };
@@ -39,8 +41,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    int labelPx() const;
+
     Side m_side;
     bool m_hovered = false;
+    ScaleBinding* m_scale;
 };
 
 class SellerNavBar : public QWidget {
@@ -60,9 +65,12 @@ signals:
     void nextRequested();
 
 private:
+    void applyScale();
+
     NavBarGhostButton* m_previous;
     NavBarGhostButton* m_next;
     QLabel* m_claimTime;
+    ScaleBinding* m_scale;
 };
 
 struct OrderSummaryHeaderInputs {
@@ -103,11 +111,14 @@ protected:
 private:
     void clearRows();
     void addRow(QGridLayout* column, int row, const QString& label, const QString& value);
+    void applyScale();
 
+    QHBoxLayout* m_columns;
     QGridLayout* m_left;
     QGridLayout* m_right;
     QLabel* m_caption;
     QList<QPair<QLabel*, QLabel*>> m_rows;
+    ScaleBinding* m_scale;
 };
 
 } // namespace ferrolyn

@@ -1,5 +1,7 @@
 #include "ui/desktop/seller_orders/seller_order_details_panel.h"
 
+#include "ui/responsive/ui_scale.h"
+
 #include <QEnterEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -26,7 +28,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF all = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QRectF top(all.left(), all.top(), all.width(), kTopHeight);
+        const double topHeight = height() * double(kTopHeight) / (kTopHeight + kFooterHeight);
+        const QRectF top(all.left(), all.top(), all.width(), topHeight);
         QPainterPath upper;
         upper.addRoundedRect(top.adjusted(0, 0, 0, 10), 10, 10);
         QPainterPath topClip;
@@ -80,10 +83,11 @@ SellerDetailsActionButton::SellerDetailsActionButton(const QString& caption, QWi
     setAccessibleName(caption);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    setFixedHeight(50);
+    m_scale = new ScaleBinding(this, [this] { setFixedHeight(m_scale->px(50)); });
+    setFixedHeight(m_scale->px(50));
 }
 
-QSize SellerDetailsActionButton::sizeHint() const { return {200, 50}; }
+QSize SellerDetailsActionButton::sizeHint() const { return {m_scale->px(200), m_scale->px(50)}; }
 
 void SellerDetailsActionButton::paintEvent(QPaintEvent*)
 {
@@ -111,7 +115,7 @@ void SellerDetailsActionButton::paintEvent(QPaintEvent*)
         p.setPen(QColor(255, 255, 255, 77));
     }
     QFont f = font();
-    f.setPixelSize(15);
+    f.setPixelSize(m_scale->px(15));
     f.setBold(true);
     p.setFont(f);
     p.drawText(box, Qt::AlignCenter, text());
@@ -146,37 +150,31 @@ SellerOrderDetailsPanel::SellerOrderDetailsPanel(SellerOrderMode mode, QWidget* 
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
 
-    auto* card = new TotalsCard(this);
-    card->setFixedHeight(kTopHeight + kFooterHeight);
-    auto* grid = new QGridLayout(card);
-    grid->setContentsMargins(16, 8, 16, 0);
+    m_card = new TotalsCard(this);
+    auto* grid = new QGridLayout(m_card);
     grid->setVerticalSpacing(0);
-    const QString dim = QStringLiteral("color: #9EA1AA; font-size: 13px;");
-    const QString bright = QStringLiteral("color: white; font-size: 13px;");
-    const QString strong = QStringLiteral("color: white; font-size: 15px; font-weight: 700;");
-    grid->addWidget(cell(QStringLiteral("Material Total"), bright, Qt::AlignLeft, card), 0, 0);
-    m_material = cell(QString(), bright, Qt::AlignRight, card);
+    m_materialLabel = cell(QStringLiteral("Material Total"), QString(), Qt::AlignLeft, m_card);
+    m_material = cell(QString(), QString(), Qt::AlignRight, m_card);
+    m_taxLabel = cell(QStringLiteral("Sales Tax"), QString(), Qt::AlignLeft, m_card);
+    m_tax = cell(QString(), QString(), Qt::AlignRight, m_card);
+    m_totalLabel = cell(QStringLiteral("Total Sale"), QString(), Qt::AlignLeft, m_card);
+    m_total = cell(QString(), QString(), Qt::AlignRight, m_card);
+    grid->addWidget(m_materialLabel, 0, 0);
     grid->addWidget(m_material, 0, 1);
-    grid->addWidget(cell(QStringLiteral("Sales Tax"), dim, Qt::AlignLeft, card), 1, 0);
-    m_tax = cell(QString(), dim, Qt::AlignRight, card);
+    grid->addWidget(m_taxLabel, 1, 0);
     grid->addWidget(m_tax, 1, 1);
-    grid->addWidget(cell(QStringLiteral("Total Sale"), strong, Qt::AlignLeft, card), 2, 0);
-    m_total = cell(QString(), strong, Qt::AlignRight, card);
+    grid->addWidget(m_totalLabel, 2, 0);
     grid->addWidget(m_total, 2, 1);
-    grid->setRowMinimumHeight(0, (kTopHeight - 8) / 2);
-    grid->setRowMinimumHeight(1, (kTopHeight - 8) / 2);
-    grid->setRowMinimumHeight(2, kFooterHeight);
-    column->addWidget(card);
+    column->addWidget(m_card);
 
     m_explanation = new QLabel(sellerOrderDetailsExplanation(mode), this);
     m_explanation->setWordWrap(true);
     m_explanation->setAlignment(Qt::AlignCenter);
-    m_explanation->setStyleSheet(QStringLiteral("color: #8C8F98; font-size: 12px;"));
+
     column->addWidget(m_explanation);
 
     m_claimTime = new QLabel(this);
     m_claimTime->setAlignment(Qt::AlignCenter);
-    m_claimTime->setStyleSheet(QStringLiteral("color: #32CCFF; font-size: 14px; font-weight: 700;"));
     m_claimTime->hide();
     column->addWidget(m_claimTime);
 
@@ -187,7 +185,36 @@ SellerOrderDetailsPanel::SellerOrderDetailsPanel(SellerOrderMode mode, QWidget* 
         connect(m_action, &QAbstractButton::clicked, this, &SellerOrderDetailsPanel::actionRequested);
         column->addWidget(m_action);
     }
+    m_scale = new ScaleBinding(this, [this] { applyScale(); });
+    applyScale();
     setInputs(SellerOrderDetailsInputs{mode});
+}
+
+void SellerOrderDetailsPanel::applyScale()
+{
+    using namespace seller_details_detail;
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    const int pad = m_scale->px(16);
+    column->setContentsMargins(pad, pad, pad, pad);
+    column->setSpacing(pad);
+    m_card->setFixedHeight(m_scale->px(kTopHeight + kFooterHeight));
+    auto* grid = static_cast<QGridLayout*>(m_card->layout());
+    grid->setContentsMargins(pad, m_scale->px(8), pad, 0);
+    grid->setRowMinimumHeight(0, m_scale->px((kTopHeight - 8) / 2.0));
+    grid->setRowMinimumHeight(1, m_scale->px((kTopHeight - 8) / 2.0));
+    grid->setRowMinimumHeight(2, m_scale->px(kFooterHeight));
+    const QString dim = QStringLiteral("color: #9EA1AA; font-size: %1px;").arg(m_scale->px(13));
+    const QString bright = QStringLiteral("color: white; font-size: %1px;").arg(m_scale->px(13));
+    const QString strong = QStringLiteral("color: white; font-size: %1px; font-weight: 700;").arg(m_scale->px(15));
+    m_materialLabel->setStyleSheet(bright);
+    m_material->setStyleSheet(bright);
+    m_taxLabel->setStyleSheet(dim);
+    m_tax->setStyleSheet(dim);
+    m_totalLabel->setStyleSheet(strong);
+    m_total->setStyleSheet(strong);
+    m_explanation->setStyleSheet(QStringLiteral("color: #8C8F98; font-size: %1px;").arg(m_scale->px(12)));
+    m_claimTime->setStyleSheet(
+        QStringLiteral("color: #32CCFF; font-size: %1px; font-weight: 700;").arg(m_scale->px(14)));
 }
 
 void SellerOrderDetailsPanel::setInputs(const SellerOrderDetailsInputs& in)

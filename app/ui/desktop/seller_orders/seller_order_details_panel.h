@@ -15,6 +15,8 @@ class QLabel;
 
 namespace ferrolyn {
 
+class ScaleBinding;
+
 struct SellerOrderDetailsInputs {
     SellerOrderMode mode = SellerOrderMode::preview;
     std::optional<SellerOrder> order;
@@ -40,6 +42,7 @@ protected:
 
 private:
     bool m_hovered = false;
+    ScaleBinding* m_scale;
 };
 
 class SellerOrderDetailsPanel : public QWidget {
@@ -62,12 +65,19 @@ signals:
     void actionRequested();
 
 private:
+    void applyScale();
+
+    QWidget* m_card;
+    QLabel* m_materialLabel;
+    QLabel* m_taxLabel;
+    QLabel* m_totalLabel;
     QLabel* m_material;
     QLabel* m_tax;
     QLabel* m_total;
     QLabel* m_explanation;
     QLabel* m_claimTime;
     SellerDetailsActionButton* m_action = nullptr;
+    ScaleBinding* m_scale;
 };
 
 } // namespace ferrolyn

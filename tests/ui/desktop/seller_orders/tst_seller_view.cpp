@@ -421,6 +421,7 @@ private slots:
                  m == SellerOrderMode::preview ? QStringLiteral("AVAILABLE TO CLAIM @ ") + time : QString());
         if (!button.isEmpty())
             QVERIFY(r.view->actionButton()->isEnabled());
+        r.shoot(QStringLiteral("details-") + QString::fromLatin1(QTest::currentDataTag()));
     }
 
     // A previewed order that turned claimable while shown has no claim time to announce.
