@@ -27,6 +27,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -173,11 +174,21 @@ OrderManagementView::OrderManagementView(ProviderContainer& container, QWidget* 
     m_rightColumn->addWidget(m_chatSlot, 1);
     placeOrderChatSection(container, m_chatSlot);
 
+    // The right pane scrolls once the account-setup card makes it taller than the window.
+    auto* rightScroll = new QScrollArea;
+    rightScroll->setObjectName(QStringLiteral("orderManagementRightScroll"));
+    rightScroll->setWidgetResizable(true);
+    rightScroll->setFrameShape(QFrame::NoFrame);
+    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rightScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    rightScroll->viewport()->setAutoFillBackground(false);
+    rightScroll->setWidget(m_right);
+
     DesktopModuleBodyParts parts;
     parts.leftPanel = left;
     parts.showLeftDivider = true;
     parts.center = m_center;
-    parts.rightWindow = m_right;
+    parts.rightWindow = rightScroll;
     parts.rightWindowFillsHeight = true;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -223,6 +234,8 @@ void OrderManagementView::refreshSetupCard()
     m_setupCard = build ? build(m_container, m_right) : nullptr;
     if (m_setupCard)
         m_rightColumn->insertWidget(m_rightColumn->indexOf(m_chatSlot), m_setupCard);
+    // Under the card the chat keeps a height of its own; without it, the chat takes what is left.
+    m_chatSlot->setMinimumHeight(m_setupCard ? 400 : 0);
 }
 
 OrderManagementView::~OrderManagementView()

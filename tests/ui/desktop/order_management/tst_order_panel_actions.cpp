@@ -951,9 +951,12 @@ private slots:
         QWidget* chat = rig.screen->view()->rightWindow()->findChild<QWidget*>(QStringLiteral("orderChatSlot"));
         QVERIFY(chat);
         QVERIFY(card->geometry().bottom() < chat->geometry().top());
+        // The chat keeps 400 of its own below the card; the pane scrolls to reach it.
+        QVERIFY(omWaitFor([&] { return chat->height() >= 400; }));
         applies = false;
         changed();
         QVERIFY(omWaitFor([&] { return !rig.screen->view()->accountSetupCard(); }));
+        QCOMPARE(chat->minimumHeight(), 0);
     }
 
     // The seller's answers on the line tiles are staged, not sent; the ledger's
