@@ -13,6 +13,7 @@
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/common/file_upload_input.h"
 #include "ui/desktop/common/address_input.h"
+#include "ui/desktop/common/email_tag_input.h"
 #include "features/buyer_settings/buyer_settings_documents.h"
 #include "features/buyer_settings/buyer_settings_actions.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
@@ -80,6 +81,14 @@ const QString kFreshBuyer = QStringLiteral("outdated@demo.ferrolyn.test");
 constexpr int kSettingsLocations = 500;
 // The order screens relay out for a while after a width change under the sanitizers.
 constexpr int kShotSettleMs = 2500;
+
+// Types one address into an e-mail tag input and commits it.
+void addEmail(EmailTagInput* input, const QString& email)
+{
+    input->entry()->setFocus();
+    QTest::keyClicks(input->entry(), email);
+    QTest::keyClick(input->entry(), Qt::Key_Return);
+}
 
 // A second client of the same buyer: the password grant and the function routes.
 class SettingsBuyerClient {
@@ -312,7 +321,7 @@ private Q_SLOTS:
         ShipToEditorDialog* editor = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((editor = m_window->findChild<ShipToEditorDialog*>()) != nullptr, kSlowStepMs);
         editor->nicknameField()->setText(QStringLiteral("South dock"));
-        editor->docsField()->setText(QStringLiteral("south@bulk-steel.test"));
+        addEmail(editor->docsField(), QStringLiteral("south@bulk-steel.test"));
         editor->setAppointmentRequired(true);
         // An appointment needs a contact: refused before anything is sent.
         QVERIFY(!runTask(editor->save(), kSlowStepMs));
@@ -355,11 +364,12 @@ private Q_SLOTS:
         QVERIFY(editor->value().deliveryApptRequired);
         const QString contact[] = {QStringLiteral("Dana"), QStringLiteral("Reyes"), QStringLiteral("3175550111"),
                                    QStringLiteral("dana.reyes@bulk-steel.test")};
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 3; ++i) {
             editor->contactField(i)->setFocus();
             editor->contactField(i)->selectAll();
             QTest::keyClicks(editor->contactField(i), contact[i]);
         }
+        addEmail(editor->contactEmailField(), contact[3]);
         QStringList refused;
         std::optional<ScopedAppDialogBuilder> record;
         record.emplace([&refused](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
@@ -579,8 +589,7 @@ private Q_SLOTS:
         QVERIFY(editor->value().isDefault); // the first is the default, and the editor says so
         editor->nicknameField()->setFocus();
         QTest::keyClicks(editor->nicknameField(), QStringLiteral("Main yard"));
-        editor->docsField()->setFocus();
-        QTest::keyClicks(editor->docsField(), QStringLiteral("receiving@fresh-fab.test"));
+        addEmail(editor->docsField(), QStringLiteral("receiving@fresh-fab.test"));
 
         // Address 1, Address 2 (left empty), City, the State menu's filter, Zip: as typed.
         AddressInput* address = editor->addressField();
@@ -650,10 +659,11 @@ private Q_SLOTS:
         saveWindowShots(m_window.get(), QStringLiteral("buyer_first_shipto_contact_required"));
         const QString contact[] = {QStringLiteral("Rita"), QStringLiteral("Moss"), QStringLiteral("(260) 555-0187"),
                                    QStringLiteral("rita.moss@fresh-fab.test")};
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 3; ++i) {
             editor->contactField(i)->setFocus();
             QTest::keyClicks(editor->contactField(i), contact[i]);
         }
+        addEmail(editor->contactEmailField(), contact[3]);
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         open = editor;
         QTRY_VERIFY2_WITH_TIMEOUT(!open || !open->isVisible(), qPrintable(open ? open->errorsLabel()->text() : QString()), kSlowStepMs);

@@ -24,6 +24,7 @@
 #include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
 #include "support/flow_waits.h"
+#include "support/seller_gate_driving.h"
 #include "support/seller_offer_rows.h"
 #include "support/whole_app_window.h"
 
@@ -109,12 +110,12 @@ private Q_SLOTS:
         // A new seller gives the company's address and phone first.
         QTRY_VERIFY_WITH_TIMEOUT(view && view->gateDialog() && view->gateDialog()->isVisible(), kSlowStepMs);
         QPointer<SellerOnboardingGateDialog> gate = view->gateDialog();
-        QTest::keyClicks(gate->line1(), QStringLiteral("9 Furnace Street"));
-        QTest::keyClicks(gate->city(), QStringLiteral("Gary"));
-        gate->state()->setFocus();
-        QTest::keyClick(gate->state(), Qt::Key_Down);
-        QTest::keyClicks(gate->zip(), QStringLiteral("46402"));
-        QTest::keyClicks(gate->phone(), QStringLiteral("2195550199"));
+        // The address editor works with focus: the window takes it first.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(fillSellerGate(gate, {QStringLiteral("9 Furnace Street"), QStringLiteral("Gary"), QStringLiteral("IN"),
+                                      QStringLiteral("46402"), QStringLiteral("2195550199")},
+                               kSlowStepMs));
         QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!gate || !gate->isVisible(), kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(view && view->confirmationDialog() && view->confirmationDialog()->isVisible(), kSlowStepMs);

@@ -25,6 +25,10 @@
 #include "ui/desktop/order_management/order_management_screen.h"
 #include "ui/desktop/seller_orders/claim_dialogs.h"
 #include "ui/desktop/seller_orders/onboarding_gate_dialog.h"
+#include "support/seller_gate_driving.h"
+#include "ui/desktop/common/address_input.h"
+#include "ui/desktop/common/state_selection_menu.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/seller_orders/order_confirmed_dialog.h"
 #include "ui/desktop/seller_orders/preview_order_list.h"
 #include "ui/desktop/seller_orders/preview_order_row.h"
@@ -378,13 +382,12 @@ private Q_SLOTS:
 
         // The seller fills the address and phone; saved, the claim goes on to the terms.
         QPointer<SellerOnboardingGateDialog> gate = view->gateDialog();
-        QTest::keyClicks(gate->line1(), QStringLiteral("77 Mill Road"));
-        QTest::keyClicks(gate->city(), QStringLiteral("Gary"));
-        gate->state()->setFocus();
-        QTest::keyClick(gate->state(), Qt::Key_Down);
-        QVERIFY(!gate->state()->currentText().isEmpty());
-        QTest::keyClicks(gate->zip(), QStringLiteral("46402"));
-        QTest::keyClicks(gate->phone(), QStringLiteral("2195550142"));
+        // The address editor works with focus: the window takes it first.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(fillSellerGate(gate, {QStringLiteral("77 Mill Road"), QStringLiteral("Gary"), QStringLiteral("IN"),
+                                      QStringLiteral("46402"), QStringLiteral("2195550142")},
+                               kSlowStepMs));
         QCOMPARE(gate->phone()->text(), QStringLiteral("219-555-0142"));
         QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!gate || !gate->isVisible(), kSlowStepMs);

@@ -294,10 +294,7 @@ QMap<int, OrderCanceledLine> mapCanceledLines(const Json* cart)
             continue;
         OrderCanceledLine line;
         line.restockingFee = numOrNull(&element, "restocking_fee");
-        if (auto date = tryParseDisputeDate(cancelText))
-            line.cancelDate = date->date().toString(QStringLiteral("M/dd/yy"));
-        else
-            line.cancelDate = cancelText;
+        line.cancelDate = formatOmCancelDate(cancelText);
         out.insert(*poLine, line);
     }
     return out;
@@ -378,7 +375,10 @@ OrderManagementSelectedOrderDetail mapCommon(const Json& row, const Json* detail
     const Json* cancel = present(&row, "cancel_date");
     d.isCanceled = cancel && !po_read::shortestText(*cancel).isEmpty();
     d.isClosed = flagOneOrTrue(present(&row, "is_closed_order"));
+    // The banner shows the date for people, not the backend's timestamp.
     d.cancelDate = po_read::optText(row, "cancel_date");
+    if (d.cancelDate)
+        d.cancelDate = formatOmCancelDate(*d.cancelDate);
     d.freightTerm = po_read::optText(row, "freight_term");
     d.changesLocked = isTrue(dispute, "volume_bracket_dispute") || isTrue(dispute, "state_zip_dispute");
     d.hasVolumeBracketDispute = isTrue(dispute, "volume_bracket_dispute");

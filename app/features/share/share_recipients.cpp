@@ -41,9 +41,6 @@ ShareRecipientErrorLook shareRecipientErrorLook(ShareRecipientError error)
         return {QStringLiteral("This email address is already added"), QStringLiteral("\u26A0\uFE0F"), true, true};
     case ShareRecipientError::sameAsSender:
         return {QStringLiteral("To and from email cannot be same."), QStringLiteral("\u26D4"), true, false};
-    case ShareRecipientError::tooMany:
-        return {QStringLiteral("You can share with up to %1 email addresses at once.").arg(kShareRecipientLimit),
-                QStringLiteral("\u26D4"), true, false};
     }
     return {};
 }
@@ -76,8 +73,8 @@ ShareEntryEdit applyShareEntryInput(const QString& oldText, const QString& newTe
     return {kept, true};
 }
 
-ShareRecipientList::ShareRecipientList(QStringList initial, std::optional<QString> senderEmail, int limit)
-    : m_recipients(std::move(initial)), m_sender(std::move(senderEmail)), m_limit(limit)
+ShareRecipientList::ShareRecipientList(QStringList initial, std::optional<QString> senderEmail)
+    : m_recipients(std::move(initial)), m_sender(std::move(senderEmail))
 {
 }
 
@@ -97,11 +94,6 @@ QString ShareRecipientList::commit(const QString& entry)
         }
     if (!isShareEmailAddress(t)) {
         m_error = ShareRecipientError::invalid;
-        return entry;
-    }
-    // A full list keeps the address in the entry: nothing typed is lost.
-    if (m_recipients.size() >= m_limit) {
-        m_error = ShareRecipientError::tooMany;
         return entry;
     }
     m_error.reset();

@@ -13,7 +13,7 @@
 
 namespace ferrolyn {
 
-enum class ShareRecipientError { invalid, duplicate, sameAsSender, tooMany };
+enum class ShareRecipientError { invalid, duplicate, sameAsSender };
 
 struct ShareRecipientErrorLook {
     QString message;
@@ -43,13 +43,11 @@ ShareEntryEdit applyShareEntryInput(const QString& oldText, const QString& newTe
 
 class ShareRecipientList {
 public:
-    explicit ShareRecipientList(QStringList initial = {}, std::optional<QString> senderEmail = std::nullopt,
-                                int limit = kShareRecipientLimit);
+    explicit ShareRecipientList(QStringList initial = {}, std::optional<QString> senderEmail = std::nullopt);
 
     const QStringList& recipients() const { return m_recipients; }
     int size() const { return int(m_recipients.size()); }
     std::optional<ShareRecipientError> error() const { return m_error; }
-    int limit() const { return m_limit; }
 
     // Turns the entry into a recipient or a refusal; returns the entry's text
     // afterwards (cleared, or kept so that it can be corrected). An empty
@@ -63,7 +61,6 @@ public:
 private:
     QStringList m_recipients;
     std::optional<QString> m_sender;
-    int m_limit;
     std::optional<ShareRecipientError> m_error;
 };
 

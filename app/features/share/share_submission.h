@@ -13,9 +13,6 @@ namespace ferrolyn {
 
 enum class ShareEmailMode { pricing, quote, invite };
 
-// The most recipients one share may name; the local backend refuses more too.
-inline constexpr int kShareRecipientLimit = 50;
-
 struct ShareSubmission {
     // Committed addresses in the order they were added, trimmed, in the case typed.
     QStringList recipients;

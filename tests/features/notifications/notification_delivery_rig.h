@@ -60,17 +60,24 @@ struct NotificationDeliveryRig {
     FakeClock clock;
     AppNetworkState network;
     QHash<QString, Json> replies;
+    // A status other than 200 for a path's reply.
+    QHash<QString, int> statuses;
     QString deviceId = QStringLiteral("dev-1");
     std::shared_ptr<RecordingOsSurface> surface = std::make_shared<RecordingOsSurface>();
     QStringList opened;
     LoopbackHttpServer server{[this](const RecordedRequest& r) {
         if (replies.contains(r.path))
-            return TestReply::json(replies.value(r.path));
+            return TestReply::json(replies.value(r.path), statuses.value(r.path, 200));
         if (r.path == QLatin1String("/notifications/in-app"))
             return TestReply::json(Json::array());
         return TestReply::json(Json::object());
     }};
-    ProviderContainer container{{
+    // `extra` overrides come after the rig's own (a key bundle, for one).
+    explicit NotificationDeliveryRig(std::vector<ProviderOverride> extra = {}) : container(overridesWith(std::move(extra))) {}
+
+    std::vector<ProviderOverride> overridesWith(std::vector<ProviderOverride> extra)
+    {
+        std::vector<ProviderOverride> all{
         apiClientProvider.overrideWith([this](Ref&) { return std::make_shared<ApiClient>(apiClientOn(server, network)); }),
         appNetworkStateProvider.overrideWithValue(std::shared_ptr<AppNetworkState>(&network, [](AppNetworkState*) {})),
         clockProvider.overrideWithValue(std::shared_ptr<Clock>(&clock, [](Clock*) {})),
@@ -85,7 +92,13 @@ struct NotificationDeliveryRig {
         notificationLinkOpenerProvider.overrideWith([this](Ref&) {
             return std::make_shared<NotificationLinkOpener>([this](const QString& link) { opened.push_back(link); });
         }),
-    }};
+        };
+        for (ProviderOverride& o : extra)
+            all.push_back(std::move(o));
+        return all;
+    }
+
+    ProviderContainer container;
 
     DeliveryTestLogin& login() { return static_cast<DeliveryTestLogin&>(container.read(loginAuthProvider)); }
 

@@ -131,6 +131,26 @@ private Q_SLOTS:
         QCOMPARE(d.totalPurchase, std::optional<double>(200));
     }
 
+    // The order's cancellation date reads as a date, not as the backend's timestamp.
+    void cancelDateForPeople_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("timestamp") << "2026-12-31T02:50:28Z" << "12/31/26";
+        QTest::addRow("date") << "2026-01-05" << "1/05/26";
+        QTest::addRow("unreadable text") << "yesterday" << "yesterday";
+    }
+    void cancelDateForPeople()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, shown);
+        const Json row = {{"id", 12}, {"buyer_po_number", "P-12"}, {"cancel_date", raw.toStdString()}};
+        QCOMPARE(mapBuyerOrderDetail(row, nullptr, omProductLookup(Json::object())).cancelDate,
+                 std::optional<QString>(shown));
+        QCOMPARE(mapSellerOrderDetail(row, nullptr, omProductLookup(Json::object())).cancelDate,
+                 std::optional<QString>(shown));
+    }
+
     void detailLinesFromCartAndCounters()
     {
         const Json products = {{"77", {{"id", 77}, {"description", "Beam"}}}};

@@ -118,22 +118,6 @@ private slots:
         QCOMPARE(list.error(), std::nullopt);
     }
 
-    void aFullListRefusesAndKeepsTheAddress()
-    {
-        QStringList full;
-        for (int i = 0; i < kShareRecipientLimit; ++i)
-            full << QStringLiteral("r%1@mill.example").arg(i);
-        ShareRecipientList list(full);
-        QCOMPARE(list.commit(QStringLiteral("one.more@mill.example")), QStringLiteral("one.more@mill.example"));
-        QCOMPARE(list.size(), kShareRecipientLimit);
-        QCOMPARE(list.error(), std::optional(ShareRecipientError::tooMany));
-        // Room again after a removal: the kept address goes in.
-        QVERIFY(list.removeAt(0));
-        QCOMPARE(list.commit(QStringLiteral("one.more@mill.example")), QString());
-        QCOMPARE(list.recipients().last(), QStringLiteral("one.more@mill.example"));
-        QCOMPARE(list.error(), std::nullopt);
-    }
-
     void takeAtIgnoresBadIndexesAndClearsOnlyWhenAsked()
     {
         ShareRecipientList list({QStringLiteral("a@x.com"), QStringLiteral("b@y.com")});

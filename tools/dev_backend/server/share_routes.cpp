@@ -15,7 +15,7 @@ namespace share_routes_detail {
 const QString kDrafts = QStringLiteral("drafts");
 const QString kShares = QStringLiteral("draft_shares");
 const QString kPriceShare = QStringLiteral("buyer/share-product-price");
-// The client's limit on one share's recipients.
+// A guard against abuse: the most recipients one share may name.
 constexpr std::size_t kMaxRecipients = 50;
 constexpr std::size_t kMaxKeptShares = 500;
 constexpr qsizetype kMaxAddressLength = 254;

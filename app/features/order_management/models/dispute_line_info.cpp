@@ -245,6 +245,13 @@ std::optional<QDateTime> parseOmDisputeDate(const std::optional<QString>& value)
     return tryParseDisputeDate(*value);
 }
 
+QString formatOmCancelDate(const QString& text)
+{
+    if (const auto date = tryParseDisputeDate(text))
+        return date->date().toString(QStringLiteral("M/dd/yy"));
+    return text;
+}
+
 QString formatToTwoDecimalPlaces(std::optional<double> value)
 {
     const double v = value && std::isfinite(*value) ? *value : 0.0;

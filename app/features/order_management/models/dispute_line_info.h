@@ -100,6 +100,9 @@ std::optional<QDateTime> tryParseDisputeDate(const QString& text);
 // None for an absent or empty value, else tryParseDisputeDate of its text.
 std::optional<QDateTime> parseOmDisputeDate(const std::optional<QString>& value);
 
+// A cancellation date for people: "M/dd/yy" when a date rule reads it, else the text as given.
+QString formatOmCancelDate(const QString& text);
+
 // "0.00" for 0 (and for an unreadable value); "-" when negative; grouped; two decimals.
 QString formatToTwoDecimalPlaces(std::optional<double> value);
 

@@ -1,4 +1,5 @@
 #include "ui/desktop/buyer_settings/buyer_settings_shell.h"
+#include "ui/desktop/buyer_settings/settings_form_row.h"
 
 #include "core/async/async.h"
 #include "core/common/app_dialog.h"
@@ -28,7 +29,7 @@ QString pillStyle(bool selected)
 {
     return selected ? QStringLiteral("QPushButton{background:#E6E8EC;color:#12151A;border:none;border-radius:%1px;padding:0 18px;}")
                     : QStringLiteral("QPushButton{background:rgba(255,255,255,18);color:#9BA1AB;border:none;border-radius:%1px;padding:0 18px;}"
-                                     "QPushButton:hover,QPushButton:focus{color:white;border:1px solid white;}"
+                                     "QPushButton:hover,QPushButton[keyFocus=\"true\"]{color:white;border:1px solid white;}"
                                      "QPushButton:disabled{color:rgba(155,161,171,102);background:rgba(255,255,255,7);}");
 }
 
@@ -154,6 +155,7 @@ BuyerSettingsShell::BuyerSettingsShell(ProviderContainer& container, AppRouter& 
         pill->setProperty("selected", selected);
         pill->setCursor(entry.disabled ? Qt::ForbiddenCursor : selected ? Qt::ArrowCursor : Qt::PointingHandCursor);
         pill->setFocusPolicy(selected || entry.disabled ? Qt::NoFocus : Qt::StrongFocus);
+        markKeyboardFocus(pill);
         const BuyerSettingsTab target = entry.tab;
         if (!selected && !entry.disabled)
             connect(pill, &QPushButton::clicked, this, [this, target] { m_router.go(buyerSettingsTabRoute(target)); });

@@ -22,6 +22,8 @@
 #include "ui/desktop/resale_certificate/add_resale_cert_dialog.h"
 #include "ui/desktop/common/address_input.h"
 #include "ui/desktop/common/email_tag_input.h"
+#include "features/seller_settings/seller_settings_models.h"
+#include "ui/desktop/seller_settings/seller_settings_tabs.h"
 #include "ui/desktop/common/file_upload_input.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/router/screen_registry.h"
@@ -1060,6 +1062,12 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
     setWindowTitle(m_existing ? QStringLiteral("Edit Ship-to") : QStringLiteral("Create New Ship-to"));
     setStyleSheet(QStringLiteral("QDialog{background:#171A20;} QLabel{color:white;}") + kFieldStyle);
     setMinimumWidth(760);
+    const BuyerSettingsModel& settings = container.read(buyerSettingsProvider).state().model;
+    const int locationCount = int(settings.shipments.items.size());
+    const bool zdx = container.read(clientConfigProvider).state().isZdx();
+    // The company address the checkbox copies: only one with a first line.
+    if (!settings.company.address.line1.isEmpty())
+        m_company = settings.company.address;
     ShipmentFormModel m = m_existing.value_or(ShipmentFormModel{});
     if (!m_existing && prefill)
         m.address = *prefill;
@@ -1070,6 +1078,18 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
         edit->setObjectName(key);
         return edit;
     };
+    if (zdx && m_existing && m_existing->hasApproval) {
+        const ShipmentApproval approval = m_existing->approval;
+        m_status = new QLabel(approval == ShipmentApproval::approved   ? QStringLiteral("Approved")
+                              : approval == ShipmentApproval::rejected ? QStringLiteral("Rejected")
+                                                                       : QStringLiteral("Pending"),
+                              this);
+        m_status->setObjectName(QStringLiteral("shipment.status"));
+        m_status->setStyleSheet(QStringLiteral("color:%1;").arg(approval == ShipmentApproval::approved   ? QStringLiteral("#32D583")
+                                                                 : approval == ShipmentApproval::rejected ? QStringLiteral("#FF5A5F")
+                                                                                                          : QStringLiteral("#FDB022")));
+        column->addWidget(new SettingsFormRow(QStringLiteral("Status"), m_status, true, this));
+    }
     m_nickname = line(m.locationNickName, QStringLiteral("shipment.nickname"));
     column->addWidget(new SettingsFormRow(QStringLiteral("Location Nickname"), m_nickname, true, this));
     AddressInputInputs address;
@@ -1082,15 +1102,20 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
         if (!self || !self->m_container)
             return;
         const AddressInputValue previous = toInputValue(self->m_addressValue);
-        self->m_addressValue = fromInputValue(value, self->m_existing ? self->m_existing->address : CompanyAddressValue{},
-                                              self->m_container->read(refStatesProvider).state());
+        self->m_addressValue = fromInputValue(value, self->m_addressValue, self->m_container->read(refStatesProvider).state());
         if (value.stateOrZipChangedFrom(previous))
             launchDetached(QStringLiteral("ShipToEditor.stateZip"),
                            self->m_container->read(buyerSettingsActionsProvider).validateShipmentStateZip(self->m_addressValue));
     };
     m_address = new AddressInput(address, this);
     m_address->setObjectName(QStringLiteral("shipment.address"));
-    auto* addressRow = new SettingsFormRow(QStringLiteral("Address"), m_address, true, this);
+    m_sameAsCompany = new SameAsCompanyAddressCheckbox(this);
+    m_sameAsCompany->setObjectName(QStringLiteral("shipment.sameAsCompany"));
+    m_sameAsCompany->setState(false, m_company.has_value());
+    connect(m_sameAsCompany, &SameAsCompanyAddressCheckbox::toggleRequested, this, &ShipToEditorDialog::toggleSameAsCompany);
+    SettingsFormRowOptions addressOptions;
+    addressOptions.labelBelow = m_sameAsCompany;
+    auto* addressRow = new SettingsFormRow(QStringLiteral("Address"), m_address, addressOptions, this);
     new buyer_settings_tabs_detail::FitAddressToFormRow(m_address, addressRow, 560);
     column->addWidget(addressRow);
 
@@ -1122,37 +1147,60 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
     }
     column->addWidget(new SettingsFormRow(QStringLiteral("Receiving Hours"), hours, true, this));
 
-    SettingsMenuFieldInputs appt;
-    appt.options = {MenuOption{QVariant(true), QStringLiteral("Yes"), true, QString()},
-                    MenuOption{QVariant(false), QStringLiteral("No"), true, QString()}};
-    appt.value = QVariant(m.deliveryApptRequired);
-    appt.accessiblePrefix = QStringLiteral("Delivery appointment required, ");
-    appt.onSelected = [this](const QVariant& v) {
-        m_apptRequired = v.toBool();
-        // The contact becomes required with an appointment: show it at once.
-        refreshErrors();
-    };
+    // The documents' recipients, the appointment and its contact are not asked of the ZDX tenant.
     m_apptRequired = m.deliveryApptRequired;
-    m_appointment = new SettingsMenuField(appt, this);
-    m_appointment->setObjectName(QStringLiteral("shipment.apptRequired"));
-    column->addWidget(new SettingsFormRow(QStringLiteral("Delivery Appt Required?"), m_appointment, true, this));
-    const QString contactKeys[] = {QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("phone"), QStringLiteral("email")};
-    const QString contactTexts[] = {m.deliveryContact.firstName, m.deliveryContact.lastName, m.deliveryContact.phone, m.deliveryContact.email};
-    const QString contactLabels[] = {QStringLiteral("Contact First Name"), QStringLiteral("Contact Last Name"),
-                                     QStringLiteral("Contact Phone"), QStringLiteral("Contact Email")};
-    for (int i = 0; i < 4; ++i) {
-        m_contact[i] = line(contactTexts[i], QStringLiteral("shipment.contact.") + contactKeys[i]);
-        column->addWidget(new SettingsFormRow(contactLabels[i], m_contact[i], true, this));
+    if (!zdx) {
+        m_docsEmails = m.shippingDocsEmails;
+        EmailTagInputInputs docs;
+        docs.maxEmails = 5;
+        docs.initialEmails = m_docsEmails;
+        docs.semanticLabel = QStringLiteral("Email shipping docs to");
+        docs.onChanged = [self](const QStringList& list) {
+            if (self)
+                self->m_docsEmails = list;
+        };
+        m_docs = new EmailTagInput(docs, this);
+        m_docs->setObjectName(QStringLiteral("shipment.docsEmail"));
+        column->addWidget(new SettingsFormRow(QStringLiteral("Email Docs To"), m_docs, true, this));
+
+        SettingsMenuFieldInputs appt;
+        appt.options = {MenuOption{QVariant(true), QStringLiteral("Yes"), true, QString()},
+                        MenuOption{QVariant(false), QStringLiteral("No"), true, QString()}};
+        appt.value = QVariant(m.deliveryApptRequired);
+        appt.accessiblePrefix = QStringLiteral("Delivery appointment required, ");
+        appt.onSelected = [this](const QVariant& v) { setAppointmentRequired(v.toBool()); };
+        m_appointment = new SettingsMenuField(appt, this);
+        m_appointment->setObjectName(QStringLiteral("shipment.apptRequired"));
+        column->addWidget(new SettingsFormRow(QStringLiteral("Delivery Appt Required?"), m_appointment, true, this));
+        const QString contactKeys[] = {QStringLiteral("firstName"), QStringLiteral("lastName"), QStringLiteral("phone")};
+        const QString contactTexts[] = {m.deliveryContact.firstName, m.deliveryContact.lastName, m.deliveryContact.phone};
+        const QString contactLabels[] = {QStringLiteral("Contact First Name"), QStringLiteral("Contact Last Name"),
+                                         QStringLiteral("Contact Phone")};
+        for (int i = 0; i < 3; ++i) {
+            m_contact[i] = line(contactTexts[i], QStringLiteral("shipment.contact.") + contactKeys[i]);
+            column->addWidget(new SettingsFormRow(contactLabels[i], m_contact[i], true, this));
+        }
+        m_contactEmails = seller::splitContactEmails(m.deliveryContact.email);
+        EmailTagInputInputs contactEmail;
+        contactEmail.maxEmails = 5;
+        contactEmail.initialEmails = m_contactEmails;
+        contactEmail.semanticLabel = QStringLiteral("Delivery contact email");
+        contactEmail.onChanged = [self](const QStringList& list) {
+            if (self)
+                self->m_contactEmails = list;
+        };
+        m_contactEmail = new EmailTagInput(contactEmail, this);
+        m_contactEmail->setObjectName(QStringLiteral("shipment.contact.email"));
+        column->addWidget(new SettingsFormRow(QStringLiteral("Contact Email"), m_contactEmail, true, this));
     }
-    m_docs = line(m.shippingDocsEmails.join(QStringLiteral(", ")), QStringLiteral("shipment.docsEmail"));
-    column->addWidget(new SettingsFormRow(QStringLiteral("Email Docs To"), m_docs, true, this));
     m_default = new QComboBox(this);
     m_default->setObjectName(QStringLiteral("shipment.isDefault"));
     m_default->addItems({QStringLiteral("No"), QStringLiteral("Yes")});
-    // The first location is always saved as the default: say so from the start.
-    const bool first = !m_existing && container.read(buyerSettingsProvider).state().model.shipments.items.isEmpty();
-    m_default->setCurrentIndex(m.isDefault || first ? 1 : 0);
-    column->addWidget(new SettingsFormRow(QStringLiteral("Set as Default"), m_default, false, this));
+    // The first location, and the default itself, are the default: shown as Yes, not to be changed here.
+    const bool defaultLocked = (!m_existing && locationCount == 0) || (m_existing && m_existing->isDefault);
+    m_default->setCurrentIndex(m.isDefault || defaultLocked ? 1 : 0);
+    m_default->setEnabled(!defaultLocked);
+    column->insertWidget(m_status ? 1 : 0, new SettingsFormRow(QStringLiteral("Set as Default"), m_default, true, this));
     m_errors = new QLabel(this);
     m_errors->setObjectName(QStringLiteral("shipment.errors"));
     m_errors->setStyleSheet(QStringLiteral("color:#FF5A5F;"));
@@ -1162,6 +1210,10 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
     m_delete = new QPushButton(QStringLiteral("Delete"), this);
     m_delete->setObjectName(QStringLiteral("shipment.delete"));
     m_delete->setVisible(m_existing && m_existing->id);
+    // Only one of several locations, and not the default, can be deleted.
+    m_deleteActive = m_existing && m_existing->id && locationCount >= 2 && !m_existing->isDefault;
+    if (!m_deleteActive)
+        m_delete->setStyleSheet(QStringLiteral("QPushButton{color:rgba(255,255,255,77);}"));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_save = new QPushButton(QStringLiteral("Save"), this);
     m_save->setObjectName(QStringLiteral("shipment.save"));
@@ -1179,7 +1231,7 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
             });
     });
     connect(m_delete, &QPushButton::clicked, this, [self] {
-        if (self)
+        if (self && self->m_deleteActive)
             launch(QStringLiteral("ShipToEditor.delete"), [self]() -> QCoro::Task<void> {
                 if (self)
                     co_await self->remove();
@@ -1187,6 +1239,21 @@ ShipToEditorDialog::ShipToEditorDialog(ProviderContainer& container, std::option
     });
     m_errorWatch = container.read(shipmentFormErrorsProvider).listen([this](const auto&, const auto&) { refreshErrors(); });
     container.read(shipmentFormErrorsProvider).set(FormErrors{});
+}
+
+// Checking copies the company address whole and locks the address input; unchecking leaves the copy editable.
+void ShipToEditorDialog::toggleSameAsCompany()
+{
+    if (!m_company)
+        return;
+    m_sameAsCompanyChecked = !m_sameAsCompanyChecked;
+    if (m_sameAsCompanyChecked)
+        m_addressValue = *m_company;
+    m_sameAsCompany->setState(m_sameAsCompanyChecked, true);
+    AddressInputInputs in = m_address->inputs();
+    in.value = toInputValue(m_addressValue);
+    in.locked = m_sameAsCompanyChecked;
+    m_address->setInputs(in);
 }
 
 QCoro::Task<void> showShipmentEditorDialog(QPointer<ProviderContainer> container, QPointer<QWidget> opener)
@@ -1216,9 +1283,12 @@ ShipmentFormModel ShipToEditorDialog::value() const
     ShipmentFormModel m = m_existing.value_or(ShipmentFormModel{});
     m.locationNickName = m_nickname->text();
     m.address = m_addressValue;
-    m.deliveryApptRequired = m_apptRequired;
-    m.deliveryContact = DeliveryContact{m_contact[0]->text(), m_contact[1]->text(), digitsOnly(m_contact[2]->text()), m_contact[3]->text()};
-    m.shippingDocsEmails = splitEmails(m_docs->text());
+    if (m_appointment) {
+        m.deliveryApptRequired = m_apptRequired;
+        m.deliveryContact = DeliveryContact{m_contact[0]->text(), m_contact[1]->text(), digitsOnly(m_contact[2]->text()),
+                                            seller::joinContactEmails(m_contactEmails)};
+        m.shippingDocsEmails = m_docsEmails;
+    }
     m.isDefault = m_default->currentIndex() == 1;
     m.receivingHours = m_hours;
     return m;
@@ -1226,8 +1296,32 @@ ShipmentFormModel ShipToEditorDialog::value() const
 
 void ShipToEditorDialog::setAppointmentRequired(bool required)
 {
+    if (!m_appointment)
+        return;
     m_apptRequired = required;
     m_appointment->setValue(QVariant(required));
+    // Without an appointment there is no contact to keep.
+    if (!required) {
+        for (QLineEdit* field : m_contact)
+            field->clear();
+        m_contactEmails.clear();
+        EmailTagInputInputs in;
+        in.maxEmails = 5;
+        in.semanticLabel = QStringLiteral("Delivery contact email");
+        QPointer<ShipToEditorDialog> self(this);
+        in.onChanged = [self](const QStringList& list) {
+            if (self)
+                self->m_contactEmails = list;
+        };
+        auto* fresh = new EmailTagInput(in, this);
+        fresh->setObjectName(QStringLiteral("shipment.contact.email"));
+        if (auto* row = qobject_cast<SettingsFormRow*>(m_contactEmail->parentWidget())) {
+            auto* replacement = new SettingsFormRow(QStringLiteral("Contact Email"), fresh, true, this);
+            layout()->replaceWidget(row, replacement);
+            row->deleteLater();
+        }
+        m_contactEmail = fresh;
+    }
     refreshErrors();
 }
 
@@ -1262,7 +1356,8 @@ void ShipToEditorDialog::refreshErrors()
     m_address->setInputs(in);
     const bool contactRequired = m_apptRequired;
     for (QLineEdit* field : m_contact)
-        field->setPlaceholderText(contactRequired ? QStringLiteral("Required") : QString());
+        if (field)
+            field->setPlaceholderText(contactRequired ? QStringLiteral("Required") : QString());
 }
 
 void ShipToEditorDialog::setBusy(bool busy)
@@ -1293,7 +1388,7 @@ QCoro::Task<bool> ShipToEditorDialog::save()
 
 QCoro::Task<bool> ShipToEditorDialog::remove()
 {
-    if (!m_container || !m_existing || !m_existing->id)
+    if (!m_container || !m_existing || !m_existing->id || !m_deleteActive)
         co_return false;
     QPointer<ShipToEditorDialog> self(this);
     QPointer<ProviderContainer> container = m_container;

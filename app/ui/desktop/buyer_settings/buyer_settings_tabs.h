@@ -31,6 +31,7 @@ namespace ferrolyn {
 class AppRouter;
 class AddressInput;
 class EmailTagInput;
+class SameAsCompanyAddressCheckbox;
 class FileUploadInput;
 class FormInputField;
 class FocusHandle;
@@ -204,14 +205,22 @@ public:
     AddressInput* addressField() const { return m_address; }
     SettingsMenuField* appointmentField() const { return m_appointment; }
     void setAppointmentRequired(bool required);
+    // First name, last name, phone; null where the tenant has no contact rows.
     QLineEdit* contactField(int index) const { return m_contact[index]; }
-    QLineEdit* docsField() const { return m_docs; }
+    EmailTagInput* contactEmailField() const { return m_contactEmail; }
+    EmailTagInput* docsField() const { return m_docs; }
     SettingsMenuField* hoursFrom(int day) const { return m_from[day]; }
     SettingsMenuField* hoursTo(int day) const { return m_to[day]; }
     const QList<ReceivingHoursRow>& hours() const { return m_hours; }
     QLabel* errorsLabel() const { return m_errors; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* deleteButton() const { return m_delete; }
+    // Delete does something (at least two locations and this one not the default).
+    bool deleteActive() const { return m_deleteActive; }
+    QComboBox* defaultField() const { return m_default; }
+    SameAsCompanyAddressCheckbox* sameAsCompanyBox() const { return m_sameAsCompany; }
+    // The "Status" row's text, null when the row is absent.
+    QLabel* statusValue() const { return m_status; }
 
     QCoro::Task<bool> save();
     QCoro::Task<bool> remove();
@@ -220,17 +229,26 @@ private:
     void refreshErrors();
     void refreshHours(int day);
     void setBusy(bool busy);
+    void toggleSameAsCompany();
 
     QPointer<ProviderContainer> m_container;
     std::optional<ShipmentFormModel> m_existing;
     CompanyAddressValue m_addressValue;
+    std::optional<CompanyAddressValue> m_company;
+    bool m_sameAsCompanyChecked = false;
+    SameAsCompanyAddressCheckbox* m_sameAsCompany = nullptr;
+    QLabel* m_status = nullptr;
+    bool m_deleteActive = false;
+    QStringList m_docsEmails;
+    QStringList m_contactEmails;
+    EmailTagInput* m_contactEmail = nullptr;
     QLineEdit* m_nickname = nullptr;
     AddressInput* m_address = nullptr;
     SettingsMenuField* m_appointment = nullptr;
     bool m_apptRequired = false;
     QList<ReceivingHoursRow> m_hours;
-    QLineEdit* m_contact[4] = {};
-    QLineEdit* m_docs = nullptr;
+    QLineEdit* m_contact[3] = {};
+    EmailTagInput* m_docs = nullptr;
     SettingsMenuField* m_from[5] = {};
     SettingsMenuField* m_to[5] = {};
     QComboBox* m_default = nullptr;

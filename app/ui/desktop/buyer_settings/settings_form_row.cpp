@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 #include <cmath>
 
@@ -383,6 +384,40 @@ void FileUploadViewLink::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+namespace settings_form_row_detail {
+
+class KeyboardFocusMark : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+            return false;
+        auto* pill = static_cast<QWidget*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool fromKeys = event->type() == QEvent::FocusIn &&
+                              (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                               reason == Qt::ShortcutFocusReason);
+        if (pill->property("keyFocus").toBool() != fromKeys) {
+            pill->setProperty("keyFocus", fromKeys);
+            pill->style()->unpolish(pill);
+            pill->style()->polish(pill);
+            pill->update();
+        }
+        return false;
+    }
+};
+
+} // namespace settings_form_row_detail
+
+void markKeyboardFocus(QWidget* pill)
+{
+    pill->setProperty("keyFocus", false);
+    pill->installEventFilter(new settings_form_row_detail::KeyboardFocusMark(pill));
 }
 
 } // namespace ferrolyn

@@ -148,4 +148,10 @@ private:
     ScaleBinding* m_scale;
 };
 
+// Marks a settings tab pill with the property "keyFocus" while it holds focus
+// that came from the keyboard (Tab, Backtab, a shortcut), so its style shows
+// the focus ring only then: focus handed on by the window or by a control that
+// turned inert does not make a second tab look selected.
+void markKeyboardFocus(QWidget* pill);
+
 } // namespace ferrolyn

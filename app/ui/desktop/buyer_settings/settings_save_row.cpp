@@ -137,7 +137,12 @@ void SettingsSaveRow::refresh()
     const BuyerSettingsSaveHandle* handle = pageHandle();
     const bool loaded = !m_in.documentLoaded || m_in.documentLoaded();
     const bool saving = m_statusHolder->state() == SaveStatus::saving;
-    m_save->setEnabled(loaded && handle && handle->isDirty && handle->save && !saving);
+    const bool enabled = loaded && handle && handle->isDirty && handle->save && !saving;
+    // A focused button that turns inert would pass its focus on to the next control
+    // (a tab pill, which then looks selected beside the current tab): it lets go instead.
+    if (!enabled && m_save->hasFocus())
+        m_save->clearFocus();
+    m_save->setEnabled(enabled);
     m_save->setCursor(m_save->isEnabled() ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
     m_status->setText(saving ? QStringLiteral("Saving\u2026") : QStringLiteral("Saved"));
     m_status->setStyleSheet(saving ? QStringLiteral("color:#4DA3FF;") : QStringLiteral("color:#3DD68C;"));

@@ -197,9 +197,16 @@ protected:
                                       : addressValueTextStyle();
         p.setFont(m_owner->m_scale->font(st));
         p.setPen(st.color);
-        const QRect inner = rect().adjusted(m_owner->m_scale->px(kTextInset), 0, -m_owner->m_scale->px(4), 0);
+        const QString text = code.isEmpty() ? QStringLiteral("STATE") : code;
+        // The wide placeholder face does not fit the usual inset: a text that would be cut
+        // gives up part of its left inset first (never less than 2 px).
+        const int right = m_owner->m_scale->px(4);
+        const int advance = p.fontMetrics().horizontalAdvance(text);
+        const int left = std::max(std::min(m_owner->m_scale->px(kTextInset), width() - right - advance),
+                                  std::min(m_owner->m_scale->px(kTextInset), m_owner->m_scale->px(2)));
+        const QRect inner = rect().adjusted(left, 0, -right, 0);
         p.setClipRect(inner);
-        p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, code.isEmpty() ? QStringLiteral("STATE") : code);
+        p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, text);
     }
     void keyPressEvent(QKeyEvent* e) override
     {

@@ -23,9 +23,11 @@
 #include "ui/desktop/order_summary/order_cost_details.h"
 #include "ui/desktop/order_summary/order_summary.h"
 #include "ui/desktop/vendor_chat/order_chat_section.h"
+#include "ui/desktop/instant_price_search/share_pricing_panel.h"
 
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -172,11 +174,21 @@ OrderManagementView::OrderManagementView(ProviderContainer& container, QWidget* 
     m_rightColumn->addWidget(m_chatSlot, 1);
     placeOrderChatSection(container, m_chatSlot);
 
+    // The right pane scrolls once the account-setup card makes it taller than the window.
+    auto* rightScroll = new QScrollArea;
+    rightScroll->setObjectName(QStringLiteral("orderManagementRightScroll"));
+    rightScroll->setWidgetResizable(true);
+    rightScroll->setFrameShape(QFrame::NoFrame);
+    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rightScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    rightScroll->viewport()->setAutoFillBackground(false);
+    rightScroll->setWidget(m_right);
+
     DesktopModuleBodyParts parts;
     parts.leftPanel = left;
     parts.showLeftDivider = true;
     parts.center = m_center;
-    parts.rightWindow = m_right;
+    parts.rightWindow = rightScroll;
     parts.rightWindowFillsHeight = true;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -208,6 +220,22 @@ OrderManagementView::OrderManagementView(ProviderContainer& container, QWidget* 
         connect(buyer->editController(), &OrderEditController::changed, this, [this] { rebuildRight(); });
     rebuildLeft();
     rebuildRight();
+    // The account-setup card follows the setup status and the location.
+    if (const auto& watch = container.read(accountSetupCardSeamProvider).watcher())
+        m_setupWatch = watch(container, [this] { refreshSetupCard(); });
+    refreshSetupCard();
+}
+
+void OrderManagementView::refreshSetupCard()
+{
+    if (m_setupCard)
+        m_setupCard->deleteLater();
+    const auto& build = m_container.read(accountSetupCardSeamProvider).builder();
+    m_setupCard = build ? build(m_container, m_right) : nullptr;
+    if (m_setupCard)
+        m_rightColumn->insertWidget(m_rightColumn->indexOf(m_chatSlot), m_setupCard);
+    // Under the card the chat keeps a height of its own; without it, the chat takes what is left.
+    m_chatSlot->setMinimumHeight(m_setupCard ? 400 : 0);
 }
 
 OrderManagementView::~OrderManagementView()
@@ -302,7 +330,9 @@ void OrderManagementView::rebuildRight()
     }
     SellerLedgerInputs in;
     in.materialTotal = formatOrderCostDetailsAmount(d.poPrice);
-    if (d.hasOrderLevelDispute)
+    // A settled dispute leaves its object on the order: only an order still in dispute has pending changes.
+    const bool pendingChanges = d.hasOrderLevelDispute && d.isInDispute;
+    if (pendingChanges)
         in.pendingChangeOrders = formatOrderCostDetailsAmount(d.pendingAmount.value_or(0));
     if (d.showsRestockingFeeRow())
         in.restockingFee = formatOrderCostDetailsAmount(d.restockingFee.value_or(0));
@@ -311,9 +341,9 @@ void OrderManagementView::rebuildRight()
                                                                                           : QStringLiteral("Exempt");
     else
         in.salesTax = formatOrderCostDetailsAmount(d.salesTax);
-    const std::optional<double> total = d.hasOrderLevelDispute ? d.totalPendingAmount : d.totalPurchase;
+    const std::optional<double> total = pendingChanges ? d.totalPendingAmount : d.totalPurchase;
     in.totalSale = formatOrderCostDetailsAmount(total.value_or(d.poPrice));
-    in.hasPendingChanges = d.hasOrderLevelDispute;
+    in.hasPendingChanges = pendingChanges;
     const int staged = m_subs->staging->state().count();
     in.replyCount = staged;
     if (staged > 0)

@@ -56,11 +56,14 @@ public:
     bool leftPaneLoading() const;
     OrderManagementLedger* buyerLedger() const { return m_buyerLedger; }
     SellerOrderManagementLedger* sellerLedger() const { return m_sellerLedger; }
+    // The account-setup card between the money summary and the chat, while it applies.
+    QWidget* accountSetupCard() const { return m_setupCard; }
 
 private:
     void rebuildLeft();
     void rebuildRight();
     void submitSellerReplies();
+    void refreshSetupCard();
 
     ProviderContainer& m_container;
     QPointer<ProviderContainer> m_guarded;
@@ -77,6 +80,8 @@ private:
     QWidget* m_chatSlot = nullptr;
     OrderManagementLedger* m_buyerLedger = nullptr;
     SellerOrderManagementLedger* m_sellerLedger = nullptr;
+    QPointer<QWidget> m_setupCard;
+    std::shared_ptr<void> m_setupWatch;
     struct Subscriptions;
     std::unique_ptr<Subscriptions> m_subs;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

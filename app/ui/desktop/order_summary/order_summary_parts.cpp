@@ -178,6 +178,11 @@ void MethodOfPaymentRow::mousePressEvent(QMouseEvent* event)
     // The click's own focus (given before this press arrives) leaves the opening to the click.
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
+    // A menu that focus opened a moment ago (focus handed over as this click began) stays open.
+    const bool justOpened = isMenuOpen() && m_openedByFocus.isValid() && m_openedByFocus.elapsed() < 300;
+    m_openedByFocus.invalidate();
+    if (justOpened)
+        return;
     toggle();
 }
 
@@ -224,8 +229,10 @@ void MethodOfPaymentRow::keyPressEvent(QKeyEvent* event)
 void MethodOfPaymentRow::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    if (m_in.enabled && !isMenuOpen() && event->reason() != Qt::MouseFocusReason)
+    if (m_in.enabled && !isMenuOpen() && event->reason() != Qt::MouseFocusReason) {
         open();
+        m_openedByFocus.start();
+    }
     update();
 }
 

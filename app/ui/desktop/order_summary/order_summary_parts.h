@@ -5,6 +5,7 @@
 
 #include "features/purchase_order/models/share_quote_summary.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -70,6 +71,9 @@ private:
     std::unique_ptr<OverlayEntry> m_entry;
     QPointer<OptionsMenuStandard> m_menu;
     std::optional<QString> m_highlight;
+    // When focus arriving by other means than this click opened the menu: the click that
+    // follows at once is the same gesture and leaves it open.
+    QElapsedTimer m_openedByFocus;
     CloseOverlayOnRouteCovered* m_routeCover = nullptr;
     ScaleBinding* m_scale = nullptr;
 };

@@ -4,11 +4,21 @@
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/seller_settings/seller_settings.h"
 
-#include <QComboBox>
-#include <QFormLayout>
+#include "features/buyer_settings/buyer_settings_rules.h"
+#include "ui/desktop/buyer_settings/settings_form_row.h"
+#include "ui/desktop/common/address_input.h"
+#include "ui/desktop/primitives/form_input_field.h"
+#include "ui/desktop/seller_orders/claim_dialogs.h"
+#include "ui/shared/focus_handle.h"
+#include "ui/shared/input_formatters.h"
+#include "ui/shared/text_controller.h"
+#include "ui/responsive/ui_scale.h"
+
+#include <cmath>
+
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include "ui/desktop/seller_orders/claim_dialogs.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -20,29 +30,19 @@
 namespace ferrolyn {
 
 namespace onboarding_gate_detail {
-const QString kField = QStringLiteral(
-    "QLineEdit, QComboBox { background: #24262D; color: white; border: 1px solid #4A4C55; border-radius: 6px;"
-    " padding: 0 10px; min-height: 40px; } QLineEdit[error=\"true\"], QComboBox[error=\"true\"] {"
-    " border-color: #FF5A5A; }");
-
-QString digitsOf(const QString& text)
-{
-    QString out;
-    for (const QChar c : text)
-        if (c.isDigit())
-            out += c;
-    return out;
-}
+// The phone form on every edit, the caret at the end.
+class GatePhoneFormatter final : public TextInputFormatter {
+public:
+    TextEditingValue formatEditUpdate(const TextEditingValue&, const TextEditingValue& next) const override
+    {
+        return TextEditingValue::caretAtEnd(formatSellerGatePhone(next.text));
+    }
+};
 } // namespace onboarding_gate_detail
 
 QString formatSellerGatePhone(const QString& text)
 {
-    const QString d = onboarding_gate_detail::digitsOf(text).left(10);
-    if (d.size() <= 3)
-        return d;
-    if (d.size() <= 6)
-        return d.left(3) + QLatin1Char('-') + d.mid(3);
-    return d.left(3) + QLatin1Char('-') + d.mid(3, 3) + QLatin1Char('-') + d.mid(6);
+    return formatPhoneDigits(text);
 }
 
 SellerOnboardingGateDialog::SellerOnboardingGateDialog(ProviderContainer& container, QWidget* parent)
@@ -52,7 +52,7 @@ SellerOnboardingGateDialog::SellerOnboardingGateDialog(ProviderContainer& contai
     using namespace onboarding_gate_detail;
     setFixedWidth(757);
     setAccessibleName(QStringLiteral("Seller onboarding reminder. WE NEED A LITTLE MORE INFO..."));
-    setStyleSheet(kField + QStringLiteral(" QLabel { color: white; }"));
+    setStyleSheet(QStringLiteral("QLabel { color: white; } QLabel[fieldError=\"true\"] { color: #FF5A5A; font-size: 12px; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(40, 36, 40, 28);
     column->setSpacing(14);
@@ -67,51 +67,59 @@ SellerOnboardingGateDialog::SellerOnboardingGateDialog(ProviderContainer& contai
 
     const SellerSettingsModel settings = container.read(sellerSettingsProvider).state();
     const CompanyAddressValue& a = settings.company.address;
-    auto* form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignLeft);
-    form->setHorizontalSpacing(24);
-    auto edit = [this](const QString& text, const QString& hint, const QString& accessible) {
-        auto* e = new QLineEdit(text, this);
-        e->setPlaceholderText(hint);
-        e->setAccessibleName(accessible);
-        return e;
+    m_value = AddressInputValue{a.line1, a.line2, a.city,
+                                a.stateCode.isEmpty() ? std::nullopt : std::optional<QString>(a.stateCode), a.zip};
+
+    // The field with its "required" line under it.
+    auto withMessage = [this](QWidget* field, QLabel*& message) {
+        auto* box = new QWidget(this);
+        auto* stack = new QVBoxLayout(box);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(4);
+        stack->addWidget(field);
+        message = new QLabel(box);
+        message->setProperty("fieldError", true);
+        message->hide();
+        stack->addWidget(message);
+        return box;
     };
-    m_line1 = edit(a.line1, QStringLiteral("Address line 1"), QStringLiteral("Company address line 1"));
-    m_line2 = edit(a.line2, QStringLiteral("Address line 2"), QStringLiteral("Company address line 2"));
-    m_city = edit(a.city, QStringLiteral("City"), QStringLiteral("City"));
-    m_state = new QComboBox(this);
-    m_state->setAccessibleName(QStringLiteral("State"));
-    m_state->addItem(QString());
+
+    QPointer<SellerOnboardingGateDialog> self = this;
+    AddressInputInputs address;
+    address.value = m_value;
+    address.label = QStringLiteral("Deliver To");
+    address.semanticsLabel = QStringLiteral("Company address");
     for (const StateRef& s : container.read(refStatesProvider).state())
-        m_state->addItem(s.code);
-    m_state->setCurrentIndex(std::max(0, m_state->findText(a.stateCode)));
-    m_zip = edit(a.zip, QStringLiteral("Zip"), QStringLiteral("Zip"));
-    auto* address = new QWidget(this);
-    auto* addressColumn = new QVBoxLayout(address);
-    addressColumn->setContentsMargins(0, 0, 0, 0);
-    addressColumn->setSpacing(8);
-    addressColumn->addWidget(m_line1);
-    addressColumn->addWidget(m_line2);
-    auto* cityRow = new QHBoxLayout;
-    cityRow->addWidget(m_city, 2);
-    cityRow->addWidget(m_state, 1);
-    cityRow->addWidget(m_zip, 1);
-    addressColumn->addLayout(cityRow);
-    form->addRow(QStringLiteral("Company Address"), address);
-    m_phone = edit(formatSellerGatePhone(settings.user.phone), QStringLiteral("Phone number"),
-                   QStringLiteral("Your Phone Number"));
-    connect(m_phone, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const QString formatted = formatSellerGatePhone(text);
-        if (formatted != text) {
-            m_phone->setText(formatted);
-            m_phone->setCursorPosition(int(formatted.size()));
-        }
-    });
-    form->addRow(QStringLiteral("Your Phone Number"), m_phone);
-    column->addLayout(form);
-    m_fields = {{QStringLiteral("line1"), m_line1}, {QStringLiteral("city"), m_city},
-                {QStringLiteral("state"), m_state}, {QStringLiteral("zip"), m_zip},
-                {QStringLiteral("phone"), m_phone}};
+        address.stateCodes << s.code;
+    address.onChanged = [self](const AddressInputValue& v) {
+        if (self)
+            self->setAddress(v);
+    };
+    address.onFocusChanged = [self](bool focused) {
+        if (self && self->m_addressRow)
+            self->m_addressRow->setActive(focused);
+    };
+    m_address = new AddressInput(address, this);
+    m_address->setObjectName(QStringLiteral("sellerGate.address"));
+    m_addressRow = new SettingsFormRow(QStringLiteral("Company Address"), withMessage(m_address, m_addressMessage), true, this);
+    m_addressRow->installEventFilter(this);
+    column->addWidget(m_addressRow);
+
+    m_phoneText = new TextController(formatSellerGatePhone(settings.user.phone), this);
+    m_phoneFocus = new FocusHandle(this);
+    m_phoneFocus->setObjectName(QStringLiteral("SellerOnboardingGate/Phone"));
+    FormInputOptions phone;
+    phone.hint = QStringLiteral("Phone number");
+    phone.keyboardType = KeyboardKind::Phone;
+    phone.semanticsLabel = QStringLiteral("Your Phone Number");
+    phone.inputFormatters = InputFormatters{std::make_shared<GatePhoneFormatter>()};
+    m_phone = new FormInputField(m_phoneText, m_phoneFocus, phone, this);
+    m_phone->setObjectName(QStringLiteral("sellerGate.phone"));
+    SettingsFormRowOptions phoneRow;
+    phoneRow.showDivider = false;
+    m_phoneRow = new SettingsFormRow(QStringLiteral("Your Phone Number"), withMessage(m_phone, m_phoneMessage), phoneRow, this);
+    connect(m_phoneFocus, &FocusHandle::focusChanged, m_phoneRow, &SettingsFormRow::setActive);
+    column->addWidget(m_phoneRow);
 
     auto* note = new QLabel(QStringLiteral("All remaining profile details are found in your Settings, accessed by the "
                                            "gear icon in the header."),
@@ -148,32 +156,53 @@ SellerOnboardingGateDialog::SellerOnboardingGateDialog(ProviderContainer& contai
 
 QString SellerOnboardingGateDialog::statusText() const { return m_status->text(); }
 
+QLineEdit* SellerOnboardingGateDialog::phone() const { return m_phone->editor(); }
+
+void SellerOnboardingGateDialog::setAddress(const AddressInputValue& value)
+{
+    m_value = value;
+    AddressInputInputs in = m_address->inputs();
+    in.value = value;
+    m_address->setInputs(in);
+}
+
 void SellerOnboardingGateDialog::showErrors()
 {
-    for (auto it = m_fields.begin(); it != m_fields.end(); ++it) {
-        QWidget* field = it.value();
-        field->setProperty("error", m_errors.contains(it.key()));
-        field->setToolTip(m_errors.value(it.key()));
-        field->style()->unpolish(field);
-        field->style()->polish(field);
-    }
+    auto errorOf = [this](const char* key) {
+        const QString k = QString::fromLatin1(key);
+        return m_errors.contains(k) ? std::optional<QString>(m_errors.value(k)) : std::nullopt;
+    };
+    AddressInputInputs in = m_address->inputs();
+    in.line1Error = errorOf("line1");
+    in.cityError = errorOf("city");
+    in.stateError = errorOf("state");
+    in.zipError = errorOf("zip");
+    m_address->setInputs(in);
+    const std::optional<QString> addressError = in.line1Error ? in.line1Error : in.cityError ? in.cityError
+                                                : in.stateError ? in.stateError : in.zipError;
+    m_addressMessage->setText(addressError.value_or(QString()));
+    m_addressMessage->setVisible(addressError.has_value());
+    m_phone->setHasError(m_errors.contains(QStringLiteral("phone")));
+    m_phoneMessage->setText(m_errors.value(QStringLiteral("phone")));
+    m_phoneMessage->setVisible(m_errors.contains(QStringLiteral("phone")));
+    adjustSize();
 }
 
 QCoro::Task<void> SellerOnboardingGateDialog::save()
 {
     if (m_saving || !m_container)
         co_return;
-    const QString phone = onboarding_gate_detail::digitsOf(m_phone->text());
-    const QString stateCode = m_state->currentText().trimmed();
+    const QString phone = digitsOnly(m_phoneText->text());
+    const QString stateCode = m_value.state.value_or(QString()).trimmed();
     m_errors.clear();
     const QString required = QStringLiteral("required");
-    if (m_line1->text().trimmed().isEmpty())
+    if (m_value.address1.trimmed().isEmpty())
         m_errors.insert(QStringLiteral("line1"), required);
-    if (m_city->text().trimmed().isEmpty())
+    if (m_value.city.trimmed().isEmpty())
         m_errors.insert(QStringLiteral("city"), required);
     if (stateCode.isEmpty())
         m_errors.insert(QStringLiteral("state"), required);
-    if (m_zip->text().trimmed().isEmpty())
+    if (m_value.zip.trimmed().isEmpty())
         m_errors.insert(QStringLiteral("zip"), required);
     if (phone.size() < 10)
         m_errors.insert(QStringLiteral("phone"), required);
@@ -183,10 +212,10 @@ QCoro::Task<void> SellerOnboardingGateDialog::save()
 
     const SellerSettingsModel stored = m_container->read(sellerSettingsProvider).state();
     CompanyAddressValue address;
-    address.line1 = m_line1->text();
-    address.line2 = m_line2->text();
-    address.city = m_city->text();
-    address.zip = m_zip->text();
+    address.line1 = m_value.address1;
+    address.line2 = m_value.address2;
+    address.city = m_value.city;
+    address.zip = m_value.zip;
     address.stateCode = stateCode;
     address.stateId = seller::resolveStateId(stored.company.address, stateCode, m_container->read(refStatesProvider).state());
 
@@ -222,5 +251,21 @@ QCoro::Task<void> SellerOnboardingGateDialog::save()
 }
 
 void SellerOnboardingGateDialog::paintEvent(QPaintEvent*) { paintSellerDialogPanel(this, 16); }
+
+// The address editor takes the width its row offers.
+bool SellerOnboardingGateDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_addressRow || event->type() != QEvent::Resize)
+        return QWidget::eventFilter(watched, event);
+    const double factor = UiScale::of(this);
+    const int rowWidth = m_addressRow->width();
+    const double wanted = std::floor(SettingsFormRow::columnWidths(rowWidth, 0).second / std::max(factor, 0.01));
+    AddressInputInputs in = m_address->inputs();
+    if (rowWidth > 0 && !(in.width && std::abs(*in.width - wanted) < 1)) {
+        in.width = wanted;
+        m_address->setInputs(std::move(in));
+    }
+    return false;
+}
 
 } // namespace ferrolyn

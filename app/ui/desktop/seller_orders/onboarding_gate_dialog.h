@@ -5,17 +5,25 @@
 
 #include "core/async/async.h"
 #include "core/providers/provider.h"
+#include "features/purchase_order/models/address_input_value.h"
 
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
 
-class QComboBox;
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace ferrolyn {
+
+class AddressInput;
+class FocusHandle;
+class FormInputField;
+class SettingsFormRow;
+class TextController;
 
 // Digits only: "" / "123" / "123-456" / "123-456-7890" (cut to ten digits).
 QString formatSellerGatePhone(const QString& text);
@@ -25,12 +33,16 @@ class SellerOnboardingGateDialog : public QWidget {
 public:
     explicit SellerOnboardingGateDialog(ProviderContainer& container, QWidget* parent = nullptr);
 
-    QLineEdit* line1() const { return m_line1; }
-    QLineEdit* line2() const { return m_line2; }
-    QLineEdit* city() const { return m_city; }
-    QComboBox* state() const { return m_state; }
-    QLineEdit* zip() const { return m_zip; }
-    QLineEdit* phone() const { return m_phone; }
+    AddressInput* address() const { return m_address; }
+    // Replaces the edited address, as the address editor reports an edit.
+    void setAddress(const AddressInputValue& value);
+    AddressInputValue addressValue() const { return m_value; }
+    FormInputField* phoneField() const { return m_phone; }
+    QLineEdit* phone() const;
+    // The "required" line under the address row and under the phone row (empty while none).
+    QLabel* addressMessage() const { return m_addressMessage; }
+    QLabel* phoneMessage() const { return m_phoneMessage; }
+    SettingsFormRow* addressRow() const { return m_addressRow; }
     QPushButton* saveButton() const { return m_save; }
     QPushButton* closeButton() const { return m_close; }
     // The fields marked "required", by key ("line1", "city", "state", "zip", "phone").
@@ -45,22 +57,25 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QCoro::Task<void> save();
     void showErrors();
 
     QPointer<ProviderContainer> m_container;
-    QLineEdit* m_line1 = nullptr;
-    QLineEdit* m_line2 = nullptr;
-    QLineEdit* m_city = nullptr;
-    QComboBox* m_state = nullptr;
-    QLineEdit* m_zip = nullptr;
-    QLineEdit* m_phone = nullptr;
+    AddressInputValue m_value;
+    AddressInput* m_address = nullptr;
+    SettingsFormRow* m_addressRow = nullptr;
+    SettingsFormRow* m_phoneRow = nullptr;
+    TextController* m_phoneText = nullptr;
+    FocusHandle* m_phoneFocus = nullptr;
+    FormInputField* m_phone = nullptr;
+    QLabel* m_addressMessage = nullptr;
+    QLabel* m_phoneMessage = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_close = nullptr;
     QLabel* m_status = nullptr;
-    QMap<QString, QWidget*> m_fields;
     QMap<QString, QString> m_errors;
     bool m_saving = false;
     int m_savedPauseMs = 2000;

@@ -14,6 +14,9 @@
 #include "ui/desktop/seller_orders/claim_dialogs.h"
 #include "ui/desktop/seller_orders/onboarding_gate_dialog.h"
 #include "ui/desktop/seller_orders/preview_order_list.h"
+#include "ui/desktop/seller_orders/selected_order_pane.h"
+#include "ui/desktop/seller_orders/seller_order_details_panel.h"
+#include "ui/desktop/instant_price_search/share_pricing_panel.h"
 #include "ui/responsive/ui_scale.h"
 #include "ui/shared/blur.h"
 
@@ -21,7 +24,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPainter>
-#include <QPushButton>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -207,70 +210,55 @@ SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOr
     m_centreOrder->setStyleSheet(QStringLiteral("#sellerOrderPane { background: #24262D; border-radius: 8px; }"));
     auto* orderColumn = new QVBoxLayout(m_centreOrder);
     orderColumn->setContentsMargins(24, 16, 24, 16);
-    auto* nav = new QHBoxLayout;
-    m_previous = new QPushButton(QStringLiteral("\u2039 Previous"));
-    m_next = new QPushButton(QStringLiteral("Next \u203A"));
-    for (QPushButton* b : {m_previous, m_next}) {
-        b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; }"
-                                        " QPushButton:disabled { color: #55575F; }"));
-    }
-    nav->addWidget(m_previous);
-    nav->addStretch(1);
-    nav->addWidget(m_next);
-    orderColumn->addLayout(nav);
-    m_centreTitle = new QLabel;
-    m_centreTitle->setWordWrap(true);
-    m_centreTitle->setStyleSheet(QStringLiteral("color: white; font-size: 20px; font-weight: 700;"));
-    orderColumn->addWidget(m_centreTitle);
-    m_centreDetails = new QLabel;
-    m_centreDetails->setWordWrap(true);
-    m_centreDetails->setStyleSheet(QStringLiteral("color: #C9CBD2; font-size: 14px;"));
-    orderColumn->addWidget(m_centreDetails);
+    m_navBar = new SellerNavBar(m_centreOrder);
+    orderColumn->addWidget(m_navBar);
+    m_summary = new OrderSummaryHeader(m_centreOrder);
+    orderColumn->addWidget(m_summary);
     // The order's lines in the read-only lines table, preview look.
     m_centreLines = new OrderPreview(OrderPreviewInputs{});
     m_centreLines->setObjectName(QStringLiteral("sellerOrderLines"));
     orderColumn->addWidget(m_centreLines, 1);
     centreColumn->addWidget(m_centreOrder);
-    connect(m_previous, &QPushButton::clicked, this, [this] {
+    connect(m_navBar, &SellerNavBar::previousRequested, this, [this] {
         if (const auto order = selectedOrder())
             if (const auto n = sellerOrderPrevNext(*order, m_groups); n.previous)
                 select(n.previous->id);
     });
-    connect(m_next, &QPushButton::clicked, this, [this] {
+    connect(m_navBar, &SellerNavBar::nextRequested, this, [this] {
         if (const auto order = selectedOrder())
             if (const auto n = sellerOrderPrevNext(*order, m_groups); n.next)
                 select(n.next->id);
     });
 
+    // The details panel and, while it applies, the account-setup card scroll as one column.
+    auto* rightScroll = new QScrollArea;
+    rightScroll->setObjectName(QStringLiteral("sellerDetailsColumn"));
+    rightScroll->setWidgetResizable(true);
+    rightScroll->setFrameShape(QFrame::NoFrame);
+    rightScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rightScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* right = new QWidget;
-    right->setObjectName(QStringLiteral("sellerDetailsPanel"));
-    right->setStyleSheet(QStringLiteral("#sellerDetailsPanel { background: #24262D; border-radius: 10px; }"));
-    auto* rightColumn = new QVBoxLayout(right);
-    rightColumn->setContentsMargins(16, 16, 16, 16);
-    m_details = new QLabel;
-    m_details->setWordWrap(true);
-    m_details->setTextFormat(Qt::RichText);
-    m_details->setStyleSheet(QStringLiteral("color: white; font-size: 14px;"));
-    rightColumn->addWidget(m_details);
-    m_action = new QPushButton(mode == SellerOrderMode::delete_ ? QStringLiteral("RESTORE ORDER")
-                                                                : QStringLiteral("ACCEPT ORDER"));
-    m_action->setFixedHeight(48);
-    m_action->setCursor(Qt::PointingHandCursor);
-    m_action->setStyleSheet(QStringLiteral(
-        "QPushButton { border: none; border-radius: 8px; color: white; font-weight: 700;"
-        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #1E6BFF, stop:1 #32CCFF); }"
-        " QPushButton:disabled { background: rgba(255,255,255,20); color: rgba(255,255,255,77); }"));
-    m_action->setVisible(mode != SellerOrderMode::preview);
-    rightColumn->addWidget(m_action);
-    connect(m_action, &QPushButton::clicked, this, [this] {
+    right->setObjectName(QStringLiteral("sellerDetailsColumnContent"));
+    right->setStyleSheet(QStringLiteral("#sellerDetailsColumnContent { background: transparent; }"));
+    m_rightColumn = new QVBoxLayout(right);
+    m_rightColumn->setContentsMargins(0, 0, 0, 0);
+    m_rightColumn->setSpacing(16);
+    m_details = new SellerOrderDetailsPanel(mode);
+    m_details->setObjectName(QStringLiteral("sellerDetailsPanel"));
+    m_details->setAttribute(Qt::WA_StyledBackground);
+    m_details->setStyleSheet(QStringLiteral("#sellerDetailsPanel { background: #24262D; border-radius: 10px; }"));
+    m_rightColumn->addWidget(m_details);
+    m_rightColumn->addStretch(1);
+    rightScroll->setWidget(right);
+    rightScroll->viewport()->setAutoFillBackground(false);
+    right->setAutoFillBackground(false);
+    connect(m_details, &SellerOrderDetailsPanel::actionRequested, this, [this] {
         if (m_mode == SellerOrderMode::claim)
             acceptSelected();
         else if (m_mode == SellerOrderMode::delete_)
             if (const auto order = selectedOrder())
                 launchDetached(QStringLiteral("seller.restore"), setHidden(order->id, false, false));
     });
-
     DesktopModuleBodyParts parts;
     parts.leftPanel = m_list;
     if (leftPanel) {
@@ -281,7 +269,8 @@ SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOr
     }
     parts.showLeftDivider = true;
     parts.center = m_centre;
-    parts.rightWindow = right;
+    parts.rightWindow = rightScroll;
+    parts.rightWindowFillsHeight = true;
     m_body = new DesktopModuleBody(parts);
     m_stack->addWidget(m_body);
 
@@ -310,6 +299,11 @@ SellerView::SellerView(ProviderContainer& container, AppRouter& router, SellerOr
                                 if (c && next && next != previous)
                                     launchDetached(QStringLiteral("seller.pending"), resolvePendingSellerOrder(*c));
                             }));
+
+    // The account-setup card follows the setup status and the location.
+    if (const auto& watch = container.read(accountSetupCardSeamProvider).watcher())
+        m_setupWatch = watch(container, [this] { refreshSetupCard(); });
+    refreshSetupCard();
 
     // Opening: a fresh selection, the pending mail link, the badge.
     container.read(selectedSellerOrderIdProvider).set(std::nullopt);
@@ -392,47 +386,53 @@ void SellerView::rebuild()
     refreshOverlay();
 }
 
+QAbstractButton* SellerView::actionButton() const { return m_details->actionButton(); }
+
 void SellerView::refreshPanes()
 {
     const auto order = selectedOrder();
     m_centreEmpty->setVisible(!order);
     m_centreOrder->setVisible(order.has_value());
-    m_action->setEnabled(order.has_value() && !m_claimInFlight);
+    const ClientConfig client = m_container ? m_container->read(clientConfigProvider).state() : ClientConfig{};
+    SellerOrderDetailsInputs details;
+    details.mode = m_mode;
+    details.order = order;
+    details.salesTaxPending = client.isZdx() || client.isKestrom();
+    details.hasAction = order.has_value() && m_mode != SellerOrderMode::preview && !m_claimInFlight;
     if (!order) {
-        m_details->setText(QStringLiteral("<b>Order details</b><br>Select an order to see its details."));
+        m_details->setInputs(details);
         return;
     }
+    const QDateTime availableAt = sellerOrderAvailableAt(*order, availInMinutes());
+    details.availableAt = availableAt;
+    m_details->setInputs(details);
+
     const auto around = sellerOrderPrevNext(*order, m_groups);
-    m_previous->setEnabled(around.previous.has_value());
-    m_next->setEnabled(around.next.has_value());
-    const QString state = stateCodeFor(order->stateId);
-    m_centreTitle->setText(sellerOrderShapeSummary(*order));
-    m_centreDetails->setText(
-        QStringLiteral("PO# %1\n%2\n%3")
-            .arg(order->buyerPoNumber,
-                 formatSummaryDestination(order->city, state, order->zip, order->line1, order->line2),
-                 formatPreviewDeliveryDate(order->deliveryDate, order->freightTerm == kWillCall)));
+    m_navBar->setState(m_mode == SellerOrderMode::preview ? SellerNavBarMode::preview : SellerNavBarMode::claims,
+                       formatSellerClaimTime(availableAt), around.previous.has_value(), around.next.has_value());
+    m_summary->setInputs(sellerOrderSummaryInputs(*order, stateCodeFor(order->stateId), client));
     OrderPreviewInputs lines;
     lines.lines = sellerOrderPreviewLines(*order);
     lines.chrome = OrderPreviewChrome::preview;
-    lines.isZdxTenant = m_container && m_container->read(clientConfigProvider).state().isZdx();
+    lines.isZdxTenant = client.isZdx();
     lines.lineDateLabel = QStringLiteral("Deliver New Line by:");
     if (m_container)
         lines.fourDecimalUnits = m_container->read(fourDecimalUnitsProvider).state();
     if (!(lines.lines == m_centreLines->inputs().lines && lines.isZdxTenant == m_centreLines->inputs().isZdxTenant &&
           lines.fourDecimalUnits == m_centreLines->inputs().fourDecimalUnits))
         m_centreLines->setInputs(std::move(lines));
+}
 
-    const QDateTime availableAt = sellerOrderAvailableAt(*order, availInMinutes());
-    const bool taxPending = m_container && (m_container->read(clientConfigProvider).state().isZdx() ||
-                                            m_container->read(clientConfigProvider).state().isKestrom());
-    m_details->setText(
-        QStringLiteral("<b>Order details</b><br><br>Total: %1<br>Sales tax: %2<br>Weight: %3<br>Available: %4")
-            .arg(formatOrderDetailsMoney(order->totalOrderValue()),
-                 formatOrderDetailsSalesTax(order->sellerSalesTax > 0 ? std::optional<double>(order->sellerSalesTax)
-                                                                      : std::nullopt,
-                                            taxPending),
-                 formatPreviewWeight(order->totalWeight), formatSellerClaimTime(availableAt).toHtmlEscaped()));
+void SellerView::refreshSetupCard()
+{
+    if (!m_container)
+        return;
+    if (m_setupCard)
+        m_setupCard->deleteLater();
+    const auto& build = m_container->read(accountSetupCardSeamProvider).builder();
+    m_setupCard = build ? build(*m_container, nullptr) : nullptr;
+    if (m_setupCard)
+        m_rightColumn->insertWidget(1, m_setupCard);
 }
 
 void SellerView::tick()
@@ -538,8 +538,11 @@ void SellerView::resizeEvent(QResizeEvent* event)
 
 void SellerView::onSelectedIdChanged(const std::optional<QString>& previous, const std::optional<QString>& next)
 {
-    if (previous != next)
+    // Another order, or none (a realtime event took it away): the terms start over.
+    if (previous != next) {
         m_agreed = false;
+        m_confirmationShown = false;
+    }
     rebuild();
     if (!next || m_mode == SellerOrderMode::delete_ || !m_container)
         return;

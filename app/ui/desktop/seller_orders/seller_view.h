@@ -18,9 +18,11 @@
 #include <optional>
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
-class QPushButton;
+class QScrollArea;
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace ferrolyn {
 
@@ -30,7 +32,10 @@ class JustMissedItDialog;
 class OrderConfirmationDialog;
 class SellerOnboardingGateDialog;
 class OrderPreview;
+class OrderSummaryHeader;
 class PreviewOrderList;
+class SellerNavBar;
+class SellerOrderDetailsPanel;
 struct SellerSettingsModel;
 
 struct SellerViewTexts {
@@ -62,9 +67,13 @@ public:
     OrderConfirmationDialog* confirmationDialog() const { return m_confirmation; }
     JustMissedItDialog* justMissedDialog() const { return m_justMissed; }
     SellerOnboardingGateDialog* gateDialog() const { return m_gate; }
-    QPushButton* actionButton() const { return m_action; }
+    QAbstractButton* actionButton() const;
     QLabel* statusLabel() const { return m_status; }
-    QLabel* centreTitle() const { return m_centreTitle; }
+    SellerNavBar* navBar() const { return m_navBar; }
+    OrderSummaryHeader* summary() const { return m_summary; }
+    SellerOrderDetailsPanel* detailsPanel() const { return m_details; }
+    // The account-setup card under the details panel, while it applies.
+    QWidget* accountSetupCard() const { return m_setupCard; }
     OrderPreview* centreLines() const { return m_centreLines; }
     bool isTicking() const { return m_ticker.isActive(); }
     // One tick of the countdowns, at the clock's time.
@@ -77,6 +86,7 @@ private:
     void rebuild();
     void refreshPanes();
     void refreshOverlay();
+    void refreshSetupCard();
     void onSelectedIdChanged(const std::optional<QString>& previous, const std::optional<QString>& next);
     void onOrdersChanged(const struct SellerOrdersState& previous, const struct SellerOrdersState& next);
     void select(const std::optional<QString>& id);
@@ -108,13 +118,13 @@ private:
     QWidget* m_centre = nullptr;
     QLabel* m_centreEmpty = nullptr;
     QWidget* m_centreOrder = nullptr;
-    QLabel* m_centreTitle = nullptr;
-    QLabel* m_centreDetails = nullptr;
+    SellerNavBar* m_navBar = nullptr;
+    OrderSummaryHeader* m_summary = nullptr;
     OrderPreview* m_centreLines = nullptr;
-    QPushButton* m_previous = nullptr;
-    QPushButton* m_next = nullptr;
-    QLabel* m_details = nullptr;
-    QPushButton* m_action = nullptr;
+    SellerOrderDetailsPanel* m_details = nullptr;
+    QVBoxLayout* m_rightColumn = nullptr;
+    QPointer<QWidget> m_setupCard;
+    std::shared_ptr<void> m_setupWatch;
     QWidget* m_backdrop = nullptr;
     OrderConfirmationDialog* m_confirmation = nullptr;
     JustMissedItDialog* m_justMissed = nullptr;

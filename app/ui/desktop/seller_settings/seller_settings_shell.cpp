@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "features/seller_settings/seller_settings.h"
 #include "features/seller_settings/seller_settings_data.h"
+#include "ui/desktop/buyer_settings/settings_form_row.h"
 #include "ui/desktop/buyer_settings/settings_dialogs.h"
 #include "ui/desktop/buyer_settings/settings_save_row.h"
 #include "ui/desktop/common/auth_surface_card.h"
@@ -25,7 +26,7 @@ QString sellerPillStyle(bool selected, int radius)
 {
     return (selected ? QStringLiteral("QPushButton{background:#E6E8EC;color:#12151A;border:none;border-radius:%1px;}")
                      : QStringLiteral("QPushButton{background:rgba(255,255,255,18);color:#9BA1AB;border:none;border-radius:%1px;}"
-                                      "QPushButton:focus{color:white;border:1px solid white;}"))
+                                      "QPushButton[keyFocus=\"true\"]{color:white;border:1px solid white;}"))
         .arg(radius);
 }
 
@@ -94,6 +95,7 @@ SellerSettingsShell::SellerSettingsShell(ProviderContainer& container, AppRouter
         pill->setCursor(selected ? Qt::ArrowCursor : Qt::PointingHandCursor);
         // Keyboard focus shows the ring; only a pointer tap switches tabs.
         pill->setFocusPolicy(selected ? Qt::NoFocus : Qt::TabFocus);
+        markKeyboardFocus(pill);
         if (!selected)
             connect(pill, &QPushButton::clicked, this, [this, t] { m_router.go(sellerSettingsTabRoute(t)); });
         pills->addWidget(pill, 1);

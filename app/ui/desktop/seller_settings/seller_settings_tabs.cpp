@@ -1106,11 +1106,9 @@ SellerPickupTabScreen::SellerPickupTabScreen(ProviderContainer& container, AppRo
                                },
                                content, std::move(formatters));
     };
-    rows->addWidget(sellerRow(QStringLiteral("Location Name"),
-                              text(m_name, m_value.locationName, QStringLiteral("seller.pickup.locationName"),
-                                   QStringLiteral("Location Name"),
-                                   [](auto& m, const QString& t) { m.locationName = t; }),
-                              true, content));
+    m_nameField = text(m_name, m_value.locationName, QStringLiteral("seller.pickup.locationName"),
+                       QStringLiteral("Location Name"), [](auto& m, const QString& t) { m.locationName = t; });
+    rows->addWidget(sellerRow(QStringLiteral("Location Name"), m_nameField, true, content));
     AddressInputInputs address = sellerAddressInputs(sellerInputValue(m_value.address), QStringLiteral("Location Address"), container.read(refStatesProvider).state(), FormErrors{});
     m_address = new AddressInput(address, content);
     m_address->setObjectName(QStringLiteral("seller.pickup.address"));
@@ -1176,12 +1174,14 @@ SellerPickupTabScreen::SellerPickupTabScreen(ProviderContainer& container, AppRo
     auto* contactRow = new QHBoxLayout(contact);
     contactRow->setContentsMargins(0, 0, 0, 0);
     contactRow->setSpacing(14);
-    contactRow->addWidget(text(m_first, m_value.pickupContact.firstName, QStringLiteral("seller.pickup.firstName"),
-                               QStringLiteral("Pickup contact first name"),
-                               [](auto& m, const QString& t) { m.pickupContact.firstName = t; }));
-    contactRow->addWidget(text(m_last, m_value.pickupContact.lastName, QStringLiteral("seller.pickup.lastName"),
-                               QStringLiteral("Pickup contact last name"),
-                               [](auto& m, const QString& t) { m.pickupContact.lastName = t; }));
+    m_firstField = text(m_first, m_value.pickupContact.firstName, QStringLiteral("seller.pickup.firstName"),
+                        QStringLiteral("Pickup contact first name"),
+                        [](auto& m, const QString& t) { m.pickupContact.firstName = t; });
+    m_lastField = text(m_last, m_value.pickupContact.lastName, QStringLiteral("seller.pickup.lastName"),
+                       QStringLiteral("Pickup contact last name"),
+                       [](auto& m, const QString& t) { m.pickupContact.lastName = t; });
+    contactRow->addWidget(m_firstField);
+    contactRow->addWidget(m_lastField);
     rows->addWidget(sellerRow(QStringLiteral("Pickup Contact Name"), contact, true, content));
     auto* phoneBox = new QWidget(content);
     auto* phoneColumn = new QVBoxLayout(phoneBox);
@@ -1197,9 +1197,11 @@ SellerPickupTabScreen::SellerPickupTabScreen(ProviderContainer& container, AppRo
     auto* emailBox = new QWidget(content);
     auto* emailColumn = new QVBoxLayout(emailBox);
     emailColumn->setContentsMargins(0, 0, 0, 0);
-    emailColumn->addWidget(text(m_email, m_value.pickupContact.email, QStringLiteral("seller.pickup.email"),
-                                QStringLiteral("Pickup email address"),
-                                [](auto& m, const QString& t) { m.pickupContact.email = seller::joinContactEmails(seller::splitContactEmails(t)); }));
+    m_emailHost = new QWidget(emailBox);
+    auto* emailHostLayout = new QVBoxLayout(m_emailHost);
+    emailHostLayout->setContentsMargins(0, 0, 0, 0);
+    emailColumn->addWidget(m_emailHost);
+    rebuildEmails();
     m_emailError = new QLabel(emailBox);
     m_emailError->setProperty("fieldError", true);
     emailColumn->addWidget(m_emailError);
@@ -1259,11 +1261,43 @@ void SellerPickupTabScreen::reseed()
     m_first->setText(fresh.pickupContact.firstName);
     m_last->setText(fresh.pickupContact.lastName);
     m_phone->setText(seller::formatPhone(fresh.pickupContact.phone));
-    m_email->setText(fresh.pickupContact.email);
+    rebuildEmails();
     m_instructions->setText(fresh.additionalInstructions);
     m_appt->setValue(QVariant(fresh.pickupApptRequired));
     refresh();
     emitValue(fresh);
+}
+
+EmailTagInputInputs SellerPickupTabScreen::emailInputs(bool hasError)
+{
+    QPointer<SellerPickupTabScreen> self(this);
+    EmailTagInputInputs in;
+    in.width = 365;
+    in.minHeight = 40;
+    in.maxHeight = 80;
+    in.maxEmails = 5;
+    in.initialEmails = seller::splitContactEmails(m_value.pickupContact.email);
+    in.semanticLabel = QStringLiteral("Pickup email address");
+    in.hasError = hasError;
+    in.onChanged = [self](const QStringList& list) {
+        if (!self)
+            return;
+        seller::AlternateShipmentFormModel next = self->m_value;
+        next.pickupContact.email = seller::joinContactEmails(list);
+        self->emitValue(next);
+    };
+    return in;
+}
+
+void SellerPickupTabScreen::rebuildEmails()
+{
+    if (m_emailInput)
+        m_emailInput->deleteLater();
+    const bool hasError = m_container && m_container->read(sellerAlternateShipmentFormErrorsProvider).state().contains(
+                                             QStringLiteral("pickupContact.email"));
+    m_emailInput = new EmailTagInput(emailInputs(hasError), m_emailHost);
+    m_emailInput->setObjectName(QStringLiteral("seller.pickup.email"));
+    m_emailHost->layout()->addWidget(m_emailInput);
 }
 
 bool SellerPickupTabScreen::companyAddressPresent() const
@@ -1306,6 +1340,10 @@ void SellerPickupTabScreen::refresh()
     const FormErrors errors = m_container->read(sellerAlternateShipmentFormErrorsProvider).state();
     m_phoneError->setText(errors.value(QStringLiteral("pickupContact.phone")));
     m_emailError->setText(errors.value(QStringLiteral("pickupContact.email")));
+    m_nameField->setHasError(errors.contains(QStringLiteral("locationName")));
+    m_firstField->setHasError(errors.contains(QStringLiteral("pickupContact.firstName")));
+    m_lastField->setHasError(errors.contains(QStringLiteral("pickupContact.lastName")));
+    m_emailInput->setInputs(emailInputs(errors.contains(QStringLiteral("pickupContact.email"))));
     AddressInputInputs address = sellerAddressInputs(sellerInputValue(m_value.address), QStringLiteral("Location Address"), m_container->read(refStatesProvider).state(), errors);
     address.locked = m_sameAsCompany;
     address.onChanged = [self](const AddressInputValue& v) {

@@ -216,6 +216,11 @@ public:
     SameAsCompanyAddressCheckbox* sameAsCompanyBox() const { return m_sameAsCompanyBox; }
     AddressInput* addressInput() const { return m_address; }
     bool isSameAsCompany() const { return m_sameAsCompany; }
+    FormInputField* locationNameField() const { return m_nameField; }
+    FormInputField* firstNameField() const { return m_firstField; }
+    FormInputField* lastNameField() const { return m_lastField; }
+    EmailTagInput* emailField() const { return m_emailInput; }
+    QLabel* emailError() const { return m_emailError; }
 
 private:
     void emitValue(seller::AlternateShipmentFormModel next);
@@ -223,6 +228,8 @@ private:
     void refresh();
     void toggleSameAsCompany();
     bool companyAddressPresent() const;
+    EmailTagInputInputs emailInputs(bool hasError);
+    void rebuildEmails();
 
     QPointer<ProviderContainer> m_container;
     SellerSettingsShell* m_shell = nullptr;
@@ -237,8 +244,12 @@ private:
     TextController* m_first = nullptr;
     TextController* m_last = nullptr;
     TextController* m_phone = nullptr;
-    TextController* m_email = nullptr;
     TextController* m_instructions = nullptr;
+    FormInputField* m_nameField = nullptr;
+    FormInputField* m_firstField = nullptr;
+    FormInputField* m_lastField = nullptr;
+    QWidget* m_emailHost = nullptr;
+    EmailTagInput* m_emailInput = nullptr;
     QLabel* m_phoneError = nullptr;
     QLabel* m_emailError = nullptr;
     ListenerHandle m_modelWatch;

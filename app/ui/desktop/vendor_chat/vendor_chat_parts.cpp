@@ -536,6 +536,9 @@ VendorChatAttachmentChip::VendorChatAttachmentChip(QWidget* parent) : QWidget(pa
     m_name = new QLabel(this);
     m_name->setTextFormat(Qt::PlainText);
     m_name->setStyleSheet(QStringLiteral("color: #F9FAFB;"));
+    // The label takes the room the chip gives it; the name is cut to that room.
+    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_name->installEventFilter(this);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("vendorChatAttachmentRemove"));
     close->setText(QStringLiteral("\u2715"));
@@ -550,16 +553,37 @@ VendorChatAttachmentChip::VendorChatAttachmentChip(QWidget* parent) : QWidget(pa
 
 void VendorChatAttachmentChip::setFile(const QString& fileName, bool removable)
 {
-    const QString shown = stripChatControlChars(pendingAttachmentLabel(fileName));
-    m_name->setText(m_name->fontMetrics().elidedText(shown, Qt::ElideRight, std::max(40, m_name->width())));
+    m_full = stripChatControlChars(pendingAttachmentLabel(fileName));
     m_name->setToolTip(QString());
-    m_name->setProperty("fullLabel", shown);
     m_close->setVisible(removable);
+    elideName();
+}
+
+void VendorChatAttachmentChip::elideName()
+{
+    // Before the first layout the label has no width yet: show the whole name until it does.
+    const int room = m_name->width();
+    const QString shown = room > 0 && m_name->isVisible() ? m_name->fontMetrics().elidedText(m_full, Qt::ElideRight, room)
+                                                          : m_full;
+    if (m_name->text() != shown)
+        m_name->setText(shown);
+}
+
+bool VendorChatAttachmentChip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_name && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        elideName();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString VendorChatAttachmentChip::label() const
 {
-    return m_name->property("fullLabel").toString();
+    return m_full;
+}
+
+QString VendorChatAttachmentChip::shownName() const
+{
+    return m_name->text();
 }
 
 bool VendorChatAttachmentChip::isRemovable() const

@@ -179,14 +179,22 @@ public:
     explicit VendorChatAttachmentChip(QWidget* parent = nullptr);
     void setFile(const QString& fileName, bool removable);
     QString label() const;
+    // The name as drawn: cut to the room the chip has.
+    QString shownName() const;
     bool isRemovable() const;
 
 Q_SIGNALS:
     void removeClicked();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void elideName();
+
     QLabel* m_name;
     QAbstractButton* m_close;
+    QString m_full;
 };
 
 class VendorChatEmojiGrid : public QWidget {

@@ -4,6 +4,7 @@
 // and user forms run their steps in a safe order.
 
 #include "core/common/app_dialog.h"
+#include "features/buyer_settings/buyer_settings_provider.h"
 #include "core/config/runtime_client.h"
 #include "core/network/network_providers.h"
 #include "core/providers/core_providers.h"
@@ -40,6 +41,7 @@
 #include <QTableView>
 #include "ui/desktop/common/address_input.h"
 #include "ui/desktop/common/email_tag_input.h"
+#include "ui/desktop/seller_settings/seller_settings_tabs.h"
 #include "ui/desktop/common/state_selection_menu.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/resale_certificate/state_multi_select_field.h"
@@ -367,9 +369,12 @@ private Q_SLOTS:
         rig.doc().adopt(documentWith());
         ShipToEditorDialog dialog(*rig.container, std::nullopt);
         dialog.nicknameField()->setText(QStringLiteral("North yard"));
-        dialog.docsField()->setText(QStringLiteral("docs@acme.test"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.docsField()->entry()->setFocus();
+        QTest::keyClicks(dialog.docsField()->entry(), QStringLiteral("docs@acme.test"));
+        QTest::keyClick(dialog.docsField()->entry(), Qt::Key_Return);
+        QCOMPARE(dialog.value().shippingDocsEmails, QStringList{QStringLiteral("docs@acme.test")});
         pickByKeyboard(dialog.appointmentField(), -1); // No -> Yes
         pickByKeyboard(dialog.hoursFrom(4), 20);       // Friday: down to Closed
         QVERIFY(!runTask(dialog.save()));
@@ -404,6 +409,162 @@ private Q_SLOTS:
         rig.doc().adopt(doc);
         ShipToEditorDialog dialog(*rig.container, std::nullopt);
         QCOMPARE(dialog.value().isDefault, isDefault);
+    }
+
+    // The default flag is fixed for the first location and for the default
+    // itself; Delete acts only on one of several locations that is not the default.
+    void theDefaultAndDeleteFollowTheLocations_data()
+    {
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<int>("edited"); // -1: a new location
+        QTest::addColumn<bool>("defaultLocked");
+        QTest::addColumn<bool>("shownDefault");
+        QTest::addColumn<bool>("deleteShown");
+        QTest::addColumn<bool>("deleteActive");
+        QTest::addRow("first new") << 0 << -1 << true << true << false << false;
+        QTest::addRow("another new") << 2 << -1 << false << false << false << false;
+        QTest::addRow("the only one") << 1 << 0 << true << true << true << false;
+        QTest::addRow("the default of two") << 2 << 0 << true << true << true << false;
+        QTest::addRow("another of two") << 2 << 1 << false << false << true << true;
+    }
+    void theDefaultAndDeleteFollowTheLocations()
+    {
+        QFETCH(int, saved);
+        QFETCH(int, edited);
+        QFETCH(bool, defaultLocked);
+        QFETCH(bool, shownDefault);
+        QFETCH(bool, deleteShown);
+        QFETCH(bool, deleteActive);
+        Rig rig;
+        Json doc = documentWith();
+        doc["shipments"] = locations(saved);
+        rig.doc().adopt(doc);
+        std::optional<ShipmentFormModel> existing;
+        if (edited >= 0)
+            existing = rig.container->read(buyerSettingsProvider).state().model.shipments.items.at(edited);
+        QStringList asked;
+        ScopedAppDialogBuilder dialogs([&asked](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            asked << content.message;
+            co_return 1;
+        });
+        ShipToEditorDialog dialog(*rig.container, existing);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(!dialog.defaultField()->isEnabled(), defaultLocked);
+        QCOMPARE(dialog.defaultField()->currentText(), shownDefault ? QStringLiteral("Yes") : QStringLiteral("No"));
+        QCOMPARE(dialog.deleteButton()->isVisible(), deleteShown);
+        QCOMPARE(dialog.deleteActive(), deleteActive);
+        if (deleteShown) {
+            QTest::mouseClick(dialog.deleteButton(), Qt::LeftButton);
+            settleEvents();
+            QCOMPARE(!asked.isEmpty(), deleteActive);
+        }
+    }
+
+    // "Same As Company Address" copies the company's address, state id
+    // included, and locks the input; unchecking keeps the copy editable.
+    void sameAsCompanyCopiesAndLocksTheAddress()
+    {
+        Rig rig;
+        Json doc = documentWith();
+        doc["shipments"] = locations(1);
+        rig.doc().adopt(doc);
+        const ShipmentFormModel existing = rig.container->read(buyerSettingsProvider).state().model.shipments.items.at(0);
+        ShipToEditorDialog dialog(*rig.container, existing);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        SameAsCompanyAddressCheckbox* box = dialog.sameAsCompanyBox();
+        QVERIFY(box->isEnabled());
+        QVERIFY(!box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(box->isChecked());
+        QCOMPARE(dialog.value().address.line1, QStringLiteral("1 Main"));
+        QCOMPARE(dialog.value().address.stateId, std::optional<qint64>(15));
+        QCOMPARE(dialog.addressField()->currentValue().city, QStringLiteral("Indianapolis"));
+        QVERIFY(dialog.addressField()->inputs().locked);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(!box->isChecked());
+        QVERIFY(!dialog.addressField()->inputs().locked);
+        QCOMPARE(dialog.value().address.line1, QStringLiteral("1 Main"));
+
+        // A company without a first line offers nothing to copy.
+        Rig bare;
+        bare.doc().adopt(documentWith(R"({"company": {"address": {"line1": ""}}})"));
+        ShipToEditorDialog fresh(*bare.container, std::nullopt);
+        QVERIFY(!fresh.sameAsCompanyBox()->isEnabled());
+    }
+
+    // Choosing No for the appointment forgets the contact; both e-mail rows take up to five addresses.
+    void noAppointmentDropsTheContact()
+    {
+        Rig rig;
+        Json doc = documentWith();
+        Json list = locations(2);
+        list[1]["is_appt_required"] = 1;
+        list[1]["first_name"] = "Dana";
+        list[1]["last_name"] = "Reyes";
+        list[1]["phone"] = "3175550111";
+        list[1]["email_id"] = "dana@acme.test,ops@acme.test";
+        doc["shipments"] = list;
+        rig.doc().adopt(doc);
+        const ShipmentFormModel existing = rig.container->read(buyerSettingsProvider).state().model.shipments.items.at(1);
+        ShipToEditorDialog dialog(*rig.container, existing);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.contactEmailField()->emails(), (QStringList{"dana@acme.test", "ops@acme.test"}));
+        QCOMPARE(dialog.value().deliveryContact.email, existing.deliveryContact.email);
+        QVERIFY(dialog.value().deliveryApptRequired);
+        pickByKeyboard(dialog.appointmentField(), 1); // Yes -> No
+        const ShipmentFormModel v = dialog.value();
+        QVERIFY(!v.deliveryApptRequired);
+        QCOMPARE(v.deliveryContact, DeliveryContact{});
+        QVERIFY(dialog.contactField(0)->text().isEmpty());
+        QVERIFY(dialog.contactEmailField()->emails().isEmpty());
+
+        // At most five recipients of the shipping documents.
+        EmailTagInput* docs = dialog.docsField();
+        for (int i = 0; i < 6; ++i) {
+            docs->entry()->setFocus();
+            QTest::keyClicks(docs->entry(), QStringLiteral("d%1@acme.test").arg(i));
+            QTest::keyClick(docs->entry(), Qt::Key_Return);
+        }
+        QCOMPARE(dialog.value().shippingDocsEmails.size(), 5);
+    }
+
+    // The ZDX tenant is asked for no documents' recipients, appointment or
+    // contact, and sees the approval of a location first.
+    void zdxShowsTheStatusAndNoContactRows_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("status");
+        QTest::addRow("ferrolyn") << "ferrolyn" << "";
+        QTest::addRow("zdx") << "zdx" << "Rejected";
+    }
+    void zdxShowsTheStatusAndNoContactRows()
+    {
+        QFETCH(QString, client);
+        QFETCH(QString, status);
+        Rig rig(client);
+        Json doc = documentWith();
+        Json list = locations(1);
+        list[0]["is_approved"] = 0;
+        doc["shipments"] = list;
+        rig.doc().adopt(doc);
+        const ShipmentFormModel existing = rig.container->read(buyerSettingsProvider).state().model.shipments.items.at(0);
+        ShipToEditorDialog dialog(*rig.container, existing);
+        const bool zdx = client == QLatin1String("zdx");
+        QCOMPARE(dialog.statusValue() ? dialog.statusValue()->text() : QString(), status);
+        QCOMPARE(dialog.docsField() == nullptr, zdx);
+        QCOMPARE(dialog.appointmentField() == nullptr, zdx);
+        QCOMPARE(dialog.contactField(0) == nullptr, zdx);
+        QCOMPARE(dialog.contactEmailField() == nullptr, zdx);
+        QStringList labels;
+        for (SettingsFormRow* row : dialog.findChildren<SettingsFormRow*>(Qt::FindDirectChildrenOnly))
+            labels << row->label()->text();
+        QCOMPARE(labels.contains(QStringLiteral("DELIVERY APPT REQUIRED?"), Qt::CaseInsensitive), !zdx);
+        auto* first = qobject_cast<SettingsFormRow*>(dialog.layout()->itemAt(0)->widget());
+        QVERIFY(first);
+        QCOMPARE(first->field() == dialog.statusValue(), zdx);
     }
 
     // The editor opened from the ship-to table at either width shows the whole
@@ -514,11 +675,16 @@ private Q_SLOTS:
         settleEvents();
         QVERIFY(screen->draft()->prefsFor(QStringLiteral("order_placed")).pusher);
         QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
+        screen->shell()->saveButton()->setFocus(Qt::TabFocusReason);
         QTest::mouseClick(screen->shell()->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(std::any_of(rig.server.requests().begin(), rig.server.requests().end(), [](const RecordedRequest& r) {
             return r.method == QLatin1String("POST") && r.path == QLatin1String("/notifications/settings");
         }));
         QTRY_VERIFY(!screen->shell()->saveButton()->isEnabled());
+        // The focus the inert Save lets go of does not land on a tab pill (which would look selected).
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY2(!focused || !focused->objectName().startsWith(QLatin1String("settings.tab.")),
+                 qPrintable(focused ? focused->objectName() : QString()));
         shootBothWidths(tree.window, QStringLiteral("notifications"));
 
         QVERIFY(notificationEmailColumnShown(QStringLiteral("mardex")));

@@ -1,5 +1,7 @@
 #include "ui/desktop/common/address_input.h"
 
+#include <cmath>
+
 #include "core/router/popup_route_observer.h"
 #include "ui/responsive/ui_scale.h"
 #include "support/widget_clicks.h"
@@ -116,6 +118,35 @@ private slots:
         QCOMPARE(f.input->view(), AddressInput::View::Expanded);
         QCOMPARE(f.focusChanges, QList<bool>{true});
         QTRY_VERIFY(f.edit(Field::Line1)->hasFocus());
+    }
+
+    // The "STATE" placeholder is drawn whole in its field: its last glyph ends
+    // before the field's right inset, at the usual and at a wide window's scale.
+    void statePlaceholderIsNotCut_data()
+    {
+        QTest::addColumn<bool>("scaled");
+        QTest::newRow("base") << false;
+        QTest::newRow("window scale") << true;
+    }
+    void statePlaceholderIsNotCut()
+    {
+        QFETCH(bool, scaled);
+        Form f({}, {}, scaled);
+        f.clickPreviewOrCard(Field::City);
+        QTRY_VERIFY(f.input->isExpanded());
+        QWidget* state = f.input->stateField();
+        QVERIFY(state->isVisible());
+        const QImage shot = state->grab().toImage();
+        const QRgb fill = shot.pixel(2, shot.height() / 2);
+        // The rightmost glyph column: the last column, left of the 4-unit inset, that is not plain fill.
+        const int inset = int(std::lround(4 * UiScale::of(state) * shot.devicePixelRatio()));
+        int lastInk = -1;
+        for (int x = 0; x < shot.width() - inset; ++x)
+            for (int y = shot.height() / 4; y < shot.height() * 3 / 4; ++y)
+                if (qAbs(qGray(shot.pixel(x, y)) - qGray(fill)) > 24)
+                    lastInk = x;
+        QVERIFY(lastInk > 0);
+        QVERIFY2(lastInk < shot.width() - inset - 1, qPrintable(QStringLiteral("ink at %1 of %2").arg(lastInk).arg(shot.width())));
     }
 
     void previewCellOpensThatField()

@@ -47,6 +47,7 @@
 #include "ui/desktop/order_management/order_ledger/order_management_ledger.h"
 #include "ui/desktop/order_summary/order_cost_details.h"
 #include "features/order_management/edit/order_edit_state.h"
+#include "ui/desktop/instant_price_search/share_pricing_panel.h"
 #include "features/order_management/providers/seller_dispute_staging.h"
 #include "ui/desktop/order_management/main_panel/order_main_panel.h"
 #include "ui/desktop/order_management/order_list/order_management_order_list.h"
@@ -99,6 +100,8 @@ enum class Shape {
     lineCanceled,     // line 2 of a claimed order was canceled with a fee
     canceledWithOpenAnswers, // canceled, with the buyer's fee counter and a line request still open
     lineCancelAsked,  // the buyer asked to cancel line 1; the supplier has not answered
+    disputeSettled,   // the date request was answered: the dispute object stays, the order is out of dispute
+    disputeOpen,      // the same date request still waiting for the seller
 };
 
 // One order, P-1, in the shape the case needs; `qty` is line 1's quantity.
@@ -195,6 +198,16 @@ Json orderRow(Shape shape, double qty)
             {Json{{"po_line", 1}, {"qty", qty}, {"qty_unit", "pc"}, {"counter_id", "lc-0"}, {"counter_status", "ORIGINAL"}},
              Json{{"po_line", 1}, {"created_by", "BUYER"}, {"qty", 0}, {"qty_unit", "pc"}, {"counter_id", "lc-1"},
                   {"counter_status", "PENDING"}, {"event", "cancel_line"}}});
+    }
+    if (shape == Shape::disputeSettled || shape == Shape::disputeOpen) {
+        row["seller_name"] = "Sam Seller";
+        row["seller_company_name"] = "North Steel";
+        row["seller_po_price"] = 1000;
+        row["in_dispute"] = shape == Shape::disputeOpen ? 1 : 0;
+        Json asked{{"created_by", "BUYER"}, {"counter_id", "db-1"}, {"delivery_date", "2026-03-20"},
+                   {"counter_status", shape == Shape::disputeOpen ? "PENDING" : "RESOLVED"}};
+        row["order_level_dispute"] = Json{{"deliver_by", Json::array({asked})}, {"original_amount", 1200},
+                                          {"pending_amount", 0}, {"total_pending_amount", 1000}};
     }
     if (shape == Shape::cancelRequested) {
         row["in_dispute"] = 1;
@@ -297,10 +310,13 @@ struct ActionsRig {
     std::shared_ptr<AgreeingDialogs> dialogs = std::make_shared<AgreeingDialogs>();
     OrderManagementScreen* screen = nullptr;
 
-    ActionsRig(Shape shape, const QString& role, int width = 1366, int height = 860)
+    ActionsRig(Shape shape, const QString& role, int width = 1366, int height = 860,
+               const std::function<void(ProviderContainer&)>& prepare = {})
         : data{shape}, state(data.handler()), tree(width, height)
     {
         setAppDialogHost(dialogs);
+        if (prepare)
+            prepare(*state.container);
         auto rows = std::make_shared<ProductRows>();
         rows->push_back(productRow(101));
         rows->push_back(productRow(102));
@@ -1062,6 +1078,64 @@ private slots:
         QCOMPARE(body["order_line_level"][0]["action"], Json("accept"));
         QCOMPARE(body["order_line_level"][0]["counter_id"], Json("lc-2"));
         QCOMPARE(rig.requests(QStringLiteral("POST"), QStringLiteral("/orders/dispute")).size(), std::size_t(1));
+    }
+
+    // Once every dispute is settled the seller's ledger drops its pending rows,
+    // although the order still carries its (answered) dispute object.
+    void settledDisputeLeavesTheSellerLedger_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("still in dispute") << int(Shape::disputeOpen) << true;
+        QTest::newRow("settled") << int(Shape::disputeSettled) << false;
+    }
+    void settledDisputeLeavesTheSellerLedger()
+    {
+        QFETCH(int, shape);
+        QFETCH(bool, pending);
+        ActionsRig rig(Shape(shape), QStringLiteral("SELLER"));
+        QVERIFY(rig.open());
+        QVERIFY(omWaitFor([&] { return rig.screen->view()->sellerLedger() && rig.screen->view()->sellerLedger()->isVisible(); }));
+        const SellerLedgerInputs& in = rig.screen->view()->sellerLedger()->inputs();
+        QCOMPARE(in.hasPendingChanges, pending);
+        QCOMPARE(in.pendingChangeOrders.has_value(), pending);
+        QCOMPARE(in.totalSale, formatOrderCostDetailsAmount(pending ? 1000 : 1200));
+    }
+
+    // The account-setup card sits between the money summary and the chat, for either role.
+    void accountSetupCardSitsAboveTheChat_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("buyer") << "BUYER";
+        QTest::newRow("seller") << "SELLER";
+    }
+    void accountSetupCardSitsAboveTheChat()
+    {
+        QFETCH(QString, role);
+        bool applies = true;
+        std::function<void()> changed;
+        ActionsRig rig(Shape::claimed, role, 1366, 860, [&](ProviderContainer& c) {
+            auto& seam = c.read(accountSetupCardSeamProvider);
+            seam.set([&applies](ProviderContainer&, QWidget* parent) -> QWidget* {
+                return applies ? new QLabel(QStringLiteral("COMPLETE YOUR ACCOUNT SETUP"), parent) : nullptr;
+            });
+            seam.setWatcher([&changed](ProviderContainer&, std::function<void()> onChange) -> std::shared_ptr<void> {
+                changed = std::move(onChange);
+                return nullptr;
+            });
+        });
+        QVERIFY(rig.open());
+        QWidget* card = rig.screen->view()->accountSetupCard();
+        QVERIFY(card && card->isVisible());
+        QWidget* chat = rig.screen->view()->rightWindow()->findChild<QWidget*>(QStringLiteral("orderChatSlot"));
+        QVERIFY(chat);
+        QVERIFY(card->geometry().bottom() < chat->geometry().top());
+        // The chat keeps 400 of its own below the card; the pane scrolls to reach it.
+        QVERIFY(omWaitFor([&] { return chat->height() >= 400; }));
+        applies = false;
+        changed();
+        QVERIFY(omWaitFor([&] { return !rig.screen->view()->accountSetupCard(); }));
+        QCOMPARE(chat->minimumHeight(), 0);
     }
 
     // The seller's answers on the line tiles are staged, not sent; the ledger's

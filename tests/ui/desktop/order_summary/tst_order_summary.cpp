@@ -297,6 +297,22 @@ private slots:
         // Focused already: the next click opens it again.
         QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
         QVERIFY(row->isMenuOpen());
+
+        // Focus handed over as a click begins (not the click's own) opens the menu; the click
+        // of the same gesture leaves it open instead of closing it again.
+        QWidget* again = rig.tree.window.childAt(QPoint(5, 5));
+        QVERIFY(again);
+        QTest::mouseClick(again, Qt::LeftButton, {}, again->mapFrom(&rig.tree.window, QPoint(5, 5)));
+        QVERIFY(!row->isMenuOpen());
+        row->clearFocus();
+        row->setFocus(Qt::OtherFocusReason);
+        QVERIFY(row->isMenuOpen());
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        QVERIFY(row->isMenuOpen());
+        // A later click is a click of its own: it closes the menu.
+        QTest::qWait(350);
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+        QVERIFY(!row->isMenuOpen());
     }
 
     void paymentRowWithoutChoiceOrDisabled()

@@ -20,6 +20,12 @@
 #include "ui/desktop/seller_orders/claim_dialogs.h"
 #include "ui/desktop/seller_orders/preview_order_list.h"
 #include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/common/address_input.h"
+#include "ui/desktop/instant_price_search/share_pricing_panel.h"
+#include "ui/desktop/primitives/form_input_field.h"
+#include "ui/desktop/seller_orders/selected_order_pane.h"
+#include "ui/desktop/seller_orders/seller_order_details_panel.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -151,6 +157,19 @@ struct ViewRig {
     LockedDesktopLayout* layout = nullptr;
     SellerView* view = nullptr;
 };
+
+// Types into one field of the address editor, opening it first.
+void typeInto(AddressInput* address, AddressInputField field, const QString& text)
+{
+    if (!address->isExpanded())
+        QTest::mouseClick(address, Qt::LeftButton, {}, address->previewCellRect(field).center());
+    QTRY_VERIFY(address->isExpanded());
+    KitLineEdit* edit = address->field(field);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    spin();
+}
 
 std::vector<SellerOrder> manyOffers(int count, const QString& claimedBy)
 {
@@ -340,14 +359,250 @@ private slots:
         order.sellerSalesTax = tax;
         r.load({order});
         r.show(SellerOrderMode::preview);
+        SellerOrderDetailsPanel* panel = r.view->detailsPanel();
+        // Nothing selected: no money yet, the tenant's word for a missing tax.
+        QCOMPARE(panel->materialText(), QStringLiteral("$ 0.00"));
+        QCOMPARE(panel->totalText(), QStringLiteral("$ 0.00"));
+        QCOMPARE(panel->salesTaxText(), tax > 0 ? QStringLiteral("Exempt") : shown);
         r.container->read(selectedSellerOrderIdProvider).set(QStringLiteral("1"));
         spin();
-        QString details;
-        for (QLabel* label : r.view->findChildren<QLabel*>())
-            if (label->text().contains(QLatin1String("Order details")))
-                details = label->text();
-        QVERIFY2(details.contains(QStringLiteral("Sales tax: ") + shown + QStringLiteral("<br>")), qPrintable(details));
-        QVERIFY2(details.contains(QStringLiteral("Total: ") + total + QStringLiteral("<br>")), qPrintable(details));
+        QCOMPARE(panel->materialText(), QStringLiteral("$ 10.00"));
+        QCOMPARE(panel->salesTaxText(), shown);
+        QCOMPARE(panel->totalText(), total);
+        QCOMPARE(panel->accessibleName(), QStringLiteral("Order details. Material Total $ 10.00. Sales Tax ") + shown +
+                                              QStringLiteral(". Total Sale ") + total + QStringLiteral("."));
+    }
+
+    // Each screen explains itself; the claim time shows only on the preview
+    // screen for an order still pending; the action is the screen's own.
+    void detailsPanelFollowsTheScreen_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("claimedBy");
+        QTest::addColumn<QString>("explanationStart");
+        QTest::addColumn<bool>("claimTime");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("preview") << int(SellerOrderMode::preview) << kSellerPending << "Once Preview Mode expires" << true
+                                 << "";
+        QTest::newRow("claim") << int(SellerOrderMode::claim) << kSellerReadyToClaim
+                               << "After clicking \"Accept Order,\"" << false << "ACCEPT ORDER";
+        QTest::newRow("delete") << int(SellerOrderMode::delete_) << kSellerPending
+                                << "To perform any additional actions for this order, you must first \"Undelete\""
+                                << false << "UNDELETE";
+    }
+    void detailsPanelFollowsTheScreen()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, claimedBy);
+        QFETCH(QString, explanationStart);
+        QFETCH(bool, claimTime);
+        QFETCH(QString, button);
+        const auto m = SellerOrderMode(mode);
+        ViewRig r;
+        std::vector<SellerOrder> orders = manyOffers(1, claimedBy);
+        orders[0].isOrderHidden = m == SellerOrderMode::delete_;
+        r.load(orders);
+        r.show(m);
+        SellerOrderDetailsPanel* panel = r.view->detailsPanel();
+        QVERIFY(panel->explanationText().startsWith(explanationStart));
+        QVERIFY(panel->claimTimeText().isEmpty());
+        if (button.isEmpty()) {
+            QVERIFY(!r.view->actionButton());
+        } else {
+            QCOMPARE(r.view->actionButton()->text(), button);
+            QVERIFY(!r.view->actionButton()->isEnabled());
+        }
+        r.container->read(selectedSellerOrderIdProvider).set(QStringLiteral("1"));
+        spin();
+        const QString time = formatSellerClaimTime(sellerOrderAvailableAt(orders[0], 60));
+        QCOMPARE(panel->claimTimeText(), claimTime ? QStringLiteral("AVAILABLE TO CLAIM @ ") + time : QString());
+        // The bar carries the claim time on the preview screen only.
+        QCOMPARE(r.view->navBar()->claimTimeLabel()->text(),
+                 m == SellerOrderMode::preview ? QStringLiteral("AVAILABLE TO CLAIM @ ") + time : QString());
+        if (!button.isEmpty())
+            QVERIFY(r.view->actionButton()->isEnabled());
+        r.shoot(QStringLiteral("details-") + QString::fromLatin1(QTest::currentDataTag()));
+    }
+
+    // A previewed order that turned claimable while shown has no claim time to announce.
+    void aClaimableOrderOnThePreviewScreenShowsNoClaimTime()
+    {
+        SellerOrderDetailsPanel panel(SellerOrderMode::preview);
+        SellerOrderDetailsInputs in;
+        in.mode = SellerOrderMode::preview;
+        in.order = manyOffers(1, kSellerReadyToClaim)[0];
+        in.availableAt = QDateTime(QDate(2024, 1, 15), QTime(13, 0), Qt::UTC);
+        panel.setInputs(in);
+        QVERIFY(panel.claimTimeText().isEmpty());
+        in.order->claimedBy = kSellerPending;
+        panel.setInputs(in);
+        QVERIFY(panel.claimTimeText().startsWith(QStringLiteral("AVAILABLE TO CLAIM @ ")));
+    }
+
+    // The summary names the buyer and the street except on the marketplace's
+    // own client; a Duvanel Will Call order reads as a pickup.
+    void summaryHeaderByTenant_data()
+    {
+        QTest::addColumn<QString>("tenant");
+        QTest::addColumn<QString>("freight");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("freightShown");
+        QTest::addColumn<QString>("caption");
+        const QString full = QStringLiteral("Total Sale Amount includes cost of material and delivery.");
+        QTest::newRow("ferrolyn") << "ferrolyn" << "Delivered"
+                                  << QStringList{"PO Number:", "Total Order Value:", "Total Weight:",
+                                                 "Delivery Destination:", "Buyer Company:", "Deliver By:",
+                                                 "Freight Term:"}
+                                  << "1 Mill Rd, Albany, NY 12207" << "Delivered (FOB Destination)" << full;
+        QTest::newRow("mardex") << "mardex" << "Delivered"
+                                << QStringList{"Total Order Value:", "Total Weight:", "Delivery Destination:",
+                                               "Deliver By:", "Freight Term:"}
+                                << "Albany, NY 12207" << "Delivered (FOB Destination)" << full;
+        QTest::newRow("duvanel will call")
+            << "duvanel" << "Will Call"
+            << QStringList{"PO Number:", "Total Order Value:", "Total Weight:", "Pickup At:", "Buyer Company:",
+                           "Pickup By:", "Freight Term:"}
+            << "1 Mill Rd, Albany, NY 12207" << "Will Call"
+            << "Total Sale Amount includes cost of material.";
+        QTest::newRow("will call elsewhere") << "ferrolyn" << "Will Call"
+                                             << QStringList{"PO Number:", "Total Order Value:", "Total Weight:",
+                                                            "Delivery Destination:", "Buyer Company:", "Deliver By:",
+                                                            "Freight Term:"}
+                                             << "1 Mill Rd, Albany, NY 12207" << "Will Call (FOB Destination)" << full;
+    }
+    void summaryHeaderByTenant()
+    {
+        QFETCH(QString, tenant);
+        QFETCH(QString, freight);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, destination);
+        QFETCH(QString, freightShown);
+        QFETCH(QString, caption);
+        ViewRig r;
+        r.container->read(clientConfigProvider).set(ClientConfig{tenant, QStringLiteral("t-1")});
+        SellerOrder order = pendingOffer("1", "S1", 1234.5);
+        order.freightTerm = freight;
+        order.line1 = QStringLiteral("1 Mill Rd");
+        order.zip = QStringLiteral("12207");
+        order.buyerCompanyName = QStringLiteral("Acme Fab");
+        order.totalWeight = 999.5;
+        // 03:00 UTC on New Year's day is still the last day of the year in Central time.
+        order.deliveryDate = QDateTime(QDate(2025, 1, 1), QTime(3, 0), Qt::UTC);
+        r.load({order});
+        r.show(SellerOrderMode::preview);
+        r.container->read(selectedSellerOrderIdProvider).set(QStringLiteral("1"));
+        spin();
+        OrderSummaryHeader* summary = r.view->summary();
+        QVERIFY(summary->isVisible());
+        QCOMPARE(summary->rowLabels(), labels);
+        QCOMPARE(summary->valueOf(QStringLiteral("Total Order Value:")), std::optional<QString>("$ 1,234.50"));
+        QCOMPARE(summary->valueOf(QStringLiteral("Total Weight:")), std::optional<QString>("1,000 LBS"));
+        QCOMPARE(summary->valueOf(labels[3 - (labels.size() == 5 ? 1 : 0)]), std::optional<QString>(destination));
+        QCOMPARE(summary->valueOf(QStringLiteral("Freight Term:")), std::optional<QString>(freightShown));
+        QCOMPARE(summary->valueOf(labels[labels.size() - 2]), std::optional<QString>("Dec 31, 2024"));
+        QCOMPARE(summary->captionText(), caption);
+        if (labels.contains(QStringLiteral("PO Number:"))) {
+            QCOMPARE(summary->valueOf(QStringLiteral("PO Number:")), std::optional<QString>("(S1)"));
+            QCOMPARE(summary->valueOf(QStringLiteral("Buyer Company:")), std::optional<QString>("Acme Fab"));
+        }
+        // Nothing of the buyer anywhere in the pane on the marketplace's client.
+        if (tenant == QLatin1String("mardex"))
+            for (QLabel* label : r.view->findChildren<QLabel*>())
+                QVERIFY2(!label->text().contains(QLatin1String("Acme")) && !label->text().contains(QLatin1String("Mill Rd")),
+                         qPrintable(label->text()));
+    }
+
+    // Prev. Order and Next Order step within the group; at either end the way is shut.
+    void navBarStepsThroughTheGroup()
+    {
+        ViewRig r;
+        std::vector<SellerOrder> orders = manyOffers(3, kSellerPending);
+        for (std::size_t i = 0; i < orders.size(); ++i)
+            orders[i].createdDate = orders[i].createdDate.addSecs(int(i) - 3);
+        r.load(orders);
+        r.show(SellerOrderMode::preview);
+        r.container->read(selectedSellerOrderIdProvider).set(QStringLiteral("3"));
+        spin();
+        SellerNavBar* bar = r.view->navBar();
+        // Newest first: order 3 heads the list.
+        QVERIFY(!bar->previousButton()->isEnabled());
+        QVERIFY(bar->nextButton()->isEnabled());
+        QCOMPARE(bar->previousButton()->cursor().shape(), Qt::ForbiddenCursor);
+        QCOMPARE(bar->previousButton()->accessibleName(), QStringLiteral("Previous order"));
+        QTest::mouseClick(bar->previousButton(), Qt::LeftButton);
+        spin();
+        QCOMPARE(r.container->read(selectedSellerOrderIdProvider).state(), std::optional<QString>("3"));
+        QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
+        spin();
+        QCOMPARE(r.container->read(selectedSellerOrderIdProvider).state(), std::optional<QString>("2"));
+        QVERIFY(bar->previousButton()->isEnabled());
+        QCOMPARE(bar->previousButton()->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(bar->nextButton(), Qt::LeftButton);
+        spin();
+        QCOMPARE(r.container->read(selectedSellerOrderIdProvider).state(), std::optional<QString>("1"));
+        QVERIFY(!bar->nextButton()->isEnabled());
+    }
+
+    // The pane and the details panel as the seller sees them.
+    void shotsOfThePreviewPaneAndDetails_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void shotsOfThePreviewPaneAndDetails()
+    {
+        QFETCH(int, width);
+        ViewRig r(width);
+        std::vector<SellerOrder> orders = manyOffers(3, kSellerPending);
+        for (SellerOrder& o : orders) {
+            o.line1 = QStringLiteral("1200 Industrial Pkwy");
+            o.zip = QStringLiteral("12207");
+            o.freightTerm = QStringLiteral("Delivered");
+            o.buyerCompanyName = QStringLiteral("Acme Fabrication");
+            o.sellerSalesTax = 8.25;
+        }
+        r.load(orders);
+        r.show(SellerOrderMode::preview);
+        r.container->read(selectedSellerOrderIdProvider).set(QStringLiteral("2"));
+        spin();
+        QTRY_VERIFY(!r.view->centreLines()->builtPositions().isEmpty());
+        r.shoot(QStringLiteral("preview-pane-") + QString::number(width));
+        // The bar, the summary and the lines share the pane without overlapping.
+        const QRect bar(r.view->navBar()->mapTo(r.view, QPoint()), r.view->navBar()->size());
+        const QRect summary(r.view->summary()->mapTo(r.view, QPoint()), r.view->summary()->size());
+        const QRect lines(r.view->centreLines()->mapTo(r.view, QPoint()), r.view->centreLines()->size());
+        QVERIFY(bar.bottom() < summary.top());
+        QVERIFY(summary.bottom() < lines.top());
+        QVERIFY(r.view->summary()->height() >= r.view->summary()->heightForWidth(r.view->summary()->width()));
+        QVERIFY(r.view->detailsPanel()->height() >= r.view->detailsPanel()->heightForWidth(r.view->detailsPanel()->width()));
+    }
+
+    // Under the details panel the account-setup card, while it applies.
+    void accountSetupCardSitsUnderTheDetails()
+    {
+        ViewRig r;
+        bool applies = true;
+        std::function<void()> changed;
+        auto& seam = r.container->read(accountSetupCardSeamProvider);
+        seam.set([&applies](ProviderContainer&, QWidget* parent) -> QWidget* {
+            return applies ? new QLabel(QStringLiteral("COMPLETE YOUR ACCOUNT SETUP"), parent) : nullptr;
+        });
+        seam.setWatcher([&changed](ProviderContainer&, std::function<void()> onChange) -> std::shared_ptr<void> {
+            changed = std::move(onChange);
+            return nullptr;
+        });
+        r.load(manyOffers(1, kSellerReadyToClaim));
+        r.show(SellerOrderMode::claim);
+        QWidget* card = r.view->accountSetupCard();
+        QVERIFY(card && card->isVisible());
+        QVERIFY(card->mapTo(r.view, QPoint()).y() >= r.view->detailsPanel()->mapTo(r.view, QPoint()).y() +
+                                                          r.view->detailsPanel()->height());
+        applies = false;
+        changed();
+        spin();
+        QVERIFY(!r.view->accountSetupCard());
     }
 
     // With more "Filtered" rows than the panel holds, an expanded "All" still shows two whole
@@ -609,6 +864,30 @@ private slots:
         QCOMPARE(r.view->list()->allGroup()->orders().size(), std::size_t(1));
     }
 
+    // A confirmation dropped with its order by a realtime event does not come
+    // back on the next order the seller clicks.
+    void termsDroppedWithTheOrderStayClosedForTheNext()
+    {
+        ViewRig r;
+        r.load(manyOffers(3, kSellerReadyToClaim));
+        r.show(SellerOrderMode::claim);
+        r.expandAll();
+        r.clickRow(r.view->list()->allGroup()->builtRowFor(QStringLiteral("1")));
+        QTest::mouseClick(r.view->actionButton(), Qt::LeftButton);
+        spin();
+        QVERIFY(r.view->confirmationDialog());
+        r.container->read(sellerOrdersProvider)
+            .handleEvent(SellerOrderTopic::tenant, QStringLiteral("poAccepted"),
+                         Json::parse(R"({"id":"1","buyer_po_number":"S1000"})"));
+        spin();
+        QVERIFY(!r.view->confirmationDialog());
+        r.clickRow(r.view->list()->allGroup()->builtRowFor(QStringLiteral("2")));
+        QVERIFY(!r.view->confirmationDialog());
+        QTest::mouseClick(r.view->actionButton(), Qt::LeftButton);
+        spin();
+        QVERIFY(r.view->confirmationDialog());
+    }
+
     void removeAndRestore_data()
     {
         QTest::addColumn<int>("mode");
@@ -693,19 +972,37 @@ private slots:
             r.shoot(QStringLiteral("onboarding-gate-1366"));
         gate->setSavedPauseMs(0);
 
-        // Blank line 1 and zip, a short phone: all marked, nothing sent.
+        // The shared address editor holds the stored address.
+        QCOMPARE(gate->address()->currentValue().city, QStringLiteral("Albany"));
+        QCOMPARE(gate->address()->inputs().semanticsLabel, QStringLiteral("Company address"));
+
+        // Blank line 1 and zip, a short phone: all marked with their message, nothing sent.
         QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
         spin();
         QCOMPARE(gate->errorKeys(), (QStringList{"line1", "phone", "zip"}));
         QCOMPARE(r.server.requests().size(), 0);
+        QCOMPARE(gate->address()->inputs().line1Error, std::optional<QString>("required"));
+        QCOMPARE(gate->address()->inputs().zipError, std::optional<QString>("required"));
+        QVERIFY(!gate->address()->inputs().cityError);
+        QVERIFY(gate->addressMessage()->isVisible());
+        QCOMPARE(gate->addressMessage()->text(), QStringLiteral("required"));
+        QVERIFY(gate->phoneMessage()->isVisible());
+        QCOMPARE(gate->phoneMessage()->text(), QStringLiteral("required"));
+        QVERIFY(gate->phoneField()->hasError());
+        if (m == SellerOrderMode::claim)
+            r.shoot(QStringLiteral("onboarding-gate-required-1366"));
 
-        gate->line1()->setText(QStringLiteral("9 Dock St"));
+        typeInto(gate->address(), AddressInputField::Line1, QStringLiteral("9 Dock St"));
         QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
         spin();
         QCOMPARE(gate->errorKeys(), (QStringList{"phone", "zip"}));
+        QVERIFY(!gate->address()->inputs().line1Error);
+        QVERIFY(gate->addressMessage()->isVisible());
 
-        gate->zip()->setText(QStringLiteral("12207"));
-        gate->phone()->clear();
+        typeInto(gate->address(), AddressInputField::Zip, QStringLiteral("12207"));
+        gate->phone()->setFocus();
+        gate->phone()->selectAll();
+        QTest::keyClick(gate->phone(), Qt::Key_Backspace);
         QTest::keyClicks(gate->phone(), QStringLiteral("(518) 555 0199 7"));
         QCOMPARE(gate->phone()->text(), QStringLiteral("518-555-0199"));
         QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
@@ -747,14 +1044,16 @@ private slots:
         r.clickRow(r.view->list()->allGroup()->builtRowFor(QStringLiteral("1")));
         SellerOnboardingGateDialog* gate = r.view->gateDialog();
         QVERIFY(gate);
-        gate->line1()->setText(QStringLiteral("9 Dock St"));
-        gate->zip()->setText(QStringLiteral("12207"));
-        gate->phone()->setText(QStringLiteral("5185550199"));
+        typeInto(gate->address(), AddressInputField::Line1, QStringLiteral("9 Dock St"));
+        typeInto(gate->address(), AddressInputField::Zip, QStringLiteral("12207"));
+        gate->phone()->setFocus();
+        QTest::keyClicks(gate->phone(), QStringLiteral("5185550199"));
         QTest::mouseClick(gate->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(shown.size(), 1);
         QCOMPARE(shown.front(), QStringLiteral("Something went wrong. Please try again in sometime"));
         QCOMPARE(r.view->gateDialog(), gate);
-        QCOMPARE(gate->line1()->text(), QStringLiteral("9 Dock St"));
+        QCOMPARE(gate->addressValue().address1, QStringLiteral("9 Dock St"));
+        QCOMPARE(gate->address()->currentValue().address1, QStringLiteral("9 Dock St"));
         QVERIFY(gate->saveButton()->isEnabled());
         QVERIFY(!r.view->confirmationDialog());
     }

@@ -18,6 +18,7 @@
 #include "ui/desktop/common/address_input.h"
 #include "ui/desktop/common/change_password_form.h"
 #include "ui/desktop/common/email_tag_input.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/buyer_settings/settings_menu_field.h"
 #include "ui/desktop/seller_settings/seller_settings_tabs.h"
@@ -245,6 +246,80 @@ private Q_SLOTS:
         settle();
         QVERIFY(screen->isSameAsCompany());
         shoot(tree.window, QStringLiteral("seller-settings-pickup-same-as-company"));
+    }
+
+    // A tab pill shows its focus ring only for focus that came from the keyboard:
+    // the focus a window or an inert Save hands on leaves it looking unselected.
+    void tabPillRingOnlyForKeyboardFocus_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("ring");
+        QTest::newRow("tab") << int(Qt::TabFocusReason) << true;
+        QTest::newRow("backtab") << int(Qt::BacktabFocusReason) << true;
+        QTest::newRow("window") << int(Qt::ActiveWindowFocusReason) << false;
+        QTest::newRow("handed on") << int(Qt::OtherFocusReason) << false;
+    }
+    void tabPillRingOnlyForKeyboardFocus()
+    {
+        QFETCH(int, reason);
+        QFETCH(bool, ring);
+        Rig rig;
+        AppWindowTree tree(1366, 768);
+        auto* screen = mount<SellerShipmentsTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        auto* pill = screen->findChild<QPushButton*>(QStringLiteral("seller.settings.tab.company"));
+        QVERIFY(pill);
+        // The window may have handed the first pill its focus: no ring for that.
+        QVERIFY(!pill->property("keyFocus").toBool());
+        pill->clearFocus();
+        pill->setFocus(Qt::FocusReason(reason));
+        QVERIFY(pill->hasFocus());
+        QCOMPARE(pill->property("keyFocus").toBool(), ring);
+        // The ring's colour: white text only with the ring.
+        const QColor text = pill->palette().color(QPalette::ButtonText);
+        QCOMPARE(text == QColor(Qt::white), ring);
+        screen->setFocus();
+        QVERIFY(!pill->property("keyFocus").toBool());
+    }
+
+    // A blank location or contact name marks its field; the e-mail input
+    // takes up to five addresses and reports them joined with ",".
+    void pickupMarksBlankNamesAndTakesFiveEmails()
+    {
+        Rig rig;
+        AppWindowTree tree(1366, 768);
+        auto* screen = mount<SellerPickupTabScreen>(rig, tree);
+        QVERIFY(tree.show());
+        settle();
+        QVERIFY(!screen->locationNameField()->hasError());
+        QVERIFY(!runTask(screen->save()));
+        settle();
+        QVERIFY(screen->locationNameField()->hasError());
+        QVERIFY(screen->firstNameField()->hasError());
+        QVERIFY(screen->lastNameField()->hasError());
+        QCOMPARE(screen->emailError()->text(), QStringLiteral("Required"));
+        QVERIFY(rig.dialogs.isEmpty());
+
+        EmailTagInput* emails = screen->emailField();
+        QVERIFY(emails);
+        for (int i = 0; i < 6; ++i) {
+            emails->entry()->setFocus();
+            QTest::keyClicks(emails->entry(), QStringLiteral("dock%1@gulf.example").arg(i));
+            QTest::keyClick(emails->entry(), Qt::Key_Return);
+        }
+        settle();
+        QCOMPARE(screen->value().pickupContact.email,
+                 QStringLiteral("dock0@gulf.example,dock1@gulf.example,dock2@gulf.example,dock3@gulf.example,"
+                                "dock4@gulf.example"));
+        // Typing a name and saving again clears its mark.
+        QWidget* name = screen->locationNameField();
+        name->setFocus();
+        QTest::keyClicks(screen->locationNameField()->editor(), QStringLiteral("Main yard"));
+        QVERIFY(!runTask(screen->save()));
+        settle();
+        QVERIFY(!screen->locationNameField()->hasError());
+        QVERIFY(screen->firstNameField()->hasError());
     }
 
     // Below 900 units of content the shipments labels stand above their

@@ -198,22 +198,23 @@ private slots:
         QCOMPARE(rig.window->recipientErrorLabel()->text(), message);
     }
 
-    void theRecipientCapHoldsInTheWindow()
+    // The window sets no cap on recipients: a 51st and a 101st are taken like the first.
+    void anyNumberOfRecipientsIsTaken()
     {
         QStringList full;
-        for (int i = 0; i < kShareRecipientLimit; ++i)
+        for (int i = 0; i < 100; ++i)
             full << QStringLiteral("r%1@mill.example").arg(i);
         WindowRig rig(pricingWith(full));
         QVERIFY(rig.show());
         rig.typeRecipient(QStringLiteral("one.more@mill.example"));
-        QCOMPARE(rig.box()->recipients().size(), kShareRecipientLimit);
-        QVERIFY(rig.window->recipientErrorLabel()->text().contains(QString::number(kShareRecipientLimit)));
-        QCOMPARE(rig.entry()->text(), QStringLiteral("one.more@mill.example"));
+        QCOMPARE(rig.box()->recipients().size(), 101);
+        QVERIFY(!rig.box()->error().has_value());
+        QCOMPARE(rig.entry()->text(), QString());
         // The box scrolls; every recipient is sent.
         QVERIFY(rig.box()->scrollArea()->verticalScrollBar()->maximum() > 0);
         QTest::mouseClick(rig.window->sendButton(), Qt::LeftButton);
         QCOMPARE(rig.sent.size(), 1);
-        QCOMPARE(rig.sent[0].recipients, full);
+        QCOMPARE(rig.sent[0].recipients, full + QStringList{QStringLiteral("one.more@mill.example")});
     }
 
     void pillKeysAndClicks()

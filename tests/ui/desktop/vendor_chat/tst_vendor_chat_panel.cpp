@@ -147,6 +147,8 @@ private Q_SLOTS:
         QTest::mouseClick(rig.panel->toolbar()->button("attachment"), Qt::LeftButton);
         QTRY_VERIFY(rig.panel->pendingAttachment().has_value());
         QCOMPARE(rig.panel->attachmentChip()->label(), QStringLiteral("mill-certi...0003.pdf"));
+        // The chip shows the whole short name once laid out, not the first letters of it.
+        QTRY_COMPARE(rig.panel->attachmentChip()->shownName(), QStringLiteral("mill-certi...0003.pdf"));
         QTest::keyClick(rig.panel->inputBar(), Qt::Key_Enter, Qt::ShiftModifier);
         QTRY_COMPARE(rig.sends->files.size(), 1);
         QCOMPARE(rig.sends->files[0].first, QString());
