@@ -5,6 +5,7 @@
 // their company holds; anything else is as missing as no order.
 
 #include "server/backend.h"
+#include "server/user_notifications.h"
 #include "server/order_rows.h"
 #include "server/pdf_writer.h"
 #include "server/storage_objects.h"
@@ -771,6 +772,7 @@ Reply dispute(Backend& backend, Request& request)
         throw refused(QStringLiteral("This order is closed for changes."));
     const qint64 formerCompany = order.sellerCompanyId;
     const QString formerSellerPo = order.sellerPoNumber;
+    const qint64 formerSeller = order.sellerUserId;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     DisputeEngine engine(order, side, now, backend.productWeights());
     if (body.contains("po_name")) {
@@ -791,6 +793,11 @@ Reply dispute(Backend& backend, Request& request)
     commitOrder(backend, order, engine.releasedClaim ? QStringLiteral("released") : QStringLiteral("disputed"));
     if (engine.releasedClaim)
         broadcastOrderGone(backend, order, formerCompany, formerSellerPo);
+    // The notice goes to the seller who held the order, also when this released it.
+    OrderRow noticed = order;
+    noticed.sellerUserId = formerSeller;
+    noticed.sellerPoNumber = formerSellerPo;
+    noticeOrderDisputed(backend, noticed, side == OrderSide::Buyer, engine.releasedClaim);
     return okReply();
 }
 
@@ -943,6 +950,7 @@ Reply cancel(Backend& backend, Request& request)
         order.dispute = Json();
         commitOrder(backend, order, QStringLiteral("released"));
         broadcastOrderGone(backend, order, company, sellerPo);
+        noticeOrderReleased(backend, order);
         return okReply();
     }
     if (type != QLatin1String("BUYER_ORDER_CANCEL"))
