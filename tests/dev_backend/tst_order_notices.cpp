@@ -52,7 +52,7 @@ public:
             const QString event = textOf(b, "event");
             if (event != QLatin1String("NOTIFICATION_BROADCAST") && event != QLatin1String("NOTIFICATION_CHAT_USER_MESSAGE_RECEIVED"))
                 continue;
-            const Json& p = b["payload"]["payload"];
+            const Json& p = b["payload"];
             out << event + u' ' + textOf(p, "title") + u' ' + textOf(p, "reference_id");
         }
         return out;
@@ -61,8 +61,8 @@ public:
     {
         QStringList out;
         for (const Json& b : heard)
-            if (b["payload"].contains("payload"))
-                out << textOf(b["payload"]["payload"], "notification_id");
+            if (b["payload"].contains("notification_id"))
+                out << textOf(b["payload"], "notification_id");
         return out;
     }
     std::vector<Json> heard;

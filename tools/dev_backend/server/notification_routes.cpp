@@ -170,7 +170,7 @@ void raiseUserNotification(Backend& backend, qint64 userId, const UserNotice& no
     row["is_read"] = false;
     backend.store().putRow(notification_routes_detail::kTable, id, userId, row);
     backend.realtime().broadcast(QStringLiteral("user:") + user->tenant + QLatin1Char(':') + QString::number(userId),
-                                 liveEvent, Json{{"payload", payload}});
+                                 liveEvent, payload);
 }
 
 void noticeOrderPlaced(Backend& backend, const OrderRow& order)
