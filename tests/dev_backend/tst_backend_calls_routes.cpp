@@ -49,7 +49,7 @@ class TstBackendCallsRoutes : public QObject {
 
     RawReply call(const BackendCallRow& row, const Json& body)
     {
-        return m_backend->call(row.method.toLatin1(), row.path, m_tokens.value(row.account), body);
+        return m_backend->call(row.method.toLatin1(), filledPath(row.path, m_values), m_tokens.value(row.account), body);
     }
 
 private Q_SLOTS:
@@ -67,6 +67,14 @@ private Q_SLOTS:
         QVERIFY2(ready.size() >= 2, qPrintable(ready.join(u',')));
         m_values.insert(QStringLiteral("offer_id"), ready[0].section(u' ', 0, 0));
         m_values.insert(QStringLiteral("claimable_po"), ready[1].section(u' ', 1));
+        // An order of the buyer nobody has claimed yet, to cancel.
+        for (const Json& order : m_backend->call("GET", QStringLiteral("buyer/orders"), m_tokens["buyer"]).json())
+            if (jsonString(order, "seller_po_number").isEmpty() && jsonString(order, "status") != QLatin1String("CANCELLED")
+                && !m_values.contains(QStringLiteral("unclaimed_id"))) {
+                m_values.insert(QStringLiteral("unclaimed_id"), jsonToText(order.value("id", Json())));
+                m_values.insert(QStringLiteral("unclaimed_po"), jsonString(order, "buyer_po_number"));
+            }
+        QVERIFY(m_values.contains(QStringLiteral("unclaimed_id")));
         const Json rows = m_backend->call("GET", QStringLiteral("notifications/in-app"), m_tokens["buyer"]).json();
         QVERIFY(!rows.empty());
         m_values.insert(QStringLiteral("notification_id"), jsonString(rows[0], "notification_id"));

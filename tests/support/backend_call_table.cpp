@@ -107,6 +107,13 @@ QString replyMismatch(const BackendCallRow& row, const Json& reply)
     return out.join(QStringLiteral("; "));
 }
 
+QString filledPath(QString path, const QHash<QString, QString>& values)
+{
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        path.replace(u'{' + it.key() + u'}', it.value());
+    return path;
+}
+
 QStringList requiredRequestKeys(const BackendCallRow& row)
 {
     QStringList keys;

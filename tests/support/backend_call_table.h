@@ -7,6 +7,7 @@
 
 #include "core/utils/json.h"
 
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -31,6 +32,8 @@ const BackendCallRow& backendCallRow(const QString& name);
 QString requestMismatch(const BackendCallRow& row, const Json& body);
 // Empty when `reply` carries the row's reply keys (or is a list where the row names one).
 QString replyMismatch(const BackendCallRow& row, const Json& reply);
+// `path` with each "{name}" replaced by its value.
+QString filledPath(QString path, const QHash<QString, QString>& values);
 // The keys the row's request cannot go without.
 QStringList requiredRequestKeys(const BackendCallRow& row);
 

@@ -3,10 +3,14 @@
 // path and request keys with their value types, and the client reads the
 // reply the row names.
 
+#include "features/buyer_settings/buyer_settings_data.h"
 #include "features/chat/chat_service.h"
 #include "features/invite_team/invite_team.h"
 #include "features/notifications/in_app_notification_service.h"
 #include "features/notifications/login_catchup.h"
+#include "features/order_management/edit/order_edit_service.h"
+#include "features/order_management/providers/order_management_rows.h"
+#include "features/order_management/services/order_management_ratings_service.h"
 #include "features/seller_orders/seller_order_service.h"
 #include "features/seller_settings/seller_settings.h"
 
@@ -25,6 +29,9 @@ namespace backend_calls_client {
 
 using Drive = std::function<QCoro::Task<void>(ApiClient)>;
 
+// The values the drives put into a row's path.
+const QHash<QString, QString> kPathValues{{QStringLiteral("unclaimed_id"), QStringLiteral("77")}};
+
 // A reply carrying the row's reply keys, as the backend would send them.
 Json cannedReply(const BackendCallRow& row)
 {
@@ -37,6 +44,8 @@ Json cannedReply(const BackendCallRow& row)
         reply = Json{{"channel_id", "c-1"}, {"reference_id", "PO-1"}, {"status", "active"}, {"read_only", false}};
     if (row.name == QLatin1String("chat read"))
         reply["last_read_at"] = "2026-03-07T09:05:00Z";
+    if (row.name == QLatin1String("buyer settings"))
+        reply = Json{{"company", Json::object()}, {"user", Json::object()}};
     if (row.name == QLatin1String("login catch-up: unread"))
         reply = Json{{"notificationList", Json::array()}, {"viewedOrdersListForBadgeCount", "[]"}};
     return reply;
@@ -79,6 +88,22 @@ QHash<QString, Drive> drives()
     });
     d.insert(QStringLiteral("login catch-up: unread"), [](ApiClient c) -> QCoro::Task<void> {
         co_await LoginCatchupNotificationService(c).fetchUnread();
+    });
+    d.insert(QStringLiteral("buyer orders"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementListService(c).fetchBuyerOrders();
+    });
+    d.insert(QStringLiteral("seller orders"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementListService(c).fetchSellerClaimOrders();
+    });
+    d.insert(QStringLiteral("order rating"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementRatingsService(c).submitRating(QStringLiteral("PO-100001"), true);
+    });
+    d.insert(QStringLiteral("order cancelled by the buyer"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementEditService(c).submitCancelOrder(kPathValues.value(QStringLiteral("unclaimed_id")),
+                                                                 QStringLiteral("PO-100001"), kBuyerOrderCancel, std::nullopt);
+    });
+    d.insert(QStringLiteral("buyer settings"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await fetchBuyerSettingsData(c);
     });
     d.insert(QStringLiteral("chat started"), [](ApiClient c) -> QCoro::Task<void> {
         co_await ChatService(c).startChat(QStringLiteral("PO-100001"));
@@ -168,7 +193,7 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
         const RecordedRequest& sent = server.requests().first();
         QCOMPARE(sent.method, row.method);
-        QCOMPARE(sent.path, QLatin1Char('/') + row.path);
+        QCOMPARE(sent.path, QLatin1Char('/') + filledPath(row.path, kPathValues));
         const QString mismatch = requestMismatch(row, sent.body.isEmpty() ? Json() : sent.json().value_or(Json("not JSON")));
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }

@@ -1001,7 +1001,7 @@ Reply rating(Backend& backend, Request& request)
     if (!order)
         throw notFound();
     sideOf(backend, caller, *order);
-    const QString value = jsonToText(body.value("rating", Json()));
+    const QString value = jsonString(body, "rating");
     if (value != QLatin1String("0") && value != QLatin1String("5"))
         throw badRequest(QStringLiteral("rating must be \"0\" or \"5\"."));
     backend.orders().putRating(order->id, caller.userId, value, QDateTime::currentSecsSinceEpoch());
