@@ -53,6 +53,11 @@ void bomItemsIntoLines(PoLinesNotifier& lines, const std::vector<Json>& items, c
         if (!row)
             continue;
         lines.setProduct(n, row, tags);
+        // The bill's own unit, where the product is sold in it: "4 EA" is four pieces, not four feet.
+        if (const QString unit = normalizedUnit(nonEmptyText(item, "qty_unit")); !unit.isEmpty())
+            for (const QString& option : lines.lines()[std::size_t(n - 1)].quantityUnitOptions())
+                if (option.compare(unit, Qt::CaseInsensitive) == 0)
+                    lines.setQuantityUnit(n, option);
         const auto qty = item.find("qty");
         if (qty != item.end())
             if (const std::optional<double> quantity = jsonToNumber(*qty))

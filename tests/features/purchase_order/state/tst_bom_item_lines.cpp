@@ -93,6 +93,27 @@ private slots:
             QVERIFY(!l.unitPrice && !l.qtyInvalid);
     }
 
+    // The bill's unit where the product is sold in it, else the product's first unit.
+    void quantityUnits_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("taken");
+        QTest::addRow("EA is pieces") << "EA" << "PC";
+        QTest::addRow("feet") << "ft" << "FT";
+        QTest::addRow("a unit the product is not sold in") << "TON" << "LB";
+        QTest::addRow("none") << "" << "LB";
+    }
+    void quantityUnits()
+    {
+        QFETCH(QString, unit);
+        QFETCH(QString, taken);
+        PoProductRows rows;
+        rows.insert(QStringLiteral("5"), makeProductRow(Json{{"Product_ID", 5}, {"QUM_Dropdown_Options", "LB,FT,PC"}}));
+        PoLinesNotifier n;
+        bomItemsIntoLines(n, {Json{{"selected_products", Json::array({5})}, {"qty", 4}, {"qty_unit", toStd(unit)}}}, rows, {});
+        QCOMPARE(n.lines().at(0).quantityUnit, taken);
+    }
+
     // The ids to look up are those named by id; rows given whole need none.
     void productIdsToLookUp()
     {
