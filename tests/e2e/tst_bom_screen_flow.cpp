@@ -4,7 +4,7 @@
 // brought back by undo and taken away again by redo; EXTRACT fills the grid;
 // a description typed into a cell re-matches its row and a row is deleted;
 // EXPORT writes an xlsx read back here; GET PRICING lands on the quote with
-// the priced lines, which survive a restart; Back to Review brings the boxes
+// the bill's lines, which survive a restart; Back to Review brings the boxes
 // and the rows back. Then a scanned bill (the backend's OCR) and bills with
 // turned pages are read the same way, and turning the view asks first.
 
