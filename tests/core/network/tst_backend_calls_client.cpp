@@ -147,6 +147,12 @@ QHash<QString, std::function<Json()>> builders()
     b.insert(QStringLiteral("seller company"), [company] { return sellerCompanyBody(company); });
     b.insert(QStringLiteral("seller profile"), [user] { return sellerUserBody(user); });
     b.insert(QStringLiteral("seller stocking location"), [stocking] { return sellerShipmentBody(stocking); });
+    seller::AlternateShipmentFormModel pickup;
+    pickup.locationName = QStringLiteral("North yard");
+    pickup.address = company.address;
+    pickup.pickupContact.firstName = QStringLiteral("Ari");
+    pickup.loadingHours = {ReceivingHoursRow{}};
+    b.insert(QStringLiteral("seller pickup location"), [pickup] { return sellerAlternateShipmentBody(pickup); });
     return b;
 }
 

@@ -259,6 +259,13 @@ Reply saveProfile(Backend& backend, Request& request)
 
 Json pickupLocation(const Json& body)
 {
+    for (const char* key : {"location_name", "location_address", "pickup_appt_required", "pickup_contact_first_name",
+                            "pickup_contact_last_name", "pickup_contact_phone", "pickup_contact_email", "loading_hours",
+                            "additional_instructions"})
+        if (!body.contains(key))
+            throw validationFailed(QStringLiteral("%1 is required.").arg(QLatin1String(key)));
+    if (!body["pickup_appt_required"].is_boolean())
+        throw validationFailed(QStringLiteral("pickup_appt_required must be true or false."));
     const QString name = textOf(body, "location_name").trimmed();
     if (name.isEmpty())
         throw validationFailed(QStringLiteral("location_name is required."));
