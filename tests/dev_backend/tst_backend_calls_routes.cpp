@@ -90,6 +90,9 @@ private Q_SLOTS:
             }
         }
         QVERIFY(m_values.contains(QStringLiteral("channel_id")));
+        const RawReply message = m_backend->call("POST", QStringLiteral("chat/send-message"), m_tokens["buyer"],
+                                                 Json{{"channel_id", toStd(m_values[QStringLiteral("channel_id")])}, {"text", "Hi"}});
+        m_values.insert(QStringLiteral("message_id"), jsonToText(message.json().value("id", Json())));
     }
     void cleanupTestCase() { m_backend.reset(); }
 

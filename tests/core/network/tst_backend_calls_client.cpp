@@ -8,11 +8,13 @@
 #include "features/invite_team/invite_team.h"
 #include "features/notifications/in_app_notification_service.h"
 #include "features/notifications/login_catchup.h"
+#include "features/notifications/notification_settings.h"
 #include "features/order_management/edit/order_edit_service.h"
 #include "features/order_management/providers/order_management_rows.h"
 #include "features/order_management/services/order_management_ratings_service.h"
 #include "features/seller_orders/seller_order_service.h"
 #include "features/seller_settings/seller_settings.h"
+#include "features/seller_settings/seller_settings_data.h"
 
 #include "support/async_test.h"
 #include "support/backend_call_table.h"
@@ -35,13 +37,20 @@ const QHash<QString, QString> kPathValues{{QStringLiteral("unclaimed_id"), QStri
 // A reply carrying the row's reply keys, as the backend would send them.
 Json cannedReply(const BackendCallRow& row)
 {
-    if (row.reply.is_string())
+    if (row.reply == Json("array"))
         return Json::array();
+    if (row.reply.is_string())
+        return Json::object();
     Json reply = Json::object();
     for (const Json& key : row.reply)
         reply[key.get<std::string>()] = "x";
     if (row.name == QLatin1String("chat started"))
         reply = Json{{"channel_id", "c-1"}, {"reference_id", "PO-1"}, {"status", "active"}, {"read_only", false}};
+    if (row.reply.is_array() && row.reply.size() == 1 && row.reply[0] == "likes")
+        reply["likes"] = Json::array({"7"});
+    if (row.name == QLatin1String("seller settings"))
+        reply = Json{{"company", Json::object()}, {"user", Json::object()}, {"shipments", Json::object()},
+                     {"payments", Json::object()}};
     if (row.name == QLatin1String("chat read"))
         reply["last_read_at"] = "2026-03-07T09:05:00Z";
     if (row.name == QLatin1String("buyer settings"))
@@ -104,6 +113,21 @@ QHash<QString, Drive> drives()
     });
     d.insert(QStringLiteral("buyer settings"), [](ApiClient c) -> QCoro::Task<void> {
         co_await fetchBuyerSettingsData(c);
+    });
+    d.insert(QStringLiteral("seller settings"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await fetchSellerSettingsData(c);
+    });
+    d.insert(QStringLiteral("notification settings"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await NotificationSettingsService(c).fetchUserSettings();
+    });
+    d.insert(QStringLiteral("notification settings reference"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await NotificationSettingsService(c).fetchReferenceData();
+    });
+    d.insert(QStringLiteral("chat message liked"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await ChatService(c).likeMessage(QStringLiteral("41"));
+    });
+    d.insert(QStringLiteral("chat message unliked"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await ChatService(c).unlikeMessage(QStringLiteral("41"));
     });
     d.insert(QStringLiteral("chat started"), [](ApiClient c) -> QCoro::Task<void> {
         co_await ChatService(c).startChat(QStringLiteral("PO-100001"));
