@@ -11,6 +11,7 @@
 #include "features/purchase_order/controller/po_session_log.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "features/purchase_order/header/po_header_form_state.h"
+#include "features/purchase_order/state/bom_item_lines.h"
 #include "features/purchase_order/state/po_lines_state.h"
 #include "features/search_pricing/providers/active_listing_controller.h"
 #include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
@@ -40,29 +41,16 @@ QCoro::Task<void> addBomItems(QPointer<ProviderContainer> container, BomUploadCo
         if (!container)
             co_return;
     }
-    std::vector<PoDraftLineModel> lines;
-    lines.reserve(items.size());
-    QStringList productIds;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        try {
-            PoDraftLineModel line = PoDraftLineModel::fromJson(items[i]);
-            if (line.productId)
-                productIds.append(QString::number(*line.productId));
-            lines.push_back(std::move(line));
-        } catch (const std::exception& e) {
-            // One unreadable priced item is left out, not the whole bill.
-            qWarning().noquote() << QStringLiteral("[BOM] priced item %1 skipped: %2").arg(i).arg(QString::fromUtf8(e.what()));
-        }
-    }
     PoLinesNotifier& lineState = container->read(poLinesProviderFor(mode));
     // Unless the buyer chose to replace them, the draft keeps its own lines
     // and the bill's lines follow them.
     std::vector<CreatePoLine> kept;
-    if (!replacedExisting)
+    if (!replacedExisting && !items.empty())
         for (const CreatePoLine& line : lineState.lines())
             if (!line.isEmpty())
                 kept.push_back(line);
-    lineState.loadFromDraftLines(lines, catalogueRowsFor(*container, productIds), rememberedPartNumbers(*container));
+    bomItemsIntoLines(lineState, items, catalogueRowsFor(*container, bomItemProductIds(items)),
+                      rememberedPartNumbers(*container));
     if (!kept.empty()) {
         std::vector<CreatePoLine> merged = std::move(kept);
         merged.reserve(merged.size() + lineState.lines().size());

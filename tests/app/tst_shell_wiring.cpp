@@ -752,9 +752,13 @@ private Q_SLOTS:
         QVERIFY(logout.flushPriceSearch && logout.flushPendingDraft);
         BomUploadContext context;
         context.orderType = PoDraftOrderType::Po;
-        std::vector<Json> items{Json{{"description", "W10X12 A992 20'"}, {"qty", 4}, {"product_id", 7}},
-                                Json{{"description", "unreadable"}, {"po_line", "x"}},
-                                Json{{"description", "PL 1/4 X 48 X 96"}, {"qty", 1}}};
+        auto product = [](int id, const char* description) {
+            return Json::array({Json{{"Product_ID", id}, {"UI_Description", description}}});
+        };
+        // The item without a product gives no line.
+        std::vector<Json> items{Json{{"selected_products", product(7, "W10X12 A992 20'")}, {"qty", 4}},
+                                Json{{"description", "unmatched"}, {"selected_products", Json::array()}},
+                                Json{{"selected_products", product(8, "PL 1/4 X 48 X 96")}, {"qty", "1"}}};
         runTask(handoff.addPricedItems(context, QStringLiteral("bom-1"), items, false));
         const PoLines lines = c.read(poLinesProviderFor(PoMode::Purchase)).state();
         QCOMPARE(lines->size(), std::size_t(2));
@@ -764,7 +768,7 @@ private Q_SLOTS:
 
         // A second bill the buyer did not let replace the lines comes after them;
         // one that replaced them is all the draft holds.
-        std::vector<Json> more{Json{{"description", "C6X8.2 A36 20'"}, {"qty", 2}}};
+        std::vector<Json> more{Json{{"selected_products", product(9, "C6X8.2 A36 20'")}, {"qty", 2}}};
         runTask(handoff.addPricedItems(context, QStringLiteral("bom-2"), more, false));
         const PoLines added = c.read(poLinesProviderFor(PoMode::Purchase)).state();
         QCOMPARE(added->size(), std::size_t(3));

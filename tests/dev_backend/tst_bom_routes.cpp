@@ -213,7 +213,9 @@ private Q_SLOTS:
         JCOMPARE(record["actual_file_name"], "tower.pdf");
         QCOMPARE(record["items"].size(), std::size_t(1));
         JCOMPARE(record["items"][0]["qty"], "4");
-        JCOMPARE(record["items"][0]["product_id"], 77);
+        // The item comes back as submitted: its selection is where the product is.
+        JCOMPARE(record["items"][0]["selected_products"], Json::array({77}));
+        QVERIFY(!record["items"][0].contains("product_id"));
     }
 
     void imagePdfsAnswerWithOcrBlocks()

@@ -166,23 +166,26 @@ private Q_SLOTS:
         QCOMPARE(jsonString(session["user"], "onboard_source"), QStringLiteral("linkedin"));
     }
 
-    // Invitations name their recipients as a list: each address whole (a quoted local part may
-    // hold ";" or ","), at most 50; a joined string is refused.
+    // Invitations name their recipients in one text joined by ";" without blanks, at most 50;
+    // a list, a blank or an address split at its own ";" is refused.
     void invitationsGoToTheOutbox_data()
     {
         QTest::addColumn<QByteArray>("toEmail");
         QTest::addColumn<int>("sent"); // 0: refused with an "error_message"
         QTest::addColumn<QString>("logged");
-        QTest::newRow("two addresses") << QByteArray(R"(["ana@mill.example","bo@mill.example"])") << 2
+        QTest::newRow("two addresses") << QByteArray(R"("ana@mill.example;bo@mill.example")") << 2
                                        << "ana@mill.example, bo@mill.example";
-        QTest::newRow("quoted local part") << QByteArray("[\"\\\"ops;yard\\\"@mill.example\"]") << 1 << "\"ops;yard\"@mill.example";
-        QTest::newRow("one bad address") << QByteArray(R"(["ana@mill.example","not-an-address"])") << 0 << "not-an-address";
-        QTest::newRow("a joined string") << QByteArray(R"("ana@mill.example;bo@mill.example")") << 0 << "ana@mill.example;bo";
-        QTest::newRow("empty list") << QByteArray("[]") << 0 << "";
-        QByteArray many = "[";
+        QTest::newRow("one address") << QByteArray(R"("ana@mill.example")") << 1 << "to ana@mill.example";
+        QTest::newRow("quoted local part") << QByteArray("\"\\\"ops,yard\\\"@mill.example\"") << 1 << "\"ops,yard\"@mill.example";
+        QTest::newRow("quoted part split at its ;") << QByteArray("\"\\\"ops;yard\\\"@mill.example\"") << 0 << "";
+        QTest::newRow("blank after the ;") << QByteArray(R"("ana@mill.example; bo@mill.example")") << 0 << "";
+        QTest::newRow("one bad address") << QByteArray(R"("ana@mill.example;not-an-address")") << 0 << "not-an-address";
+        QTest::newRow("a list") << QByteArray(R"(["ana@mill.example","bo@mill.example"])") << 0 << "";
+        QTest::newRow("empty text") << QByteArray(R"("")") << 0 << "";
+        QByteArray many = "\"";
         for (int i = 0; i < 51; ++i)
-            many += (i ? ",\"" : "\"") + QByteArray::number(i) + "@mill.example\"";
-        QTest::newRow("51 addresses") << many + "]" << 0 << "50@mill.example";
+            many += (i ? ";" : "") + QByteArray::number(i) + "@mill.example";
+        QTest::newRow("51 addresses") << many + "\"" << 0 << "50@mill.example";
     }
     void invitationsGoToTheOutbox()
     {
@@ -213,7 +216,7 @@ private Q_SLOTS:
         const char* hostile = "<p style=\"position:fixed;top:0\">Hi <a href=\"ms-msdt:/id x\">fix</a>"
                               "<a href=\"https://mill.example/a\">site</a><img src=\"https://t.example/o.gif\"></p>";
         const RawReply reply = m_backend->call("POST", QStringLiteral("user/share-widget-request"), token,
-                                               Json{{"to_email", Json::array({"ana@mill.example"})}, {"email_content", hostile}});
+                                               Json{{"to_email", "ana@mill.example"}, {"email_content", hostile}});
         QCOMPARE(reply.status, 200);
         QCOMPARE(reply.json(), (Json{{"sent", 1}}));
 
@@ -236,7 +239,7 @@ private Q_SLOTS:
     void invitationsNeedASession()
     {
         QCOMPARE(m_backend->call("POST", QStringLiteral("user/share-widget-request"), QString(),
-                                 Json{{"to_email", Json::array({"a@b.cc"})}})
+                                 Json{{"to_email", "a@b.cc"}})
                      .status,
                  401);
     }

@@ -343,13 +343,18 @@ private slots:
     {
         const Json before = call("GET", QStringLiteral("seller/settings"), m_seller).json();
         QVERIFY(jsonString(before["company"]["address"], "line1").isEmpty());
-        QCOMPARE(call("POST", QStringLiteral("seller/settings/profile"), m_seller, Json{{"phone", "555-123"}}).status, 422);
+        Json profile = before["user"];
+        profile["phone"] = "555-123";
+        QCOMPARE(call("POST", QStringLiteral("seller/settings/profile"), m_seller, profile).status, 422);
         QCOMPARE(call("POST", QStringLiteral("seller/settings/company"), m_seller,
                       Json{{"company_name", "Demo Steel Supply"},
-                           {"company_address", Json{{"line1", "1 Mill Rd"}, {"line2", nullptr}, {"city", "Tulsa"}, {"state_id", 37}, {"zip", "74103"}}}})
+                           {"company_address", Json{{"line1", "1 Mill Rd"}, {"line2", nullptr}, {"city", "Tulsa"}, {"state_id", 37}, {"zip", "74103"}}},
+                           {"send_invoices_to", "ap@ferrolyn.example"},
+                           {"shipping_docs_to", "docs@ferrolyn.example"}})
                      .status,
                  200);
-        QCOMPARE(call("POST", QStringLiteral("seller/settings/profile"), m_seller, Json{{"phone", "(918) 555-0142"}}).status, 200);
+        profile["phone"] = "(918) 555-0142";
+        QCOMPARE(call("POST", QStringLiteral("seller/settings/profile"), m_seller, profile).status, 200);
         const Json after = call("GET", QStringLiteral("seller/settings"), m_seller).json();
         QCOMPARE(jsonString(after["company"]["address"], "line1"), QStringLiteral("1 Mill Rd"));
         QCOMPARE(jsonString(after["company"]["address"], "state_code"), QStringLiteral("OK"));

@@ -125,6 +125,11 @@ private Q_SLOTS:
         QTest::newRow("four-digit zip") << R"({"company_address": {"zip": "7702"}})" << 422;
         QTest::newRow("bad AR e-mail") << R"({"ar_email_id": "ar@"})" << 422;
         QTest::newRow("valid") << "{}" << 200;
+        // The claim gate's body: name, address and mailboxes alone.
+        QTest::newRow("gate body") << R"({"company_type": null, "ar_contact_name": null, "ar_email_id": null})" << 200;
+        QTest::newRow("type without the AR fields") << R"({"ar_contact_name": null, "ar_email_id": null})" << 422;
+        QTest::newRow("no company name") << R"({"company_name": null})" << 422;
+        QTest::newRow("no mailboxes") << R"({"send_invoices_to": null, "shipping_docs_to": null})" << 422;
     }
     void companySaveChecksAndEchoesTheWholeDocument()
     {
@@ -132,7 +137,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         auto listener = listen(m_seller, m_sellerId);
         Json body{{"company_name", "Demo Steel Supply"}, {"company_type", "Distributor"}, {"company_address", address()},
-                  {"ar_contact_name", "Ari"}, {"ar_email_id", "ar@demo.example"}};
+                  {"ar_contact_name", "Ari"}, {"ar_email_id", "ar@demo.example"},
+                  {"send_invoices_to", "inv@demo.example"}, {"shipping_docs_to", "docs@demo.example"}};
         body.merge_patch(Json::parse(patch.toStdString()));
         QCOMPARE(call("POST", QStringLiteral("seller/settings/company"), m_seller, body).status, status);
         if (status != 200)
@@ -142,21 +148,35 @@ private Q_SLOTS:
         const Json echoed = listener->heard.back().second.value("payload", listener->heard.back().second);
         QCOMPARE(echoed, call("GET", QStringLiteral("seller/settings"), m_seller).json());
         QCOMPARE(echoed["company"]["address"]["state_code"], Json("TX"));
+        QCOMPARE(echoed["company"]["send_invoices_to"], Json("inv@demo.example"));
+        QCOMPARE(echoed["company"]["shipping_docs_to"], Json("docs@demo.example"));
     }
 
-    void profileTakesThePhoneButNotAnotherEmail()
+    void profileTakesTheUserBodyButNotAnotherEmail_data()
     {
+        QTest::addColumn<QString>("patch");
+        QTest::addColumn<int>("status");
+        QTest::newRow("another e-mail") << R"({"email_id": "other@demo.example"})" << 422;
+        QTest::newRow("short phone") << R"({"phone": "713555"})" << 422;
+        QTest::newRow("phone alone") << R"({"first_name": null, "last_name": null, "email_id": null})" << 422;
+        QTest::newRow("blank last name") << R"({"last_name": " "})" << 422;
+        QTest::newRow("the user body") << "{}" << 200;
+    }
+    void profileTakesTheUserBodyButNotAnotherEmail()
+    {
+        QFETCH(QString, patch);
+        QFETCH(int, status);
         const QString email = demoAccountOfKind(QStringLiteral("seller")).email;
-        QCOMPARE(call("POST", QStringLiteral("seller/settings/profile"), m_seller,
-                      Json{{"email_id", "other@demo.example"}, {"phone", "7135550100"}})
-                     .status,
-                 422);
-        QCOMPARE(call("POST", QStringLiteral("seller/settings/profile"), m_seller, Json{{"phone", "713555"}}).status, 422);
-        QCOMPARE(call("POST", QStringLiteral("seller/settings/profile"), m_seller,
-                      Json{{"email_id", toStd(email)}, {"phone", "7135550100"}})
-                     .status,
-                 200);
-        QCOMPARE(call("GET", QStringLiteral("seller/settings"), m_seller).json()["user"]["phone"], Json("7135550100"));
+        const Json before = call("GET", QStringLiteral("seller/settings"), m_seller).json()["user"];
+        Json body{{"first_name", "Dana"}, {"last_name", "Mills"}, {"email_id", toStd(email)}, {"phone", "7135550100"}};
+        body.merge_patch(Json::parse(patch.toStdString()));
+        QCOMPARE(call("POST", QStringLiteral("seller/settings/profile"), m_seller, body).status, status);
+        const Json user = call("GET", QStringLiteral("seller/settings"), m_seller).json()["user"];
+        if (status != 200) {
+            QCOMPARE(user, before);
+            return;
+        }
+        QCOMPARE(user, (Json{{"first_name", "Dana"}, {"last_name", "Mills"}, {"email_id", toStd(email)}, {"phone", "7135550100"}}));
     }
 
     void shipmentsKeepStockingAndPickupApart()

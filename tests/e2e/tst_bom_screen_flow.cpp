@@ -4,7 +4,7 @@
 // brought back by undo and taken away again by redo; EXTRACT fills the grid;
 // a description typed into a cell re-matches its row and a row is deleted;
 // EXPORT writes an xlsx read back here; GET PRICING lands on the quote with
-// the priced lines, which survive a restart; Back to Review brings the boxes
+// the bill's lines, which survive a restart; Back to Review brings the boxes
 // and the rows back. Then a scanned bill (the backend's OCR) and bills with
 // turned pages are read the same way, and turning the view asks first.
 
@@ -287,11 +287,27 @@ private Q_SLOTS:
         QVERIFY2(asked.isEmpty(), qPrintable(asked.join(u'|')));
         const std::vector<qint64> expected{billProductId(m_beams[0]), billProductId(m_beams[3])};
         QTRY_COMPARE_WITH_TIMEOUT(quoteProductIds(), expected, kSlowStepMs);
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(quoteLines().begin(), quoteLines().end(),
-                                             [](const CreatePoLine& l) {
-                                                 return !l.product || (l.unitPrice && *l.unitPrice > 0);
-                                             }),
-                                 kSlowStepMs);
+        const auto linesText = [this] {
+            QStringList out;
+            for (const CreatePoLine& l : quoteLines())
+                out << QStringLiteral("%1 %2 %3 invalid=%4 price=%5")
+                           .arg(l.lineNumber)
+                           .arg(l.quantity.value_or(-1))
+                           .arg(l.quantityUnit)
+                           .arg(l.qtyInvalid)
+                           .arg(l.unitPrice.value_or(-1));
+            return out.join(QStringLiteral("; "));
+        };
+        // The bill names no unit: its numbers are in each product's first unit, priced where
+        // that is a quantity the product is sold in, else marked with the quantity to take.
+        QTRY_VERIFY2_WITH_TIMEOUT(std::all_of(quoteLines().begin(), quoteLines().end(),
+                                              [](const CreatePoLine& l) {
+                                                  return !l.product || (l.unitPrice && *l.unitPrice > 0)
+                                                         || (l.qtyInvalid && l.suggestedQty);
+                                              }),
+                                  qPrintable(linesText()), kSlowStepMs);
+        QCOMPARE(quoteLines().at(0).quantity, std::optional<double>(4));
+        QCOMPARE(quoteLines().at(0).quantityUnit, quoteLines().at(0).quantityUnitOptions().front());
         QTRY_VERIFY_WITH_TIMEOUT(!container().read(editSavingProviderFor(PoMode::Quote)).state(), kSlowStepMs);
         QTRY_VERIFY_WITH_TIMEOUT(savedBillDraft(), kSlowStepMs);
         QCOMPARE(savedBillDraft()->source, QStringLiteral("BOM-QUOTE"));

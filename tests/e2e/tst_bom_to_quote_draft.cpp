@@ -2,7 +2,9 @@
 // the app's own wiring: the buyer fills a fresh quote's header, uploads a
 // typed bill that names catalogue products, draws a column box, adjusts and
 // undoes it, asks for pricing, and the matched lines land in the quote,
-// reach the server and come back after a restart. Also the bills buyers
+// reach the server and come back after a restart. A bill with skipped,
+// deleted and unmatched rows gives gapless lines that keep their statuses
+// and their own part numbers. Also the bills buyers
 // really send (typed, turned pages, two columns, scanned) read through the
 // extractor and the backend's OCR.
 
@@ -36,6 +38,7 @@
 #include "features/purchase_order/state/po_lines_state.h"
 #include "features/purchase_order/storage/local_draft_storage.h"
 #include "features/search_pricing/services/pricing_service.h"
+#include "ui/desktop/line_items/cells/line_cell_rules.h"
 
 #include "support/async_test.h"
 #include "support/bearer_header.h"
@@ -361,6 +364,91 @@ private Q_SLOTS:
         QCOMPARE(c.read(selectedDraftIdProviderFor(PoMode::Quote)).state(), std::optional<QString>(serverId));
         QCOMPARE(lineProductIds(c.read(poLinesProviderFor(PoMode::Quote)).lines()), expected);
         QVERIFY(!m_preferences->contains(localDraftPreferenceKey(PoMode::Quote)));
+    }
+
+    // Rows the buyer skipped or deleted come back with their status, unpriced;
+    // a row without a product gives no line, and the lines have no gap. Each
+    // line keeps the part number its row carried over the remembered one.
+    void skippedDeletedAndUnmatchedRowsThroughGetPricing()
+    {
+        Session s = startSession();
+        ProviderContainer& c = *s.container;
+        const std::vector<Json> beams = uniqueBeams(c.read(productDataProvider).state().list(), 3);
+        QCOMPARE(beams.size(), std::size_t(3));
+        // The company remembers a part number for the first beam; its row names its own.
+        c.read(productTagMappingProvider)
+            .mergeProductTagMapping({{QString::number(billProductId(beams[0])), QStringLiteral("REMEMBERED-1")},
+                                     {QString::number(billProductId(beams[2])), QStringLiteral("REMEMBERED-3")}});
+        fillFreshQuoteHeader(c, QStringLiteral("Mixed bill"));
+        if (QTest::currentTestFailed())
+            return;
+        const QList<BillCell> table{{72, 100, QStringLiteral("DESCRIPTION")},
+                                    {72, 130, billLine(beams[0])},
+                                    {72, 154, billLine(beams[1])},
+                                    {72, 178, billLine(beams[2])}};
+        uploadBill(c, billTablePdf(table), QStringLiteral("mixed.pdf"));
+        if (QTest::currentTestFailed())
+            return;
+        c.read(bomCanvasProvider).addBox(0, shownBillBox(60, 115, 330, 188));
+        QCOMPARE(extract(c).size(), 3);
+        // A row the buyer added that names nothing in the catalogue, second in the grid.
+        QList<BomExtractedRow> rows = c.read(bomGridRowsProvider).state();
+        rows.insert(1, BomExtractedRow::create(QStringLiteral("GALVANISED GARDEN GNOME"), std::nullopt, 0));
+        QVERIFY(rows[1].selectedProducts.empty());
+        rows[0].partNumber = QStringLiteral("OWN-1");
+        rows[0].quantity = QStringLiteral("40");
+        rows[2].status = QStringLiteral("SKIPPED");
+        rows[2].partNumber = QStringLiteral("OWN-2");
+        rows[2].quantity = QStringLiteral("2");
+        rows[3].status = QStringLiteral("DELETED");
+        rows[3].quantity = QStringLiteral("6");
+        c.read(bomGridRowsProvider).setRows(rows);
+
+        BomExtractionController& controller = c.read(bomExtractionProvider);
+        const BomSubmitResult result =
+            runTask(controller.submit([](int) -> QCoro::Task<bool> { co_return true; }), kSlowStepMs);
+        QCOMPARE(result.items.size(), std::size_t(4));
+        resetBomModuleState(c);
+        auto& quote = c.read(purchaseOrderControllerProvider(PoMode::Quote));
+        runTask(quote.awaitPendingEdits(), kSlowStepMs);
+
+        std::vector<CreatePoLine> lines = c.read(poLinesProviderFor(PoMode::Quote)).lines();
+        const std::vector<qint64> expected{billProductId(beams[0]), billProductId(beams[1]), billProductId(beams[2])};
+        QCOMPARE(lineProductIds(lines), expected);
+        QCOMPARE(lines[0].lineNumber, 1);
+        QCOMPARE(lines[1].lineNumber, 2);
+        QCOMPARE(lines[2].lineNumber, 3);
+        QCOMPARE(lines[0].productTag, std::optional<QString>(QStringLiteral("OWN-1")));
+        QCOMPARE(lines[1].productTag, std::optional<QString>(QStringLiteral("OWN-2")));
+        QCOMPARE(lines[2].productTag, std::optional<QString>(QStringLiteral("REMEMBERED-3")));
+        QCOMPARE(lines[0].lineStatus, std::optional<QString>(QStringLiteral("APPROVED")));
+        QCOMPARE(lines[1].lineStatus, std::optional<QString>(QStringLiteral("SKIPPED")));
+        QCOMPARE(lines[2].lineStatus, std::optional<QString>(QStringLiteral("DELETED")));
+        QCOMPARE(lines[0].quantity, std::optional<double>(40));
+        // Only the live line is priced; it offers Skip line and Delete line, the others their placeholders.
+        QTRY_VERIFY2_WITH_TIMEOUT(c.read(poLinesProviderFor(PoMode::Quote)).lines()[0].unitPrice.value_or(0) > 0,
+                                  qPrintable(QStringLiteral("invalid quantity: %1, suggested %2")
+                                                 .arg(c.read(poLinesProviderFor(PoMode::Quote)).lines()[0].qtyInvalid)
+                                                 .arg(c.read(poLinesProviderFor(PoMode::Quote)).lines()[0].suggestedQty.value_or(-1))),
+                                  kSlowStepMs);
+        lines = c.read(poLinesProviderFor(PoMode::Quote)).lines();
+        QVERIFY(!lines[1].unitPrice && !lines[2].unitPrice);
+        QCOMPARE(bomLineFace(lines[0], true, true), BomLineFace::rowWithActions);
+        QCOMPARE(bomLineFace(lines[1], true, true), BomLineFace::skippedPlaceholder);
+        QCOMPARE(bomLineFace(lines[2], true, true), BomLineFace::deletedPlaceholder);
+
+        // The server's draft holds the same three lines with their statuses.
+        QVERIFY(runTask(quote.flushPendingDraft(false), kSlowStepMs));
+        const std::optional<QString> serverId = c.read(selectedDraftIdProviderFor(PoMode::Quote)).state();
+        QVERIFY(serverId && !isLocalDraftId(*serverId));
+        const auto saved =
+            runTask(c.read(purchaseOrderServiceProvider).fetchDraftLines(*serverId, BuyerDraftLinesSource::Quote), kSlowStepMs);
+        QStringList onServer;
+        for (const PoDraftLineModel& line : saved)
+            onServer << QStringLiteral("%1 %2").arg(line.productId.value_or(0)).arg(line.lineStatus);
+        QCOMPARE(onServer, (QStringList{QStringLiteral("%1 APPROVED").arg(expected[0]),
+                                        QStringLiteral("%1 SKIPPED").arg(expected[1]),
+                                        QStringLiteral("%1 DELETED").arg(expected[2])}));
     }
 
     void billsBuyersSendReadThroughTheExtractor_data()

@@ -28,11 +28,9 @@ QString inviteFailureKind(std::exception_ptr failure)
 QCoro::Task<void> InviteTeamService::sendInvite(QString content, QStringList recipients) const
 {
     Json body = Json::object();
-    // A list: an address may hold "," or ";" inside a quoted local part.
-    Json to = Json::array();
-    for (const QString& address : recipients)
-        to.push_back(toStd(address));
-    body["to_email"] = std::move(to);
+    // One text, the addresses joined by ";" (an address holding ";" itself is
+    // split by the backend and refused there as malformed).
+    body["to_email"] = toStd(recipients.join(QLatin1Char(';')));
     body["email_content"] = content.isEmpty() ? Json(nullptr) : Json(content);
     const ApiClient client = m_client;
     // Addresses and message stay out of the log.

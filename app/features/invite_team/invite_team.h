@@ -21,7 +21,7 @@ class InviteTeamService {
 public:
     explicit InviteTeamService(ApiClient client) : m_client(std::move(client)) {}
 
-    // POST "user/share-widget-request" {"to_email": the addresses as a list,
+    // POST "user/share-widget-request" {"to_email": the addresses joined by ";",
     // "email_content": the content or null}. A failed request throws the
     // request failure (with the reply when there is one).
     QCoro::Task<void> sendInvite(QString content, QStringList recipients) const;

@@ -51,6 +51,16 @@ Json sellerCompanyBody(const seller::CompanyFormModel& m)
     return body;
 }
 
+Json sellerOnboardingCompanyBody(const seller::CompanyFormModel& held, const CompanyAddressValue& address)
+{
+    Json body = Json::object();
+    body["company_name"] = held.companyName.toStdString();
+    body["company_address"] = sellerAddressBody(address);
+    body["send_invoices_to"] = held.sendInvoicesTo.toStdString();
+    body["shipping_docs_to"] = held.shippingDocsTo.toStdString();
+    return body;
+}
+
 Json sellerUserBody(const seller::UserFormModel& m)
 {
     Json body = Json::object();
@@ -264,10 +274,11 @@ QCoro::Task<bool> SellerSettingsNotifier::saveOnboardingGate(CompanyAddressValue
         co_return false;
     }
     const ApiClient client = container->read(apiClientProvider);
-    Json companyBody = Json::object();
-    companyBody["company_address"] = sellerAddressBody(address);
-    Json profileBody = Json::object();
-    profileBody["phone"] = digits.toStdString();
+    const SellerSettingsModel& model = state();
+    const Json companyBody = sellerOnboardingCompanyBody(model.company, address);
+    seller::UserFormModel user = model.user;
+    user.phone = digits;
+    const Json profileBody = sellerUserBody(user);
     const QString companyPath = kSellerSettingsPath + QStringLiteral("/company");
     const QString profilePath = kSellerSettingsPath + QStringLiteral("/profile");
     // The profile's echo, the last, brings both changes.

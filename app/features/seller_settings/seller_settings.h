@@ -114,6 +114,8 @@ bool isRequiredSellerSettingsFilled(const SellerSettingsModel& settings);
 // Request bodies.
 Json sellerAddressBody(const CompanyAddressValue& address);
 Json sellerCompanyBody(const seller::CompanyFormModel& model);
+// The claim gate's company body: the held name and mailboxes with the new address.
+Json sellerOnboardingCompanyBody(const seller::CompanyFormModel& held, const CompanyAddressValue& address);
 Json sellerUserBody(const seller::UserFormModel& model);
 Json sellerShipmentBody(const seller::ShipmentFormModel& model);
 Json sellerAlternateShipmentBody(const seller::AlternateShipmentFormModel& model);

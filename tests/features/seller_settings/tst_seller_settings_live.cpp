@@ -434,7 +434,7 @@ private Q_SLOTS:
         QVERIFY(rig.container->read(sellerOnboardingGateErrorProvider).state().has_value());
     }
 
-    void onboardingGateSendsOnlyAddressAndPhone()
+    void onboardingGateSendsCompanyAndUserBodies()
     {
         Rig rig([](const RecordedRequest& r) { return okOrDocument(r, sellerDocument()); });
         rig.load();
@@ -444,9 +444,15 @@ private Q_SLOTS:
         QCOMPARE(rig.server.requests().size(), std::size_t(0));
         QVERIFY(rig.saveWithEcho(rig.settings().saveOnboardingGate(address, QStringLiteral("(713) 555-0188"))));
         QCOMPARE(rig.server.requests()[0].path, QStringLiteral("/seller/settings/company"));
-        QCOMPARE(*rig.server.requests()[0].json(), (Json{{"company_address", sellerAddressBody(address)}}));
+        // The held name and mailboxes (the defaults, the document naming none) with the new address.
+        QCOMPARE(*rig.server.requests()[0].json(),
+                 (Json{{"company_name", "Gulf Coast Metals"},
+                       {"company_address", sellerAddressBody(address)},
+                       {"send_invoices_to", marketplaceInvoiceMailbox().toStdString()},
+                       {"shipping_docs_to", marketplaceShippingDocsMailbox().toStdString()}}));
         QCOMPARE(rig.server.requests()[1].path, QStringLiteral("/seller/settings/profile"));
-        QCOMPARE(*rig.server.requests()[1].json(), (Json{{"phone", "7135550188"}}));
+        QCOMPARE(*rig.server.requests()[1].json(),
+                 (Json{{"first_name", "Gail"}, {"last_name", "Coast"}, {"email_id", "gail@gulf.example"}, {"phone", "7135550188"}}));
     }
 
     void onboardingGateProfileFailureKeepsCompanyAndFails()

@@ -52,7 +52,7 @@ QString uploadIdOf(const Json& body)
     return requiredText(body, "bom_upload_id");
 }
 
-// One priced item per submitted row; the product is the row's selected one.
+// One item per submitted row, as submitted, with an id and its line number.
 Json itemsOf(const Json& result)
 {
     Json items = Json::array();
@@ -63,8 +63,6 @@ Json itemsOf(const Json& result)
         Json item = row;
         item["id"] = QUuid::createUuid().toString(QUuid::WithoutBraces);
         item["line_number"] = ++line;
-        const Json selected = row.value("selected_products", Json::array());
-        item["product_id"] = selected.is_array() && !selected.empty() ? selected.front() : Json(nullptr);
         items.push_back(std::move(item));
     }
     return items;

@@ -6,6 +6,7 @@
 
 #include "server/admin_chat_store.h"
 #include "server/backend.h"
+#include "server/user_notifications.h"
 #include "server/chat_store.h"
 #include "server/order_rows.h"
 #include "server/storage_objects.h"
@@ -264,6 +265,7 @@ Reply sendMessage(Context& ctx, Request& request)
     row.createdAtMs = QDateTime::currentMSecsSinceEpoch();
     row = ctx.chats->addMessage(row);
     broadcast(ctx, row.channelId, QStringLiteral("new-message"), messageJson(*ctx.backend, row));
+    noticeChatMessage(*ctx.backend, access.order, caller.userId);
     return Reply::json(Json{{"id", row.id}});
 }
 
@@ -275,6 +277,8 @@ Reply uploadUrl(Context& ctx, Request& request)
     if (access.channel.status != QLatin1String("active"))
         throw HttpError(403, QStringLiteral("read_only"), QStringLiteral("This chat does not accept messages."));
     const QString name = safeFileName(requiredText(body, "file_name"));
+    if (!body.contains("mime_type") || !body["mime_type"].is_string())
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("mime_type must be a text."));
     const auto size = body.find("file_size");
     if (size == body.end() || !size->is_number_integer() || size->get<qint64>() < 0)
         throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("file_size must be a whole number."));

@@ -5,6 +5,7 @@
 
 #include "server/admin_payments_routes.h"
 #include "server/backend.h"
+#include "server/user_notifications.h"
 #include "server/buyer_settings_store.h"
 #include "server/holiday_calendar.h"
 #include "server/order_rows.h"
@@ -425,6 +426,7 @@ Reply checkout(Backend& backend, Request& request)
                                       {"file_url", listed["buyer_checkout_pdf_url"]},
                                       {"file_name", listed["buyer_checkout_pdf_name"]}});
     backend.notifyOrderChanged(order, QStringLiteral("created"));
+    noticeOrderPlaced(backend, order);
     if (draft) {
         const QString id = jsonToText(draft->value("id", Json()));
         backend.store().deleteRow(kDrafts, id);

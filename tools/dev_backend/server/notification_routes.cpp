@@ -1,10 +1,12 @@
 // The notification calls beside the in-app list: the login catch-up lists
 // (unread rows and per-device custom toasts), the notification settings with
 // their reference data (a save is echoed on the user's topic), the push
-// service's token for the signed-in user, and, with --test-faults only, a call
-// that emits a live event on a user's or the tenant's topics.
+// service's token for the signed-in user, the notifications raised from order
+// and chat events, and, with --test-faults only, a call that emits a live
+// event on a user's or the tenant's topics.
 
 #include "server/backend.h"
+#include "server/user_notifications.h"
 #include "seed/notification_seed.h"
 
 #include <QCryptographicHash>
@@ -145,6 +147,93 @@ Reply emitLive(Backend& backend, Request& request)
 
 } // namespace notification_routes_detail
 
+void raiseUserNotification(Backend& backend, qint64 userId, const UserNotice& notice, const QString& liveEvent)
+{
+    if (userId == 0)
+        return;
+    const std::optional<UserRow> user = backend.store().userById(userId);
+    if (!user)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Json payload{{"notification_id", toStd(id)},
+                 {"event", toStd(notice.event)},
+                 {"title", toStd(notice.title)},
+                 {"body", toStd(notice.body)},
+                 {"route", notice.route.isEmpty() ? Json(nullptr) : Json(toStd(notice.route))},
+                 {"reference_id", notice.referenceId.isEmpty() ? Json(nullptr) : Json(toStd(notice.referenceId))},
+                 {"actions", Json::array()},
+                 {"sent_date", toStd(notificationSentDate(now))},
+                 {"created_date", toStd(now.toUTC().toString(Qt::ISODate))}};
+    Json row = payload;
+    row["is_read_in_app"] = false;
+    row["is_read"] = false;
+    backend.store().putRow(notification_routes_detail::kTable, id, userId, row);
+    backend.realtime().broadcast(QStringLiteral("user:") + user->tenant + QLatin1Char(':') + QString::number(userId),
+                                 liveEvent, payload);
+}
+
+void noticeOrderPlaced(Backend& backend, const OrderRow& order)
+{
+    raiseUserNotification(backend, order.buyerId,
+                          {QStringLiteral("ORDER_PLACED"), QStringLiteral("Order placed"),
+                           QStringLiteral("Your order %1 was placed.").arg(order.buyerPoNumber), order.buyerPoNumber});
+}
+
+void noticeOrderClaimed(Backend& backend, const OrderRow& order)
+{
+    raiseUserNotification(backend, order.buyerId,
+                          {QStringLiteral("ORDER_CLAIMED"), QStringLiteral("Order claimed"),
+                           QStringLiteral("A seller claimed your order %1.").arg(order.buyerPoNumber), order.buyerPoNumber});
+    raiseUserNotification(backend, order.sellerUserId,
+                          {QStringLiteral("ORDER_CLAIMED"), QStringLiteral("Order claimed"),
+                           QStringLiteral("You claimed order %1.").arg(order.sellerPoNumber), order.sellerPoNumber});
+}
+
+void noticeOrderDisputed(Backend& backend, const OrderRow& order, bool byBuyer, bool claimReleased)
+{
+    if (claimReleased && !byBuyer) {
+        noticeOrderReleased(backend, order);
+        return;
+    }
+    if (claimReleased)
+        raiseUserNotification(backend, order.sellerUserId,
+                              {QStringLiteral("ORDER_CANCELLED"), QStringLiteral("Order cancelled"),
+                               QStringLiteral("Order %1 was cancelled on the buyer's answer.").arg(order.sellerPoNumber),
+                               order.sellerPoNumber});
+    else if (byBuyer)
+        raiseUserNotification(backend, order.sellerUserId,
+                              {QStringLiteral("ORDER_CHANGE_REQUEST"), QStringLiteral("Order change request"),
+                               QStringLiteral("The buyer sent a change or cancellation request on order %1.")
+                                   .arg(order.sellerPoNumber),
+                               order.sellerPoNumber});
+    else
+        raiseUserNotification(backend, order.buyerId,
+                              {QStringLiteral("ORDER_CHANGE_ANSWER"), QStringLiteral("Order change answered"),
+                               QStringLiteral("The seller answered on order %1.").arg(order.buyerPoNumber),
+                               order.buyerPoNumber});
+}
+
+void noticeOrderReleased(Backend& backend, const OrderRow& order)
+{
+    raiseUserNotification(backend, order.buyerId,
+                          {QStringLiteral("ORDER_CANCELLED"), QStringLiteral("Order released"),
+                           QStringLiteral("The seller gave up order %1; it is offered to sellers again.").arg(order.buyerPoNumber),
+                           order.buyerPoNumber});
+}
+
+void noticeChatMessage(Backend& backend, const OrderRow& order, qint64 senderUserId)
+{
+    const auto notice = [](const QString& po) {
+        return UserNotice{QStringLiteral("CHAT_MESSAGE"), QStringLiteral("New chat message"),
+                          QStringLiteral("New message on order %1.").arg(po), po};
+    };
+    if (order.buyerId != senderUserId)
+        raiseUserNotification(backend, order.buyerId, notice(order.buyerPoNumber), kChatNoticeEvent);
+    if (order.sellerUserId != senderUserId)
+        raiseUserNotification(backend, order.sellerUserId, notice(order.sellerPoNumber), kChatNoticeEvent);
+}
+
 void addNotificationServiceRoutes(Router& router, Backend& backend)
 {
     namespace d = notification_routes_detail;
@@ -156,9 +245,16 @@ void addNotificationServiceRoutes(Router& router, Backend& backend)
             if (!d::flagOf(row, "is_read") && !d::flagOf(row, "cleared") && !d::flagOf(row, "custom"))
                 list.push_back(row);
         }
-        // The viewed-orders list lives with the seller's offers ("notifications/ui-event-data"),
-        // which the badge reads itself; left out here so a login never overwrites it.
-        return Reply::json(Json{{"notificationList", list}});
+        // The viewed-orders list as saved (kept with the seller's offers), a JSON text.
+        Request saved = request;
+        saved.method = "GET";
+        saved.path = kFunctionsPath + QStringLiteral("notifications/ui-event-data");
+        saved.body.clear();
+        saved.params.clear();
+        const Reply badge = b->handle(saved);
+        const Json stored = badge.status == 200 ? tryParseJson(badge.body).value_or(Json::object()) : Json::object();
+        const Json viewed = stored.is_object() ? stored.value("viewedOrdersListForBadgeCount", Json("[]")) : Json("[]");
+        return Reply::json(Json{{"notificationList", list}, {"viewedOrdersListForBadgeCount", viewed}});
     });
     router.add("GET", kFunctionsPath + QStringLiteral("notifications/custom"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);

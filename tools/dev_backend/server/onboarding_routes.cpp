@@ -28,10 +28,10 @@ bool looksLikeAddress(const QString& email)
 // The most addresses one invitation may name, as the client's share window allows.
 constexpr int kMaxInvitees = 50;
 
-// An invitee: a plain address, or one whose local part is quoted (and may hold blanks, ";" and ",").
+// An invitee: a plain address, or one whose local part is quoted (and may hold blanks and ",").
 bool looksLikeInvitee(const QString& email)
 {
-    static const QRegularExpression quoted(QStringLiteral("^\"[^\"\\x00-\\x1f]+\"@[^\\s@;,]+\\.[^\\s@;,]+$"));
+    static const QRegularExpression quoted(QStringLiteral("^\"[^\";\\x00-\\x1f]+\"@[^\\s@;,]+\\.[^\\s@;,]+$"));
     return looksLikeAddress(email) || quoted.match(email).hasMatch();
 }
 
@@ -181,16 +181,12 @@ void addOnboardingRoutes(Router& router, Backend& backend)
     router.add("POST", kFunctionsPath + QStringLiteral("user/share-widget-request"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
-        // The addresses as a list (a quoted local part may hold ";" or ","), at most 50.
+        // The addresses in one text, joined by ";" without blanks, at most 50.
         const auto to = body.find("to_email");
-        if (to == body.end() || !to->is_array())
-            return Reply::json(refused(QStringLiteral("to_email must be a list of e-mail addresses.")));
-        QStringList recipients;
-        for (const Json& entry : *to) {
-            if (!entry.is_string())
-                return Reply::json(refused(QStringLiteral("Please enter a valid email address")));
-            recipients << fromStd(entry.get<std::string>()).trimmed();
-        }
+        if (to == body.end() || !to->is_string())
+            return Reply::json(refused(QStringLiteral("to_email must be the addresses joined by \";\".")));
+        const QString joined = fromStd(to->get<std::string>());
+        const QStringList recipients = joined.isEmpty() ? QStringList() : joined.split(QLatin1Char(';'));
         if (recipients.isEmpty())
             return Reply::json(refused(QStringLiteral("Add at least one e-mail address.")));
         if (recipients.size() > onboarding_routes_detail::kMaxInvitees)
@@ -199,7 +195,10 @@ void addOnboardingRoutes(Router& router, Backend& backend)
         for (const QString& address : recipients)
             if (!looksLikeInvitee(address))
                 return Reply::json(refused(QStringLiteral("Please enter a valid email address")));
-        const Json content = body.value("email_content", Json());
+        // The message, or null for none: the key itself is always there.
+        if (!body.contains("email_content"))
+            return Reply::json(refused(QStringLiteral("email_content is required.")));
+        const Json content = body["email_content"];
         if (!content.is_null() && !content.is_string())
             throw HttpError(422, QStringLiteral("invalid_content"), QStringLiteral("\"email_content\" must be text."));
         // Cleaned as the client cleans it: what a sender's own client let through is not mailed.

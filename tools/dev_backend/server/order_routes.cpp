@@ -5,6 +5,7 @@
 // their company holds; anything else is as missing as no order.
 
 #include "server/backend.h"
+#include "server/user_notifications.h"
 #include "server/order_rows.h"
 #include "server/pdf_writer.h"
 #include "server/storage_objects.h"
@@ -788,6 +789,7 @@ Reply dispute(Backend& backend, Request& request)
         throw refused(QStringLiteral("This order is closed for changes."));
     const qint64 formerCompany = order.sellerCompanyId;
     const QString formerSellerPo = order.sellerPoNumber;
+    const qint64 formerSeller = order.sellerUserId;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     DisputeEngine engine(order, side, now, backend.productWeights());
     if (body.contains("po_name")) {
@@ -808,6 +810,11 @@ Reply dispute(Backend& backend, Request& request)
     commitOrder(backend, order, engine.releasedClaim ? QStringLiteral("released") : QStringLiteral("disputed"));
     if (engine.releasedClaim)
         broadcastOrderGone(backend, order, formerCompany, formerSellerPo);
+    // The notice goes to the seller who held the order, also when this released it.
+    OrderRow noticed = order;
+    noticed.sellerUserId = formerSeller;
+    noticed.sellerPoNumber = formerSellerPo;
+    noticeOrderDisputed(backend, noticed, side == OrderSide::Buyer, engine.releasedClaim);
     return okReply();
 }
 
@@ -960,6 +967,7 @@ Reply cancel(Backend& backend, Request& request)
         order.dispute = Json();
         commitOrder(backend, order, QStringLiteral("released"));
         broadcastOrderGone(backend, order, company, sellerPo);
+        noticeOrderReleased(backend, order);
         return okReply();
     }
     if (type != QLatin1String("BUYER_ORDER_CANCEL"))
@@ -1010,7 +1018,7 @@ Reply rating(Backend& backend, Request& request)
     if (!order)
         throw notFound();
     sideOf(backend, caller, *order);
-    const QString value = jsonToText(body.value("rating", Json()));
+    const QString value = jsonString(body, "rating");
     if (value != QLatin1String("0") && value != QLatin1String("5"))
         throw badRequest(QStringLiteral("rating must be \"0\" or \"5\"."));
     backend.orders().putRating(order->id, caller.userId, value, QDateTime::currentSecsSinceEpoch());

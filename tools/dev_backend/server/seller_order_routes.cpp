@@ -8,6 +8,7 @@
 // badge value and the seller settings the claim gate saves.
 
 #include "server/backend.h"
+#include "server/user_notifications.h"
 #include "server/order_rows.h"
 
 #include "seed/order_seed.h"
@@ -318,6 +319,7 @@ Reply claim(SellerOrdersContext& ctx, Request& request)
     // The buyer's list and the winning company's lists get the claimed order live.
     broadcastOrderUpsert(backend, order);
     backend.notifyOrderChanged(order, QStringLiteral("claimed"));
+    noticeOrderClaimed(backend, order);
     qCInfo(lcDevSellerOrders).noquote() << "claimed" << po << "as" << sellerPo << "by user" << caller.userId;
     return claimedReply(order);
 }

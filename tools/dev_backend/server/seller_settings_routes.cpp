@@ -172,16 +172,39 @@ const QStringList& sellerCompanyTypes()
     return types;
 }
 
-// The whole company save, or the claim gate's address alone: keys present are changed.
+// Text `key` of `body`, which must be there.
+QString requiredTextOf(const Json& body, const char* key)
+{
+    if (!body.contains(key))
+        throw validationFailed(QStringLiteral("%1 is required.").arg(QLatin1String(key)));
+    return textOf(body, key);
+}
+
+// The whole company save, or the claim gate's (name, address and mailboxes,
+// without the type and accounts-payable fields).
 Reply saveCompany(Backend& backend, Request& request)
 {
     const Caller caller = requireSettingsSeller(backend, request);
     const Json body = parseJsonObject(request);
     Json doc = storedDocument(backend, caller);
     Json company = doc.value("company", Json::object());
+    const QString name = requiredTextOf(body, "company_name");
+    const QString invoicesTo = requiredTextOf(body, "send_invoices_to");
+    const QString docsTo = requiredTextOf(body, "shipping_docs_to");
     if (!body.contains("company_address"))
         throw validationFailed(QStringLiteral("company_address is required."));
     company["address"] = storedAddress(body["company_address"], true, QStringLiteral("company address"));
+    if (name.trimmed().isEmpty())
+        throw validationFailed(QStringLiteral("Company name is required"));
+    if (!validEmails(invoicesTo, false) || !validEmails(docsTo, false))
+        throw validationFailed(QStringLiteral("Enter valid email"));
+    company["name"] = toStd(name);
+    company["send_invoices_to"] = toStd(invoicesTo);
+    company["shipping_docs_to"] = toStd(docsTo);
+    const int accountKeys = int(body.contains("company_type")) + int(body.contains("ar_contact_name"))
+                            + int(body.contains("ar_email_id"));
+    if (accountKeys != 0 && accountKeys != 3)
+        throw validationFailed(QStringLiteral("company_type, ar_contact_name and ar_email_id go together."));
     if (body.contains("company_type")) {
         const QString type = textOf(body, "company_type");
         if (!sellerCompanyTypes().contains(type))
@@ -212,14 +235,22 @@ Reply saveProfile(Backend& backend, Request& request)
     const std::optional<UserRow> row = backend.store().userById(caller.userId);
     if (!row)
         throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("User not found."));
-    // The e-mail changes only through its verified change; names are the account's.
-    if (body.contains("email_id") && textOf(body, "email_id").trimmed().compare(row->email, Qt::CaseInsensitive) != 0)
+    const QString firstName = requiredTextOf(body, "first_name");
+    const QString lastName = requiredTextOf(body, "last_name");
+    // The e-mail changes only through its verified change.
+    if (requiredTextOf(body, "email_id").trimmed().compare(row->email, Qt::CaseInsensitive) != 0)
         throw validationFailed(QStringLiteral("Use the e-mail change to change your e-mail address."));
+    if (firstName.trimmed().isEmpty() || lastName.trimmed().isEmpty())
+        throw validationFailed(QStringLiteral("First and last name are required"));
     // Stored as digits only, whatever separators were typed.
-    QString phone = textOf(body, "phone");
+    QString phone = requiredTextOf(body, "phone");
     phone.remove(QRegularExpression(QStringLiteral("[^0-9]")));
     if (phone.size() < 10 || phone.size() > 15)
         throw validationFailed(QStringLiteral("Phone number must have at least 10 digits"));
+    Json account = row->user.is_object() ? row->user : Json::object();
+    account["first_name"] = toStd(firstName);
+    account["last_name"] = toStd(lastName);
+    backend.store().setEmail(row->id, row->email, account);
     Json doc = storedDocument(backend, caller);
     Json user = doc.value("user", Json::object());
     user["phone"] = toStd(phone);
@@ -230,6 +261,13 @@ Reply saveProfile(Backend& backend, Request& request)
 
 Json pickupLocation(const Json& body)
 {
+    for (const char* key : {"location_name", "location_address", "pickup_appt_required", "pickup_contact_first_name",
+                            "pickup_contact_last_name", "pickup_contact_phone", "pickup_contact_email", "loading_hours",
+                            "additional_instructions"})
+        if (!body.contains(key))
+            throw validationFailed(QStringLiteral("%1 is required.").arg(QLatin1String(key)));
+    if (!body["pickup_appt_required"].is_boolean())
+        throw validationFailed(QStringLiteral("pickup_appt_required must be true or false."));
     const QString name = textOf(body, "location_name").trimmed();
     if (name.isEmpty())
         throw validationFailed(QStringLiteral("location_name is required."));
@@ -273,16 +311,19 @@ Reply saveShipments(Backend& backend, Request& request)
         shipments["stocking_address"] =
             storedAddress(body.value("stocking_address", Json()), true, QStringLiteral("stocking address"));
         Json states = Json::array();
-        const Json given = body.value("order_fulfillment_states", Json::array());
+        const Json given = body.value("order_fulfillment_states", Json());
         if (!given.is_array())
             throw validationFailed(QStringLiteral("order_fulfillment_states must be a list."));
+        const Json claimPreference = body.value("order_claim_preferences", Json());
+        if (!claimPreference.is_boolean())
+            throw validationFailed(QStringLiteral("order_claim_preferences must be true or false."));
         for (const Json& id : given) {
             if (stateCodeOfId(id).isEmpty())
                 throw validationFailed(QStringLiteral("order_fulfillment_states holds an unknown state."));
             states.push_back(id);
         }
         shipments["order_fulfillment_states"] = std::move(states);
-        shipments["order_claim_preferences"] = body.value("order_claim_preferences", Json(false)) == Json(true) ? 1 : 0;
+        shipments["order_claim_preferences"] = claimPreference.get<bool>() ? 1 : 0;
     }
     doc["shipments"] = shipments;
     setStoredDocument(backend, caller, doc);

@@ -1666,8 +1666,9 @@ void PurchaseOrderController::onBomLinesHydrated()
 {
     PoLinesNotifier& lines = container().read(poLinesProviderFor(m_mode));
     std::vector<int> numbers;
+    // A skipped or deleted line keeps no invalid-quantity mark.
     for (const CreatePoLine& line : lines.lines())
-        if (line.product && line.quantity)
+        if (line.product && line.quantity && !isRemovedLineStatus(line.lineStatus))
             numbers.push_back(line.lineNumber);
     for (int number : numbers)
         lines.validateQuantity(number);

@@ -107,8 +107,8 @@ private Q_SLOTS:
         QCOMPARE(rig.form()->recipientErrorLabel()->text().contains(QStringLiteral("To and from email cannot be same.")), true);
         rig.entry()->clear();
         rig.addRecipient(QStringLiteral("buyer@mill.example"));
-        rig.addRecipient(QStringLiteral("\"ops;yard\"@mill.example"));
-        QCOMPARE(rig.recipients(), (QStringList{QStringLiteral("buyer@mill.example"), QStringLiteral("\"ops;yard\"@mill.example")}));
+        rig.addRecipient(QStringLiteral("\"ops,yard\"@mill.example"));
+        QCOMPARE(rig.recipients(), (QStringList{QStringLiteral("buyer@mill.example"), QStringLiteral("\"ops,yard\"@mill.example")}));
         QVERIFY(rig.form()->canSend());
         rig.shoot(QStringLiteral("invite-share-window-1366"));
 
@@ -120,7 +120,7 @@ private Q_SLOTS:
         const auto& request = rig.server.requests().first();
         QCOMPARE(request.path, QStringLiteral("/user/share-widget-request"));
         const Json body = *request.json();
-        QCOMPARE(body.at("to_email"), Json::array({"buyer@mill.example", "\"ops;yard\"@mill.example"}));
+        QCOMPARE(body.at("to_email"), Json("buyer@mill.example;\"ops,yard\"@mill.example"));
         const QString content = fromStd(body.at("email_content").get<std::string>());
         QVERIFY2(content.contains(QLatin1String("Join us")), qPrintable(content));
         for (const char* banned : {"script", "onerror", "javascript", "iframe", "alert", "<html", "<head"})
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QTest::keyClicks(rig.entry(), QStringLiteral("typed@mill.example"));
         rig.clickWidget(rig.form()->sendButton());
         QTRY_COMPARE(rig.server.requests().size(), 1);
-        QCOMPARE(rig.server.requests().first().json()->at("to_email"), Json::array({"typed@mill.example"}));
+        QCOMPARE(rig.server.requests().first().json()->at("to_email"), Json("typed@mill.example"));
     }
 
     void failureKeepsTheFormAndShowsTheBackendText_data()

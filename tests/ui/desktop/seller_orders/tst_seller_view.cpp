@@ -1012,10 +1012,14 @@ private slots:
         QCOMPARE(company["company_address"]["line1"], Json("9 Dock St"));
         QCOMPARE(company["company_address"]["state_id"], Json(5));
         QVERIFY(company["company_address"]["line2"].is_null());
-        // Only the address and the phone travel: nothing else of the profile is overwritten.
-        QVERIFY(!company.contains("company_name"));
+        // The held name and mailboxes go with the address; the profile is the whole user with the new phone.
+        QCOMPARE(company["company_name"], Json("North Mill"));
+        QCOMPARE(company["send_invoices_to"], Json(marketplaceInvoiceMailbox().toStdString()));
+        QCOMPARE(company["shipping_docs_to"], Json(marketplaceShippingDocsMailbox().toStdString()));
+        QVERIFY(!company.contains("company_type") && !company.contains("ar_email_id"));
         const Json profile = *r.server.requests()[1].json();
-        QCOMPARE(profile, (Json{{"phone", "5185550199"}}));
+        QCOMPARE(profile, (Json{{"first_name", "Nora"}, {"last_name", "Mill"}, {"email_id", "nora@mill.example"},
+                                {"phone", "5185550199"}}));
         // The backend's echo brings the saved document once the save waits for it.
         QTRY_VERIFY(r.container->read(sellerSettingsDataProvider).pendingWaiters() > 0);
         r.container->read(sellerSettingsDataProvider)

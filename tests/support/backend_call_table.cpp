@@ -1,0 +1,131 @@
+#include "support/backend_call_table.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+namespace ferrolyn::test {
+
+namespace {
+
+QString typeName(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+        return QStringLiteral("null");
+    case Json::value_t::boolean:
+        return QStringLiteral("boolean");
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+        return QStringLiteral("integer");
+    case Json::value_t::number_float:
+        return QStringLiteral("number");
+    case Json::value_t::string:
+        return QStringLiteral("text");
+    case Json::value_t::array:
+        return QStringLiteral("array");
+    case Json::value_t::object:
+        return QStringLiteral("object");
+    default:
+        return QStringLiteral("other");
+    }
+}
+
+// "text|null", "integer?" -> the allowed type names; `optional` when "?" ends it.
+QStringList allowedTypes(QString spec, bool* optional)
+{
+    *optional = spec.endsWith(QLatin1Char('?'));
+    if (*optional)
+        spec.chop(1);
+    QStringList types = spec.split(QLatin1Char('|'));
+    if (types.contains(QStringLiteral("number")))
+        types << QStringLiteral("integer");
+    return types;
+}
+
+} // namespace
+
+std::vector<BackendCallRow> backendCallTable()
+{
+    QFile file(QStringLiteral(FERROLYN_TEST_DATA_DIR) + QStringLiteral("/backend_calls/calls.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the table of backend calls cannot be read");
+    const Json table = Json::parse(file.readAll().toStdString());
+    std::vector<BackendCallRow> rows;
+    for (const Json& r : table.at("calls"))
+        rows.push_back({jsonString(r, "name"), jsonString(r, "method"), jsonString(r, "path"), jsonString(r, "as"),
+                        r.value("request", Json()), r.value("reply", Json::array()), r.value("sample", Json())});
+    return rows;
+}
+
+const BackendCallRow& backendCallRow(const QString& name)
+{
+    static const std::vector<BackendCallRow> rows = backendCallTable();
+    for (const BackendCallRow& row : rows)
+        if (row.name == name)
+            return row;
+    throw std::runtime_error("no such call in the table: " + name.toStdString());
+}
+
+QString requestMismatch(const BackendCallRow& row, const Json& body)
+{
+    if (row.request.is_null())
+        return body.is_null() ? QString() : QStringLiteral("a body where the call has none");
+    bool optional = false;
+    if (row.request.size() == 1 && row.request.contains("body")) {
+        const QStringList types = allowedTypes(jsonString(row.request, "body"), &optional);
+        return types.contains(typeName(body)) ? QString() : QStringLiteral("the body is %1").arg(typeName(body));
+    }
+    if (!body.is_object())
+        return QStringLiteral("the body is %1, not an object").arg(typeName(body));
+    QStringList out;
+    for (auto it = body.begin(); it != body.end(); ++it)
+        if (!row.request.contains(it.key()))
+            out << QStringLiteral("\"%1\" is not the call's").arg(fromStd(it.key()));
+    for (auto it = row.request.begin(); it != row.request.end(); ++it) {
+        const QStringList types = allowedTypes(fromStd(it.value().get<std::string>()), &optional);
+        const auto given = body.find(it.key());
+        if (given == body.end()) {
+            if (!optional)
+                out << QStringLiteral("\"%1\" is missing").arg(fromStd(it.key()));
+        } else if (!types.contains(typeName(*given))) {
+            out << QStringLiteral("\"%1\" is %2, not %3").arg(fromStd(it.key()), typeName(*given), types.join(u'|'));
+        }
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+QString replyMismatch(const BackendCallRow& row, const Json& reply)
+{
+    if (row.reply.is_string())
+        return typeName(reply) == fromStd(row.reply.get<std::string>()) ? QString()
+                                                                          : QStringLiteral("the reply is %1").arg(typeName(reply));
+    QStringList out;
+    for (const Json& key : row.reply)
+        if (!reply.is_object() || !reply.contains(key.get<std::string>()))
+            out << QStringLiteral("no \"%1\" in the reply").arg(fromStd(key.get<std::string>()));
+    return out.join(QStringLiteral("; "));
+}
+
+QString filledPath(QString path, const QHash<QString, QString>& values)
+{
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        path.replace(u'{' + it.key() + u'}', it.value());
+    return path;
+}
+
+QStringList requiredRequestKeys(const BackendCallRow& row)
+{
+    QStringList keys;
+    if (!row.request.is_object() || row.request.contains("body"))
+        return keys;
+    for (auto it = row.request.begin(); it != row.request.end(); ++it) {
+        bool optional = false;
+        allowedTypes(fromStd(it.value().get<std::string>()), &optional);
+        if (!optional)
+            keys << fromStd(it.key());
+    }
+    return keys;
+}
+
+} // namespace ferrolyn::test

@@ -1,0 +1,40 @@
+#pragma once
+
+// The table of the backend calls the client makes (data/backend_calls/calls.json):
+// one row a call with its request keys and value types and the reply keys the
+// client reads. The client's requests and the local backend's routes are both
+// checked against it.
+
+#include "core/utils/json.h"
+
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace ferrolyn::test {
+
+struct BackendCallRow {
+    QString name;
+    QString method;
+    QString path;    // below the functions base, without a leading "/"
+    QString account; // "buyer" or "seller": who makes the call
+    Json request;    // null: no body; {"body": type}: a body that is not an object; else key -> type
+    Json reply;      // the reply keys read, or "array" for a list
+    Json sample;     // a request the backend must take; null for no body
+};
+
+std::vector<BackendCallRow> backendCallTable();
+const BackendCallRow& backendCallRow(const QString& name);
+
+// Empty when `body` is what the row's request names: exactly its keys (those
+// marked "?" may be left out), each of its types; else what differs.
+QString requestMismatch(const BackendCallRow& row, const Json& body);
+// Empty when `reply` carries the row's reply keys (or is a list where the row names one).
+QString replyMismatch(const BackendCallRow& row, const Json& reply);
+// `path` with each "{name}" replaced by its value.
+QString filledPath(QString path, const QHash<QString, QString>& values);
+// The keys the row's request cannot go without.
+QStringList requiredRequestKeys(const BackendCallRow& row);
+
+} // namespace ferrolyn::test
