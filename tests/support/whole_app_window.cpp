@@ -42,7 +42,12 @@ private:
 
 void pointAppAtBackend(const DevBackendProcess& backend)
 {
-    const QByteArray url = backend.baseUrl().toString().toUtf8();
+    pointAppAtBackend(backend, backend.baseUrl());
+}
+
+void pointAppAtBackend(const DevBackendProcess& backend, const QUrl& via)
+{
+    const QByteArray url = via.toString().toUtf8();
     const QByteArray key = backend.publishableKey().toUtf8();
     qputenv("FERROLYN_BACKEND_URL", url);
     qputenv("FERROLYN_BACKEND_ANON_KEY", key);

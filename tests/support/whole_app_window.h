@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSize>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -18,6 +19,8 @@ class DevBackendProcess;
 
 // The settings scripts/run gives the app: the backend and the sandbox both at `backend`.
 void pointAppAtBackend(const DevBackendProcess& backend);
+// The same with the app's calls going to `via` (a proxy in front of `backend`).
+void pointAppAtBackend(const DevBackendProcess& backend, const QUrl& via);
 
 // The runner's window holding the app's view ("appRoot", with its UiScale),
 // the app built by `VelkApp` and `appParts` inside a `RestartWidget`; shown.
