@@ -12,6 +12,7 @@
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/chat/chat_composer.h"
 #include "features/chat/chat_thread.h"
+#include "features/order_management/edit/order_edit_controller.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
 #include "features/order_management/providers/order_management_selection.h"
 #include "features/purchase_order/checkout/checkout_rules.h"
@@ -28,6 +29,7 @@
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
 #include "ui/desktop/instant_price_search/price_search/price_search_panel.h"
 #include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
+#include "ui/desktop/order_management/main_panel/order_main_panel.h"
 #include "ui/desktop/order_management/order_management_view.h"
 #include "ui/desktop/order_summary/order_summary.h"
 #include "ui/desktop/order_summary/order_summary_parts.h"
@@ -40,6 +42,7 @@
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"
 #include "support/demo_sign_ins.h"
+#include "support/dialog_answers.h"
 #include "support/dev_backend_process.h"
 #include "support/fault_proxy.h"
 #include "support/flow_waits.h"
@@ -48,6 +51,7 @@
 #include "support/whole_app_window.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -279,6 +283,59 @@ private Q_SLOTS:
         const Json total = first.value("buyer_line_total", Json());
         QVERIFY2(total.is_null() || std::abs(total.get<double>() - oldTotal) > 0.005,
                  qPrintable(QString::fromUtf8(dumpJson(first))));
+    }
+
+    // Request Changes on an unclaimed order whose reply is lost: asked again
+    // under its key, the change is saved once, edit mode ends and nothing
+    // says it failed; the order is out of edit mode on the server.
+    void aRequestForChangesWhoseReplyIsLostEndsSaved()
+    {
+        QString orderId;
+        QString po;
+        for (const Json& row : m_peer->get(QStringLiteral("buyer/orders")).second) {
+            const QString status = textOf(row, "order_status");
+            if (textOf(row, "seller_po_number").isEmpty() && (status == QLatin1String("PENDING") || status == QLatin1String("READY"))) {
+                orderId = textOf(row, "id");
+                po = textOf(row, "buyer_po_number");
+                break;
+            }
+        }
+        QVERIFY(!orderId.isEmpty());
+        auto dialogs = std::make_shared<AgreeingDialogs>();
+        const std::shared_ptr<AppDialogHost> host = appDialogHost();
+        setAppDialogHost(dialogs);
+        const auto restore = qScopeGuard([host] { setAppDialogHost(host); });
+        container().read(appRouterProvider).go(QStringLiteral("/order-management"));
+        OrderManagementView* view = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((view = visibleWidget<OrderManagementView>()) != nullptr, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!connectionLostShown(), 2 * kSlowStepMs);
+        runTask(selectOrderManagementOrder(container(), orderId), kSlowStepMs);
+        OrderEditController* edit = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((edit = static_cast<BuyerMainPanel*>(view->mainPanel())->editController()) && edit->order() &&
+                                     edit->order()->buyerPoNumber == po,
+                                 kSlowStepMs);
+        runTask(edit->enterEditMode(), kSlowStepMs);
+        QVERIFY(edit->isEditing());
+        const QString name = QStringLiteral("Changes once %1").arg(QDateTime::currentMSecsSinceEpoch() % 100000);
+        edit->setInternalPo(name);
+        auto onServer = [&] { return m_peer->get(QStringLiteral("buyer/orders/") + orderId).second; };
+        QVERIFY(textOf(onServer(), "buyer_internal_po") != name);
+
+        m_proxy->setMode(FaultProxy::Mode::DropReplies);
+        const int droppedBefore = m_proxy->droppedReplies();
+        const qsizetype toldBefore = dialogs->messages.size();
+        auto requesting = startTask(edit->requestChanges());
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(onServer(), "buyer_internal_po"), name, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_proxy->droppedReplies() > droppedBefore, kSlowStepMs);
+        m_proxy->setMode(FaultProxy::Mode::Pass);
+
+        QTRY_VERIFY_WITH_TIMEOUT(requesting->done, 2 * kSlowStepMs);
+        QVERIFY(!requesting->error);
+        QVERIFY(!edit->isEditing());
+        QCOMPARE(dialogs->messages.size(), toldBefore);
+        const Json saved = onServer();
+        QCOMPARE(textOf(saved, "buyer_internal_po"), name);
+        QCOMPARE(saved.value("is_edit_mode", Json()), Json(false));
     }
 
     // Convert to PO whose reply is lost: the app asks again, then opens the
