@@ -116,7 +116,7 @@ private Q_SLOTS:
     void aSearchCreatedWhileRepliesAreLostIsStoredOnce()
     {
         backHome();
-        const QString query = serverPricedQuery();
+        const QString query = serverPricedShape(container());
         QVERIFY(!query.isEmpty());
         panel()->setQuery(query);
         QTRY_VERIFY_WITH_TIMEOUT(!panel()->suggestions().isEmpty(), kSlowStepMs);
@@ -397,18 +397,6 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(current() && current()->panelGeneration() >= 1, kSlowStepMs);
         m_view = current();
         QTRY_VERIFY_WITH_TIMEOUT(panel()->validZip().size() == 5, kSlowStepMs);
-    }
-
-    QString serverPricedQuery() const
-    {
-        for (const Json& row : container().read(productDataProvider).state().list().toJson()) {
-            const auto safe = row.find("is_safe_product_code");
-            if (safe != row.end() && (safe->is_boolean() ? safe->get<bool>() : (safe->is_number() && safe->get<double>() == 1)))
-                continue;
-            if (row.contains("Key2") && row["Key2"].is_string())
-                return QString::fromStdString(row["Key2"].get<std::string>());
-        }
-        return {};
     }
 
     int serverSearchCount()

@@ -115,6 +115,18 @@ QString signInToHome(QWidget* window, RestartWidget* root, const QString& email,
     return QString();
 }
 
+QString serverPricedShape(ProviderContainer& container)
+{
+    for (const Json& row : container.read(productDataProvider).state().list().toJson()) {
+        const auto safe = row.find("is_safe_product_code");
+        if (safe != row.end() && (safe->is_boolean() ? safe->get<bool>() : (safe->is_number() && safe->get<double>() == 1)))
+            continue;
+        if (row.contains("Key2") && row["Key2"].is_string())
+            return QString::fromStdString(row["Key2"].get<std::string>());
+    }
+    return {};
+}
+
 QLineEdit* lineEditIn(QWidget* root, const QString& name)
 {
     QWidget* holder = root ? root->findChild<QWidget*>(name) : nullptr;

@@ -44,6 +44,10 @@ QString startAppAgainstBackend(const QString& backendExe, std::unique_ptr<DevBac
 QString signInToHome(QWidget* window, RestartWidget* root, const QString& email, const QString& password,
                      int timeoutMs);
 
+// The shape words ("Key2") of a catalogue product the server prices (not a
+// safe product); empty when the catalogue has none.
+QString serverPricedShape(ProviderContainer& container);
+
 // The line edit of that object name, or the one inside the widget of that name.
 QLineEdit* lineEditIn(QWidget* root, const QString& name);
 
