@@ -230,7 +230,7 @@ QCoro::Task<bool> PurchaseOrderService::cancelDraftPos(QStringList ids)
 {
     const Json body{{"ids", ids}};
     const ApiClient client = m_client;
-    co_await client.transport.del(kDrafts, HttpBody(body));
+    requireChangeTaken(co_await client.transport.del(kDrafts, HttpBody(body)));
     co_return true;
 }
 

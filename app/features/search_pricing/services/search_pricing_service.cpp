@@ -117,7 +117,8 @@ QCoro::Task<QString> SearchPricingService::saveSearch(SaveSearchRequest request)
 QCoro::Task<bool> SearchPricingService::deleteSearch(QStringList ids) const
 {
     const ApiClient api = m_api;
-    co_await api.transport.del(QStringLiteral("/buyer/saved-searches"), idArray(ids));
+    const HttpResponse reply = co_await api.transport.del(QStringLiteral("/buyer/saved-searches"), idArray(ids));
+    requireChangeTaken(reply); // a delete the server swallowed stays pending
     co_return true;
 }
 

@@ -170,6 +170,10 @@ private Q_SLOTS:
         QTRY_VERIFY(state->done);
         test::thrownAs<ChangeNotTakenError>(state->error);
         QCOMPARE(rig.tagRefreshes, 0);
+
+        auto deleting = test::startTask(rig.service.cancelDraftPos({QStringLiteral("d-9")}));
+        QTRY_VERIFY(deleting->done);
+        test::thrownAs<ChangeNotTakenError>(deleting->error);
     }
 
     // The app's service records the part-number refresh each save starts, until it ends.
