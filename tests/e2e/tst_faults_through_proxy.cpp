@@ -7,7 +7,10 @@
 #include "app.h"
 #include "app_startup.h"
 #include "core/network/connectivity_signals.h"
+#include "core/network/save_retry.h"
+#include "core/providers/core_providers.h"
 #include "core/router/router_providers.h"
+#include "core/storage/preferences.h"
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/chat/chat_composer.h"
@@ -17,11 +20,14 @@
 #include "features/order_management/providers/order_management_selection.h"
 #include "features/purchase_order/checkout/checkout_rules.h"
 #include "features/purchase_order/checkout/payment_methods.h"
+#include "features/purchase_order/checkout/place_order.h"
+#include "features/purchase_order/controller/po_controller_app_hooks.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "features/purchase_order/header/po_header_form_state.h"
 #include "features/purchase_order/services/draft_service.h"
 #include "features/purchase_order/state/po_lines_state.h"
+#include "features/purchase_order/storage/local_draft_storage.h"
 #include "features/search_pricing/models/saved_search_model.h"
 #include "features/search_pricing/providers/active_listing_controller.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
@@ -381,6 +387,45 @@ private Q_SLOTS:
         QCOMPARE(container().read(selectedDraftIdProviderFor(PoMode::Purchase)).state(), std::optional<QString>(id));
         QCOMPARE(container().read(selectedDraftIdProviderFor(PoMode::Quote)).state(), std::nullopt);
         QCOMPARE(convertedOnServer(), 1);
+    }
+
+    // A save the backend swallows (its bare "Success" to a stale security
+    // header) is not taken for saved: the local copy stays, the draft reads
+    // "Save refused", and the next save once the backend answers stores it.
+    void aSwallowedSaveKeepsTheLocalCopy()
+    {
+        const std::optional<QString> id = container().read(selectedDraftIdProviderFor(PoMode::Purchase)).state();
+        QVERIFY(id && !isLocalDraftId(*id)); // the PO converted above
+        auto paymentOnServer = [&] {
+            for (const Json& row : m_peer->get(QStringLiteral("buyer/drafts/pos")).second)
+                if (textOf(row, "id") == *id)
+                    return textOf(row, "payment_method");
+            return QStringLiteral("(no such draft)");
+        };
+        QVERIFY(paymentOnServer() != kMardexPay);
+        runTask(container().read(poCheckoutActionsProviderFor(PoMode::Purchase)).onPaymentMethodSelected(kMardexPay),
+                kSlowStepMs);
+        PurchaseOrderController& purchase = container().read(purchaseOrderControllerProvider(PoMode::Purchase));
+        runTask(purchase.awaitPendingEdits(), kSlowStepMs);
+        PreferenceStore& prefs = container().read(preferenceStoreProvider);
+        QVERIFY(prefs.getString(localDraftPreferenceKey(PoMode::Purchase)));
+
+        auto dialogs = std::make_shared<AgreeingDialogs>();
+        const std::shared_ptr<AppDialogHost> host = appDialogHost();
+        setAppDialogHost(dialogs);
+        const auto restore = qScopeGuard([host] { setAppDialogHost(host); });
+        m_proxy->setMode(FaultProxy::Mode::StaleHeaderSuccess);
+        QVERIFY(!runTask(purchase.flushPendingDraft(false), kSlowStepMs));
+        QCOMPARE(container().read(draftSaveNoteProviderFor(PoMode::Purchase)).state().note, kChangeRefusedNote);
+        const std::optional<QString> kept = prefs.getString(localDraftPreferenceKey(PoMode::Purchase));
+        QVERIFY(kept && kept->contains(kMardexPay));
+        QVERIFY(paymentOnServer() != kMardexPay);
+
+        m_proxy->setMode(FaultProxy::Mode::Pass);
+        QTRY_VERIFY_WITH_TIMEOUT(!connectionLostShown(), 2 * kSlowStepMs);
+        QVERIFY(runTask(purchase.flushPendingDraft(false), kSlowStepMs));
+        QCOMPARE(paymentOnServer(), kMardexPay);
+        QVERIFY(!prefs.getString(localDraftPreferenceKey(PoMode::Purchase)));
     }
 
 private:

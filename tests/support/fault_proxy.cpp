@@ -80,6 +80,16 @@ void FaultProxy::accept()
                 c->readAll();
                 return;
             }
+            if (m_mode == Mode::StaleHeaderSuccess) {
+                c->readAll();
+                const QByteArray body = R"({"data":"Success"})";
+                c->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+                         + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                c->disconnectFromHost();
+                if (b)
+                    b->abort();
+                return;
+            }
             forward(c, b);
         });
         connect(backend, &QTcpSocket::connected, this, [this, c, b] {

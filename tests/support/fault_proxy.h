@@ -3,7 +3,8 @@
 // A TCP proxy between the app and the local backend for end-to-end tests of a
 // bad connection: it passes bytes both ways, refuses connections, swallows
 // everything (a black hole), or lets requests through and drops the backend's
-// replies (the change is made, the app never hears of it). Works on bytes, so
+// replies (the change is made, the app never hears of it), or answers as the
+// backend does a stale security header. Works on bytes, so
 // HTTP and the realtime websocket alike.
 
 #include <QObject>
@@ -25,6 +26,9 @@ public:
         Refuse,      // nothing listens: connections are refused, open ones cut
         BlackHole,   // connections are taken, nothing goes anywhere, nothing answers
         DropReplies, // requests reach the backend; its first reply byte cuts the connection
+        // Nothing reaches the backend; each connection's first request gets the
+        // backend's answer to a stale security header (200, {"data":"Success"}).
+        StaleHeaderSuccess,
     };
 
     explicit FaultProxy(quint16 backendPort, QObject* parent = nullptr);
