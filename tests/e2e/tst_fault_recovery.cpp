@@ -114,7 +114,7 @@ private Q_SLOTS:
     // open listing and stores nothing; the user is told and the query stays.
     void aFailedPriceIsNeverShownOrSaved()
     {
-        const QString query = serverPricedQuery();
+        const QString query = serverPricedShape(container());
         QVERIFY(!query.isEmpty());
         const int storedBefore = storedSearchCount();
 
@@ -513,19 +513,6 @@ private:
             for (const Json& row : list)
                 if (row.is_object() && row.value("id", std::string()) == id.toStdString())
                     return QString::fromStdString(row.value("title", std::string()));
-        return {};
-    }
-
-    // The shape words of a product the server prices (not a safe product).
-    QString serverPricedQuery() const
-    {
-        for (const Json& row : container().read(productDataProvider).state().list().toJson()) {
-            const auto safe = row.find("is_safe_product_code");
-            if (safe != row.end() && (safe->is_boolean() ? safe->get<bool>() : (safe->is_number() && safe->get<double>() == 1)))
-                continue;
-            if (row.contains("Key2") && row["Key2"].is_string())
-                return QString::fromStdString(row["Key2"].get<std::string>());
-        }
         return {};
     }
 

@@ -5,6 +5,7 @@
 
 #include "ui/desktop/common/address_input.h"
 #include "ui/desktop/common/state_selection_menu.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/seller_orders/onboarding_gate_dialog.h"
 
 #include <QLineEdit>

@@ -42,7 +42,12 @@ private:
 
 void pointAppAtBackend(const DevBackendProcess& backend)
 {
-    const QByteArray url = backend.baseUrl().toString().toUtf8();
+    pointAppAtBackend(backend, backend.baseUrl());
+}
+
+void pointAppAtBackend(const DevBackendProcess& backend, const QUrl& via)
+{
+    const QByteArray url = via.toString().toUtf8();
     const QByteArray key = backend.publishableKey().toUtf8();
     qputenv("FERROLYN_BACKEND_URL", url);
     qputenv("FERROLYN_BACKEND_ANON_KEY", key);
@@ -108,6 +113,18 @@ QString signInToHome(QWidget* window, RestartWidget* root, const QString& email,
                          timeoutMs))
         return QStringLiteral("the catalogue did not load");
     return QString();
+}
+
+QString serverPricedShape(ProviderContainer& container)
+{
+    for (const Json& row : container.read(productDataProvider).state().list().toJson()) {
+        const auto safe = row.find("is_safe_product_code");
+        if (safe != row.end() && (safe->is_boolean() ? safe->get<bool>() : (safe->is_number() && safe->get<double>() == 1)))
+            continue;
+        if (row.contains("Key2") && row["Key2"].is_string())
+            return QString::fromStdString(row["Key2"].get<std::string>());
+    }
+    return {};
 }
 
 QLineEdit* lineEditIn(QWidget* root, const QString& name)

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QSize>
 #include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <memory>
@@ -18,6 +19,8 @@ class DevBackendProcess;
 
 // The settings scripts/run gives the app: the backend and the sandbox both at `backend`.
 void pointAppAtBackend(const DevBackendProcess& backend);
+// The same with the app's calls going to `via` (a proxy in front of `backend`).
+void pointAppAtBackend(const DevBackendProcess& backend, const QUrl& via);
 
 // The runner's window holding the app's view ("appRoot", with its UiScale),
 // the app built by `VelkApp` and `appParts` inside a `RestartWidget`; shown.
@@ -40,6 +43,10 @@ QString startAppAgainstBackend(const QString& backendExe, std::unique_ptr<DevBac
 // Empty when there, else what failed.
 QString signInToHome(QWidget* window, RestartWidget* root, const QString& email, const QString& password,
                      int timeoutMs);
+
+// The shape words ("Key2") of a catalogue product the server prices (not a
+// safe product); empty when the catalogue has none.
+QString serverPricedShape(ProviderContainer& container);
 
 // The line edit of that object name, or the one inside the widget of that name.
 QLineEdit* lineEditIn(QWidget* root, const QString& name);

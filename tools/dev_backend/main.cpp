@@ -35,6 +35,9 @@ int main(int argc, char** argv)
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Print only the listening line."));
     const QCommandLineOption ttl(QStringLiteral("token-ttl"), QStringLiteral("Access token lifetime in seconds."),
                                  QStringLiteral("seconds"), QStringLiteral("3600"));
+    const QCommandLineOption editLease(QStringLiteral("edit-lease"),
+                                       QStringLiteral("Seconds an unrenewed edit-mode hold keeps an order from sellers."),
+                                       QStringLiteral("seconds"), QStringLiteral("300"));
     const QCommandLineOption reuse(QStringLiteral("refresh-reuse"),
                                    QStringLiteral("Seconds a used refresh token still works (0: single use)."),
                                    QStringLiteral("seconds"), QStringLiteral("10"));
@@ -80,7 +83,7 @@ int main(int argc, char** argv)
     const QCommandLineOption trace(QStringLiteral("trace"),
                                    QStringLiteral("Append a timed line per request and realtime send to FILE."),
                                    QStringLiteral("FILE"));
-    parser.addOptions({trace, port, data, quiet, ttl, reuse, demoPassword, testFaults, seedOrders, linkTtl, catalogueRows,
+    parser.addOptions({trace, port, data, quiet, ttl, editLease, reuse, demoPassword, testFaults, seedOrders, linkTtl, catalogueRows,
                        seedVideos, impersonationTtl, externalApi, sandboxFromEnv, writeWorkbook, heartbeatTimeout,
                        ocrDeadline, consoleClient});
     parser.process(app);
@@ -111,6 +114,11 @@ int main(int argc, char** argv)
     settings.tokenTtlSeconds = parser.value(ttl).toInt(&ok);
     if (!ok || settings.tokenTtlSeconds < 1) {
         std::fprintf(stderr, "ferrolyn-dev-backend: --token-ttl must be a positive number of seconds\n");
+        return 2;
+    }
+    settings.editLeaseSeconds = parser.value(editLease).toInt(&ok);
+    if (!ok || settings.editLeaseSeconds < 1) {
+        std::fprintf(stderr, "ferrolyn-dev-backend: --edit-lease must be a positive number of seconds\n");
         return 2;
     }
     settings.refreshReuseSeconds = parser.value(reuse).toInt(&ok);

@@ -4,6 +4,7 @@
 #include "core/config/runtime_client.h"
 #include "core/network/connectivity_signals.h"
 #include "core/network/network_providers.h"
+#include "core/providers/core_providers.h"
 #include "core/services/backend_crash_reports.h"
 #include "core/services/device_info.h"
 #include "features/app_bootup/security_header_initializer.h"
@@ -170,6 +171,11 @@ QCoro::Task<void> BootNotifier::resolveClientEnv(bool fresh, std::optional<QStri
                     + kBootClientId;
             if (m_seams.unreachable)
                 m_seams.unreachable->report(appName);
+            if (m_seams.scheduler && m_seams.unreachable)
+                m_unreachableRetry = m_seams.scheduler->callLater(kBackendProbeIntervalMs, [this, alive] {
+                    if (alive && m_seams.unreachable->state().flag && !m_running)
+                        launchDetached(QStringLiteral("boot retry while unreachable"), retryBoot());
+                });
             break;
         case BootFailureKind::rejected:
             qCWarning(lcBoot).noquote() << "[boot] backend rejected \"" + kBootClientId + "\":" << bootFailureText(failure);
@@ -212,6 +218,7 @@ const Provider<BootNotifier> bootProvider("boot", [](Ref& ref) {
     seams.awaitDeviceInfo = [device]() -> QCoro::Task<void> { co_await device->get(); };
     ProviderContainer* container = &ref.container();
     seams.prefetchLogo = [container] { prefetchClientLogo(*container); };
+    seams.scheduler = &ref.read(schedulerProvider);
     return std::make_shared<BootNotifier>(std::move(seams));
 });
 

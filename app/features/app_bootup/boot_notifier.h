@@ -6,6 +6,7 @@
 
 #include "core/async/async.h"
 #include "core/providers/provider.h"
+#include "core/utils/clock.h"
 #include "features/app_bootup/boot_state.h"
 #include "features/app_bootup/boot_client_env.h"
 
@@ -35,6 +36,8 @@ struct BootSeams {
     std::function<QCoro::Task<void>()> awaitDeviceInfo;
     // Starts the client logo download without waiting (may be empty).
     std::function<void()> prefetchLogo;
+    // Runs the retries while the backend cannot be reached (none when null).
+    Scheduler* scheduler = nullptr;
 };
 
 class BootNotifier : public Notifier<BootState> {
@@ -64,6 +67,9 @@ private:
     BootSeams m_seams;
     bool m_running = false;
     ListenerHandle m_holdWatch;
+    // While unreachable, boot is tried again every probe interval, so the
+    // overlay closes by itself once the backend answers.
+    TimerHandle m_unreachableRetry;
     Lifetime m_lifetime;
 };
 

@@ -77,7 +77,9 @@ BuyerSettingsPorts defaultPorts(ProviderContainer& container)
         if (!guarded)
             co_return false;
         StateZipValidationService service = guarded->read(stateZipValidationServiceProvider);
-        co_return co_await service.checkZipCode(zip, QString::number(stateId));
+        // A check that got no answer (the buyer was told) is not a mismatch: the address is not marked wrong.
+        const std::optional<bool> known = co_await service.checkZipCodeOrNull(zip, QString::number(stateId));
+        co_return known.value_or(true);
     };
     ports.vaultAccessToken = [](ApiClient client) -> QCoro::Task<QString> {
         co_return co_await TrueVaultService::fetchAccessToken(client);

@@ -1,5 +1,6 @@
 #include "features/chat/chat_service.h"
 
+#include "core/network/idempotent_send.h"
 #include "core/network/network_providers.h"
 #include "core/utils/number_text.h"
 
@@ -81,6 +82,12 @@ QCoro::Task<std::vector<ChatMessageModel>> ChatService::fetchMessages(QString ch
 QCoro::Task<QString> ChatService::sendMessage(QString channelId, std::optional<QString> text,
                                               std::optional<ChatOutgoingFile> file)
 {
+    return sendMessage(std::move(channelId), std::move(text), std::move(file), QString());
+}
+
+QCoro::Task<QString> ChatService::sendMessage(QString channelId, std::optional<QString> text,
+                                              std::optional<ChatOutgoingFile> file, QString idempotencyKey)
+{
     qCInfo(lcChatService).noquote() << "[ChatService] POST chat/send-message channelId=" + channelId;
     ApiClient api = client();
     Json body = Json::object();
@@ -93,7 +100,13 @@ QCoro::Task<QString> ChatService::sendMessage(QString channelId, std::optional<Q
         body["file_size"] = file->fileSize;
         body["mime_type"] = toStd(file->mimeType);
     }
-    const HttpResponse reply = co_await api.transport.post(QStringLiteral("chat/send-message"), HttpBody(std::move(body)));
+    const RequestOptions options = withIdempotencyKey(RequestOptions{}, idempotencyKey);
+    auto post = [api, body = HttpBody(std::move(body)), options]() -> QCoro::Task<HttpResponse> {
+        co_return co_await api.transport.post(QStringLiteral("chat/send-message"), body, options);
+    };
+    const HttpResponse reply = idempotencyKey.isEmpty()
+                                   ? co_await post()
+                                   : co_await sendSettled(post, Scheduler::system(), OutcomeAsks{{1000, 3000}, {}}, {});
     co_return jsonToText(csd::requireObject(reply, "send-message").value("id", Json()));
 }
 

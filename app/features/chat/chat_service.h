@@ -35,8 +35,12 @@ public:
     virtual QCoro::Task<ChatChannel> startChat(QString referenceId);
     virtual QCoro::Task<std::vector<ChatMessageModel>> fetchMessages(QString channelId);
     // The server id of the new message. Only the given parts are sent.
+    QCoro::Task<QString> sendMessage(QString channelId, std::optional<QString> text,
+                                     std::optional<ChatOutgoingFile> file);
+    // Under `idempotencyKey` (none when empty): a message sent again with it is
+    // posted once, and a reply lost on the way is asked about again.
     virtual QCoro::Task<QString> sendMessage(QString channelId, std::optional<QString> text,
-                                             std::optional<ChatOutgoingFile> file);
+                                             std::optional<ChatOutgoingFile> file, QString idempotencyKey);
     virtual QCoro::Task<ChatUploadTarget> requestUploadUrl(QString channelId, QString fileName, qint64 fileSize,
                                                            QString mimeType);
     virtual QCoro::Task<QStringList> likeMessage(QString messageId);

@@ -2,6 +2,7 @@
 
 #include "core/async/async.h"
 #include "core/logging/logging.h"
+#include "core/network/idempotent_send.h"
 #include "core/providers/core_providers.h"
 #include "core/realtime/realtime_channel_manager.h"
 #include "core/realtime/resync_signal.h"
@@ -355,13 +356,23 @@ QCoro::Task<bool> ChatThreadNotifier::sendText(QString text)
     const ChatThreadState sentState = state().data;
     const QString channelId = sentState.channel.channelId;
     std::optional<QString> serverId;
+    const QString unansweredKey = channelId + QLatin1Char('\x1f') + cleaned;
+    QString key = m_unansweredSends.value(unansweredKey);
+    if (key.isEmpty())
+        key = newIdempotencyKey();
+    bool unanswered = false;
     try {
-        serverId = co_await service->sendMessage(channelId, cleaned, std::nullopt);
+        serverId = co_await service->sendMessage(channelId, cleaned, std::nullopt, key);
     } catch (...) {
+        unanswered = isUnknownOutcome(std::current_exception());
         qCWarning(lcChatThread).noquote() << "[VendorChat] send failed: " + describeException(std::current_exception());
     }
     if (alive.expired())
         co_return false;
+    if (unanswered)
+        m_unansweredSends.insert(unansweredKey, key);
+    else
+        m_unansweredSends.remove(unansweredKey);
     const ChatThreadState base = state().hasData() ? state().data : sentState;
     ChatMessageList next;
     next.reserve(base.messages.size());

@@ -111,6 +111,9 @@ private:
     QHash<QString, qsizetype> m_index;
     // Ids of pending messages, oldest first (there are few).
     QStringList m_pendingIds;
+    // The key of each text sent whose outcome is not known (no answer came):
+    // sending the same text again reuses it, so the message is posted once.
+    QHash<QString, QString> m_unansweredSends;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -105,6 +105,31 @@ private Q_SLOTS:
         QCOMPARE(rig.server.count(kConfigPath), 2);
     }
 
+    // Held as unreachable, boot tries again by itself every probe interval,
+    // so the connection card closes once the backend answers.
+    void anUnreachableBootRetriesByItself()
+    {
+        BootRig rig;
+        rig.configReplies = {TestReply::json(Json{{"error", "boom"}}, 500), TestReply::json(Json{{"error", "boom"}}, 503),
+                             TestReply::json(appConfig())};
+        rig.start();
+        rig.run(QStringLiteral("/quote"));
+        QVERIFY(rig.unreachableRaised());
+        rig.clock.advance(kBackendProbeIntervalMs - 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.server.count(kConfigPath), 1);
+        rig.clock.advance(1);
+        QTRY_COMPARE(rig.server.count(kConfigPath), 2);
+        QTRY_VERIFY(!rig.boot().running());
+        QVERIFY(rig.unreachableRaised());
+        rig.clock.advance(kBackendProbeIntervalMs);
+        QTRY_COMPARE(rig.state().phase, BootPhase::envReady);
+        QVERIFY(!rig.unreachableRaised());
+        rig.clock.advance(3 * kBackendProbeIntervalMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.server.count(kConfigPath), 3);
+    }
+
     void noBackendAtAllHoldsAsUnreachable()
     {
         BootRig rig;

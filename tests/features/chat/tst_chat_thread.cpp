@@ -4,6 +4,7 @@
 // whose replies the test releases.
 
 #include "core/async/async.h"
+#include "core/network/idempotent_send.h"
 #include "core/realtime/realtime_channel_manager.h"
 #include "features/chat/chat_attachment_upload.h"
 #include "features/chat/chat_service.h"
@@ -41,6 +42,7 @@ public:
     int markReads = 0;
     int typings = 0;
     QStringList sentTexts;
+    QStringList sentKeys;
     std::optional<ChatOutgoingFile> lastFile;
     std::optional<QString> lastCaption;
     std::deque<std::shared_ptr<Completer<QString>>> sends;
@@ -59,8 +61,10 @@ public:
         fetches.push_back(gate);
         co_return co_await gate->wait();
     }
-    QCoro::Task<QString> sendMessage(QString, std::optional<QString> text, std::optional<ChatOutgoingFile> file) override
+    QCoro::Task<QString> sendMessage(QString, std::optional<QString> text, std::optional<ChatOutgoingFile> file,
+                                     QString key) override
     {
+        sentKeys << key;
         sentTexts << text.value_or(QString());
         lastCaption = text;
         lastFile = file;
@@ -256,6 +260,48 @@ private Q_SLOTS:
         QVERIFY(!*sent->value);
         QVERIFY(rig.data().messages.empty());
         QCOMPARE(rig.data().error, std::optional<QString>(kChatSendFailed));
+    }
+
+    // A message whose send got no answer may be on the server: the same text
+    // sent again goes under the same key, so it is posted once. A refused send,
+    // a confirmed one or another text gets a key of its own.
+    void aResendAfterNoAnswerReusesTheKey_data()
+    {
+        QTest::addColumn<bool>("noAnswer");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<bool>("sameKey");
+        QTest::newRow("no answer, same text") << true << "hello" << true;
+        QTest::newRow("no answer, another text") << true << "hello there" << false;
+        QTest::newRow("refused, same text") << false << "hello" << false;
+    }
+    void aResendAfterNoAnswerReusesTheKey()
+    {
+        QFETCH(bool, noAnswer);
+        QFETCH(QString, again);
+        QFETCH(bool, sameKey);
+        Rig rig;
+        rig.start();
+        auto first = rig.send("hello");
+        const std::exception_ptr failure =
+            noAnswer ? std::make_exception_ptr(UnconfirmedChangeError(QStringLiteral("no answer")))
+                     : std::make_exception_ptr(std::runtime_error("refused"));
+        rig.service->sends.front()->completeError(failure);
+        QTRY_VERIFY(first->done);
+        QCOMPARE(rig.data().error, std::optional<QString>(kChatSendFailed));
+        auto second = rig.send(again);
+        QTRY_COMPARE(rig.service->sends.size(), std::size_t(2));
+        rig.service->sends.back()->complete(QStringLiteral("58"));
+        QTRY_VERIFY(second->done && *second->value);
+        QCOMPARE(rig.service->sentKeys.size(), 2);
+        QVERIFY(!rig.service->sentKeys[0].isEmpty());
+        QCOMPARE(rig.service->sentKeys[1] == rig.service->sentKeys[0], sameKey);
+
+        // Once confirmed, the same text again is a new message.
+        auto third = rig.send(again);
+        QTRY_COMPARE(rig.service->sends.size(), std::size_t(3));
+        rig.service->sends.back()->complete(QStringLiteral("59"));
+        QTRY_VERIFY(third->done);
+        QVERIFY(rig.service->sentKeys[2] != rig.service->sentKeys[1]);
     }
 
     void othersMessagesAppendAndMarkRead()

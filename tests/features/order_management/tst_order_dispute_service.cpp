@@ -61,7 +61,7 @@ private Q_SLOTS:
             QVERIFY(runTask(service.submitOrderCancellationDispute(po, std::nullopt, std::nullopt, std::nullopt)));
             break;
         case 3:
-            QVERIFY(runTask(service.submitClaimedRequestChanges(std::nullopt, std::nullopt, {}, std::nullopt, po)));
+            QVERIFY(runTask(service.submitClaimedRequestChanges(std::nullopt, std::nullopt, {}, std::nullopt, po, QString())));
             break;
         case 4:
             QVERIFY(runTask(service.submitSellerReply(

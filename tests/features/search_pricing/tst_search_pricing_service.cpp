@@ -1,3 +1,4 @@
+#include "core/network/idempotent_send.h"
 #include "core/network/models/api_exception.h"
 #include "core/network/session_recovery.h"
 #include "features/search_pricing/services/search_pricing_service.h"
@@ -130,6 +131,17 @@ private Q_SLOTS:
             const auto* mapped = failure.errorAs<ServerApiException>();
             QVERIFY(mapped);
             QCOMPARE(mapped->statusCode(), 422);
+        }
+    }
+
+    // The backend's bare "Success" to a stale security header deleted nothing.
+    void aSwallowedDeleteIsNotADelete()
+    {
+        m_server.setHandler([](const RecordedRequest&) { return TestReply::json(Json{{"data", "Success"}}); });
+        try {
+            runTask(service().deleteSearch({"12"}));
+            QFAIL("the delete counted as done");
+        } catch (const ChangeNotTakenError&) {
         }
     }
 

@@ -258,7 +258,7 @@ Reply Backend::handle(Request& request)
         && !securityHeaderMatches(QString::fromUtf8(security), m_keys))
         return Reply::json(Json{{"data", "Success"}});
     const qint64 started = m_trace ? monotonicNanoseconds() : 0;
-    Reply reply = m_router.dispatch(request);
+    Reply reply = dispatchOnce(request);
     auditImpersonatedWrite(request, reply);
     qCInfo(lcDevBackend).noquote() << request.method << request.path << "->" << reply.status;
     if (m_trace) {
@@ -305,6 +305,38 @@ void Backend::auditImpersonatedWrite(const Request& request, Reply& reply)
     } else {
         record(reply.status);
     }
+}
+
+Reply Backend::dispatchOnce(Request& request)
+{
+    // A change sent again under the same "Idempotency-Key" by the same user
+    // gets the first reply and is not made twice. Kept with the data, so a
+    // restart in between changes nothing.
+    const QByteArray key = request.header("idempotency-key");
+    if (key.isEmpty() || request.method == "GET" || request.method == "HEAD")
+        return m_router.dispatch(request);
+    if (key.size() > 200)
+        return Reply::error(400, QStringLiteral("validation_failed"), QStringLiteral("Idempotency-Key is too long."));
+    const std::optional<Caller> caller = m_sessions->verify(request.bearer());
+    if (!caller)
+        return m_router.dispatch(request);
+    const QString slot = QStringLiteral("idempotency:%1:%2 %3:%4")
+                             .arg(caller->userId)
+                             .arg(QString::fromLatin1(request.method), request.path, QString::fromUtf8(key));
+    if (const std::optional<Json> first = m_store->metaJson(slot); first && first->is_object()) {
+        Reply replay = Reply::bytes(QByteArray::fromBase64(QByteArray::fromStdString(first->value("body", std::string()))),
+                                    QByteArray::fromStdString(first->value("type", std::string("application/json"))),
+                                    first->value("status", 200));
+        replay.headers.append(qMakePair(QByteArrayLiteral("Idempotent-Replayed"), QByteArrayLiteral("true")));
+        return replay;
+    }
+    Reply reply = m_router.dispatch(request);
+    // Only a change that was made is kept: a refused or failed one may be sent again.
+    if (reply.status >= 200 && reply.status < 300 && !reply.check && !reply.start)
+        m_store->setMeta(slot, QString::fromUtf8(dumpJson(Json{{"status", reply.status},
+                                                               {"type", reply.contentType.toStdString()},
+                                                               {"body", reply.body.toBase64().toStdString()}})));
+    return reply;
 }
 
 void Backend::trace(const QByteArray& line)

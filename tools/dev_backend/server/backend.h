@@ -45,6 +45,9 @@ struct BackendSettings {
     int realtimeHeartbeatTimeoutSeconds = 60;
     // How long one OCR job may take, waiting for an earlier one included.
     int ocrDeadlineSeconds = 120;
+    // An order held in the buyer's edit mode is offered again when the
+    // buyer's app has not renewed the hold (POST edit-mode) for this long.
+    int editLeaseSeconds = 300;
     // How long a signed order-document link works.
     int documentLinkSeconds = 3600;
     // Extra seeded orders for load tests.
@@ -119,6 +122,7 @@ private:
     void writeKeyBundles();
     // The account's ship-to locations, settings and drafts.
     void seedOrdering(const DemoAccount& account, qint64 userId);
+    Reply dispatchOnce(Request& request);
     std::optional<Reply> injectedFault(const Request& request);
     // Records a change made in an impersonated session beside the staff user behind it.
     void auditImpersonatedWrite(const Request& request, Reply& reply);

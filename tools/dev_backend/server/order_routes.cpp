@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUuid>
 
 #include <cmath>
@@ -840,6 +841,11 @@ Reply sellerPrices(Backend& backend, Request& request)
                             {"seller_line_total", counter["seller_line_total"]}});
 }
 
+QString editLeaseKey(qint64 orderId)
+{
+    return QStringLiteral("edit_lease:%1").arg(orderId);
+}
+
 Reply enterEditMode(Backend& backend, Request& request)
 {
     const Caller caller = backend.sessions().require(request);
@@ -852,7 +858,30 @@ Reply enterEditMode(Backend& backend, Request& request)
         throw refused(QStringLiteral("A supplier has claimed this order: request the changes instead."));
     order.editing = true;
     commitOrder(backend, order, QStringLiteral("editing"));
+    // The hold lasts while the buyer's app renews it; a killed app's ends by itself.
+    backend.store().setMeta(editLeaseKey(order.id),
+                            QString::number(QDateTime::currentSecsSinceEpoch() + backend.settings().editLeaseSeconds));
     return okReply();
+}
+
+// Orders whose edit-mode hold was not renewed in time are offered again.
+void endLapsedEditHolds(Backend& backend)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const OrderRow& listed : backend.orders().list(OrderListFilter{})) {
+        if (!listed.editing)
+            continue;
+        const QString lease = backend.store().meta(editLeaseKey(listed.id));
+        if (lease.isEmpty() || lease.toLongLong() > now)
+            continue; // a hold without a lease is the seed's own
+        std::optional<OrderRow> order = backend.orders().byId(listed.id);
+        if (!order || !order->editing)
+            continue;
+        order->editing = false;
+        commitOrder(backend, *order, QStringLiteral("editing"));
+        backend.store().setMeta(editLeaseKey(listed.id), QString());
+        qCInfo(lcOrderRoutes).noquote() << "order" << listed.id << "edit-mode hold lapsed";
+    }
 }
 
 Reply saveUnclaimed(Backend& backend, Request& request)
@@ -1041,6 +1070,15 @@ void addOrderRoutes(Router& router, Backend& backend)
 {
     using namespace order_routes_detail;
     Backend* b = &backend;
+    auto* leases = new QTimer(&backend);
+    leases->setInterval(std::clamp(backend.settings().editLeaseSeconds * 250, 500, 15000));
+    QObject::connect(leases, &QTimer::timeout, &backend, [b] {
+        Router::guarded(Request{}, [b] {
+            endLapsedEditHolds(*b);
+            return Reply::empty(204);
+        });
+    });
+    leases->start();
     router.add("GET", kFunctionsPath + QStringLiteral("buyer/orders"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         if (isSellerCaller(caller))

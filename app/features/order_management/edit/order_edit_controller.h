@@ -220,6 +220,8 @@ private:
     bool m_deliveryDateEdited = false;
     std::optional<OrderEditAddress> m_editAddress;
     std::optional<OrderEditSavedAddressOption> m_editSavedAddress;
+    // The key of the Request Changes not yet answered: a new press after a lost reply sends it again.
+    QString m_requestChangesKey;
     std::optional<QString> m_zipError;
 
     // Lines.
@@ -236,6 +238,9 @@ private:
 
     // Charges.
     TimerHandle m_chargesDebounce;
+    // Renews the backend's hold of an unclaimed order in edit mode; a hold not
+    // renewed (the app killed) lapses and the order is offered again.
+    TimerHandle m_editHoldRenewal;
     int m_chargesCounter = 0;
 
     QSet<int> m_answeredDisputeLines;

@@ -4,6 +4,7 @@
 #include "features/order_management/edit/order_edit_controller.h"
 
 #include "core/loading/submit_guard.h"
+#include "core/network/idempotent_send.h"
 #include "features/order_management/edit/order_edit_service.h"
 #include "features/order_management/edit/order_edit_state.h"
 #include "features/purchase_order/utils/create_po_format.h"
@@ -112,6 +113,14 @@ QCoro::Task<void> OrderEditController::enterEditMode()
     m_editAddress = order.address;
     edit().enterEditMode();
     Q_EMIT changed();
+    if (!order.isClaimed()) {
+        const QString po = order.buyerPoNumber;
+        m_editHoldRenewal = scheduler().callEvery(kEditHoldRenewalMs, [this, alive, po] {
+            if (!alive || !isEditing() || !m_order || m_order->buyerPoNumber != po)
+                return;
+            launchDetached(QStringLiteral("orderEditHoldRenewal"), service().submitEditMode(po));
+        });
+    }
     launchDetached(QStringLiteral("orderEditStartReprice"), repriceAllPricedLines(order.address));
     launchDetached(QStringLiteral("orderEditSeed"), seedOriginalPricesForEditMode());
 }
@@ -165,7 +174,8 @@ QCoro::Task<void> OrderEditController::saveOrderBackUnchanged()
         date = o.deliveryDateRaw.value_or(QString()); // unreadable: back untouched
     const Json shipping = orderShippingDetails(o.address, o.deliveryAddressId, nullptr);
     try {
-        co_await service().submitEditUnclaimedOrder(Json::array(), date, o.buyerInternalPo, o.buyerPoNumber, shipping);
+        co_await service().submitEditUnclaimedOrder(Json::array(), date, o.buyerInternalPo, o.buyerPoNumber, shipping,
+                                                    QString());
     } catch (const std::exception& error) {
         qCWarning(lcOrderEditActions).noquote() << "[OrderManagement] exitEditMode save (unclaimed) failed: "
                                                 << error.what();
@@ -194,6 +204,7 @@ QCoro::Task<void> OrderEditController::exitSaveForShutdown()
 void OrderEditController::clearEditState()
 {
     m_chargesDebounce.cancel();
+    m_editHoldRenewal.cancel();
     m_editInternalPo.reset();
     m_editDeliveryDate.reset();
     m_deliveryDateEdited = false;
@@ -207,6 +218,7 @@ void OrderEditController::clearEditState()
     m_qtyBeforeEditByLine.clear();
     m_productTagBeforeEditByLine.clear();
     m_selectedCancelLines.clear();
+    m_requestChangesKey.clear();
     edit().exitEditMode();
     Q_EMIT changed();
 }
@@ -421,6 +433,9 @@ QCoro::Task<void> OrderEditController::submitRequestChanges()
     const bool addressChanged = address != order.address;
     const bool stateOrZipChanged = address.stateCode != order.address.stateCode || address.zip != order.address.zip;
     const std::optional<qint64> stateId = stateIdFor(address.stateCode);
+    if (m_requestChangesKey.isEmpty())
+        m_requestChangesKey = newIdempotencyKey();
+    const QString onceKey = m_requestChangesKey;
 
     std::exception_ptr failure;
     try {
@@ -465,7 +480,7 @@ QCoro::Task<void> OrderEditController::submitRequestChanges()
             const std::optional<Json> linesArg = lines.empty() ? std::nullopt : std::optional<Json>(std::move(lines));
             const std::optional<QString> nameArg = nameChanged ? std::optional<QString>(poName) : std::nullopt;
             co_await m_container->read(orderEditDisputeCallsProvider)
-                .submitClaimedRequestChanges(deliverBy, deliverTo, linesArg, nameArg, order.buyerPoNumber);
+                .submitClaimedRequestChanges(deliverBy, deliverTo, linesArg, nameArg, order.buyerPoNumber, onceKey);
         } else {
             const std::vector<PoSavedAddress> saved = co_await backend().savedAddresses();
             if (!alive || !stillFor(order.buyerPoNumber))
@@ -474,7 +489,7 @@ QCoro::Task<void> OrderEditController::submitRequestChanges()
                 m_editSavedAddress ? std::optional<QString>(m_editSavedAddress->id) : order.deliveryAddressId;
             const Json shipping = orderShippingDetails(address, addressId, &saved);
             co_await service().submitEditUnclaimedOrder(unclaimedCartItems(), deliveryDateText(), poName,
-                                                        order.buyerPoNumber, shipping);
+                                                        order.buyerPoNumber, shipping, onceKey);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -482,6 +497,12 @@ QCoro::Task<void> OrderEditController::submitRequestChanges()
     if (!alive)
         co_return;
     if (failure) {
+        if (isUnknownOutcome(failure)) {
+            // Asked again and still unanswered: the key stays, so a new press cannot send them twice.
+            co_await ui().showError(kChangesUnconfirmedMessage);
+            co_return;
+        }
+        m_requestChangesKey.clear();
         co_await showFailure(failure, QStringLiteral("Could not submit your changes — please try again."));
         co_return;
     }

@@ -228,14 +228,15 @@ public:
     }
     QCoro::Task<void> submitClaimedRequestChanges(std::optional<Json> deliverBy, std::optional<Json> deliverTo,
                                                   std::optional<Json> lines, std::optional<QString> poName,
-                                                  QString poNumber) override
+                                                  QString poNumber, QString idempotencyKey) override
     {
         std::vector<Json> list;
         if (lines && lines->is_array()) {
             for (const Json& line : *lines)
                 list.push_back(line);
         }
-        co_await m_service.submitClaimedRequestChanges(deliverBy, deliverTo, std::move(list), poName, poNumber);
+        co_await m_service.submitClaimedRequestChanges(deliverBy, deliverTo, std::move(list), poName, poNumber,
+                                                       idempotencyKey);
     }
     QCoro::Task<void> submitClaimedCancelLines(std::vector<OrderEditCancelLineEntry> entries, QString poNumber) override
     {

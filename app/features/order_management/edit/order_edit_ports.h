@@ -98,7 +98,7 @@ public:
                                                              std::optional<double> restockingFee) = 0;
     virtual QCoro::Task<void> submitClaimedRequestChanges(std::optional<Json> deliverBy, std::optional<Json> deliverTo,
                                                           std::optional<Json> lines, std::optional<QString> poName,
-                                                          QString poNumber) = 0;
+                                                          QString poNumber, QString idempotencyKey) = 0;
     virtual QCoro::Task<void> submitClaimedCancelLines(std::vector<OrderEditCancelLineEntry> lines,
                                                        QString poNumber) = 0;
 };

@@ -1,5 +1,6 @@
 #include "features/order_management/edit/order_edit_service.h"
 
+#include "core/network/idempotent_send.h"
 #include "core/network/network_providers.h"
 #include "core/router/app_routes.h"
 
@@ -59,12 +60,21 @@ QCoro::Task<void> OrderManagementEditService::submitEditMode(QString poNumber)
 
 QCoro::Task<void> OrderManagementEditService::submitEditUnclaimedOrder(Json cartItems, QString deliveryDate,
                                                                        QString internalPoNumber, QString poNumber,
-                                                                       Json shippingDetails)
+                                                                       Json shippingDetails, QString idempotencyKey)
 {
     Json body = unclaimedOrderBody(cartItems, deliveryDate, internalPoNumber, poNumber, shippingDetails);
     const QString items = QString::number(body["cart_items"].size());
     logEditCall(QStringLiteral("PUT buyer"), poNumber + QStringLiteral(" items ") + items, "request");
-    co_await m_client.transport.put(QStringLiteral("buyer/") + encodePathSegment(poNumber), HttpBody(std::move(body)));
+    const ApiClient client = m_client;
+    const QString path = QStringLiteral("buyer/") + encodePathSegment(poNumber);
+    const RequestOptions options = withIdempotencyKey(RequestOptions{}, idempotencyKey);
+    auto send = [client, path, body = HttpBody(std::move(body)), options]() -> QCoro::Task<HttpResponse> {
+        co_return co_await client.transport.put(path, body, options);
+    };
+    // Without a key a second send could make the change twice: it is sent once.
+    const HttpResponse reply = idempotencyKey.isEmpty() ? co_await send()
+                                                        : co_await sendSettled(send, Scheduler::system(), OutcomeAsks{}, {});
+    requireChangeTaken(reply);
     logEditCall(QStringLiteral("PUT buyer"), poNumber, "response");
 }
 

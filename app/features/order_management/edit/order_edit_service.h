@@ -19,16 +19,21 @@ namespace ferrolyn {
 inline const QString kBuyerOrderCancel = QStringLiteral("BUYER_ORDER_CANCEL");
 inline const QString kSellerOrderCancel = QStringLiteral("SELLER_ORDER_CANCEL");
 
+inline constexpr int kEditHoldRenewalMs = 60000;
+
 class OrderManagementEditService {
 public:
     explicit OrderManagementEditService(ApiClient client = ApiClient()) : m_client(std::move(client)) {}
     virtual ~OrderManagementEditService() = default;
 
-    // POST "orders/buyer/<po>/edit-mode".
+    // POST "orders/buyer/<po>/edit-mode"; sent again every `kEditHoldRenewalMs`
+    // while editing, so the backend keeps the order from sellers only as long
+    // as the app is there.
     virtual QCoro::Task<void> submitEditMode(QString poNumber);
     // PUT "buyer/<po>": po_number, internal_po_number, delivery_date, shipping_details, cart_items.
+    // Sent under `idempotencyKey` (none when empty); a lost reply is asked about again under it.
     virtual QCoro::Task<void> submitEditUnclaimedOrder(Json cartItems, QString deliveryDate, QString internalPoNumber,
-                                                       QString poNumber, Json shippingDetails);
+                                                       QString poNumber, Json shippingDetails, QString idempotencyKey);
     // POST "orders/<id>/cancel": po_number, type, and purchase_order_line_id (line number
     // as text to cart item id) only for a cancellation of lines.
     virtual QCoro::Task<void> submitCancelOrder(QString orderId, QString poNumber, QString type,

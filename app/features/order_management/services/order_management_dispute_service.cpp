@@ -1,6 +1,7 @@
 #include "features/order_management/services/order_management_dispute_service.h"
 
 #include "core/loading/submit_guard.h"
+#include "core/network/idempotent_send.h"
 #include "core/network/network_providers.h"
 #include "features/order_management/order_submit_guard.h"
 
@@ -67,12 +68,20 @@ OrderManagementDisputeService::OrderManagementDisputeService(ApiClient client, S
 {
 }
 
-QCoro::Task<bool> OrderManagementDisputeService::send(QString label, Json body)
+QCoro::Task<bool> OrderManagementDisputeService::send(QString label, Json body, QString idempotencyKey)
 {
     using namespace om_dispute_service_detail;
     qCInfo(lcOmDispute).noquote() << "[OrderManagementDisputeService] POST orders/dispute (" + label
             + ") request: " + bodyShape(body);
-    const HttpResponse reply = co_await m_client.transport.post(QStringLiteral("orders/dispute"), HttpBody(body));
+    const ApiClient client = m_client;
+    const RequestOptions options = withIdempotencyKey(RequestOptions{}, idempotencyKey);
+    auto post = [client, body = HttpBody(body), options]() -> QCoro::Task<HttpResponse> {
+        co_return co_await client.transport.post(QStringLiteral("orders/dispute"), body, options);
+    };
+    // Only a keyed change is asked about again: without a key a resend could make it twice.
+    const HttpResponse reply = idempotencyKey.isEmpty() ? co_await post()
+                                                        : co_await sendSettled(post, Scheduler::system(), OutcomeAsks{}, {});
+    requireChangeTaken(reply);
     const bool refused = reply.data.is_object() && reply.data.contains("error_message")
         && !reply.data["error_message"].is_null();
     qCInfo(lcOmDispute).noquote() << "[OrderManagementDisputeService] POST orders/dispute (" + label
@@ -88,8 +97,14 @@ QCoro::Task<bool> OrderManagementDisputeService::send(QString label, Json body)
 
 QCoro::Task<bool> OrderManagementDisputeService::postDisputeOrder(QString label, QString guardAction, Json body)
 {
+    return postDisputeOrder(std::move(label), std::move(guardAction), std::move(body), QString());
+}
+
+QCoro::Task<bool> OrderManagementDisputeService::postDisputeOrder(QString label, QString guardAction, Json body,
+                                                                  QString idempotencyKey)
+{
     if (!m_guard)
-        co_return co_await send(std::move(label), std::move(body));
+        co_return co_await send(std::move(label), std::move(body), std::move(idempotencyKey));
     const QString poNumber = body.value("po_number", Json(std::string())).is_string()
         ? fromStd(body["po_number"].get<std::string>())
         : QString();
@@ -98,7 +113,9 @@ QCoro::Task<bool> OrderManagementDisputeService::postDisputeOrder(QString label,
         qCInfo(lcOmDispute).noquote() << "[OrderManagementDisputeService] " + label + " ignored: already in flight";
         throw OrderSubmitBusy();
     }
-    auto action = [this, label, body]() -> QCoro::Task<bool> { co_return co_await send(label, body); };
+    auto action = [this, label, body, idempotencyKey]() -> QCoro::Task<bool> {
+        co_return co_await send(label, body, idempotencyKey);
+    };
     auto whenBusy = []() -> bool { throw OrderSubmitBusy(); };
     auto guarded = guard.run(poNumber, guardAction, std::move(action), std::move(whenBusy));
     co_return co_await std::move(guarded);
@@ -180,7 +197,8 @@ QCoro::Task<bool> OrderManagementDisputeService::submitClaimedRequestChanges(std
                                                                              std::optional<Json> deliverTo,
                                                                              std::vector<Json> lines,
                                                                              std::optional<QString> poName,
-                                                                             QString poNumber)
+                                                                             QString poNumber,
+                                                                             QString idempotencyKey)
 {
     Json body = om_dispute_service_detail::orderBody(poNumber);
     if (poName)
@@ -198,7 +216,7 @@ QCoro::Task<bool> OrderManagementDisputeService::submitClaimedRequestChanges(std
         body["order_line_level"] = std::move(list);
     }
     co_return co_await postDisputeOrder(QStringLiteral("submitClaimedRequestChanges"),
-                                        OrderSubmitAction::requestChanges, std::move(body));
+                                        OrderSubmitAction::requestChanges, std::move(body), std::move(idempotencyKey));
 }
 
 QCoro::Task<bool> OrderManagementDisputeService::submitSellerReply(OrderedAnswers orderLevel,

@@ -52,9 +52,10 @@ public:
     QCoro::Task<bool> submitOrderCancellationDispute(QString poNumber, std::optional<QString> action,
                                                      std::optional<QString> counterId,
                                                      std::optional<double> restockingFee);
+    // Sent under `idempotencyKey`; a lost reply is asked about again under it.
     QCoro::Task<bool> submitClaimedRequestChanges(std::optional<Json> deliverBy, std::optional<Json> deliverTo,
                                                   std::vector<Json> lines, std::optional<QString> poName,
-                                                  QString poNumber);
+                                                  QString poNumber, QString idempotencyKey);
     QCoro::Task<bool> submitSellerReply(OrderedAnswers orderLevel, OrderedLineAnswers lineLevel, QString poNumber);
 
     QCoro::Task<bool> submitLineAccept(QString counterId, int poLine, QString poNumber);
@@ -77,7 +78,8 @@ public:
 private:
     // Sends under the guard key of (PO number, `guardAction`).
     QCoro::Task<bool> postDisputeOrder(QString label, QString guardAction, Json body);
-    QCoro::Task<bool> send(QString label, Json body);
+    QCoro::Task<bool> postDisputeOrder(QString label, QString guardAction, Json body, QString idempotencyKey);
+    QCoro::Task<bool> send(QString label, Json body, QString idempotencyKey);
     ApiClient m_client;
     SubmitGuardNotifier* m_guard;
 };

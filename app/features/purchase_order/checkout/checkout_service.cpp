@@ -1,6 +1,7 @@
 #include "features/purchase_order/checkout/checkout_service.h"
 
 #include "core/async/async.h"
+#include "core/network/idempotent_send.h"
 #include "core/network/network_providers.h"
 #include "core/providers/core_providers.h"
 #include "features/purchase_order/services/draft_service.h"
@@ -121,9 +122,22 @@ PoCheckoutService::PoCheckoutService(ApiClient client, std::function<void()> aft
 
 QCoro::Task<QString> PoCheckoutService::checkout(Json order)
 {
+    return checkout(std::move(order), QString());
+}
+
+QCoro::Task<QString> PoCheckoutService::checkout(Json order, QString idempotencyKey)
+{
     const Json body = checkoutBody(order, m_now ? m_now() : QDateTime::currentDateTime());
     const ApiClient client = m_client;
-    const HttpResponse reply = co_await client.transport.post(QStringLiteral("orders/buyer/checkout"), HttpBody(body));
+    const RequestOptions options = withIdempotencyKey(RequestOptions{}, idempotencyKey);
+    auto post = [client, body = HttpBody(body), options]() -> QCoro::Task<HttpResponse> {
+        co_return co_await client.transport.post(QStringLiteral("orders/buyer/checkout"), body, options);
+    };
+    const HttpResponse reply = idempotencyKey.isEmpty()
+                                   ? co_await post()
+                                   : co_await sendSettled(post, Scheduler::system(),
+                                                          OutcomeAsks{{1000, 3000, 8000}, kOrderUnconfirmedMessage}, {});
+    requireChangeTaken(reply);
     if (!reply.data.is_string() || isBlankText(reply.data))
         throw CheckoutReplyError("POST orders/buyer/checkout: expected a plain PO number string response");
     if (m_afterSave)

@@ -33,6 +33,10 @@ public:
 
     // The PO number as received; throws CheckoutReplyError for a reply that is not a non-blank text.
     QCoro::Task<QString> checkout(Json order);
+    // Sent under `idempotencyKey`: a reply lost on the way is asked about again
+    // under the same key before the call fails, and a later press with the key
+    // gets the order placed first instead of a second one.
+    QCoro::Task<QString> checkout(Json order, QString idempotencyKey);
     // POST "buyer/product-suggestions" {"suggestion": text}; a failure propagates.
     QCoro::Task<bool> submitProductSuggestion(QString text);
 

@@ -1,6 +1,7 @@
 #include "features/purchase_order/checkout/place_order.h"
 
 #include "core/loading/submit_guard.h"
+#include "core/network/idempotent_send.h"
 #include "features/purchase_order/checkout/checkout_rules.h"
 #include "features/purchase_order/checkout/checkout_service.h"
 #include "features/purchase_order/header/delivery_state.h"
@@ -140,11 +141,19 @@ QCoro::Task<QString> PoCheckoutActions::placeOrder()
     const Json order = checkoutOrderMap(header, lines, draftId, resaleCert, saved);
     QString poNumber;
     std::exception_ptr failure;
+    if (m_orderKey.isEmpty() || m_orderKeyDraft != draftId) {
+        m_orderKey = newIdempotencyKey();
+        m_orderKeyDraft = draftId;
+    }
+    const QString orderKey = m_orderKey;
     try {
-        poNumber = co_await m_container->read(poCheckoutServiceProvider).checkout(order);
+        poNumber = co_await m_container->read(poCheckoutServiceProvider).checkout(order, orderKey);
     } catch (...) {
         failure = std::current_exception();
     }
+    // Only an answer ends the key: after a lost one the next press asks about the same order.
+    if (self && (!failure || !isUnknownOutcome(failure)))
+        m_orderKey.clear();
     if (failure) {
         if (self && m_hooks.showOrderError)
             m_hooks.showOrderError(failure);

@@ -63,6 +63,10 @@ private:
     QPointer<ProviderContainer> m_container;
     PoMode m_mode;
     PoCheckoutHooks m_hooks;
+    // The key of the order sent and not yet answered for certain; kept over
+    // presses, so the order cannot be placed twice.
+    QString m_orderKey;
+    std::optional<QString> m_orderKeyDraft; // the draft the key was made for
     Lifetime m_lifetime;
 };
 

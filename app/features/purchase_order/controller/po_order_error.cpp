@@ -1,6 +1,7 @@
 #include "features/purchase_order/controller/po_order_error.h"
 
 #include "core/async/async.h"
+#include "core/network/idempotent_send.h"
 #include "core/network/models/api_exception.h"
 #include "core/network/network_seams.h"
 #include "core/network/supabase_pricing_gateway.h"
@@ -66,6 +67,10 @@ QString purchaseOrderErrorMessage(std::exception_ptr failure)
     return withFailure(failure, [](const std::exception& error) {
         if (const auto* pricing = dynamic_cast<const PricingEdgeException*>(&error))
             return pricing->message;
+        if (const auto* unconfirmed = dynamic_cast<const UnconfirmedChangeError*>(&error))
+            return unconfirmed->message();
+        if (const auto* notTaken = dynamic_cast<const ChangeNotTakenError*>(&error))
+            return notTaken->message();
         const ApiException* api = apiExceptionIn(error);
         if (api && hasOwnMessage(*api) && !refusalText(*api).isEmpty())
             return refusalText(*api);

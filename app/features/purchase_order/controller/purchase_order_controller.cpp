@@ -444,6 +444,15 @@ QCoro::Task<std::optional<ProductPriceMap>> PurchaseOrderController::onPriceInte
             if (priceFailure)
                 hooks().showError(priceFailure);
             if (!fetched) {
+                // A line changed since its price came (its quantity, product or
+                // the weight bracket) has no true amount now: it is kept and
+                // saved as not priced, never with the old amount, until a
+                // pricing run prices it again.
+                if (options.lineNumber && !options.compareOnly && selectedId() == draftId)
+                    container().read(poLinesProviderFor(m_mode)).updateLines([&](PoLinesBatch& batch) {
+                        for (const CreatePoLine* target : targets)
+                            batch.clearPrice(target->lineNumber);
+                    });
                 unmark();
                 chargesAfter = true;
             } else if (selectedId() != draftId) {

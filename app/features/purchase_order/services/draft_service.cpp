@@ -2,6 +2,7 @@
 
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
+#include "core/network/idempotent_send.h"
 #include "core/network/network_providers.h"
 #include "core/router/app_routes.h"
 #include "core/services/backend_crash_reports.h"
@@ -190,11 +191,25 @@ QCoro::Task<QString> PurchaseOrderService::saveDraft(Json document)
     const Json body = draftSavePayload(document, !isNew);
     const ApiClient client = m_client;
     const AliveGuard alive = m_lifetime.guard();
-    HttpResponse reply;
-    if (isNew)
-        reply = co_await client.transport.post(kDrafts, HttpBody(body));
-    else
-        reply = co_await client.transport.put(kDrafts, HttpBody(body));
+    const bool converting = draftMember(document, "is_converting_po") == Json(true);
+    // A new draft's local id is made once on this machine: its create, however
+    // often sent, makes one draft. A conversion is a change of its own.
+    RequestOptions options;
+    if (isNew && id && !id->isEmpty())
+        options = withIdempotencyKey(options, *id + (converting ? QStringLiteral(":convert") : QString()));
+    auto send = [client, isNew, body = HttpBody(body), options]() -> QCoro::Task<HttpResponse> {
+        if (isNew)
+            co_return co_await client.transport.post(kDrafts, body, options);
+        co_return co_await client.transport.put(kDrafts, body, options);
+    };
+    // An update is the same however often it lands, so a conversion whose
+    // reply was lost is asked about again before it is called failed; a
+    // plain save is retried at the draft's next save point instead.
+    const bool askAgain = converting && (!isNew || !options.headers.isEmpty());
+    const HttpResponse reply =
+        askAgain ? co_await sendSettled(send, Scheduler::system(), OutcomeAsks{{1000, 3000, 8000}, kConvertUnconfirmedMessage}, {})
+                 : co_await send();
+    requireChangeTaken(reply);
     const std::optional<QString> serverId = textOrNone(draftMember(reply.data, "id"), "saved draft id");
     const bool named = serverId && !serverId->isEmpty();
     // A new draft's id can only come from the server: without one the draft stays unsaved.
@@ -215,7 +230,7 @@ QCoro::Task<bool> PurchaseOrderService::cancelDraftPos(QStringList ids)
 {
     const Json body{{"ids", ids}};
     const ApiClient client = m_client;
-    co_await client.transport.del(kDrafts, HttpBody(body));
+    requireChangeTaken(co_await client.transport.del(kDrafts, HttpBody(body)));
     co_return true;
 }
 

@@ -250,6 +250,18 @@ bool PoLinesBatch::cacheOriginalPrices(int lineNumber, const UnitPriceMap& price
     return true;
 }
 
+bool PoLinesBatch::clearPrice(int lineNumber)
+{
+    const int i = indexOf(lineNumber);
+    if (i < 0)
+        return false;
+    const CreatePoLine& line = lines()[static_cast<std::size_t>(i)];
+    if (!line.unitPrice && !line.calculationPrice && !line.extendedPrice)
+        return false;
+    replaceAt(i, line.copyWith({.unitPrice = kClear, .calculationPrice = kClear, .extendedPrice = kClear}));
+    return true;
+}
+
 bool PoLinesBatch::validateQuantity(int lineNumber)
 {
     const int i = indexOf(lineNumber);

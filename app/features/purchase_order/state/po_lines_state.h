@@ -38,6 +38,8 @@ public:
     void applyPrice(int lineNumber, double fee, bool feeOn, const std::vector<BundleMultiplierBracket>& brackets,
                     const UnitPriceMap& prices, double weight);
     bool cacheOriginalPrices(int lineNumber, const UnitPriceMap& prices);
+    // The line's price and amount are dropped: it reads as not priced.
+    bool clearPrice(int lineNumber);
 
 private:
     friend class PoLinesNotifier;

@@ -646,6 +646,8 @@ QCoro::Task<std::optional<QString>> ActiveListingController::saveOnce()
         SaveSearchRequest request;
         if (!unsaved)
             request.id = storedId;
+        else
+            request.idempotencyKey = *storedId; // the placeholder id, made once for this listing
         request.title = listTitle ? *listTitle : textAt(snapshot, "title").value_or(QStringLiteral("Untitled"));
         request.zipcode = textAt(snapshot, "zipcode").value_or(QString());
         request.orderSize = textAt(snapshot, "order_size").value_or(QString());

@@ -1,5 +1,6 @@
 #include "features/search_pricing/services/search_pricing_service.h"
 
+#include "core/network/idempotent_send.h"
 #include "core/network/network_providers.h"
 #include "core/network/supabase_pricing_gateway.h"
 #include "core/services/buyer_pdf_export_service.h"
@@ -97,7 +98,8 @@ QCoro::Task<QList<SavedSearchModel>> SearchPricingService::getSavedSearches() co
 QCoro::Task<QString> SearchPricingService::saveSearch(SaveSearchRequest request) const
 {
     const ApiClient api = m_api;
-    const HttpResponse reply = co_await api.transport.post(QStringLiteral("/buyer/saved-searches"), request.body());
+    const HttpResponse reply = co_await api.transport.post(QStringLiteral("/buyer/saved-searches"), request.body(),
+                                                           withIdempotencyKey(RequestOptions{}, request.idempotencyKey));
     // A create is proved only by the server's id (a made-up one would hide a
     // failed save); an update names its search already.
     if (reply.data.is_null() && request.id)
@@ -115,7 +117,8 @@ QCoro::Task<QString> SearchPricingService::saveSearch(SaveSearchRequest request)
 QCoro::Task<bool> SearchPricingService::deleteSearch(QStringList ids) const
 {
     const ApiClient api = m_api;
-    co_await api.transport.del(QStringLiteral("/buyer/saved-searches"), idArray(ids));
+    const HttpResponse reply = co_await api.transport.del(QStringLiteral("/buyer/saved-searches"), idArray(ids));
+    requireChangeTaken(reply); // a delete the server swallowed stays pending
     co_return true;
 }
 

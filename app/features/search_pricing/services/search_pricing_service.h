@@ -33,6 +33,8 @@ struct SaveSearchRequest {
     QString orderSize;
     QString source = QStringLiteral("search");
     Json products = Json::array();
+    // Sent as a header, not in the body: a create sent again under it is made once.
+    QString idempotencyKey;
 
     // Keys in the backend's order; "id" only when given.
     Json body() const;

@@ -164,7 +164,7 @@ public:
         co_return;
     }
     QCoro::Task<void> submitEditUnclaimedOrder(Json cartItems, QString date, QString internalPo, QString,
-                                               Json shipping) override
+                                               Json shipping, QString) override
     {
         saves.push_back({cartItems, date, internalPo, shipping});
         co_await saveGate.pass();
@@ -194,6 +194,7 @@ public:
     std::vector<QString> calls;
     std::vector<ChangesCall> changes;
     std::vector<std::vector<OrderEditCancelLineEntry>> cancelLines;
+    std::vector<QString> keys; // of each request for changes
     std::exception_ptr failure;
     Gate gate;
 
@@ -242,9 +243,10 @@ public:
     }
     QCoro::Task<void> submitClaimedRequestChanges(std::optional<Json> deliverBy, std::optional<Json> deliverTo,
                                                   std::optional<Json> lines, std::optional<QString> poName,
-                                                  QString) override
+                                                  QString, QString key) override
     {
         changes.push_back({deliverBy, deliverTo, lines, poName});
+        keys.push_back(key);
         co_await record(QStringLiteral("changes"));
     }
     QCoro::Task<void> submitClaimedCancelLines(std::vector<OrderEditCancelLineEntry> lines, QString) override

@@ -3,6 +3,8 @@
 
 #include "order_edit_rig.h"
 
+#include "core/network/idempotent_send.h"
+#include "features/order_management/edit/order_edit_service.h"
 #include "features/purchase_order/utils/create_po_format.h"
 
 #include <QtTest>
@@ -22,6 +24,9 @@ private Q_SLOTS:
     void claimedRequestSendsEveryChangedField_data();
     void claimedRequestSendsEveryChangedField();
     void refusedRequestKeepsEditMode();
+    void unconfirmedRequestIsSentAgainUnderItsKey_data();
+    void unconfirmedRequestIsSentAgainUnderItsKey();
+    void theEditHoldIsRenewedWhileEditing();
     void unclaimedRequestAfterZipChangeKeepsChangedLines();
     void secondRequestWhileOneRunsSendsNothing();
     void compareDialogShowsTheCutLinesRepriced_data();
@@ -285,6 +290,56 @@ void TestOrderEditController::refusedRequestKeepsEditMode()
     QVERIFY(rig.controller->isEditing());
     QCOMPARE(rig.controller->workingInternalPo(), QStringLiteral("Job 8"));
     QCOMPARE(rig.controller->undoDepth(), 1);
+}
+
+// No answer to a request for changes, even to the asks: the buyer is told it
+// is not confirmed, stays in edit mode, and the next press goes under the same
+// key, so the seller is asked once. A refusal lets the next press be new.
+void TestOrderEditController::unconfirmedRequestIsSentAgainUnderItsKey_data()
+{
+    QTest::addColumn<bool>("unconfirmed");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("no answer") << true << kChangesUnconfirmedMessage;
+    QTest::newRow("refused") << false << QStringLiteral("Order is locked");
+}
+
+void TestOrderEditController::unconfirmedRequestIsSentAgainUnderItsKey()
+{
+    QFETCH(bool, unconfirmed);
+    QFETCH(QString, told);
+    EditRig rig;
+    rig.enter();
+    rig.controller->setInternalPo(QStringLiteral("Job 9"));
+    rig.disputes->failure = unconfirmed ? std::make_exception_ptr(UnconfirmedChangeError(kChangesUnconfirmedMessage))
+                                        : std::make_exception_ptr(editServerError(422, "Order is locked"));
+    runTask(rig.controller->requestChanges());
+    QCOMPARE(rig.uiScript.errors, std::vector<QString>{told});
+    QVERIFY(rig.controller->isEditing());
+    rig.disputes->failure = nullptr;
+    runTask(rig.controller->requestChanges());
+    QVERIFY(!rig.controller->isEditing());
+    QCOMPARE(rig.disputes->keys.size(), size_t(2));
+    QVERIFY(!rig.disputes->keys[0].isEmpty());
+    QCOMPARE(rig.disputes->keys[1] == rig.disputes->keys[0], unconfirmed);
+}
+
+// An unclaimed order in edit mode: the backend's hold is renewed while the
+// buyer edits and no more once edit mode ends.
+void TestOrderEditController::theEditHoldIsRenewedWhileEditing()
+{
+    EditRig rig(false);
+    rig.controller->setOrder(editOrder(false));
+    rig.enter();
+    QCOMPARE(rig.service->editModeCalls.size(), size_t(1));
+    rig.clock->advance(kEditHoldRenewalMs);
+    settle();
+    rig.clock->advance(kEditHoldRenewalMs);
+    settle();
+    QCOMPARE(rig.service->editModeCalls.size(), size_t(3));
+    runTask(rig.controller->exitEditMode());
+    rig.clock->advance(3 * kEditHoldRenewalMs);
+    settle();
+    QCOMPARE(rig.service->editModeCalls.size(), size_t(3));
 }
 
 void TestOrderEditController::unclaimedRequestAfterZipChangeKeepsChangedLines()

@@ -1,3 +1,4 @@
+#include "core/network/idempotent_send.h"
 #include "core/config/runtime_client.h"
 #include "core/network/network_providers.h"
 #include "core/providers/core_providers.h"
@@ -361,6 +362,61 @@ private Q_SLOTS:
         QCOMPARE(rig.lines().lines().size(), std::size_t(2));
         QVERIFY(test::runTask(rig.container.read(draftStorageProvider(PoMode::Purchase)).read()));
         QVERIFY(!rig.container.read(submitGuardProvider).isSubmitting(kPlaceOrderSubmitKey));
+    }
+
+    // A checkout whose reply was lost is asked about again under its key before
+    // anything is said; a later press keeps the key until an answer came.
+    // Each row: what the first press meets (its first send dropped, a gateway
+    // hop, every send dropped, a refusal; later sends are answered), the
+    // presses, the checkouts sent at least, whether all carried one key, the
+    // last press's PO number (empty: it failed) and the errors shown.
+    void aCheckoutIsSentUnderOneKeyUntilAnswered_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<bool>("oneKey");
+        QTest::addColumn<int>("errors");
+        QTest::newRow("a lost reply, then the first result") << "drop once" << 1 << 2 << true << 0;
+        QTest::newRow("a gateway hop, then the first result") << "503 once" << 1 << 2 << true << 0;
+        QTest::newRow("unanswered, pressed again") << "drop all" << 2 << 5 << true << 1;
+        QTest::newRow("refused, pressed again") << "422 once" << 2 << 2 << false << 1;
+    }
+    void aCheckoutIsSentUnderOneKeyUntilAnswered()
+    {
+        QFETCH(QString, first);
+        QFETCH(int, presses);
+        QFETCH(int, sent);
+        QFETCH(bool, oneKey);
+        QFETCH(int, errors);
+        Rig rig;
+        rig.openDraft();
+        QStringList keys;
+        int press = 0;
+        rig.checkoutReply = [&](const RecordedRequest& r) {
+            keys << QString::fromUtf8(r.header(kIdempotencyKeyHeader));
+            const bool firstOfPress = keys.size() == 1;
+            if (press == 0 && (first == QLatin1String("drop all") || (first == QLatin1String("drop once") && firstOfPress)))
+                return TestReply::dropped();
+            if (press == 0 && first == QLatin1String("503 once") && firstOfPress)
+                return TestReply::json(Json{{"message", "Bad gateway"}}, 503);
+            if (press == 0 && first == QLatin1String("422 once") && firstOfPress)
+                return TestReply::json(Json{{"message", "No"}}, 422);
+            return TestReply::text("PO-1001");
+        };
+        QString last;
+        for (press = 0; press < presses; ++press) {
+            auto state = test::startTask(rig.actions.onPlaceOrderPressed());
+            QTRY_VERIFY_WITH_TIMEOUT(state->done, 30000);
+            last = state->error ? QString() : *state->value;
+        }
+        QCOMPARE(last, QStringLiteral("PO-1001"));
+        // A dropped connection may also be sent again by the network layer itself: at least these, all keyed.
+        QVERIFY2(rig.checkouts() >= sent, qPrintable(QString::number(rig.checkouts())));
+        QCOMPARE(keys.size(), rig.checkouts());
+        QVERIFY(!keys.first().isEmpty());
+        QCOMPARE(keys.count(keys.first()) == keys.size(), oneKey);
+        QCOMPARE(rig.errorsShown, errors);
     }
 
     void secondPressWhileRunningDoesNothing()

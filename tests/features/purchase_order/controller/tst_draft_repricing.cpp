@@ -243,6 +243,39 @@ private Q_SLOTS:
         QVERIFY(rig.inFlight().isEmpty());
     }
 
+    // A line whose quantity changed and could not be priced again keeps no
+    // amount (it is saved and shown as not priced); a run that was not for a
+    // changed line leaves the prices it had.
+    void aChangedLineThatCannotBeRepricedKeepsNoAmount_data()
+    {
+        QTest::addColumn<int>("lineNumber"); // 0: a run for the whole draft
+        QTest::addColumn<bool>("firstPriced");
+        QTest::addColumn<bool>("secondPriced");
+        QTest::newRow("the changed line") << 1 << false << true;
+        QTest::newRow("a whole-draft run") << 0 << true << true;
+    }
+    void aChangedLineThatCannotBeRepricedKeepsNoAmount()
+    {
+        QFETCH(int, lineNumber);
+        QFETCH(bool, firstPriced);
+        QFETCH(bool, secondPriced);
+        PoRig rig;
+        openTwoLines(rig, 3, 5);
+        rig.lines().applyPrice(1, 0, false, {}, UnitPriceMap{{QStringLiteral("pc"), 3.0}}, 300);
+        rig.lines().applyPrice(2, 0, false, {}, UnitPriceMap{{QStringLiteral("pc"), 4.0}}, 300);
+        QVERIFY(rig.lines().lines()[0].extendedPrice && rig.lines().lines()[1].extendedPrice);
+        rig.lines().setQuantity(1, 9);
+        rig.backend->priceFailure = std::make_exception_ptr(serverError(503, "down"));
+
+        runTask(rig.controller().onPriceIntegrationTriggered(onLine(lineNumber ? std::optional<int>(lineNumber) : std::nullopt)));
+        const CreatePoLine& first = rig.lines().lines()[0];
+        QCOMPARE(first.quantity, std::optional<double>(9));
+        QCOMPARE(first.extendedPrice.has_value(), firstPriced);
+        QCOMPARE(first.unitPrice.has_value(), firstPriced);
+        QCOMPARE(rig.lines().lines()[1].extendedPrice.has_value(), secondPriced);
+        QVERIFY(rig.inFlight().isEmpty());
+    }
+
     // A logout while the prices were on the way: the ended session's refusal
     // (or its late reply) is dropped, not shown over the login screen.
     void pricingOfAnEndedSessionIsDropped_data()

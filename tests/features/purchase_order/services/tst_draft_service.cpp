@@ -1,3 +1,4 @@
+#include "core/network/idempotent_send.h"
 #include "core/network/network_providers.h"
 #include "features/auth_onboarding/auth_feature_registry.h"
 #include "features/purchase_order/services/draft_service.h"
@@ -128,6 +129,51 @@ private Q_SLOTS:
             QCOMPARE(*state->value, savedAs);
             QCOMPARE(rig.tagRefreshes, 1);
         }
+    }
+
+    // A create carries the draft's local id as its key, so a create sent again
+    // after a lost reply makes one draft; a conversion has a key of its own.
+    void aNewDraftIsCreatedUnderItsLocalId_data()
+    {
+        QTest::addColumn<QString>("documentJson");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addRow("local id") << R"({"id":"local-5b1e"})" << QByteArray("local-5b1e");
+        QTest::addRow("local id converting") << R"({"id":"local-5b1e","is_converting_po":true})"
+                                             << QByteArray("local-5b1e:convert");
+        QTest::addRow("no id") << R"({"buyer_internal_po":"A"})" << QByteArray();
+        QTest::addRow("server id") << R"({"id":"d-42"})" << QByteArray();
+    }
+    void aNewDraftIsCreatedUnderItsLocalId()
+    {
+        QFETCH(QString, documentJson);
+        QFETCH(QByteArray, key);
+        Rig rig;
+        test::runTask(rig.service.saveDraft(Json::parse(toStd(documentJson))));
+        QCOMPARE(rig.server.requests().size(), 1);
+        QCOMPARE(rig.server.requests().front().header(kIdempotencyKeyHeader), key);
+    }
+
+    // The backend's bare "Success" to a stale security header saved nothing:
+    // the save fails, so the caller keeps its local copy.
+    void aStaleHeaderSuccessIsNotASave_data()
+    {
+        QTest::addColumn<QString>("documentId");
+        QTest::addRow("update") << "d-9";
+        QTest::addRow("new") << "local-1";
+    }
+    void aStaleHeaderSuccessIsNotASave()
+    {
+        QFETCH(QString, documentId);
+        Rig rig;
+        rig.handler = [](const RecordedRequest&) { return TestReply::json(Json{{"data", "Success"}}); };
+        auto state = test::startTask(rig.service.saveDraft(Json{{"id", toStd(documentId)}}));
+        QTRY_VERIFY(state->done);
+        test::thrownAs<ChangeNotTakenError>(state->error);
+        QCOMPARE(rig.tagRefreshes, 0);
+
+        auto deleting = test::startTask(rig.service.cancelDraftPos({QStringLiteral("d-9")}));
+        QTRY_VERIFY(deleting->done);
+        test::thrownAs<ChangeNotTakenError>(deleting->error);
     }
 
     // The app's service records the part-number refresh each save starts, until it ends.

@@ -28,6 +28,7 @@
 #include "ui/desktop/order_summary/order_summary.h"
 #include "ui/desktop/order_summary/order_summary_parts.h"
 #include "ui/desktop/draft_records/record_list.h"
+#include "ui/desktop/common/email_tag_input.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/purchasing/confirm_header_dialog.h"
 #include "ui/desktop/purchasing/date_picker.h"
@@ -746,7 +747,9 @@ private Q_SLOTS:
         QCOMPARE(editor->addressField()->inputs().value.address1, QStringLiteral("1 Main St"));
         QCOMPARE(editor->value().address.stateId, std::optional<qint64>(5));
         editor->nicknameField()->setText(QStringLiteral("Main yard"));
-        editor->docsField()->setText(QStringLiteral("docs@acme.test"));
+        editor->docsField()->entry()->setFocus();
+        QTest::keyClicks(editor->docsField()->entry(), QStringLiteral("docs@acme.test"));
+        QTest::keyClick(editor->docsField()->entry(), Qt::Key_Return);
         if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty()) {
             const QString where = fromConfirmation ? QStringLiteral("confirmation") : QStringLiteral("header");
             rig.tree.window.grab().save(QStringLiteral("%1/add_address_%2_screen.png").arg(dir, where));
