@@ -9,6 +9,7 @@
 #include "ferrolyn_win32/runner_startup.h"
 #include "ferrolyn_win32/shell_registration.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -165,6 +166,39 @@ TEST(entry_point_runs_the_instance_forwards_a_second_start_and_ends_with_zero)
     CHECK_EQ(first.waitForExit(kStartMs), 0);
     CHECK(install.waitForLog("destroy", 0));
     CHECK(MutexNameIsFree(install.mutexName()));
+}
+
+TEST(relaunched_copy_waits_for_its_predecessor_then_runs_as_the_instance)
+{
+    Install install;
+    CHECK(install.ready());
+    ScopedVariable log(L"FERROLYN_STAND_IN_APP_LOG", install.logPath());
+    ChildProcess predecessor(install.executable(), L"");
+    HWND first = install.waitForVisibleWindow(kStartMs);
+    CHECK(first != nullptr);
+    if (!first)
+        return;
+
+    std::unique_ptr<ChildProcess> relaunched;
+    {
+        ScopedVariable wait(L"MARDEX_RELAUNCH_WAIT_PID", L"4242");
+        relaunched = std::make_unique<ChildProcess>(install.executable(), L"velk-ferrolyn://after-update");
+    }
+    // It waits for the lock instead of handing its link over.
+    Sleep(500);
+    CHECK_EQ(relaunched->waitForExit(0), -1);
+    CHECK(install.log().find("message deep_links") == std::string::npos);
+
+    PostMessageW(first, WM_CLOSE, 0, 0);
+    CHECK_EQ(predecessor.waitForExit(kStartMs), 0);
+    // Once the predecessor is gone the copy holds the lock and opens its own window.
+    HWND second = install.waitForVisibleWindow(kStartMs);
+    CHECK(second != nullptr && second != first);
+    CHECK(install.waitForLog("args=velk-ferrolyn://after-update", 0));
+    CHECK(!MutexNameIsFree(install.mutexName()));
+    if (second)
+        PostMessageW(second, WM_CLOSE, 0, 0);
+    CHECK_EQ(relaunched->waitForExit(kStartMs), 0);
 }
 
 TEST(entry_point_exits_with_one_without_an_engine_or_a_view)
