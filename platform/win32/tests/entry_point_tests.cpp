@@ -201,7 +201,7 @@ TEST(relaunched_copy_waits_for_its_predecessor_then_runs_as_the_instance)
     CHECK_EQ(relaunched->waitForExit(kStartMs), 0);
 }
 
-TEST(entry_point_exits_with_one_without_an_engine_or_a_view)
+TEST(entry_point_exits_with_one_without_an_engine_a_view_or_a_plugin)
 {
     struct Row {
         const char* sentence;
@@ -212,6 +212,7 @@ TEST(entry_point_exits_with_one_without_an_engine_or_a_view)
         {"no app library in data", false, L""},
         {"the app gives no engine", true, L"engine"},
         {"the engine gives no view", true, L"view"},
+        {"the engine refuses a plug-in's registrar", true, L"tray_icon"},
     };
     for (const Row& row : rows) {
         Install install(row.withApp);

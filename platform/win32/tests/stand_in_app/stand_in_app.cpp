@@ -2,12 +2,13 @@
 // Qt for Windows exists. It keeps the engine interface's promises (a view
 // window, frames on request, registrars by plug-in name) and writes what the
 // runner asked of it, one line each, to the file named by
-// FERROLYN_STAND_IN_APP_LOG. FERROLYN_STAND_IN_APP_REFUSE=engine or =view
-// makes it give no engine or no view.
+// FERROLYN_STAND_IN_APP_LOG. FERROLYN_STAND_IN_APP_REFUSE=engine, =view or
+// =tray_icon makes it give no engine, no view or no registrar for that plug-in.
 
 #include "ferrolyn_win32/engine_embedding.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -128,6 +129,8 @@ HWND view(FerrolynEngine* engine)
 
 FerrolynPluginRegistrar* registrarFor(FerrolynEngine* engine, const char* name)
 {
+    if (environment(L"FERROLYN_STAND_IN_APP_REFUSE") == L"tray_icon" && std::string_view(name) == "tray_icon")
+        return nullptr;
     engine->registrars.push_back(new FerrolynPluginRegistrar{name});
     return engine->registrars.back();
 }
