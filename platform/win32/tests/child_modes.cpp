@@ -153,7 +153,9 @@ bool WaitForFile(const std::wstring& path, DWORD timeoutMs)
 
 std::string ReadFileBytes(const std::wstring& path)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    // Readable while another process appends to it.
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return {};
     std::string bytes;
@@ -170,6 +172,15 @@ std::wstring UniqueName(const std::wstring& stem)
     static std::atomic<unsigned> counter{0};
     return stem + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(GetTickCount64()) + L"_"
         + std::to_wstring(++counter);
+}
+
+bool MutexNameIsFree(const std::wstring& mutexName)
+{
+    HANDLE probe = CreateMutexW(nullptr, FALSE, mutexName.c_str());
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    if (probe)
+        CloseHandle(probe);
+    return probe && !existed;
 }
 
 } // namespace ferrolyn::win32::test

@@ -37,5 +37,7 @@ std::wstring TempPath(const std::wstring& name);
 bool WaitForFile(const std::wstring& path, DWORD timeoutMs);
 std::string ReadFileBytes(const std::wstring& path);
 std::wstring UniqueName(const std::wstring& stem);
+// True when no process holds a mutex of that name (probed by opening it).
+bool MutexNameIsFree(const std::wstring& mutexName);
 
 } // namespace ferrolyn::win32::test

@@ -20,15 +20,6 @@ bool variablePresent()
     return GetEnvironmentVariableW(kRelaunchVariable, value, 64) > 0;
 }
 
-bool nameIsFree(const std::wstring& mutexName)
-{
-    HANDLE probe = CreateMutexW(nullptr, FALSE, mutexName.c_str());
-    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-    if (probe)
-        CloseHandle(probe);
-    return probe && !existed;
-}
-
 struct Server {
     std::wstring resultFile;
     ChildProcess process;
@@ -46,10 +37,10 @@ TEST(first_start_takes_the_mutex_and_frees_it_at_the_end)
     const std::wstring name = UniqueName(L"mardex_velk_deeplink_first");
     CHECK(!ForwardToRunningInstance(name, OwnExecutablePath(), L"velk-ferrolyn://x"));
     CHECK(InstanceMutex() != nullptr);
-    CHECK(!nameIsFree(name));
+    CHECK(!MutexNameIsFree(name));
     ReleaseInstanceMutex();
     CHECK(InstanceMutex() == nullptr);
-    CHECK(nameIsFree(name));
+    CHECK(MutexNameIsFree(name));
 }
 
 TEST(relaunch_value_length_decides_the_wait)
