@@ -4,6 +4,7 @@
 
 #include "dev_backend/tst_server_parts/backend_process.h"
 
+#include "seed/seed_data.h"
 #include "support/backend_call_table.h"
 #include "support/demo_sign_ins.h"
 
