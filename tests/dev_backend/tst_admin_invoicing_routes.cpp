@@ -34,7 +34,6 @@ public:
         settings.quiet = true;
         settings.catalogueRows = 50;
         m_backend = std::make_unique<Backend>(settings);
-        const DemoAccount staff = demoAccountOfKind(QStringLiteral("staff"));
         m_order = Json{{"id", "inv-awkward"}, {"buyer_po_number", "PO-AWK"}, {"buyer_internal_po", "JOB-AWK"},
                          {"buyer_id", "buyer-1"}, {"buyer_name", "Bea Buyer"}, {"buyer_company", "Demo Fabricators"},
                          {"buyer_email", "buyer@demo.ferrolyn.test"}, {"claimed_by", ""},
@@ -44,7 +43,8 @@ public:
                          {"shipping", {{"line1", "1 Main"}, {"city", "Gary"}, {"zip", "46401"}, {"state_id", 15}}},
                          {"lines", lines}, {"history", Json::array()}, {"split_invoices", Json::array()}};
         store();
-        m_token = demoAccessToken(*m_backend, staff.email);
+        // Invoicing is a super admin's screen on this tenant.
+        m_token = demoAccessToken(*m_backend, demoAccountOfKind(QStringLiteral("admin")).email);
     }
     // Before the first invoicing call only.
     void setBuyerId(const QString& id)

@@ -67,10 +67,13 @@ class TstAdminPaymentsRoutes : public QObject {
         return call("POST", QStringLiteral("account/verify-password"), token, CredentialCipher::envelope(sealed));
     }
 
-    // A new staff session that has passed the password check.
-    QString verifiedStaff()
+    // A new session of the second super admin, without the password check.
+    QString freshSuperSession() { return demoAccessToken(*m_backend, QStringLiteral("second.super@demo.ferrolyn.test")); }
+
+    // A new session of the second super admin that has passed the password check.
+    QString verifiedSuper()
     {
-        const QString token = tokenFor(QStringLiteral("staff"));
+        const QString token = freshSuperSession();
         verify(token, defaultDemoPassword());
         return token;
     }
@@ -225,10 +228,10 @@ private Q_SLOTS:
         QString session = m_admin;
         QString key = nextKey();
         if (what == "unchecked")
-            session = tokenFor(QStringLiteral("staff"));
+            session = freshSuperSession();
         else if (what == "other-session") {
-            verifiedStaff();
-            session = tokenFor(QStringLiteral("staff"));
+            verifiedSuper();
+            session = freshSuperSession();
         } else if (what == "over-balance")
             body["amount"] = balance + 0.01;
         else if (what == "zero")
@@ -271,9 +274,11 @@ private Q_SLOTS:
         QCOMPARE(first.status, 200);
         QVERIFY(bodyOf(first).is_string());
 
-        // The same key again (a second press, or a retry of the same submission).
+        // The same key again (a second press, or a retry of the same submission):
+        // the first reply again, and the balance moves once.
         const Reply again = call("POST", QStringLiteral("admin/cass/payments"), m_admin, payment(po, 50), key);
-        QCOMPARE(again.status, 409);
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.body, first.body);
         // A second admin paying the same payee while the first is pending, without a key.
         const QString super = tokenFor(QStringLiteral("admin"));
         verify(super, defaultDemoPassword());
@@ -376,7 +381,7 @@ private Q_SLOTS:
         else if (what == QLatin1String("extra-key"))
             body["payment_token"] = "x";
         else if (what == QLatin1String("unchecked"))
-            session = tokenFor(QStringLiteral("staff"));
+            session = freshSuperSession();
         const Reply reply = call("POST", QStringLiteral("admin/cass/adhoc-sellers"), session, body);
         QCOMPARE(reply.status, status);
         const QByteArray list = call("GET", QStringLiteral("admin/cass/adhoc-sellers"), m_admin).body;

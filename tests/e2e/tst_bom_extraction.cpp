@@ -114,7 +114,8 @@ private Q_SLOTS:
         QCOMPARE(result.removedLineCount, 1);
         QCOMPARE(result.items.size(), std::size_t(2));
         QCOMPARE(handed.size(), std::size_t(2));
-        JCOMPARE(handed[0]["product_id"], 7);
+        // The item names its product as the submission did; the hand-off reads it from there.
+        JCOMPARE(handed[0]["selected_products"], Json::array({7}));
 
         // The stored boxes and grid come back on a new controller.
         resetBomModuleState(container);

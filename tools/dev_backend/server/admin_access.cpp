@@ -151,6 +151,8 @@ std::vector<AdminRouteAccess> buildTable()
         admin("GET", QStringLiteral("split-invoices/") + kId + QStringLiteral("/po-data"), invoicing),
         admin("POST", QStringLiteral("orders/sales-tax-calculate"), invoicing),
         admin("POST", QStringLiteral("split-invoices"), invoicing),
+        // Edit lines prices an added line at its buyer's spread.
+        admin("GET", QStringLiteral("users/[^/]+/spread"), invoicing),
         // Payments to sellers and deposits.
         admin("GET", QStringLiteral("cass/transactions"), pay),
         admin("GET", QStringLiteral("cass/orders/") + kId + QStringLiteral("/seller-setup"), pay),
@@ -158,6 +160,7 @@ std::vector<AdminRouteAccess> buildTable()
         admin("POST", QStringLiteral("cass/adhoc-sellers"), pay),
         admin("POST", QStringLiteral("cass/payments"), pay),
         admin("POST", QStringLiteral("cass/adhoc-payments"), pay),
+        admin("GET", QStringLiteral("cass/access-token"), pay),
         admin("GET", QStringLiteral("cass/payment-statuses"), {QStringLiteral("cass-make-a-payment-status")}),
         admin("GET", QStringLiteral("deposit-settings/global"), {QStringLiteral("global-setting")}),
         admin("POST", QStringLiteral("deposit-settings/global"), {QStringLiteral("global-setting")}),
