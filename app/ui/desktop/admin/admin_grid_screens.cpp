@@ -284,17 +284,11 @@ QCoro::Task<void> AdminUsersGridView::openEdit(AdminUserListItem row)
     if (!self)
         co_return;
     // The Main Company choices are the companies of this screen's environment.
-    const AdminCompanyListLoad companies = co_await loadAdminCompanyList(m_service);
-    if (!self)
+    const std::optional<std::vector<CompanyRef>> companies = co_await loadAdminCompaniesOrSay(this, m_service);
+    if (!self || !companies)
         co_return;
-    if (companies.failed) {
-        const AdminActionResult failed{false, QStringLiteral("Could Not Load Companies"),
-                                       QStringLiteral("Could not load companies. Please try again.")};
-        co_await showAdminMessage(self, failed);
-        co_return;
-    }
     QStringList companyNames;
-    for (const CompanyRef& c : companies.companies)
+    for (const CompanyRef& c : *companies)
         companyNames << c.companyName;
     AdminUserListController* controller = m_controller.get();
     auto* form = new AdminUserEditForm(row, companyNames, sources, m_externalApi, [controller, row](AdminUserEdit edit) {

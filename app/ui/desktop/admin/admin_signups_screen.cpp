@@ -421,15 +421,9 @@ QCoro::Task<void> AdminPendingUsersView::approve(AdminPendingUser row)
     }
     if (!self)
         co_return;
-    AdminCompanyListLoad companies = co_await loadAdminCompanyList(m_service);
-    if (!self)
+    std::optional<std::vector<CompanyRef>> companies = co_await loadAdminCompaniesOrSay(this, m_service);
+    if (!self || !companies)
         co_return;
-    if (companies.failed) {
-        const AdminActionResult failed{false, QStringLiteral("Could Not Load Companies"),
-                                       QStringLiteral("Could not load companies. Please try again.")};
-        co_await showAdminMessage(self, failed);
-        co_return;
-    }
     AdminPendingUsersController* controller = m_controller.get();
     QPointer<QWidget> context = this;
     auto submit = [controller, context](AdminSignUpApproval approval) -> QCoro::Task<std::optional<CreateUserOutcome>> {
@@ -447,7 +441,7 @@ QCoro::Task<void> AdminPendingUsersView::approve(AdminPendingUser row)
         co_return outcome;
     };
     auto* form = new AdminPendingApprovalForm(row, sources, submit);
-    form->setCompanies(std::move(companies.companies));
+    form->setCompanies(std::move(*companies));
     const QPointer<QObject> formAlive(form);
     co_await showAdminForm(this, QStringLiteral("Create User"), 520, form, false);
     if (!formAlive)
@@ -642,41 +636,16 @@ QCoro::Task<void> AdminCohortsView::openSpread(AdminCohort cohort)
 {
     QPointer<AdminCohortsView> self(this);
     const AdminService service = m_container.read(adminServiceProvider);
-    std::optional<AdminSpreadDefaults> defaults;
-    try {
-        const AdminCompaniesService companies(service);
-        defaults = co_await companies.getSpreadDefaults();
-    } catch (...) {
-        // No defaults, no editor.
-    }
-    if (!self || !defaults)
-        co_return;
-    AdminSpreadDialogOptions options;
-    options.defaults = *defaults;
-    options.title = QStringLiteral("Edit Spread Detail (Cohort)");
-    options.initialApplied = cohort.buyerSpreadRate != 1 || cohort.sellerSpreadRate != 1;
-    options.initialBuyerPercent = (1 - cohort.buyerSpreadRate) * 100;
-    options.initialSellerPercent = (cohort.sellerSpreadRate - 1) * 100;
-    options.subjectLabel = QStringLiteral("Cohort Name :");
-    options.subjectValue = cohort.name;
-    options.showOverridden = false;
     const QString id = cohort.id;
     const AdminSpreadSubmit submit = [service, id](bool applied, double buyer, double seller, bool) {
         return service.updateCohortSpread(id, applied, buyer, seller);
     };
-    openAdminSpreadDialog(self, options, submit, [self](std::optional<AdminUserActionOutcome> outcome) {
-        if (!self)
-            return;
-        // The list reloads whether or not the editor was submitted.
-        self->m_data->reload();
-        if (!outcome)
-            return;
-        const AdminActionResult result = adminUserActionResult(*outcome, QStringLiteral("Cohort Spread Updated"),
-                                                               QStringLiteral("Could Not Update Spread"));
-        launch(QStringLiteral("[ADMIN] cohort spread result"), [self, result]() -> QCoro::Task<void> {
-            if (self)
-                co_await showAdminMessage(self, result);
-        });
+    const AdminRatesSpread spread{QStringLiteral("Edit Spread Detail (Cohort)"), QStringLiteral("Cohort Name :"), cohort.name,
+                                  cohort.buyerSpreadRate, cohort.sellerSpreadRate, QStringLiteral("Cohort Spread Updated")};
+    // The list reloads whether or not the editor was submitted.
+    co_await openAdminRatesSpread(this, AdminCompaniesService(service), spread, submit, [self] {
+        if (self)
+            self->m_data->reload();
     });
 }
 
