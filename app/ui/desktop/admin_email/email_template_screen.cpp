@@ -262,7 +262,7 @@ QCoro::Task<void> runSendTestDialog(QWidget* context, EmailTemplateEditorControl
     const QString subject = processEmailTemplateVariablesInString(s.subjectLine, s.variables);
     auto* summary = new QFrame(body);
     summary->setObjectName(QStringLiteral("emailSendTestSummary"));
-    summary->setStyleSheet(QStringLiteral("#emailSendTestSummary { background: %1; border-radius: 6px; }").arg(tokens().panel.name()));
+    summary->setStyleSheet(QStringLiteral("#emailSendTestSummary { background: %1; border-radius: 6px; }").arg(tokens().inputFill.name()));
     auto* summaryLayout = new QVBoxLayout(summary);
     summaryLayout->setContentsMargins(12, 10, 12, 10);
     summaryLayout->addWidget(summaryRow(QStringLiteral("Template:"), s.templateName, QStringLiteral("emailSendTestTemplate"), summary));

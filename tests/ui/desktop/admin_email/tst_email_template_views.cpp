@@ -158,6 +158,12 @@ private Q_SLOTS:
         QTest::mouseClick(send, Qt::LeftButton);
         QCOMPARE(labelText(card, QStringLiteral("emailSendTestErrorText")), QStringLiteral("Invalid email: ridge"));
         QVERIFY(sendTestCard());
+        QTest::qWait(50);
+        // The card grows to hold the error line; the summary keeps its height.
+        auto* summary = card->findChild<QWidget*>(QStringLiteral("emailSendTestSummary"));
+        QVERIFY(summary->height() >= summary->sizeHint().height());
+        if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty())
+            card->grab().save(dir + QStringLiteral("/email_send_test_%1.png").arg(QTest::currentDataTag()).replace(u' ', u'_'));
         card->reject();
     }
 
@@ -289,6 +295,8 @@ private Q_SLOTS:
             }
             return false;
         };
+        if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty())
+            rig.tree.window.grab().save(dir + QStringLiteral("/email_source_gutter.png"));
         QVERIFY(reddish(lineTop(marked)));
         const int clean = marked == 0 ? 1 : 0;
         QVERIFY(!reddish(lineTop(clean)));
