@@ -982,6 +982,8 @@ void EmailTemplatePreviewPane::refreshNow()
     static_cast<PhoneFrame*>(m_phone)->setFill(m_background);
     QWidget* host = mobile ? phoneScreen() : m_cardClip;
     if (m_surface->parentWidget() != host) {
+        if (QLayout* from = m_surface->parentWidget()->layout())
+            from->removeWidget(m_surface);
         host->layout()->addWidget(m_surface);
         m_surface->show();
     }
