@@ -189,12 +189,27 @@ private Q_SLOTS:
         const QString staff = tokenOf(QStringLiteral("staff"));
         const QString admin = tokenOf(QStringLiteral("admin"));
         const QString id = idTextOf(QStringLiteral("seller"));
-        QCOMPARE(call("PUT", QStringLiteral("admin/users/") + id, staff, Json{{"company_name", "Edited Co"}}).status, 200);
+        QCOMPARE(call("PUT", QStringLiteral("admin/users/") + id, staff, Json{{"company_name", "Cobalt Structures"}}).status, 200);
         QCOMPARE(call("PUT", QStringLiteral("admin/users/") + id, admin, Json{{"onboarded_app", "duvanel"}}).status, 200);
         const Json row = userRow(admin, id);
-        QCOMPARE(row["company_name"], Json("Edited Co"));
+        QCOMPARE(row["company_name"], Json("Cobalt Structures"));
         QCOMPARE(row["onboarded_app"], Json("duvanel"));
         QCOMPARE(call("PUT", QStringLiteral("admin/users/") + id, staff, Json{{"company_name", "<b>"}}).status, 422);
+    }
+
+    // A user is filed only under one of the tenant's companies: a typo is
+    // refused with the name it used, and the row keeps its company.
+    void editRefusesAnUnknownCompany()
+    {
+        const QString admin = tokenOf(QStringLiteral("admin"));
+        const QString id = idTextOf(QStringLiteral("buyer"));
+        const Json before = userRow(admin, id);
+        const RawReply typo = call("PUT", QStringLiteral("admin/users/") + id, admin, Json{{"company_name", "Cobalt Structurs"}});
+        QCOMPARE(typo.status, 422);
+        QCOMPARE(typo.json().value("message", std::string()), std::string("The company, \"Cobalt Structurs\" does not exist."));
+        QCOMPARE(userRow(admin, id)["company_name"], before["company_name"]);
+        // Letter case does not matter.
+        QCOMPARE(call("PUT", QStringLiteral("admin/users/") + id, admin, Json{{"company_name", "cobalt structures"}}).status, 200);
     }
 
     void createdAccountSignsIn()

@@ -232,7 +232,10 @@ private Q_SLOTS:
         QTRY_VERIFY(openAdminCard() && openAdminCard()->objectName() == QLatin1String("emailSendTestDialog"));
         QTest::keyClicks(openAdminCard()->findChild<QLineEdit*>(QStringLiteral("emailSendTestRecipients")), QStringLiteral("qa@example.test"));
         QTest::mouseClick(openAdminCard()->findChild<QPushButton*>(QStringLiteral("emailSendTestSubmit")), Qt::LeftButton);
+        // The send-test dialog stays open under the result and closes with it.
+        QTRY_VERIFY_WITH_TIMEOUT(openAdminCard() && openAdminCard()->objectName() != QLatin1String("emailSendTestDialog"), kSlowStepMs);
         QVERIFY(answerCard(QStringLiteral("Ok"), QStringLiteral("outbox")));
+        QTRY_VERIFY(!openAdminCard());
         const Json outbox = httpJson(QStringLiteral("/functions/v1/admin/email-outbox"), m_adminToken);
         QCOMPARE(outbox.back()["kind"], Json("test"));
         QCOMPARE(outbox.back()["to"], Json({"qa@example.test"}));

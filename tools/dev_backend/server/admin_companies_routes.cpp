@@ -186,6 +186,19 @@ std::optional<Reply> adminApprovedCompaniesFor(Backend& backend, Request& reques
     return Reply::json(books->of(caller->tenant).approved);
 }
 
+bool adminCompanyApproved(Backend& backend, const QString& tenant, const QString& name)
+{
+    using namespace admin_companies_routes_detail;
+    const auto it = booksByBackend().find(&backend);
+    const std::shared_ptr<CompanyBooks> books = it == booksByBackend().end() ? nullptr : it->second.lock();
+    if (!books)
+        return false;
+    for (const Json& row : books->of(tenant).approved)
+        if (jsonString(row, "company_name").compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 void addAdminCompaniesRoutes(Router& router, Backend& backend)
 {
     using namespace admin_companies_routes_detail;

@@ -63,5 +63,7 @@ void addAdminChatRoutes(Router& router, Backend& backend);
 // GET "/user/company" from an admin session: the tenant's approved companies
 // as the console lists them (403 for another tenant); nothing for any other caller.
 std::optional<Reply> adminApprovedCompaniesFor(Backend& backend, Request& request);
+// Whether `name` (ignoring case) is one of the tenant's approved companies.
+bool adminCompanyApproved(Backend& backend, const QString& tenant, const QString& name);
 
 } // namespace ferrolyn::devbackend

@@ -477,6 +477,10 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
                    }
                    if (const auto it = body.find("is_external_api_company_admin"); it != body.end())
                        patch["is_external_api_company_admin"] = boolMember(body, "is_external_api_company_admin");
+                   // A user is filed only under a company the tenant has approved.
+                   if (patch.contains("company_name") && !adminCompanyApproved(*b, caller.tenant, jsonString(patch, "company_name")))
+                       throw HttpError(422, QStringLiteral("COMPANY_NOT_APPROVED"),
+                                       QStringLiteral("The company, \"%1\" does not exist.").arg(jsonString(patch, "company_name").trimmed()));
                    if (patch.contains("type")) {
                        const QString type = jsonString(patch, "type").toUpper();
                        if (type != QLatin1String("BUYER") && type != QLatin1String("SELLER"))

@@ -1,6 +1,7 @@
 #include "ui/desktop/admin/admin_company_suggestions.h"
 
 #include "features/admin/pre_approved_import.h"
+#include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_form_fields.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/shared/text_controller.h"
@@ -138,6 +139,20 @@ QCoro::Task<AdminCompanyListLoad> loadAdminCompanyList(AdminService service)
         load.failed = true;
     }
     co_return load;
+}
+
+QCoro::Task<std::optional<std::vector<CompanyRef>>> loadAdminCompaniesOrSay(QPointer<QWidget> context, AdminService service)
+{
+    AdminCompanyListLoad load = co_await loadAdminCompanyList(service);
+    if (!context)
+        co_return std::nullopt;
+    if (load.failed) {
+        const AdminActionResult failed{false, QStringLiteral("Could Not Load Companies"),
+                                       QStringLiteral("Could not load companies. Please try again.")};
+        co_await showAdminMessage(context, failed);
+        co_return std::nullopt;
+    }
+    co_return std::move(load.companies);
 }
 
 } // namespace ferrolyn

@@ -10,7 +10,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace ferrolyn {
@@ -59,5 +61,9 @@ struct AdminCompanyListLoad {
     bool failed = false;
 };
 QCoro::Task<AdminCompanyListLoad> loadAdminCompanyList(AdminService service);
+// The company list for a dialog about to open; none, once the admin was told
+// "Could not load companies. Please try again.", when it cannot be read or
+// `context` went meanwhile.
+QCoro::Task<std::optional<std::vector<CompanyRef>>> loadAdminCompaniesOrSay(QPointer<QWidget> context, AdminService service);
 
 } // namespace ferrolyn

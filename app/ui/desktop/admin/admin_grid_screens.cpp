@@ -1,6 +1,7 @@
 #include "ui/desktop/admin/admin_grid_screens.h"
 
 #include "features/admin/admin_companies_service.h"
+#include "ui/desktop/admin/admin_company_suggestions.h"
 #include "ui/desktop/admin/admin_spread_dialog.h"
 
 #include "ui/desktop/admin/admin_environment_tabs.h"
@@ -279,8 +280,15 @@ QCoro::Task<void> AdminUsersGridView::openEdit(AdminUserListItem row)
     }
     if (!self)
         co_return;
+    // The Main Company choices are the companies of this screen's environment.
+    const std::optional<std::vector<CompanyRef>> companies = co_await loadAdminCompaniesOrSay(this, m_service);
+    if (!self || !companies)
+        co_return;
+    QStringList companyNames;
+    for (const CompanyRef& c : *companies)
+        companyNames << c.companyName;
     AdminUserListController* controller = m_controller.get();
-    auto* form = new AdminUserEditForm(row, sources, m_externalApi, [controller, row](AdminUserEdit edit) {
+    auto* form = new AdminUserEditForm(row, companyNames, sources, m_externalApi, [controller, row](AdminUserEdit edit) {
         return controller->editUser(row, edit);
     });
     const QPointer<QObject> formAlive(form);

@@ -14,6 +14,7 @@
 #include "ui/desktop/admin/admin_field.h"
 #include "ui/desktop/admin/admin_form_dialog.h"
 #include "ui/desktop/admin/admin_shell.h"
+#include "ui/desktop/admin/admin_spread_dialog.h"
 #include "ui/desktop/admin/admin_user_actions.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/router/screen_registry.h"
@@ -48,6 +49,28 @@ public:
         const auto rects = adminRowButtonRects(option.rect, kPendingActions, option.fontMetrics);
         for (std::size_t i = 0; i < rects.size(); ++i)
             paintAdminRowButton(p, rects[i], kPendingActions[qsizetype(i)], i == 0);
+    }
+
+private:
+    QPointer<QAbstractItemDelegate> m_base;
+};
+
+// A row's "Spread" button, at the left of its cell.
+QRect cohortSpreadRect(const QRect& cell, const QFontMetrics& metrics)
+{
+    const int w = metrics.horizontalAdvance(QStringLiteral("Spread")) + 20;
+    return QRect(cell.left() + 8, cell.center().y() - 13, w, 26);
+}
+
+class CohortSpreadDelegate : public QStyledItemDelegate {
+public:
+    CohortSpreadDelegate(QAbstractItemDelegate* base, QObject* parent) : QStyledItemDelegate(parent), m_base(base) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (m_base)
+            m_base->paint(p, option, index);
+        p->setFont(option.font);
+        paintAdminRowButton(p, cohortSpreadRect(option.rect, option.fontMetrics), QStringLiteral("Spread"), false);
     }
 
 private:
@@ -166,19 +189,34 @@ AdminPendingApprovalForm::AdminPendingApprovalForm(const AdminPendingUser& user,
     };
     field(QStringLiteral("First Name"), QStringLiteral("e.g. Jane"), m_first);
     field(QStringLiteral("Last Name"), QStringLiteral("e.g. Doe"), m_last);
-    // The address is the one the person signed up with.
+    // The address is the one the person signed up with; it and a passcode
+    // are the admin's to set only for a sign-up that asks for them.
     labelled(layout, QStringLiteral("Email"), this);
-    auto* email = new QLabel(user.email, this);
-    email->setMinimumHeight(40);
-    email->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:0 12px;")
-                             .arg(AppTokens::dark().textPrimary.name(), AppTokens::dark().inputFill.name()));
-    layout->addWidget(email);
+    if (user.showPassword) {
+        FormInputField::Options options;
+        options.hint = QStringLiteral("jane.doe@example.com");
+        options.keyboardType = KeyboardKind::Email;
+        m_emailField = new FormInputField(m_email, new FocusHandle(this), std::move(options), this);
+        layout->addWidget(m_emailField);
+    } else {
+        auto* email = new QLabel(user.email, this);
+        email->setMinimumHeight(40);
+        email->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:8px;padding:0 12px;")
+                                 .arg(AppTokens::dark().textPrimary.name(), AppTokens::dark().inputFill.name()));
+        layout->addWidget(email);
+    }
     FormInputField* company = field(QStringLiteral("Main Company"), QStringLiteral("Main Company Name"), m_company);
     FormInputField* entity = field(QStringLiteral("Company Entity/Location"), QStringLiteral("Company Entity/Location"), m_entity);
     m_suggestions = new AdminCompanySuggestions(company, entity, this);
     m_zip = field(QStringLiteral("Zip Code"), QStringLiteral("Zip Code"), m_zipText);
     m_zip->editor()->setMaxLength(5);
     m_zip->editor()->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), m_zip));
+    if (user.showPassword) {
+        labelled(layout, QStringLiteral("Passcode"), this);
+        m_passcodeText = new TextController(this);
+        m_passcode = adminPasswordField(m_passcodeText, new FocusHandle(this), {}, this);
+        layout->addWidget(m_passcode);
+    }
     labelled(layout, QStringLiteral("Type"), this);
     m_typeValue = user.type;
     AdminDropdownOptions type;
@@ -228,7 +266,7 @@ AdminSignUpApproval AdminPendingApprovalForm::values() const
     a.signUpId = m_user.id;
     a.firstName = m_first->text().trimmed();
     a.lastName = m_last->text().trimmed();
-    a.email = m_user.email.trimmed();
+    a.email = m_email->text().trimmed();
     a.companyName = m_company->text().trimmed();
     a.clientCompany = m_entity->text().trimmed();
     a.onboardSource = m_sourceValue.value_or(QString());
@@ -243,7 +281,7 @@ bool AdminPendingApprovalForm::valid() const
     const bool zipOk = a.zipCode.isEmpty() || a.zipCode.size() >= 5;
     return !a.firstName.isEmpty() && !a.lastName.isEmpty() && !a.companyName.isEmpty() && !adminHasAngleBrackets(a.companyName)
            && !a.clientCompany.isEmpty() && !adminHasAngleBrackets(a.clientCompany) && m_sourceValue && m_typeValue && zipOk
-           && adminEmailPatternMatches(a.email);
+           && adminEmailPatternMatches(a.email) && (!m_passcode || m_passcodeText->text().size() >= 6);
 }
 
 void AdminPendingApprovalForm::submit()
@@ -253,6 +291,10 @@ void AdminPendingApprovalForm::submit()
     m_source->setHasError(!m_sourceValue);
     const QString zip = m_zipText->text().trimmed();
     m_zip->setHasError(!zip.isEmpty() && zip.size() < 5);
+    if (m_emailField)
+        m_emailField->setHasError(!adminEmailPatternMatches(m_email->text().trimmed()));
+    if (m_passcode)
+        m_passcode->setHasError(m_passcodeText->text().size() < 6);
     if (!valid())
         return;
     m_busy = true;
@@ -379,15 +421,9 @@ QCoro::Task<void> AdminPendingUsersView::approve(AdminPendingUser row)
     }
     if (!self)
         co_return;
-    AdminCompanyListLoad companies = co_await loadAdminCompanyList(m_service);
-    if (!self)
+    std::optional<std::vector<CompanyRef>> companies = co_await loadAdminCompaniesOrSay(this, m_service);
+    if (!self || !companies)
         co_return;
-    if (companies.failed) {
-        const AdminActionResult failed{false, QStringLiteral("Could Not Load Companies"),
-                                       QStringLiteral("Could not load companies. Please try again.")};
-        co_await showAdminMessage(self, failed);
-        co_return;
-    }
     AdminPendingUsersController* controller = m_controller.get();
     QPointer<QWidget> context = this;
     auto submit = [controller, context](AdminSignUpApproval approval) -> QCoro::Task<std::optional<CreateUserOutcome>> {
@@ -405,7 +441,7 @@ QCoro::Task<void> AdminPendingUsersView::approve(AdminPendingUser row)
         co_return outcome;
     };
     auto* form = new AdminPendingApprovalForm(row, sources, submit);
-    form->setCompanies(std::move(companies.companies));
+    form->setCompanies(std::move(*companies));
     const QPointer<QObject> formAlive(form);
     co_await showAdminForm(this, QStringLiteral("Create User"), 520, form, false);
     if (!formAlive)
@@ -534,7 +570,10 @@ AdminCohortsView::AdminCohortsView(ProviderContainer& container, QWidget* parent
     layout->addWidget(new AdminPageTitle(QStringLiteral("Cohorts"), this));
     std::vector<AdminGridColumn<C>> columns{
         {{QStringLiteral("Cohort Name"), 4, std::nullopt, 200}, [](const C& c) { return AdminGridCell{c.name}; }, {}},
+        // "Spread", painted by its own delegate over an empty cell.
+        {{QString(), 1, 120.0, 0}, [](const C&) { return AdminGridCell{}; }, {}},
     };
+    m_spreadColumn = int(columns.size()) - 1;
     AdminGridOptions options;
     options.searchHint = QStringLiteral("Search Cohort");
     options.errorText = QStringLiteral("Could not load cohorts.");
@@ -549,6 +588,9 @@ AdminCohortsView::AdminCohortsView(ProviderContainer& container, QWidget* parent
     }, m_grid));
     layout->addWidget(m_grid, 1);
     m_local = std::make_unique<AdminLocalGrid<C>>(m_grid, std::move(columns), adminCohortSearchTexts);
+    m_grid->table()->setItemDelegateForColumn(m_spreadColumn,
+                                              new CohortSpreadDelegate(m_grid->table()->itemDelegate(), m_grid->table()));
+    m_grid->table()->viewport()->installEventFilter(this);
     m_data = container.watch(adminCohortsProvider.key());
     connect(&m_data.get(), &NotifierBase::changed, this, &AdminCohortsView::showData);
     showData();
@@ -562,6 +604,49 @@ AdminCohortsView::~AdminCohortsView()
 void AdminCohortsView::showData()
 {
     showAdminListState(*m_local, m_grid, m_data->state());
+}
+
+QRect AdminCohortsView::spreadRect(int row) const
+{
+    if (row < 0 || row >= int(m_local->page().items.size()))
+        return {};
+    QTableView* table = m_grid->table();
+    return cohortSpreadRect(table->visualRect(table->model()->index(row, m_spreadColumn)), table->fontMetrics());
+}
+
+bool AdminCohortsView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid->table()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = m_grid->table()->indexAt(pos);
+        if (index.isValid() && index.column() == m_spreadColumn && spreadRect(index.row()).contains(pos)) {
+            const AdminCohort row = m_local->page().items[std::size_t(index.row())];
+            QPointer<AdminCohortsView> self(this);
+            launch(QStringLiteral("[ADMIN] cohort spread"), [self, row]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->openSpread(row);
+            });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<void> AdminCohortsView::openSpread(AdminCohort cohort)
+{
+    QPointer<AdminCohortsView> self(this);
+    const AdminService service = m_container.read(adminServiceProvider);
+    const QString id = cohort.id;
+    const AdminSpreadSubmit submit = [service, id](bool applied, double buyer, double seller, bool) {
+        return service.updateCohortSpread(id, applied, buyer, seller);
+    };
+    const AdminRatesSpread spread{QStringLiteral("Edit Spread Detail (Cohort)"), QStringLiteral("Cohort Name :"), cohort.name,
+                                  cohort.buyerSpreadRate, cohort.sellerSpreadRate, QStringLiteral("Cohort Spread Updated")};
+    // The list reloads whether or not the editor was submitted.
+    co_await openAdminRatesSpread(this, AdminCompaniesService(service), spread, submit, [self] {
+        if (self)
+            self->m_data->reload();
+    });
 }
 
 QCoro::Task<void> AdminCohortsView::openAddCohort()

@@ -1,9 +1,10 @@
 #pragma once
 
 // Pending sign-ups of the environment chosen on the screen, and cohorts.
-// A sign-up is turned into a user through the approval form (no passcode:
-// the new user sets one through the mail the backend sends) or hidden with
-// a reason; either way the row leaves the list without a reload.
+// A sign-up is turned into a user through the approval form or hidden with a
+// reason; either way the row leaves the list without a reload. The new user
+// sets a password through the mail the backend sends; a sign-up flagged to
+// show it also offers the e-mail for editing and a Passcode field.
 
 #include "core/providers/provider.h"
 #include "features/admin/admin_companies_service.h"
@@ -61,6 +62,9 @@ public:
     void setCompanies(std::vector<CompanyRef> companies);
     AdminCompanySuggestions* companySuggestions() const { return m_suggestions; }
     FormInputField* zipField() const { return m_zip; }
+    // Only for a sign-up flagged to show the password.
+    FormInputField* emailField() const { return m_emailField; }
+    FormInputField* passcodeField() const { return m_passcode; }
     bool valid() const;
     AdminSignUpApproval values() const;
     const std::optional<CreateUserOutcome>& outcome() const { return m_outcome; }
@@ -79,6 +83,9 @@ private:
     TextController* m_company;
     TextController* m_entity;
     AdminCompanySuggestions* m_suggestions = nullptr;
+    FormInputField* m_emailField = nullptr;
+    TextController* m_passcodeText = nullptr;
+    FormInputField* m_passcode = nullptr;
     TextController* m_zipText;
     FormInputField* m_zip;
     AdminDropdownField* m_type;
@@ -126,7 +133,13 @@ public:
 
     AdminDataGrid* grid() const { return m_grid; }
     const AdminLocalGrid<AdminCohort>& rows() const { return *m_local; }
+    // The row's "Spread" button.
+    QRect spreadRect(int row) const;
     QCoro::Task<void> openAddCohort();
+    QCoro::Task<void> openSpread(AdminCohort cohort);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showData();
@@ -135,6 +148,7 @@ private:
     ProviderSubscription<AdminListData<AdminCohort>> m_data;
     AdminDataGrid* m_grid;
     std::unique_ptr<AdminLocalGrid<AdminCohort>> m_local;
+    int m_spreadColumn = 0;
 };
 
 // The add-cohort form: Save while the trimmed name is set and free of "<" and ">".

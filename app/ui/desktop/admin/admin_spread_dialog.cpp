@@ -228,4 +228,44 @@ void openAdminSpreadDialog(QWidget* context, AdminSpreadDialogOptions options, A
     dialog->open();
 }
 
+QCoro::Task<void> openAdminRatesSpread(QWidget* context, AdminCompaniesService service, AdminRatesSpread spread,
+                                       AdminSpreadSubmit submit, std::function<void()> reload)
+{
+    QPointer<QWidget> self(context);
+    std::optional<AdminSpreadDefaults> defaults;
+    try {
+        defaults = co_await service.getSpreadDefaults();
+    } catch (...) {
+        // No defaults, no editor.
+    }
+    if (!self || !defaults)
+        co_return;
+    AdminSpreadDialogOptions options;
+    options.defaults = *defaults;
+    options.title = spread.title;
+    options.initialApplied = spread.buyerRate != 1 || spread.sellerRate != 1;
+    options.initialBuyerPercent = (1 - spread.buyerRate) * 100;
+    options.initialSellerPercent = (spread.sellerRate - 1) * 100;
+    options.subjectLabel = spread.subjectLabel;
+    options.subjectValue = spread.subjectValue;
+    options.showOverridden = false;
+    const QString updated = spread.updatedTitle;
+    openAdminSpreadDialog(self, options, std::move(submit), [self, reload, updated](std::optional<AdminUserActionOutcome> outcome) {
+        if (!self)
+            return;
+        if (reload)
+            reload();
+        if (!outcome)
+            return;
+        const bool ok = std::holds_alternative<AdminUserActionSuccess>(*outcome);
+        const AdminActionResult result{ok, ok ? updated : QStringLiteral("Could Not Update Spread"),
+                                       ok ? std::get<AdminUserActionSuccess>(*outcome).message
+                                          : std::get<AdminUserActionError>(*outcome).message};
+        launch(QStringLiteral("[ADMIN] spread result"), [self, result]() -> QCoro::Task<void> {
+            if (self)
+                co_await showAdminMessage(self, result);
+        });
+    });
+}
+
 } // namespace ferrolyn

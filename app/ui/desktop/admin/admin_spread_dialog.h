@@ -4,6 +4,7 @@
 // a percentage and a direction, a confirmation that sums up the change and
 // warns about large or sign-changing moves, then the caller's update.
 
+#include "features/admin/admin_companies_service.h"
 #include "features/admin/admin_spread_editor.h"
 
 #include <QCoroTask>
@@ -70,5 +71,20 @@ private:
 // Shows the editor; `done` gets the outcome, or none when cancelled.
 void openAdminSpreadDialog(QWidget* context, AdminSpreadDialogOptions options, AdminSpreadSubmit submit,
                            std::function<void(std::optional<AdminUserActionOutcome>)> done);
+
+// The spread of a company or a cohort, held as rates (1: none).
+struct AdminRatesSpread {
+    QString title;        // "Edit Spread Detail (Company)"
+    QString subjectLabel; // "Company Name :"
+    QString subjectValue;
+    double buyerRate = 1;
+    double sellerRate = 1;
+    QString updatedTitle; // the title of a success: "Company Spread Updated"
+};
+// Loads the defaults from `service` (without them the editor does not open),
+// opens the editor on the rates (on when either is not 1), runs `reload`
+// however it closes, then says the outcome of a submit.
+QCoro::Task<void> openAdminRatesSpread(QWidget* context, AdminCompaniesService service, AdminRatesSpread spread,
+                                       AdminSpreadSubmit submit, std::function<void()> reload);
 
 } // namespace ferrolyn

@@ -168,18 +168,13 @@ void AdminUserActionsDelegate::paint(QPainter* p, const QStyleOptionViewItem& op
 
 // ---- Reset password ------------------------------------------------------------
 
-AdminResetPasswordForm::AdminResetPasswordForm(Submit submit, QWidget* parent) : QWidget(parent), m_submit(std::move(submit))
+FormInputField* adminPasswordField(TextController* text, FocusHandle* focus, std::function<void(const QString&)> onChanged,
+                                   QWidget* parent)
 {
-    setObjectName(QStringLiteral("adminResetPasswordForm"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(14);
-    m_text = new TextController(this);
-    m_focus = new FocusHandle(this);
     FormInputField::Options options;
     options.hint = QStringLiteral("Min. 6 characters");
     options.obscure = true;
-    options.onChanged = [this](const QString&) { refresh(); };
+    options.onChanged = std::move(onChanged);
     auto* eye = new QToolButton;
     eye->setObjectName(QStringLiteral("adminPasswordEye"));
     eye->setCursor(Qt::PointingHandCursor);
@@ -189,12 +184,24 @@ AdminResetPasswordForm::AdminResetPasswordForm(Submit submit, QWidget* parent) :
     // Struck out while the password is masked.
     eye->setIcon(eyeIcon(true));
     options.trailing = eye;
-    m_field = new FormInputField(m_text, m_focus, std::move(options), this);
-    connect(eye, &QToolButton::clicked, this, [this, eye] {
-        const bool mask = m_field->editor()->echoMode() != QLineEdit::Password;
-        m_field->editor()->setEchoMode(mask ? QLineEdit::Password : QLineEdit::Normal);
+    auto* field = new FormInputField(text, focus, std::move(options), parent);
+    QObject::connect(eye, &QToolButton::clicked, field, [field, eye] {
+        const bool mask = field->editor()->echoMode() != QLineEdit::Password;
+        field->editor()->setEchoMode(mask ? QLineEdit::Password : QLineEdit::Normal);
         eye->setIcon(eyeIcon(mask));
     });
+    return field;
+}
+
+AdminResetPasswordForm::AdminResetPasswordForm(Submit submit, QWidget* parent) : QWidget(parent), m_submit(std::move(submit))
+{
+    setObjectName(QStringLiteral("adminResetPasswordForm"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+    m_text = new TextController(this);
+    m_focus = new FocusHandle(this);
+    m_field = adminPasswordField(m_text, m_focus, [this](const QString&) { refresh(); }, this);
     layout->addWidget(m_field);
     m_buttons = new AdminFormDialogButtons(QStringLiteral("Submit"), [this] { this->submit(); }, [this] { emit finished(false); }, this);
     layout->addWidget(m_buttons);
@@ -254,9 +261,9 @@ AdminActionResult adminUserActionResult(const AdminUserActionOutcome& outcome, c
 
 // ---- Edit ----------------------------------------------------------------------
 
-AdminUserEditForm::AdminUserEditForm(const AdminUserListItem& row, QStringList onboardSources, bool externalApi,
-                                     Submit submit, QWidget* parent)
-    : QWidget(parent), m_submit(std::move(submit))
+AdminUserEditForm::AdminUserEditForm(const AdminUserListItem& row, QStringList companyNames, QStringList onboardSources,
+                                     bool externalApi, Submit submit, QWidget* parent)
+    : QWidget(parent), m_submit(std::move(submit)), m_companyValue(row.companyName)
 {
     setObjectName(QStringLiteral("adminUserEditForm"));
     auto* layout = new QVBoxLayout(this);
@@ -273,16 +280,24 @@ AdminUserEditForm::AdminUserEditForm(const AdminUserListItem& row, QStringList o
     readOnly(QStringLiteral("Name"), (row.firstName + QLatin1Char(' ') + row.lastName).trimmed());
     readOnly(QStringLiteral("Email"), row.email);
     readOnly(QStringLiteral("Type"), adminUserTypeWire(row.type));
-    m_companyText = new TextController(row.companyName, this);
     m_entityText = new TextController(row.clientCompany, this);
-    FormInputField::Options companyOptions;
-    companyOptions.hint = QStringLiteral("Main Company Name");
-    companyOptions.onChanged = [this](const QString&) {
+    // The row's company first, then the environment's companies.
+    QStringList companies;
+    for (const QString& name : QStringList{row.companyName} + companyNames)
+        if (!name.isEmpty() && !companies.contains(name))
+            companies << name;
+    AdminDropdownOptions companyOptions;
+    companyOptions.value = row.companyName.isEmpty() ? std::nullopt : std::optional<QString>(row.companyName);
+    companyOptions.options = companies;
+    companyOptions.hint = QStringLiteral("Choose One");
+    companyOptions.onChanged = [this](const QString& picked) {
         // A new company empties the entity.
+        m_companyValue = picked;
+        m_company->setValue(picked);
         m_entityText->clear();
     };
     layout->addWidget(fieldLabel(QStringLiteral("Main Company"), this));
-    m_company = new FormInputField(m_companyText, new FocusHandle(this), std::move(companyOptions), this);
+    m_company = new AdminDropdownField(companyOptions, this);
     layout->addWidget(m_company);
     FormInputField::Options entityOptions;
     entityOptions.hint = QStringLiteral("Company Entity/Location");
@@ -327,7 +342,7 @@ AdminDialogButton* AdminUserEditForm::submitButton() const
 AdminUserEdit AdminUserEditForm::values() const
 {
     AdminUserEdit edit;
-    edit.companyName = m_companyText->text().trimmed();
+    edit.companyName = m_companyValue.trimmed();
     edit.clientCompany = m_entityText->text().trimmed();
     edit.onboardSource = m_sourceValue.value_or(QString());
     edit.isExternalApiCompanyAdmin = m_external && m_external->isChecked();
@@ -346,7 +361,7 @@ void AdminUserEditForm::submit()
     if (m_busy)
         return;
     m_attempted = true;
-    m_company->setHasError(m_companyText->text().trimmed().isEmpty());
+    m_company->setHasError(m_companyValue.trimmed().isEmpty());
     m_entity->setHasError(m_entityText->text().trimmed().isEmpty());
     m_source->setHasError(!m_sourceValue);
     if (!valid())

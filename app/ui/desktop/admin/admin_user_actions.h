@@ -83,6 +83,10 @@ private:
     QPointer<QAbstractItemDelegate> m_base;
 };
 
+// A password field: masked, hint "Min. 6 characters", with the eye that shows or masks it.
+FormInputField* adminPasswordField(TextController* text, FocusHandle* focus, std::function<void(const QString&)> onChanged,
+                                   QWidget* parent);
+
 // The reset-password form: one masked field, Submit from 6 characters (as
 // typed), busy from the press until the reset ends.
 class AdminResetPasswordForm : public QWidget {
@@ -111,16 +115,17 @@ private:
     std::optional<AdminResetPasswordOutcome> m_outcome;
 };
 
-// The edit form of one user: company, entity, onboard source and, with the
-// external API, the company-admin flag. Submit is busy until the edit ends.
+// The edit form of one user: company (one of `companyNames`, or the row's
+// own), entity, onboard source and, with the external API, the company-admin
+// flag. Submit is busy until the edit ends.
 class AdminUserEditForm : public QWidget {
     Q_OBJECT
 public:
     using Submit = std::function<QCoro::Task<AdminUserActionOutcome>(AdminUserEdit edit)>;
-    AdminUserEditForm(const AdminUserListItem& row, QStringList onboardSources, bool externalApi, Submit submit,
-                      QWidget* parent = nullptr);
+    AdminUserEditForm(const AdminUserListItem& row, QStringList companyNames, QStringList onboardSources, bool externalApi,
+                      Submit submit, QWidget* parent = nullptr);
 
-    FormInputField* companyField() const { return m_company; }
+    AdminDropdownField* companyField() const { return m_company; }
     FormInputField* entityField() const { return m_entity; }
     AdminDropdownField* sourceField() const { return m_source; }
     AdminDialogButton* submitButton() const;
@@ -135,9 +140,9 @@ private:
     void submit();
 
     Submit m_submit;
-    TextController* m_companyText;
+    QString m_companyValue;
     TextController* m_entityText;
-    FormInputField* m_company;
+    AdminDropdownField* m_company;
     FormInputField* m_entity;
     AdminDropdownField* m_source;
     QCheckBox* m_external = nullptr;

@@ -491,43 +491,17 @@ void CompaniesScreen::openSpread(const AdminCompany& company)
 {
     QPointer<CompaniesScreen> self(this);
     const AdminCompaniesService service = m_service;
-    launch(QStringLiteral("[ADMIN] company spread"), [self, service, company]() -> QCoro::Task<void> {
-        std::optional<AdminSpreadDefaults> defaults;
-        try {
-            defaults = co_await service.getSpreadDefaults();
-        } catch (...) {
-            // No defaults, no editor.
-        }
-        if (!self || !defaults)
-            co_return;
-        AdminSpreadDialogOptions options;
-        options.defaults = *defaults;
-        options.title = QStringLiteral("Edit Spread Detail (Company)");
-        options.initialApplied = company.buyerSpreadRate != 1 || company.sellerSpreadRate != 1;
-        options.initialBuyerPercent = (1 - company.buyerSpreadRate) * 100;
-        options.initialSellerPercent = (company.sellerSpreadRate - 1) * 100;
-        options.subjectLabel = QStringLiteral("Company Name :");
-        options.subjectValue = company.companyName;
-        options.showOverridden = false;
-        const QString id = company.id;
-        const AdminSpreadSubmit submit = [service, id](bool applied, double buyer, double seller, bool) {
-            return service.updateCompanySpread(id, applied, buyer, seller);
-        };
-        openAdminSpreadDialog(self, options, submit, [self](std::optional<AdminUserActionOutcome> outcome) {
-            if (!self)
-                return;
-            self->reload();
-            if (!outcome)
-                return;
-            const bool ok = std::holds_alternative<AdminUserActionSuccess>(*outcome);
-            const AdminActionResult result{ok, ok ? QStringLiteral("Company Spread Updated") : QStringLiteral("Could Not Update Spread"),
-                                           ok ? std::get<AdminUserActionSuccess>(*outcome).message
-                                              : std::get<AdminUserActionError>(*outcome).message};
-            launch(QStringLiteral("[ADMIN] company spread result"), [self, result]() -> QCoro::Task<void> {
-                co_await showAdminMessage(self, result);
-            });
-        });
-    });
+    const QString id = company.id;
+    const AdminSpreadSubmit submit = [service, id](bool applied, double buyer, double seller, bool) {
+        return service.updateCompanySpread(id, applied, buyer, seller);
+    };
+    const AdminRatesSpread spread{QStringLiteral("Edit Spread Detail (Company)"), QStringLiteral("Company Name :"),
+                                  company.companyName, company.buyerSpreadRate, company.sellerSpreadRate,
+                                  QStringLiteral("Company Spread Updated")};
+    launchDetached(QStringLiteral("[ADMIN] company spread"), openAdminRatesSpread(this, service, spread, submit, [self] {
+                       if (self)
+                           self->reload();
+                   }));
 }
 
 void registerCompaniesScreens(ScreenRegistry& screens)

@@ -9,17 +9,25 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin_email/email_template_html_validator.h"
+#include "features/admin_email/email_template_variables.h"
 #include "ui/desktop/admin/admin_dialog.h"
 #include "ui/desktop/admin/admin_shell.h"
 #include "ui/desktop/admin_email/email_template_preview.h"
+#include "ui/desktop/chrome/chrome_paint.h"
+#include "ui/desktop/primitives/snack_bar.h"
 #include "ui/desktop/router/screen_registry.h"
 
 #include <QAbstractListModel>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QFrame>
+#include <QIcon>
+#include <QPixmap>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +41,9 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QStyle>
@@ -155,78 +166,189 @@ QLabel* dialogErrorLabel(QWidget* parent)
     return error;
 }
 
-QStringList splitAddresses(const QString& text)
+} // namespace email_template_screen_detail
+
+// The recipients of a send-test text: the comma-separated pieces, trimmed,
+// empty pieces dropped, sorted into valid and invalid addresses in order.
+EmailSendTestRecipients readSendTestRecipients(const QString& text)
 {
-    QStringList out;
-    for (const QString& piece : text.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts))
-        out << piece.trimmed();
+    static const QRegularExpression shape(QStringLiteral("^[^\\s@]+@[^\\s@]+\\.[^\\s@]+$"));
+    EmailSendTestRecipients out;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        out.error = QStringLiteral("Please enter at least one email address.");
+        return out;
+    }
+    QStringList invalid;
+    for (const QString& raw : trimmed.split(QLatin1Char(','))) {
+        const QString piece = raw.trimmed();
+        if (piece.isEmpty())
+            continue;
+        if (shape.match(piece).hasMatch())
+            out.valid.push_back(piece);
+        else
+            invalid << piece;
+    }
+    if (!invalid.isEmpty())
+        out.error = QStringLiteral("Invalid email%1: %2").arg(invalid.size() > 1 ? QStringLiteral("s") : QString(),
+                                                              invalid.join(QStringLiteral(", ")));
+    else if (out.valid.empty())
+        out.error = QStringLiteral("Please enter at least one valid email address.");
+    if (out.error)
+        out.valid.clear();
     return out;
 }
 
-bool looksLikeEmail(const QString& address)
+namespace email_template_screen_detail {
+
+QIcon assetIcon(const QString& asset, int size)
 {
-    static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    return shape.match(address).hasMatch();
+    QPixmap pixmap(QSize(size, size) * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawSvg(p, asset, QRectF(0, 0, size, size));
+    p.end();
+    return QIcon(pixmap);
 }
 
-// The send-test dialog: addresses, then the outcome in the same card.
-QCoro::Task<void> runSendTestDialog(QWidget* context, EmailTemplateSendTestAction* action, std::shared_ptr<bool> alive)
+// One line of the send-test summary: a muted caption and the value, cut with an ellipsis.
+QWidget* summaryRow(const QString& caption, const QString& value, const QString& name, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* key = new QLabel(caption, row);
+    key->setStyleSheet(QStringLiteral("color: %1;").arg(tokens().textMuted.name()));
+    auto* text = new QLabel(row);
+    text->setObjectName(name);
+    text->setTextFormat(Qt::PlainText);
+    text->setText(text->fontMetrics().elidedText(value, Qt::ElideRight, 360));
+    text->setToolTip(value);
+    layout->addWidget(key);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+// The send-test dialog: recipients, the template and subject it sends, then
+// the action's result; the dialog closes once that message is closed.
+QCoro::Task<void> runSendTestDialog(QWidget* context, EmailTemplateEditorController* editor, EmailTemplateSendTestAction* action,
+                                    std::shared_ptr<bool> alive)
 {
     QPointer<EmailTemplateLegacyDialog> card = new EmailTemplateLegacyDialog(context, QStringLiteral("Send Test Email"), 480);
     card->setObjectName(QStringLiteral("emailSendTestDialog"));
-    auto* hint = new QLabel(QStringLiteral("Recipients (separate with commas or semicolons)"), card->card());
-    auto* field = new QLineEdit(card->card());
+    QWidget* body = card->card();
+    auto* caption = new QLabel(QStringLiteral("Recipient(s)"), body);
+    auto* field = new QLineEdit(body);
     field->setObjectName(QStringLiteral("emailSendTestRecipients"));
-    field->setPlaceholderText(QStringLiteral("name@example.com"));
-    QLabel* error = dialogErrorLabel(card->card());
-    auto* buttons = new AdminFormDialogButtons(QStringLiteral("Send"), {}, [card] { if (card) card->reject(); }, card->card());
-    card->form()->addWidget(hint);
+    field->setPlaceholderText(QStringLiteral("e.g. jane@example.com, john@example.com"));
+    auto* help = new QLabel(QStringLiteral("Separate multiple email addresses with commas"), body);
+    help->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(tokens().textMuted.name()));
+    auto* errorRow = new QWidget(body);
+    errorRow->setObjectName(QStringLiteral("emailSendTestError"));
+    auto* errorLayout = new QHBoxLayout(errorRow);
+    errorLayout->setContentsMargins(0, 0, 0, 0);
+    auto* errorIcon = new QLabel(errorRow);
+    errorIcon->setPixmap(errorRow->style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(16, 16));
+    QLabel* error = dialogErrorLabel(errorRow);
+    error->setObjectName(QStringLiteral("emailSendTestErrorText"));
+    error->show();
+    errorLayout->addWidget(errorIcon);
+    errorLayout->addWidget(error, 1);
+    errorRow->hide();
+    const EmailTemplateEditorState& s = editor->state();
+    const QString subject = processEmailTemplateVariablesInString(s.subjectLine, s.variables);
+    auto* summary = new QFrame(body);
+    summary->setObjectName(QStringLiteral("emailSendTestSummary"));
+    summary->setStyleSheet(QStringLiteral("#emailSendTestSummary { background: %1; border-radius: 6px; }").arg(tokens().inputFill.name()));
+    auto* summaryLayout = new QVBoxLayout(summary);
+    summaryLayout->setContentsMargins(12, 10, 12, 10);
+    summaryLayout->addWidget(summaryRow(QStringLiteral("Template:"), s.templateName, QStringLiteral("emailSendTestTemplate"), summary));
+    summaryLayout->addWidget(summaryRow(QStringLiteral("Subject:"), subject.isEmpty() ? QStringLiteral("(no subject)") : subject,
+                                        QStringLiteral("emailSendTestSubject"), summary));
+    auto press = std::make_shared<std::function<void()>>();
+    auto* buttons = new AdminFormDialogButtons(QStringLiteral("Send Email"), [press] { if (*press) (*press)(); },
+                                               [card] { if (card) card->reject(); }, body);
+    AdminDialogButton* submit = buttons->submitButton();
+    submit->setObjectName(QStringLiteral("emailSendTestSubmit"));
+    submit->setIcon(assetIcon(QStringLiteral("assets/common_assets/EmailIcon.svg"), 16));
+    card->form()->addWidget(caption);
     card->form()->addWidget(field);
-    card->form()->addWidget(error);
+    card->form()->addWidget(help);
+    card->form()->addWidget(errorRow);
+    card->form()->addWidget(summary);
     card->form()->addWidget(buttons);
-    buttons->submitButton()->setObjectName(QStringLiteral("emailSendTestSubmit"));
-    std::shared_ptr<std::vector<QString>> chosen = std::make_shared<std::vector<QString>>();
-    buttons->submitButton()->setOnPressed([card, field, error, chosen] {
-        const QStringList addresses = splitAddresses(field->text());
-        QStringList bad;
-        for (const QString& a : addresses)
-            if (!looksLikeEmail(a))
-                bad << a;
-        if (addresses.isEmpty() || !bad.isEmpty()) {
-            error->setText(addresses.isEmpty() ? QStringLiteral("Enter at least one e-mail address.")
-                                               : QStringLiteral("Not an e-mail address: %1").arg(bad.join(QStringLiteral(", "))));
-            error->show();
+    auto sending = std::make_shared<bool>(false);
+    const auto setError = [field, error, errorRow](const std::optional<QString>& message) {
+        error->setText(message.value_or(QString()));
+        errorRow->setVisible(message.has_value());
+        field->setStyleSheet(message ? QStringLiteral("QLineEdit { border: 1px solid %1; }").arg(tokens().danger.name()) : QString());
+    };
+    const auto refresh = [buttons, field, sending] {
+        if (*sending)
+            buttons->setBusy(true, QStringLiteral("Sending..."));
+        else
+            buttons->setBusy(field->text().trimmed().isEmpty(), QStringLiteral("Send Email"));
+    };
+    const std::weak_ptr<bool> weak = alive;
+    QPointer<QWidget> where = context;
+    const auto send = [card, field, action, sending, setError, refresh, weak, where] {
+        // One send at a time: a second press or Enter while one runs is ignored.
+        if (*sending)
             return;
-        }
-        chosen->assign(addresses.begin(), addresses.end());
-        card->accept();
+        const EmailSendTestRecipients recipients = readSendTestRecipients(field->text());
+        setError(recipients.error);
+        if (recipients.error)
+            return;
+        *sending = true;
+        refresh();
+        launch(QStringLiteral("[EmailTemplateService] send test"), [card, action, sending, refresh, weak, where,
+                                                                    to = recipients.valid]() -> QCoro::Task<void> {
+            co_await action->send(to);
+            if (weak.expired())
+                co_return;
+            const std::optional<EmailTemplateSendTestResult> result = action->state().result;
+            action->clear();
+            if (!card)
+                co_return;
+            *sending = false;
+            refresh();
+            if (!result || !where)
+                co_return;
+            AdminActionResult shown;
+            if (const auto* sent = std::get_if<EmailTemplateSendTestSent>(&*result)) {
+                shown.ok = true;
+                shown.title = QStringLiteral("Test Email Sent");
+                shown.message = sent->message;
+            } else {
+                shown.title = QStringLiteral("Could Not Send");
+                shown.message = std::get<EmailTemplateSendTestFailure>(*result).message;
+            }
+            co_await showAdminMessage(card.data(), shown);
+            // However the message was closed, the send-test dialog closes after it.
+            if (card)
+                card->accept();
+        });
+    };
+    QObject::connect(field, &QLineEdit::textEdited, card, [setError, refresh] {
+        setError(std::nullopt);
+        refresh();
     });
+    QObject::connect(field, &QLineEdit::returnPressed, card, send);
+    *press = send;
+    refresh();
+    // Enter belongs to the field: no button of the card is its default.
+    for (QPushButton* b : card->findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     card->open();
     field->setFocus();
     co_await qCoro(card.data(), &QDialog::finished);
-    const bool accepted = card && card->result() == QDialog::Accepted;
     if (card)
         card->deleteLater();
-    if (!accepted || chosen->empty())
-        co_return;
-    const std::weak_ptr<bool> weak = alive;
-    co_await action->send(*chosen);
-    if (weak.expired())
-        co_return;
-    const std::optional<EmailTemplateSendTestResult> result = action->state().result;
-    action->clear();
-    if (!result || !context)
-        co_return;
-    AdminActionResult shown;
-    if (const auto* sent = std::get_if<EmailTemplateSendTestSent>(&*result)) {
-        shown.ok = true;
-        shown.title = QStringLiteral("Test Email Sent");
-        shown.message = sent->message;
-    } else {
-        shown.title = QStringLiteral("Could Not Send");
-        shown.message = std::get<EmailTemplateSendTestFailure>(*result).message;
-    }
-    co_await showAdminMessage(context, shown);
 }
 
 QCoro::Task<void> runSettingsDialog(QWidget* context, EmailTemplateEditorController* editor)
@@ -445,6 +567,83 @@ void EmailHtmlHighlighter::highlightBlock(const QString& text)
     }
 }
 
+// Source text with its gutter.
+
+namespace email_template_screen_detail {
+
+class SourceGutter : public QWidget {
+public:
+    explicit SourceGutter(EmailSourceTextEdit* text) : QWidget(text), m_text(text) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        m_text->paintGutter(p, event->rect());
+    }
+
+private:
+    EmailSourceTextEdit* m_text;
+};
+
+} // namespace email_template_screen_detail
+
+EmailSourceTextEdit::EmailSourceTextEdit(QWidget* parent) : QPlainTextEdit(parent)
+{
+    m_gutter = new SourceGutter(this);
+    m_gutter->setObjectName(QStringLiteral("emailSourceGutter"));
+    setViewportMargins(kGutterWidth + kGutterMargin, 0, 0, 0);
+    connect(this, &QPlainTextEdit::updateRequest, m_gutter, [this](const QRect& rect, int dy) {
+        if (dy)
+            m_gutter->scroll(0, dy);
+        else
+            m_gutter->update(0, rect.y(), m_gutter->width(), rect.height());
+    });
+    connect(this, &QPlainTextEdit::blockCountChanged, m_gutter, [this] { m_gutter->update(); });
+}
+
+void EmailSourceTextEdit::setIssueLines(QList<int> lines)
+{
+    if (lines == m_issueLines)
+        return;
+    m_issueLines = std::move(lines);
+    m_gutter->update();
+}
+
+void EmailSourceTextEdit::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    const QRect inner = contentsRect();
+    m_gutter->setGeometry(inner.left(), inner.top(), kGutterWidth, inner.height());
+}
+
+void EmailSourceTextEdit::paintGutter(QPainter& p, const QRect& area)
+{
+    const AppTokens& t = tokens();
+    p.fillRect(area, t.surface);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(font());
+    QTextBlock block = firstVisibleBlock();
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    const int lineHeight = fontMetrics().height();
+    while (block.isValid() && top <= area.bottom()) {
+        const qreal height = blockBoundingRect(block).height();
+        if (block.isVisible() && top + height >= area.top()) {
+            const int line = block.blockNumber();
+            const QRectF row(0, top, kGutterWidth - 8, lineHeight);
+            if (m_issueLines.contains(line)) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(t.danger);
+                p.drawEllipse(QPointF(10, top + lineHeight / 2.0), 4, 4);
+            }
+            p.setPen(m_issueLines.contains(line) ? t.danger : t.textMuted);
+            p.drawText(row, Qt::AlignRight | Qt::AlignVCenter, QString::number(line + 1));
+        }
+        block = block.next();
+        top += height;
+    }
+}
+
 // Source editor.
 
 EmailTemplateSourceEditor::EmailTemplateSourceEditor(EmailTemplateEditorController& editor, QWidget* parent)
@@ -454,7 +653,7 @@ EmailTemplateSourceEditor::EmailTemplateSourceEditor(EmailTemplateEditorControll
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* split = new QSplitter(Qt::Vertical, this);
-    m_text = new QPlainTextEdit(split);
+    m_text = new EmailSourceTextEdit(split);
     m_text->setObjectName(QStringLiteral("emailSourceText"));
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont mono(QStringLiteral("monospace"));
@@ -471,7 +670,7 @@ EmailTemplateSourceEditor::EmailTemplateSourceEditor(EmailTemplateEditorControll
     layout->addWidget(split);
     m_validate = new QTimer(this);
     m_validate->setSingleShot(true);
-    m_validate->setInterval(200);
+    m_validate->setInterval(500);
     connect(m_validate, &QTimer::timeout, this, &EmailTemplateSourceEditor::validateNow);
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = m_text->toPlainText();
@@ -510,46 +709,238 @@ void EmailTemplateSourceEditor::validateNow()
     }
     m_issues->setVisible(!issues.empty());
     m_text->setExtraSelections(marks);
+    QList<int> lines;
+    for (const EmailTemplateHtmlIssue& issue : issues)
+        if (!lines.contains(issue.line))
+            lines << issue.line;
+    m_text->setIssueLines(lines);
     m_editor.setHtmlErrorCount(int(issues.size()));
 }
 
 // Preview pane.
 
+namespace email_template_screen_detail {
+
+QPainterPath roundedPath(const QRectF& r, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+// A soft shadow under a rounded shape: a few widening, fading outlines.
+void paintSoftShadow(QPainter& p, const QRectF& shape, qreal radius, int spread)
+{
+    p.setPen(Qt::NoPen);
+    for (int i = spread; i > 0; --i) {
+        p.setBrush(QColor(0, 0, 0, 40 / spread + 2));
+        p.drawPath(roundedPath(shape.adjusted(-i, -i + 2, i, i + 2), radius + i));
+    }
+}
+
+// A widget whose children show only inside its rounded outline.
+class RoundedClip : public QWidget {
+public:
+    RoundedClip(qreal radius, QWidget* parent) : QWidget(parent), m_radius(radius) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        setMask(QRegion(roundedPath(QRectF(rect()), m_radius).toFillPolygon().toPolygon()));
+    }
+
+private:
+    qreal m_radius;
+};
+
+// The desktop card: the background with corner radius 8 on a soft shadow.
+class DesktopCard : public QWidget {
+public:
+    static constexpr int kShadow = 6;
+    using QWidget::QWidget;
+    void setFill(const QColor& fill)
+    {
+        m_fill = fill;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape = QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow);
+        paintSoftShadow(p, shape, 8, kShadow);
+        p.setBrush(m_fill);
+        p.drawPath(roundedPath(shape, 8));
+    }
+
+private:
+    QColor m_fill = Qt::white;
+};
+
+// The phone: a near-black body with an 8-wide rim and corner radius 44 on a
+// drop shadow; the screen inside the rim; the notch over the screen's top.
+class PhoneFrame : public QWidget {
+public:
+    static constexpr int kShadow = 12;
+    explicit PhoneFrame(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(391 + 2 * kShadow, 828 + 2 * kShadow);
+        m_body = new QWidget(this);
+        m_body->setObjectName(QStringLiteral("emailPhoneFrame"));
+        m_body->setGeometry(kShadow, kShadow, 391, 828);
+        m_body->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+        m_screen = new RoundedClip(36, m_body);
+        m_screen->setObjectName(QStringLiteral("emailPreviewFrame"));
+        m_screen->setGeometry(8, 8, 375, 812);
+        m_screen->setAutoFillBackground(true);
+        (new QVBoxLayout(m_screen))->setContentsMargins(0, 0, 0, 0);
+        m_notch = new QWidget(m_body);
+        m_notch->setObjectName(QStringLiteral("emailPhoneNotch"));
+        m_notch->setGeometry((391 - 160) / 2, 8, 160, 28);
+        QPainterPath notch;
+        notch.moveTo(0, 0);
+        notch.lineTo(160, 0);
+        notch.lineTo(160, 28 - 18);
+        notch.quadTo(160, 28, 160 - 18, 28);
+        notch.lineTo(18, 28);
+        notch.quadTo(0, 28, 0, 28 - 18);
+        notch.closeSubpath();
+        m_notch->setMask(QRegion(notch.toFillPolygon().toPolygon()));
+        m_notch->setAutoFillBackground(true);
+        QPalette dark = m_notch->palette();
+        dark.setColor(QPalette::Window, QColor(0x1A, 0x1A, 0x1A));
+        m_notch->setPalette(dark);
+        m_notch->raise();
+    }
+    QWidget* screen() const { return m_screen; }
+    QWidget* body() const { return m_body; }
+    void setFill(const QColor& fill)
+    {
+        QPalette pal = m_screen->palette();
+        pal.setColor(QPalette::Window, fill);
+        m_screen->setPalette(pal);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF body(kShadow, kShadow, 391, 828);
+        paintSoftShadow(p, body, 44, kShadow);
+        p.setBrush(QColor(0x1A, 0x1A, 0x1A));
+        p.drawPath(roundedPath(body, 44));
+    }
+
+private:
+    QWidget* m_body;
+    RoundedClip* m_screen;
+    QWidget* m_notch;
+};
+
+// The device button's picture: a monitor on its stand, or a phone.
+QIcon deviceIcon(bool mobile, const QColor& colour)
+{
+    QPixmap pixmap(QSize(18, 18) * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 1.6));
+    p.setBrush(Qt::NoBrush);
+    if (mobile) {
+        p.drawRoundedRect(QRectF(5, 1.5, 8, 15), 1.8, 1.8);
+        p.drawLine(QPointF(8, 14), QPointF(10, 14));
+    } else {
+        p.drawRoundedRect(QRectF(1.5, 2.5, 15, 10), 1.5, 1.5);
+        p.drawLine(QPointF(9, 12.5), QPointF(9, 15.5));
+        p.drawLine(QPointF(5.5, 15.5), QPointF(12.5, 15.5));
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
+} // namespace email_template_screen_detail
+
+QColor emailPreviewBackground(const EmailBlockSettings& settings)
+{
+    return parseEmailTemplateCssColor(settings.emailBackgroundColor).value_or(QColor(Qt::white));
+}
+
 EmailTemplatePreviewPane::EmailTemplatePreviewPane(EmailTemplateEditorController& editor, QWidget* parent)
     : QWidget(parent), m_editor(editor)
 {
     setObjectName(QStringLiteral("emailTemplatePreviewPane"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, tokens().background);
+    setPalette(pal);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 12, 16, 12);
-    auto* row = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("emailPreviewDeviceBar"));
+    bar->setStyleSheet(QStringLiteral("#emailPreviewDeviceBar { background: %1; border-bottom: 1px solid %2; }")
+                           .arg(tokens().surface.name(), tokens().border.name()));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 8, 8, 8);
     row->addStretch(1);
-    m_desktop = new QToolButton(this);
-    m_desktop->setText(QStringLiteral("Desktop"));
-    m_desktop->setCheckable(true);
-    m_mobile = new QToolButton(this);
-    m_mobile->setText(QStringLiteral("Mobile"));
-    m_mobile->setCheckable(true);
-    row->addWidget(m_desktop);
-    row->addWidget(m_mobile);
+    m_desktop = new QToolButton(bar);
+    m_desktop->setObjectName(QStringLiteral("emailPreviewDesktop"));
+    m_desktop->setToolTip(QStringLiteral("Desktop view"));
+    m_mobile = new QToolButton(bar);
+    m_mobile->setObjectName(QStringLiteral("emailPreviewMobile"));
+    m_mobile->setToolTip(QStringLiteral("Mobile view"));
+    for (QToolButton* b : {m_desktop, m_mobile}) {
+        b->setCheckable(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setIconSize(QSize(18, 18));
+        b->setFixedSize(36, 32);
+        row->addWidget(b);
+    }
     row->addStretch(1);
-    layout->addLayout(row);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* holder = new QWidget(scroll);
-    auto* holderLayout = new QHBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    m_frame = new QWidget(holder);
-    m_frame->setObjectName(QStringLiteral("emailPreviewFrame"));
-    auto* frameLayout = new QVBoxLayout(m_frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    m_surface = new EmailTemplatePreviewSurface(m_frame);
-    frameLayout->addWidget(m_surface);
-    holderLayout->addStretch(1);
-    holderLayout->addWidget(m_frame);
-    holderLayout->addStretch(1);
-    scroll->setWidget(holder);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(bar);
+    m_views = new QStackedWidget(this);
+    // Desktop: the card fills the space left, 20 in from its edges.
+    auto* desktopPage = new QWidget(m_views);
+    auto* desktopLayout = new QVBoxLayout(desktopPage);
+    desktopLayout->setContentsMargins(20 - DesktopCard::kShadow, 20 - DesktopCard::kShadow, 20 - DesktopCard::kShadow,
+                                      20 - DesktopCard::kShadow);
+    auto* card = new DesktopCard(desktopPage);
+    card->setObjectName(QStringLiteral("emailPreviewDesktopCard"));
+    m_card = card;
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(DesktopCard::kShadow, DesktopCard::kShadow, DesktopCard::kShadow, DesktopCard::kShadow);
+    m_cardClip = new RoundedClip(8, card);
+    (new QVBoxLayout(m_cardClip))->setContentsMargins(0, 0, 0, 0);
+    cardLayout->addWidget(m_cardClip);
+    desktopLayout->addWidget(card);
+    // Mobile: the phone centred at the top of a box that scrolls down.
+    m_phoneScroll = new QScrollArea(m_views);
+    m_phoneScroll->setObjectName(QStringLiteral("emailPreviewPhoneScroll"));
+    m_phoneScroll->setFrameShape(QFrame::NoFrame);
+    m_phoneScroll->setWidgetResizable(true);
+    m_phoneScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_phoneScroll->viewport()->setAutoFillBackground(false);
+    auto* phoneHolder = new QWidget;
+    phoneHolder->setAutoFillBackground(false);
+    auto* phoneRow = new QHBoxLayout(phoneHolder);
+    phoneRow->setContentsMargins(0, 20 - PhoneFrame::kShadow, 0, 20 - PhoneFrame::kShadow);
+    auto* phone = new PhoneFrame(phoneHolder);
+    m_phone = phone;
+    phoneRow->addStretch(1);
+    phoneRow->addWidget(phone, 0, Qt::AlignTop);
+    phoneRow->addStretch(1);
+    m_phoneScroll->setWidget(phoneHolder);
+    m_views->addWidget(desktopPage);
+    m_views->addWidget(m_phoneScroll);
+    layout->addWidget(m_views, 1);
+    m_surface = new EmailTemplatePreviewSurface(m_cardClip);
+    m_surface->setFrameShape(QFrame::NoFrame);
+    m_cardClip->layout()->addWidget(m_surface);
     connect(m_desktop, &QToolButton::clicked, this, [this] { m_editor.setDeviceSize(EmailTemplateDeviceSize::desktop); });
     connect(m_mobile, &QToolButton::clicked, this, [this] { m_editor.setDeviceSize(EmailTemplateDeviceSize::mobile); });
     m_debounce = new QTimer(this);
@@ -563,14 +954,46 @@ EmailTemplatePreviewPane::EmailTemplatePreviewPane(EmailTemplateEditorController
     refreshNow();
 }
 
+QWidget* EmailTemplatePreviewPane::phoneScreen() const
+{
+    return static_cast<PhoneFrame*>(m_phone)->screen();
+}
+
+QWidget* EmailTemplatePreviewPane::phoneFrame() const
+{
+    return static_cast<PhoneFrame*>(m_phone)->body();
+}
+
 void EmailTemplatePreviewPane::refreshNow()
 {
     m_debounce->stop();
     const EmailTemplateEditorState& s = m_editor.state();
     const bool mobile = s.deviceSize == EmailTemplateDeviceSize::mobile;
-    m_desktop->setChecked(!mobile);
-    m_mobile->setChecked(mobile);
-    m_frame->setFixedWidth(mobile ? 375 : std::max(640, s.blockSettings.maxWidth + 40));
+    const AppTokens& t = tokens();
+    for (QToolButton* b : {m_desktop, m_mobile}) {
+        const bool on = (b == m_mobile) == mobile;
+        b->setChecked(on);
+        b->setIcon(deviceIcon(b == m_mobile, on ? QColor(Qt::white) : t.textPrimary));
+        b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 6px; }")
+                             .arg(on ? t.accent.name() : t.panel.name(), on ? t.accent.name() : t.border.name()));
+    }
+    m_background = emailPreviewBackground(s.blockSettings);
+    static_cast<DesktopCard*>(m_card)->setFill(m_background);
+    static_cast<PhoneFrame*>(m_phone)->setFill(m_background);
+    QWidget* host = mobile ? phoneScreen() : m_cardClip;
+    if (m_surface->parentWidget() != host) {
+        if (QLayout* from = m_surface->parentWidget()->layout())
+            from->removeWidget(m_surface);
+        host->layout()->addWidget(m_surface);
+        m_surface->show();
+    }
+    QPalette mail = m_surface->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        mail.setColor(group, QPalette::Base, m_background);
+        mail.setColor(group, QPalette::Window, m_background);
+    }
+    m_surface->setPalette(mail);
+    m_views->setCurrentIndex(mobile ? 1 : 0);
     m_surface->setEmailHtml(s.effectiveHtml(true));
 }
 
@@ -609,13 +1032,45 @@ EmailTemplateScreen::EmailTemplateScreen(ProviderContainer& container, QWidget* 
     m_sourceSide->addStretch(1);
     sourceRow->addWidget(sourceSide);
     m_preview = new EmailTemplatePreviewPane(*m_editor, this);
-    m_htmlView = new QPlainTextEdit(this);
+    // The HTML view: a bar with "Copy" over the stored HTML, selectable.
+    m_htmlPage = new QWidget(this);
+    m_htmlPage->setObjectName(QStringLiteral("emailHtmlPage"));
+    auto* htmlColumn = new QVBoxLayout(m_htmlPage);
+    htmlColumn->setContentsMargins(0, 0, 0, 0);
+    htmlColumn->setSpacing(0);
+    auto* htmlBar = new QFrame(m_htmlPage);
+    htmlBar->setObjectName(QStringLiteral("emailHtmlBar"));
+    htmlBar->setStyleSheet(QStringLiteral("#emailHtmlBar { border-bottom: 1px solid %1; }").arg(tokens().border.name()));
+    auto* htmlBarRow = new QHBoxLayout(htmlBar);
+    htmlBarRow->setContentsMargins(12, 8, 12, 8);
+    htmlBarRow->addStretch(1);
+    m_htmlCopy = new QPushButton(QStringLiteral("Copy"), htmlBar);
+    m_htmlCopy->setObjectName(QStringLiteral("emailHtmlCopy"));
+    m_htmlCopy->setCursor(Qt::PointingHandCursor);
+    m_htmlCopy->setIcon(assetIcon(QStringLiteral("assets/video_library/CopyLink.svg"), 14));
+    m_htmlCopy->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 6px; padding: 4px 10px; background: transparent; }")
+                                  .arg(tokens().border.name()));
+    htmlBarRow->addWidget(m_htmlCopy);
+    htmlColumn->addWidget(htmlBar);
+    m_htmlView = new QPlainTextEdit(m_htmlPage);
     m_htmlView->setObjectName(QStringLiteral("emailHtmlView"));
     m_htmlView->setReadOnly(true);
+    m_htmlView->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_htmlView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    {
+        QFont mono(QStringLiteral("monospace"));
+        mono.setStyleHint(QFont::Monospace);
+        mono.setPixelSize(13);
+        m_htmlView->setFont(mono);
+    }
     new EmailHtmlHighlighter(m_htmlView->document());
-    for (QWidget* w : {m_picker, m_blockEditor, m_sourcePage, static_cast<QWidget*>(m_preview),
-                       static_cast<QWidget*>(m_htmlView)})
+    htmlColumn->addWidget(m_htmlView, 1);
+    connect(m_htmlCopy, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(m_htmlView->toPlainText());
+        if (m_htmlPage->isVisible())
+            SnackBar::show(m_htmlPage, QStringLiteral("Copied to clipboard"));
+    });
+    for (QWidget* w : {m_picker, m_blockEditor, m_sourcePage, static_cast<QWidget*>(m_preview), m_htmlPage})
         m_content->addWidget(w);
     layout->addWidget(m_content, 1);
     m_editorListen = m_editor->listen([this](const EmailTemplateEditorState&, const EmailTemplateEditorState&) { rebuild(); });
@@ -717,7 +1172,7 @@ QWidget* EmailTemplateScreen::buildTopBar()
     m_send = barButton(QStringLiteral("Send"), QStringLiteral("Send Email"), full, true, tokens().accent);
     m_send->setObjectName(QStringLiteral("emailSendButton"));
     connect(m_send, &QPushButton::clicked, this, [this] {
-        launchDetached(QStringLiteral("[EmailTemplateService] send test"), runSendTestDialog(this, &*m_sendAction, m_alive));
+        launchDetached(QStringLiteral("[EmailTemplateService] send test"), runSendTestDialog(this, &*m_editor, &*m_sendAction, m_alive));
     });
     m_export = barButton(QStringLiteral("Export"), QStringLiteral("Export"), full, true, tokens().accent);
     m_export->setObjectName(QStringLiteral("emailExportButton"));
@@ -908,7 +1363,7 @@ void EmailTemplateScreen::rebuild()
     switch (s.viewMode) {
     case EmailTemplateViewMode::html:
         reseedPlainText(m_htmlView, s.effectiveHtml(false));
-        m_content->setCurrentWidget(m_htmlView);
+        m_content->setCurrentWidget(m_htmlPage);
         return;
     case EmailTemplateViewMode::preview:
         m_content->setCurrentWidget(m_preview);
@@ -1077,20 +1532,57 @@ void EmailTemplateScreen::rebuildVariables()
     m_variablesLayout->addWidget(label(QStringLiteral("Variables"), m_variables, 14, true));
     EmailTemplateEditorController* editor = &*m_editor;
     auto* holder = new QWidget(m_variables);
-    auto* form = new QFormLayout(holder);
+    auto* rows = new QVBoxLayout(holder);
+    rows->setContentsMargins(0, 0, 0, 0);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPixelSize(12);
     for (const EmailTemplateVariable& v : s.variables) {
-        auto* field = new QLineEdit(v.defaultValue, holder);
-        field->setObjectName(QStringLiteral("emailVar_") + v.name);
-        field->setPlaceholderText(QStringLiteral("preview value"));
         const QString name = v.name;
+        auto* row = new QHBoxLayout;
+        // The name as the template writes it, never read as markup.
+        auto* title = new QLabel(holder);
+        title->setObjectName(QStringLiteral("emailVarLabel_") + name);
+        title->setTextFormat(Qt::PlainText);
+        title->setFont(mono);
+        title->setStyleSheet(QStringLiteral("color: %1;").arg(tokens().accent.name()));
+        title->setText(QStringLiteral("{{") + name + QStringLiteral("}}"));
+        title->setToolTip(title->text());
+        title->setMinimumWidth(0);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto* field = new QLineEdit(v.defaultValue, holder);
+        field->setObjectName(QStringLiteral("emailVar_") + name);
+        field->setPlaceholderText(QStringLiteral("Default value"));
         connect(field, &QLineEdit::textEdited, holder, [editor, name](const QString& text) { editor->updateVariableDefault(name, text); });
-        form->addRow(QStringLiteral("{{ %1 }}").arg(v.name), field);
+        auto* remove = new QToolButton(holder);
+        remove->setObjectName(QStringLiteral("emailVarRemove_") + name);
+        remove->setToolTip(QStringLiteral("Remove"));
+        remove->setAutoRaise(true);
+        remove->setCursor(Qt::PointingHandCursor);
+        remove->setIcon(assetIcon(QStringLiteral("assets/common_assets/close-icon.svg"), 12));
+        connect(remove, &QToolButton::clicked, holder, [editor, name] { editor->removeVariable(name); });
+        row->addWidget(title, 2);
+        row->addWidget(field, 3);
+        row->addWidget(remove);
+        rows->addLayout(row);
     }
+    auto* addRow = new QHBoxLayout;
     auto* add = new QLineEdit(holder);
     add->setObjectName(QStringLiteral("emailVarAdd"));
-    add->setPlaceholderText(QStringLiteral("Add variable and press Enter"));
-    connect(add, &QLineEdit::returnPressed, holder, [editor, add] { editor->addVariable(add->text()); });
-    form->addRow(add);
+    add->setPlaceholderText(QStringLiteral("Variable name"));
+    auto* plus = new QToolButton(holder);
+    plus->setObjectName(QStringLiteral("emailVarAddButton"));
+    plus->setText(QStringLiteral("+"));
+    const auto addVariable = [editor, add] {
+        const QString name = add->text();
+        add->clear();
+        editor->addVariable(name);
+    };
+    connect(add, &QLineEdit::returnPressed, holder, addVariable);
+    connect(plus, &QToolButton::clicked, holder, addVariable);
+    addRow->addWidget(add, 1);
+    addRow->addWidget(plus);
+    rows->addLayout(addRow);
     m_variablesLayout->addWidget(holder);
     m_variablesLayout->addWidget(m_collections);
 }

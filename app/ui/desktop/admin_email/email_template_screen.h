@@ -8,6 +8,7 @@
 #include "core/providers/provider.h"
 #include "features/admin_email/email_template_actions.h"
 
+#include <QPlainTextEdit>
 #include <QSyntaxHighlighter>
 #include <QWidget>
 
@@ -17,6 +18,7 @@ class QListView;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
@@ -35,6 +37,14 @@ std::vector<int> filterEmailTemplates(const std::vector<EmailTemplate>& template
 // The suggested export file name: the name without characters files cannot hold, else "template"; ".html".
 QString emailTemplateExportFileName(const QString& templateName);
 
+// The send-test recipients typed: the valid addresses to send to, or the
+// error that stops the send ("Invalid email: ..." and the others).
+struct EmailSendTestRecipients {
+    std::vector<QString> valid;
+    std::optional<QString> error;
+};
+EmailSendTestRecipients readSendTestRecipients(const QString& text);
+
 // Re-seeds a bound field only when the state holds another value, so typing
 // in the middle of the text keeps the caret where it is.
 void reseedLineEdit(QLineEdit* field, const QString& value);
@@ -49,11 +59,35 @@ protected:
     void highlightBlock(const QString& text) override;
 };
 
+// The source text with a gutter at its left: right-aligned line numbers in
+// the hint colour and a marker beside each line with an HTML issue.
+class EmailSourceTextEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    static constexpr int kGutterWidth = 80;
+    static constexpr int kGutterMargin = 10;
+
+    explicit EmailSourceTextEdit(QWidget* parent = nullptr);
+    QWidget* gutter() const { return m_gutter; }
+    // Lines counted from 0.
+    void setIssueLines(QList<int> lines);
+    const QList<int>& issueLines() const { return m_issueLines; }
+    // The gutter's picture: what paints it, also for tests.
+    void paintGutter(QPainter& p, const QRect& area);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* m_gutter;
+    QList<int> m_issueLines;
+};
+
 class EmailTemplateSourceEditor : public QWidget {
     Q_OBJECT
 public:
     EmailTemplateSourceEditor(EmailTemplateEditorController& editor, QWidget* parent = nullptr);
-    QPlainTextEdit* textEdit() const { return m_text; }
+    EmailSourceTextEdit* textEdit() const { return m_text; }
     QListWidget* issueList() const { return m_issues; }
     void syncFromState();
     // Validates now instead of after the typing pause.
@@ -61,25 +95,43 @@ public:
 
 private:
     EmailTemplateEditorController& m_editor;
-    QPlainTextEdit* m_text;
+    EmailSourceTextEdit* m_text;
     QListWidget* m_issues;
     QTimer* m_validate;
     ListenerHandle m_listen;
 };
 
+// The preview's background: the e-mail background setting when it is a colour, else white.
+QColor emailPreviewBackground(const EmailBlockSettings& settings);
+
+// The preview: a device bar, then the e-mail on its background in a desktop
+// card that fills the pane or on the screen of a phone frame that scrolls.
 class EmailTemplatePreviewPane : public QWidget {
     Q_OBJECT
 public:
     EmailTemplatePreviewPane(EmailTemplateEditorController& editor, QWidget* parent = nullptr);
     EmailTemplatePreviewSurface* surface() const { return m_surface; }
+    QToolButton* desktopButton() const { return m_desktop; }
+    QToolButton* mobileButton() const { return m_mobile; }
+    QWidget* desktopCard() const { return m_card; }
+    // The phone's body (391 by 828) and its screen (375 by 812).
+    QWidget* phoneFrame() const;
+    QWidget* phoneScreen() const;
+    QScrollArea* phoneScroll() const { return m_phoneScroll; }
+    const QColor& background() const { return m_background; }
     void refreshNow();
 
 private:
     EmailTemplateEditorController& m_editor;
     EmailTemplatePreviewSurface* m_surface;
-    QWidget* m_frame;
+    QStackedWidget* m_views;
+    QWidget* m_card;
+    QWidget* m_cardClip;
+    QWidget* m_phone;
+    QScrollArea* m_phoneScroll;
     QToolButton* m_desktop;
     QToolButton* m_mobile;
+    QColor m_background = Qt::white;
     QTimer* m_debounce;
     ListenerHandle m_listen;
 };
@@ -102,6 +154,7 @@ public:
     // The sample-data field of a loop collection, once it was shown.
     QPlainTextEdit* collectionField(const QString& name) const;
     QPlainTextEdit* htmlView() const { return m_htmlView; }
+    QPushButton* htmlCopyButton() const { return m_htmlCopy; }
     EmailTemplateBlockPalette* blockPalette() const { return m_palette; }
     EmailTemplateCanvas* canvas() const { return m_canvas; }
 
@@ -180,7 +233,9 @@ private:
     QVBoxLayout* m_sourceSide = nullptr;
     QVBoxLayout* m_blockSide = nullptr;
     EmailTemplatePreviewPane* m_preview = nullptr;
+    QWidget* m_htmlPage = nullptr;
     QPlainTextEdit* m_htmlView = nullptr;
+    QPushButton* m_htmlCopy = nullptr;
     std::vector<EmailTemplate> m_shownTemplates;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

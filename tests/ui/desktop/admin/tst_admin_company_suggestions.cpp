@@ -125,6 +125,25 @@ private Q_SLOTS:
         QVERIFY(!rig.entity()->isEnabled());
     }
 
+    // A company the list does not know, typed into a fresh form: the entity
+    // opens for input once a name is there, and the form can be sent.
+    void typedNewCompanyOpensTheEntity()
+    {
+        Rig rig(m_state);
+        QVERIFY(rig.tree.show());
+        QVERIFY(QTest::qWaitFor([&] { return rig.loaded(); }));
+        QVERIFY(!rig.entity()->isEnabled());
+        rig.company()->editor()->setFocus();
+        QTest::keyClicks(rig.company()->editor(), QStringLiteral("Oakmont Metals"));
+        QVERIFY(!rig.view->companySuggestions()->companyPopup()->isShown());
+        QVERIFY(rig.entity()->isEnabled());
+        QVERIFY(rig.entity()->editor()->isEnabled());
+        QTest::mouseClick(rig.entity()->editor(), Qt::LeftButton);
+        QTest::keyClicks(rig.entity()->editor(), QStringLiteral("Tulsa Yard"));
+        QCOMPARE(rig.view->values().clientCompany, QStringLiteral("Tulsa Yard"));
+        QCOMPARE(rig.view->values().companyName, QStringLiteral("Oakmont Metals"));
+    }
+
     void withoutCompaniesTheFormIsNotShown()
     {
         Rig rig(m_state, true);

@@ -10,6 +10,7 @@
 #include "features/admin/admin_service_test_rig.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/admin/admin_dialog.h"
+#include "ui/desktop/admin/admin_field.h"
 #include "ui/desktop/admin/admin_form_dialog.h"
 #include "ui/desktop/admin/admin_spread_dialog.h"
 #include "ui/shared/text_controller.h"
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -92,6 +94,10 @@ class TstAdminUserListView : public QObject {
                       return TestReply::json(Json{{"discount_default_values",
                                                    Json::array({Json{{"key", "DEFAULT_DISCOUNT_PERCENTAGE"}, {"value", "3"}},
                                                                 Json{{"key", "DEFAULT_SELLER_SPREAD_RATE"}, {"value", "1.02"}}})}});
+                  if (r.method == QLatin1String("GET") && r.path.endsWith(QLatin1String("/user/company")))
+                      return TestReply::json(Json::array({Json{{"id", 1}, {"company_name", "Ridgeline Fabrication"}},
+                                                          Json{{"id", 2}, {"company_name", "Cobalt Structures"}},
+                                                          Json{{"id", 3}, {"company_name", ""}}}));
                   if (r.method == QLatin1String("GET"))
                       return TestReply::json(usersReply());
                   if (putStatus != 200)
@@ -249,6 +255,37 @@ private Q_SLOTS:
         QCOMPARE(put.method, QStringLiteral("PUT"));
         QCOMPARE(*put.json(), (Json{{"client_company", "Dallas"}}));
         QCOMPARE(rig.view->rows().page().items[1].clientCompany, QStringLiteral("Dallas"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    }
+
+    // Main Company is a choice of the environment's companies (the row's own
+    // first, no blanks, no repeats); another company empties the entity, and
+    // both are sent.
+    void editChoosesTheCompanyFromTheList()
+    {
+        Rig rig(m_state, 1920);
+        QVERIFY(rig.ready());
+        rig.click(1, AdminUserRowAction::Edit);
+        AdminUserEditForm* form = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (form = openForm<AdminUserEditForm>()) != nullptr; }));
+        AdminDropdownField* company = form->companyField();
+        QCOMPARE(company->options(), (QStringList{QStringLiteral("Ridgeline Fabrication"), QStringLiteral("Cobalt Structures")}));
+        QCOMPARE(company->shownText(), QStringLiteral("Ridgeline Fabrication"));
+        company->openMenu();
+        QListWidget* list = company->menuList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QCOMPARE(company->shownText(), QStringLiteral("Cobalt Structures"));
+        QCOMPARE(form->entityField()->controller()->text(), QString());
+        // No entity: nothing is sent.
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QVERIFY(form->entityField()->hasError());
+        QCOMPARE(rig.server.requests().last().method, QStringLiteral("GET"));
+        form->entityField()->editor()->setFocus();
+        QTest::keyClicks(form->entityField()->editor(), QStringLiteral("Dallas"));
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        AdminDialogButton* ok = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (ok = openDialogButton(QStringLiteral("Ok"))) != nullptr; }));
+        QCOMPARE(*rig.server.requests().last().json(), (Json{{"company_name", "Cobalt Structures"}, {"client_company", "Dallas"}}));
         QTest::mouseClick(ok, Qt::LeftButton);
     }
 
