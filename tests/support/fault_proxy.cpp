@@ -50,6 +50,18 @@ void FaultProxy::setMode(Mode mode)
         cutAll();
 }
 
+namespace {
+
+// Whether the request starting in `head` calls a backend function.
+bool isFunctionCall(const QByteArray& head)
+{
+    const qsizetype end = head.indexOf("\r\n");
+    const QByteArray line = end < 0 ? head : head.left(end);
+    return line.contains(" /functions/v1/");
+}
+
+} // namespace
+
 void FaultProxy::accept()
 {
     m_links.erase(std::remove_if(m_links.begin(), m_links.end(), [](const Link& l) { return !l.client && !l.backend; }),
@@ -80,7 +92,9 @@ void FaultProxy::accept()
                 c->readAll();
                 return;
             }
-            if (m_mode == Mode::StaleHeaderSuccess) {
+            // As the backend does, only a function call gets the stale-header answer;
+            // sign-in, storage and the websocket go through.
+            if (m_mode == Mode::StaleHeaderSuccess && isFunctionCall(c->peek(512))) {
                 c->readAll();
                 const QByteArray body = R"({"data":"Success"})";
                 c->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
@@ -99,7 +113,7 @@ void FaultProxy::accept()
         connect(backend, &QTcpSocket::readyRead, this, [this, c, b, linkOf] {
             if (!b)
                 return;
-            if (m_mode == Mode::Pass) {
+            if (m_mode == Mode::Pass || m_mode == Mode::StaleHeaderSuccess) {
                 if (c)
                     forward(b, c);
                 return;

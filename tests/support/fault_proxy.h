@@ -26,8 +26,9 @@ public:
         Refuse,      // nothing listens: connections are refused, open ones cut
         BlackHole,   // connections are taken, nothing goes anywhere, nothing answers
         DropReplies, // requests reach the backend; its first reply byte cuts the connection
-        // Nothing reaches the backend; each connection's first request gets the
-        // backend's answer to a stale security header (200, {"data":"Success"}).
+        // A function call does not reach the backend: each connection's first
+        // one gets the backend's answer to a stale security header (200,
+        // {"data":"Success"}); other requests pass.
         StaleHeaderSuccess,
     };
 
