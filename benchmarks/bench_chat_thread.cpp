@@ -23,7 +23,7 @@ public:
     std::vector<ChatMessageModel> messages;
     QCoro::Task<ChatChannel> startChat(QString) override { co_return ChatChannel{"ch", "PO-1", "active", false}; }
     QCoro::Task<std::vector<ChatMessageModel>> fetchMessages(QString) override { co_return messages; }
-    QCoro::Task<QString> sendMessage(QString, std::optional<QString>, std::optional<ChatOutgoingFile>) override
+    QCoro::Task<QString> sendMessage(QString, std::optional<QString>, std::optional<ChatOutgoingFile>, QString) override
     {
         co_return QStringLiteral("never");
     }

@@ -93,8 +93,9 @@ void addAndRemovePill(benchmark::State& state)
         b.box->removeAt(int(b.box->recipients().size()) - 1);
     }
 }
-// The most a share may name.
-BENCHMARK(addAndRemovePill)->Arg(ferrolyn::kShareRecipientLimit)->Unit(benchmark::kMillisecond);
+// The most one share may name (the backend's guard).
+constexpr int kLongestShare = 50;
+BENCHMARK(addAndRemovePill)->Arg(kLongestShare)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -104,9 +104,9 @@ QCoro::Task<QString> ChatService::sendMessage(QString channelId, std::optional<Q
     auto post = [api, body = HttpBody(std::move(body)), options]() -> QCoro::Task<HttpResponse> {
         co_return co_await api.transport.post(QStringLiteral("chat/send-message"), body, options);
     };
-    const HttpResponse reply = idempotencyKey.isEmpty()
-                                   ? co_await post()
-                                   : co_await sendSettled(post, Scheduler::system(), OutcomeAsks{{1000, 3000}, {}}, {});
+    const OutcomeAsks asks{{1000, 3000}, {}};
+    const HttpResponse reply = idempotencyKey.isEmpty() ? co_await post()
+                                                        : co_await sendSettled(post, Scheduler::system(), asks, {});
     co_return jsonToText(csd::requireObject(reply, "send-message").value("id", Json()));
 }
 

@@ -72,8 +72,10 @@ QCoro::Task<void> OrderManagementEditService::submitEditUnclaimedOrder(Json cart
         co_return co_await client.transport.put(path, body, options);
     };
     // Without a key a second send could make the change twice: it is sent once.
+    // (GCC 12 mishandles temporaries built inside a co_await: the asks are named first.)
+    const OutcomeAsks asks;
     const HttpResponse reply = idempotencyKey.isEmpty() ? co_await send()
-                                                        : co_await sendSettled(send, Scheduler::system(), OutcomeAsks{}, {});
+                                                        : co_await sendSettled(send, Scheduler::system(), asks, {});
     requireChangeTaken(reply);
     logEditCall(QStringLiteral("PUT buyer"), poNumber, "response");
 }

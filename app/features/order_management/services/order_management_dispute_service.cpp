@@ -79,8 +79,9 @@ QCoro::Task<bool> OrderManagementDisputeService::send(QString label, Json body, 
         co_return co_await client.transport.post(QStringLiteral("orders/dispute"), body, options);
     };
     // Only a keyed change is asked about again: without a key a resend could make it twice.
+    const OutcomeAsks asks;
     const HttpResponse reply = idempotencyKey.isEmpty() ? co_await post()
-                                                        : co_await sendSettled(post, Scheduler::system(), OutcomeAsks{}, {});
+                                                        : co_await sendSettled(post, Scheduler::system(), asks, {});
     requireChangeTaken(reply);
     const bool refused = reply.data.is_object() && reply.data.contains("error_message")
         && !reply.data["error_message"].is_null();

@@ -133,10 +133,9 @@ QCoro::Task<QString> PoCheckoutService::checkout(Json order, QString idempotency
     auto post = [client, body = HttpBody(body), options]() -> QCoro::Task<HttpResponse> {
         co_return co_await client.transport.post(QStringLiteral("orders/buyer/checkout"), body, options);
     };
-    const HttpResponse reply = idempotencyKey.isEmpty()
-                                   ? co_await post()
-                                   : co_await sendSettled(post, Scheduler::system(),
-                                                          OutcomeAsks{{1000, 3000, 8000}, kOrderUnconfirmedMessage}, {});
+    const OutcomeAsks asks{{1000, 3000, 8000}, kOrderUnconfirmedMessage};
+    const HttpResponse reply = idempotencyKey.isEmpty() ? co_await post()
+                                                        : co_await sendSettled(post, Scheduler::system(), asks, {});
     requireChangeTaken(reply);
     if (!reply.data.is_string() || isBlankText(reply.data))
         throw CheckoutReplyError("POST orders/buyer/checkout: expected a plain PO number string response");

@@ -206,9 +206,8 @@ QCoro::Task<QString> PurchaseOrderService::saveDraft(Json document)
     // reply was lost is asked about again before it is called failed; a
     // plain save is retried at the draft's next save point instead.
     const bool askAgain = converting && (!isNew || !options.headers.isEmpty());
-    const HttpResponse reply =
-        askAgain ? co_await sendSettled(send, Scheduler::system(), OutcomeAsks{{1000, 3000, 8000}, kConvertUnconfirmedMessage}, {})
-                 : co_await send();
+    const OutcomeAsks asks{{1000, 3000, 8000}, kConvertUnconfirmedMessage};
+    const HttpResponse reply = askAgain ? co_await sendSettled(send, Scheduler::system(), asks, {}) : co_await send();
     requireChangeTaken(reply);
     const std::optional<QString> serverId = textOrNone(draftMember(reply.data, "id"), "saved draft id");
     const bool named = serverId && !serverId->isEmpty();
