@@ -20,7 +20,6 @@ QString textOf(const Json& object, const char* key)
 
 } // namespace order_cancellation_detail
 
-using namespace order_cancellation_detail;
 
 OrderCancellationSettings OrderCancellationSettings::fromJson(const Json& object)
 {

@@ -96,7 +96,7 @@ void saveShot(QWidget* widget, const QString& name)
 
 } // namespace tst_product_listing_screen_detail
 
-using namespace tst_product_listing_screen_detail;
+namespace listing_rig = tst_product_listing_screen_detail;
 
 class TestProductListingScreen : public QObject {
     Q_OBJECT
@@ -106,7 +106,7 @@ private Q_SLOTS:
 
     void theFirstRowNamesTheColumns()
     {
-        Rig rig(smallCatalogue);
+        listing_rig::Rig rig(listing_rig::smallCatalogue);
         QVERIFY(rig.tree.show());
         QTRY_COMPARE(rig.screen->grid()->status(), AdminDataGrid::Status::Data);
         // "Zero_Bdl" is empty everywhere and "Later_Only" is not in the first row.
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
     void theTogglesNarrowTheRowsWithoutLoadingAgain()
     {
-        Rig rig(smallCatalogue);
+        listing_rig::Rig rig(listing_rig::smallCatalogue);
         QVERIFY(rig.tree.show());
         QTRY_COMPARE(rig.screen->grid()->status(), AdminDataGrid::Status::Data);
         QTest::mouseClick(rig.screen->ftToggle(), Qt::LeftButton, {}, QPoint(8, rig.screen->ftToggle()->height() / 2));
@@ -140,7 +140,7 @@ private Q_SLOTS:
 
     void aHeaderSortsTheWholeListThenRestoresIt()
     {
-        Rig rig(smallCatalogue);
+        listing_rig::Rig rig(listing_rig::smallCatalogue);
         QVERIFY(rig.tree.show());
         QTRY_COMPARE(rig.screen->grid()->status(), AdminDataGrid::Status::Data);
         rig.clickHeader(0);
@@ -155,7 +155,7 @@ private Q_SLOTS:
 
     void theCopyButtonCopiesTheSearchTextWithOneBubble()
     {
-        Rig rig(smallCatalogue);
+        listing_rig::Rig rig(listing_rig::smallCatalogue);
         QVERIFY(rig.tree.show());
         QTRY_COMPARE(rig.screen->grid()->status(), AdminDataGrid::Status::Data);
         QApplication::clipboard()->clear();
@@ -193,7 +193,7 @@ private Q_SLOTS:
 
     void aFailedLoadSaysSoAndShowsNoToggles()
     {
-        Rig rig([]() -> std::shared_ptr<const ProductRows> { throw std::runtime_error("decryption failed"); });
+        listing_rig::Rig rig([]() -> std::shared_ptr<const ProductRows> { throw std::runtime_error("decryption failed"); });
         QVERIFY(rig.tree.show());
         QTRY_COMPARE(rig.screen->grid()->status(), AdminDataGrid::Status::Failed);
         QCOMPARE(rig.screen->grid()->messageText(), QString("Could not load the product catalog."));
@@ -202,7 +202,7 @@ private Q_SLOTS:
 
     void anEmptyCatalogueShowsNoRows()
     {
-        Rig rig([] { return std::make_shared<const ProductRows>(); });
+        listing_rig::Rig rig([] { return std::make_shared<const ProductRows>(); });
         QVERIFY(rig.tree.show());
         QTRY_COMPARE(rig.screen->grid()->status(), AdminDataGrid::Status::Data);
         QCOMPARE(rig.screen->grid()->messageText(), QString("No Rows To Show"));
@@ -217,13 +217,13 @@ private Q_SLOTS:
     void screenshots()
     {
         QFETCH(int, width);
-        Rig rig(smallCatalogue, width);
+        listing_rig::Rig rig(listing_rig::smallCatalogue, width);
         QVERIFY(rig.tree.show());
         QTRY_COMPARE(rig.screen->grid()->status(), AdminDataGrid::Status::Data);
         // Every column fits or the table scrolls: no column is squeezed under its width.
         QHeaderView* header = rig.screen->grid()->table()->horizontalHeader();
         QVERIFY(header->sectionSize(0) >= scaledPx(200, UiScale::of(rig.screen)) - 1);
-        saveShot(&rig.tree.window, QStringLiteral("product_listing_%1.png").arg(width));
+        listing_rig::saveShot(&rig.tree.window, QStringLiteral("product_listing_%1.png").arg(width));
     }
 };
 

@@ -7,7 +7,7 @@
 #include "ui/desktop/admin/email/email_template_preview.h"
 #include "ui/desktop/admin/email/email_template_screen.h"
 
-#include "../../app_window_tree.h"
+#include "ui/app_window_tree.h"
 #include "ui/desktop/admin/email/email_block_drop.h"
 
 #include <QBuffer>

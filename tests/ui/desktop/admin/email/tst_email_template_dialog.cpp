@@ -4,7 +4,7 @@
 
 #include "ui/desktop/admin/email/email_template_legacy_dialog.h"
 
-#include "../../app_window_tree.h"
+#include "ui/app_window_tree.h"
 #include "ui/responsive/ui_scale.h"
 
 #include <QLabel>

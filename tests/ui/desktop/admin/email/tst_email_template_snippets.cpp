@@ -10,7 +10,7 @@
 #include "ui/desktop/admin/email/email_template_screen.h"
 #include "ui/desktop/admin/email/email_template_snippet_library.h"
 
-#include "../../app_window_tree.h"
+#include "ui/app_window_tree.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
