@@ -2,8 +2,8 @@
 // 100,000 lines decoded from the reply, and one search keystroke over them
 // (search, page of 10, cut from the whole list).
 
-#include "features/admin/admin_grid.h"
-#include "features/admin/admin_order_actions_models.h"
+#include "features/admin/frame/admin_grid.h"
+#include "features/admin/order_actions/admin_order_actions_models.h"
 
 #include <QCoreApplication>
 

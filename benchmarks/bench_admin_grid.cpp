@@ -2,11 +2,11 @@
 // with a sort over the whole list), and a page shown on screen, counting the
 // rows the view actually reads (only those in sight).
 
-#include "features/admin/admin_grid.h"
-#include "features/admin/admin_service.h"
+#include "features/admin/frame/admin_grid.h"
+#include "features/admin/frame/admin_service.h"
 
 #include "core/theme/app_theme.h"
-#include "ui/desktop/admin/admin_grid.h"
+#include "ui/desktop/admin/frame/admin_grid.h"
 
 #include <QApplication>
 #include <QTableView>

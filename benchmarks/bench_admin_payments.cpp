@@ -3,10 +3,10 @@
 // amount field (check and money text), and 20,000 status rows filtered,
 // searched, paged and totalled.
 
-#include "features/admin/admin_format.h"
-#include "features/admin/admin_grid.h"
-#include "features/admin/cass_payment_status.h"
-#include "features/admin/make_a_payment_service.h"
+#include "features/admin/frame/admin_format.h"
+#include "features/admin/frame/admin_grid.h"
+#include "features/admin/payments/cass_payment_status.h"
+#include "features/admin/payments/make_a_payment_service.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // loopback): every page fetched (the server gives at most 500 rows a page),
 // read into rows and shown in the admin grid, its first page painted.
 
-#include "features/admin/admin_service.h"
+#include "features/admin/frame/admin_service.h"
 
 #include "core/theme/app_theme.h"
-#include "ui/desktop/admin/admin_grid.h"
+#include "ui/desktop/admin/frame/admin_grid.h"
 
 #include "server/backend.h"
 

@@ -3,8 +3,8 @@
 // summed, and one drag step among 500 hotspots checked against 20,000 element
 // ids of other screens (a frame at 60 per second has 16.7 ms).
 
-#include "features/admin/admin_hotspot_editor.h"
-#include "features/admin/admin_video_service.h"
+#include "features/admin/video/admin_hotspot_editor.h"
+#include "features/admin/video/admin_video_service.h"
 
 #include "seed/admin_video_seed.h"
 

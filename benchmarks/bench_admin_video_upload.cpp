@@ -3,7 +3,7 @@
 // disk), to a tus endpoint that confirms each chunk. Reports the growth of
 // the resident peak, which must stay near one chunk, not near the file.
 
-#include "features/admin/admin_video_upload.h"
+#include "features/admin/video/admin_video_upload.h"
 
 #include "process_memory.h"
 

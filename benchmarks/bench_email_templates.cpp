@@ -4,13 +4,13 @@
 // render); 20,000 users read and filtered for the broadcast picker; 50,000
 // order numbers filtered.
 
-#include "features/admin/admin_service.h"
-#include "features/admin_email/broadcast_notifications.h"
-#include "features/admin_email/email_template_editor.h"
-#include "features/admin_email/email_template_html_validator.h"
-#include "ui/desktop/admin_email/email_template_preview.h"
-#include "ui/desktop/admin_email/email_template_screen.h"
-#include "ui/desktop/admin_email/email_tool_screens.h"
+#include "features/admin/frame/admin_service.h"
+#include "features/admin/email/broadcast_notifications.h"
+#include "features/admin/email/email_template_editor.h"
+#include "features/admin/email/email_template_html_validator.h"
+#include "ui/desktop/admin/email/email_template_preview.h"
+#include "ui/desktop/admin/email/email_template_screen.h"
+#include "ui/desktop/admin/email/email_tool_screens.h"
 
 #include <QApplication>
 #include <QTextDocument>

@@ -3,8 +3,8 @@
 // keystroke in the field (match, option model and a repaint of the rows in
 // sight). An e-mail is typed letter by letter; the goal is 50 ms a keystroke.
 
-#include "features/admin/holiday_preview_buyers.h"
-#include "ui/desktop/admin/holiday_list/holiday_preview_popup.h"
+#include "features/admin/catalog/holiday_preview_buyers.h"
+#include "ui/desktop/admin/catalog/holiday_preview_popup.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include <benchmark/benchmark.h>

@@ -3,13 +3,13 @@
 // (the row re-checked, Save's state and the counts updated, the view
 // repainting what is in sight). Goal per keystroke: under 50 ms.
 
-#include "features/admin/admin_service.h"
-#include "features/admin/pre_approved_import.h"
+#include "features/admin/frame/admin_service.h"
+#include "features/admin/users/pre_approved_import.h"
 
 #include "core/network/app_network_state.h"
 #include "core/theme/app_theme.h"
-#include "ui/desktop/admin/admin_dialog.h"
-#include "ui/desktop/admin/admin_pre_approved_screen.h"
+#include "ui/desktop/admin/frame/admin_dialog.h"
+#include "ui/desktop/admin/users/admin_pre_approved_screen.h"
 
 #include <QApplication>
 #include <QLineEdit>

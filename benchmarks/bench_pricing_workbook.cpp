@@ -4,7 +4,7 @@
 // read runs in its worker. A small one (2,000 and 500 rows), whose parts are
 // all read whole, shows what each part costs.
 
-#include "features/admin/pricing_workbook.h"
+#include "features/admin/catalog/pricing_workbook.h"
 #include "seed/pricing_workbook_seed.h"
 
 #include "process_memory.h"

@@ -3,7 +3,7 @@
 // search texts built when it arrives, a bundle toggle, and a header click
 // sorting the whole list (a numeric-and-text id column and a text column).
 
-#include "features/admin/product_listing_models.h"
+#include "features/admin/catalog/product_listing_models.h"
 
 #include "seed/seed_data.h"
 

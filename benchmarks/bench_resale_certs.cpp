@@ -1,8 +1,8 @@
 // Resale certificates at admin scale: 20,000 rows filtered by a state search
 // and turned into map colours, and the state map projected into its box.
 
-#include "ui/desktop/admin/resale_cert_dialog.h"
-#include "ui/desktop/admin/us_state_map.h"
+#include "ui/desktop/admin/companies/resale_cert_dialog.h"
+#include "ui/desktop/admin/companies/us_state_map.h"
 
 #include <QApplication>
 

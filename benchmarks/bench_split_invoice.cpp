@@ -3,9 +3,9 @@
 // save request built), and the edit-lines product list over a 50,000-row
 // catalogue per keystroke (matches found, the rows on screen read).
 
-#include "features/admin/split_invoice_workspace.h"
+#include "features/admin/invoicing/split_invoice_workspace.h"
 #include "seed/seed_data.h"
-#include "ui/desktop/admin/edit_lines_dialog.h"
+#include "ui/desktop/admin/invoicing/edit_lines_dialog.h"
 #include "ui/desktop/line_items/product_search/line_product_index.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // The tenant key image built from the shipped template and read back (the
 // build itself proves the image by reading it back once more).
 
-#include "features/admin/tenant_key_image.h"
+#include "features/admin/companies/tenant_key_image.h"
 #include "features/app_bootup/decryption_entity.h"
 #include "features/app_bootup/steg_decoder.h"
 

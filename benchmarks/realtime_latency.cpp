@@ -18,8 +18,8 @@
 //   realtime_latency [--runs N] [--keep-trace FILE] [--backend PATH]
 // Without a display the apps run on the offscreen platform.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/utils/json.h"
 #include "core/router/app_router.h"
 #include "core/router/router_providers.h"

@@ -10,7 +10,7 @@
 //         order, cell for cell, the same from either file.
 
 #include "core/files/xlsx_reader.h"
-#include "features/admin/pre_approved_import.h"
+#include "features/admin/users/pre_approved_import.h"
 #include "support/xlsx_fixture.h"
 
 #include <QSet>

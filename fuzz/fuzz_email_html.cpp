@@ -6,10 +6,10 @@
 // template is saved and opened again. The input is parsed once: the block
 // reader reads that tree and the inliner then rewrites it.
 
-#include "features/admin_email/email_template_block_parser.h"
-#include "features/admin_email/email_template_css_inliner.h"
-#include "features/admin_email/email_template_html_validator.h"
-#include "features/admin_email/html_tree.h"
+#include "features/admin/email/email_template_block_parser.h"
+#include "features/admin/email/email_template_css_inliner.h"
+#include "features/admin/email/email_template_html_validator.h"
+#include "features/admin/email/html_tree.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // attributes, links only with an http, https or mailto address, and cleaning
 // it a second time changes nothing.
 
-#include "features/admin_email/gumbo_arena.h"
+#include "features/admin/email/gumbo_arena.h"
 #include "features/invite_team/email_html_sanitizer.h"
 
 #include <gumbo.h>

@@ -10,7 +10,7 @@
 // object a row; ZIP codes of up to five digits are zero-padded.
 
 #include "core/utils/fast_json.h"
-#include "features/admin/pricing_workbook.h"
+#include "features/admin/catalog/pricing_workbook.h"
 #include "support/xlsx_fixture.h"
 
 #include <QMap>

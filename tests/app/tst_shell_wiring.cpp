@@ -2,8 +2,8 @@
 // authenticated shell around the logged-in pages, the desktop chrome's
 // overlays over every page, and the platform start-up.
 
-#include "app.h"
-#include "app_shell_context.h"
+#include "wiring/app.h"
+#include "wiring/app_shell_context.h"
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
 #include "ui/desktop/instant_price_search/share_pricing_panel.h"
 #include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
@@ -21,7 +21,7 @@
 #include "features/invite_team/invite_team.h"
 #include "features/notifications/in_app_notifications.h"
 #include "ui/desktop/notifications/in_app_notification_panel.h"
-#include "app_wiring.h"
+#include "wiring/app_wiring.h"
 #include "core/config/runtime_client.h"
 #include "core/loading/global_loader.h"
 #include "core/network/connectivity_signals.h"

@@ -1,5 +1,5 @@
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/config/build_settings.h"
 #include "core/network/api_client.h"
 #include "core/network/app_network_state.h"

@@ -7,7 +7,7 @@
 #include "server/admin_access.h"
 #include "server/backend.h"
 
-#include "features/admin/admin_navigation.h"
+#include "features/admin/frame/admin_navigation.h"
 #include "seed/seed_data.h"
 
 #include <QRegularExpression>

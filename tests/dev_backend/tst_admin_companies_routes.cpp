@@ -7,8 +7,8 @@
 #include "server/admin_guard.h"
 #include "server/backend.h"
 
-#include "features/admin/admin_companies_service.h"
-#include "features/admin/tenant_key_image.h"
+#include "features/admin/companies/admin_companies_service.h"
+#include "features/admin/companies/tenant_key_image.h"
 #include "seed/seed_data.h"
 
 #include <QTemporaryDir>

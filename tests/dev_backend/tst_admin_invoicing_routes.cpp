@@ -8,9 +8,9 @@
 #include "dev_backend/function_call.h"
 #include "server/backend.h"
 
-#include "features/admin/edit_lines_sheet.h"
-#include "features/admin/split_invoice_service.h"
-#include "features/admin/split_invoice_workspace.h"
+#include "features/admin/invoicing/edit_lines_sheet.h"
+#include "features/admin/invoicing/split_invoice_service.h"
+#include "features/admin/invoicing/split_invoice_workspace.h"
 #include "seed/seed_data.h"
 
 #include "support/test_metatypes.h"

@@ -6,7 +6,7 @@
 #include "dev_backend/tst_server_parts/backend_process.h"
 
 #include "core/encryption/crypto_routines.h"
-#include "features/admin/tenant_key_image.h"
+#include "features/admin/companies/tenant_key_image.h"
 #include "features/app_bootup/vozov5_service.h"
 #include "seed/seed_data.h"
 #include "seed/server_crypto.h"

@@ -4,13 +4,13 @@
 // the buyer's limit increase while the buyer's own realtime topic receives
 // each change as it happens.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/router/router_providers.h"
-#include "ui/desktop/admin/admin_dialog.h"
-#include "ui/desktop/admin/admin_display.h"
-#include "ui/desktop/admin/admin_grid.h"
-#include "ui/desktop/admin/bnpl_screens.h"
+#include "ui/desktop/admin/frame/admin_dialog.h"
+#include "ui/desktop/admin/frame/admin_display.h"
+#include "ui/desktop/admin/frame/admin_grid.h"
+#include "ui/desktop/admin/payments/bnpl_screens.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include "support/app_widgets.h"

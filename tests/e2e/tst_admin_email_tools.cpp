@@ -4,25 +4,25 @@
 // into the outbox; Generate Email for an order's lines and for a company;
 // a broadcast to two of 2,000 users, and a templated one for an order.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/platform/file_dialogs.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
-#include "ui/desktop/admin/admin_dialog.h"
-#include "ui/desktop/admin_email/email_template_canvas.h"
-#include "ui/desktop/admin_email/email_template_preview.h"
-#include "ui/desktop/admin_email/email_template_screen.h"
-#include "ui/desktop/admin_email/email_tool_screens.h"
+#include "ui/desktop/admin/frame/admin_dialog.h"
+#include "ui/desktop/admin/email/email_template_canvas.h"
+#include "ui/desktop/admin/email/email_template_preview.h"
+#include "ui/desktop/admin/email/email_template_screen.h"
+#include "ui/desktop/admin/email/email_tool_screens.h"
 
-#include "ui/desktop/admin/admin_card_waits.h"
+#include "ui/desktop/admin/frame/admin_card_waits.h"
 
 #include "support/async_test.h"
 #include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
 #include "support/flow_waits.h"
 #include "support/whole_app_window.h"
-#include "ui/desktop/admin_email/email_block_drop.h"
+#include "ui/desktop/admin/email/email_block_drop.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,18 +6,18 @@
 // sorts and searches the nexus report. Each action on a buyer's placed
 // order (or location) is then read back by that buyer or its seller.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/config/runtime_client.h"
 #include "core/router/router_providers.h"
 #include "core/utils/json.h"
 #include "core/theme/app_theme.h"
-#include "features/admin/admin_service.h"
-#include "ui/desktop/admin/admin_dialog.h"
-#include "ui/desktop/admin/admin_display.h"
-#include "ui/desktop/admin/admin_field.h"
-#include "ui/desktop/admin/admin_order_action_screens.h"
-#include "ui/desktop/admin/admin_order_lines_dialog.h"
+#include "features/admin/frame/admin_service.h"
+#include "ui/desktop/admin/frame/admin_dialog.h"
+#include "ui/desktop/admin/frame/admin_display.h"
+#include "ui/desktop/admin/frame/admin_field.h"
+#include "ui/desktop/admin/order_actions/admin_order_action_screens.h"
+#include "ui/desktop/admin/order_actions/admin_order_lines_dialog.h"
 
 #include "support/async_test.h"
 #include "support/backend_http_peer.h"

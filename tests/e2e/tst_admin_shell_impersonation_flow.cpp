@@ -7,16 +7,16 @@
 // reduced navigation and lands on "/home" from a super admin's location.
 // FERROLYN_SHOT_DIR=<dir> writes screenshots of the shell and the impersonation screen.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/network/app_network_state.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
-#include "features/admin/admin_navigation.h"
-#include "features/admin/impersonation.h"
+#include "features/admin/frame/admin_navigation.h"
+#include "features/admin/users/impersonation.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
-#include "ui/desktop/admin/admin_shell.h"
-#include "ui/desktop/admin/impersonate_screen.h"
+#include "ui/desktop/admin/frame/admin_shell.h"
+#include "ui/desktop/admin/users/impersonate_screen.h"
 #include "ui/desktop/chrome/status_overlays.h"
 
 #include "support/async_test.h"

@@ -7,17 +7,17 @@
 // CSV into the pre-approved addresses, fixes the error rows and saves, then
 // saves again past an address the backend holds already; adds a cohort.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
-#include "ui/desktop/admin/admin_dialog.h"
-#include "ui/desktop/admin/admin_field.h"
-#include "ui/desktop/admin/admin_form_dialog.h"
-#include "ui/desktop/admin/admin_grid_screens.h"
-#include "ui/desktop/admin/admin_pre_approved_screen.h"
-#include "ui/desktop/admin/admin_signups_screen.h"
-#include "ui/desktop/admin/admin_user_create_screen.h"
+#include "ui/desktop/admin/frame/admin_dialog.h"
+#include "ui/desktop/admin/frame/admin_field.h"
+#include "ui/desktop/admin/frame/admin_form_dialog.h"
+#include "ui/desktop/admin/users/admin_grid_screens.h"
+#include "ui/desktop/admin/users/admin_pre_approved_screen.h"
+#include "ui/desktop/admin/users/admin_signups_screen.h"
+#include "ui/desktop/admin/users/admin_user_create_screen.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
 #include "support/admin_dialog_driving.h"

@@ -7,19 +7,19 @@
 // caption and a title to the buyer's payment settings, and the buyer, in
 // help mode, hovering that page plays the video with them.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
-#include "ui/desktop/admin/admin_dialog.h"
-#include "ui/desktop/admin/admin_grid.h"
-#include "ui/desktop/admin/admin_hotspot_screen.h"
-#include "ui/desktop/admin/admin_video_mappings_screen.h"
+#include "ui/desktop/admin/frame/admin_dialog.h"
+#include "ui/desktop/admin/frame/admin_grid.h"
+#include "ui/desktop/admin/video/admin_hotspot_screen.h"
+#include "ui/desktop/admin/video/admin_video_mappings_screen.h"
 #include "core/platform/file_dialogs.h"
-#include "ui/desktop/admin/admin_form_dialog.h"
-#include "ui/desktop/admin/admin_video_dialog.h"
-#include "ui/desktop/admin/admin_video_form.h"
-#include "ui/desktop/admin/admin_video_screens.h"
+#include "ui/desktop/admin/frame/admin_form_dialog.h"
+#include "ui/desktop/admin/video/admin_video_dialog.h"
+#include "ui/desktop/admin/video/admin_video_form.h"
+#include "ui/desktop/admin/video/admin_video_screens.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/hover_video/hover_video_session.h"
 #include "ui/desktop/hover_video/hover_video_overlay.h"
@@ -31,8 +31,8 @@
 #include "support/dialog_answers.h"
 #include "support/flow_waits.h"
 #include "support/whole_app_window.h"
-#include "ui/desktop/admin/admin_card_waits.h"
-#include "ui/desktop/admin/admin_video_frames.h"
+#include "ui/desktop/admin/frame/admin_card_waits.h"
+#include "ui/desktop/admin/video/admin_video_frames.h"
 
 #include <QApplication>
 #include <QCheckBox>

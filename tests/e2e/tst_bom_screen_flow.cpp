@@ -11,7 +11,7 @@
 #include "tst_bom_to_quote_draft_parts/bill_products.h"
 #include "tst_bom_to_quote_draft_parts/bom_table_pdf.h"
 
-#include "app.h"
+#include "wiring/app.h"
 #include "core/common/app_dialog.h"
 #include "core/files/xlsx_reader.h"
 #include "core/platform/file_dialogs.h"

@@ -11,7 +11,7 @@
 #include "tst_bom_to_quote_draft_parts/bill_products.h"
 #include "tst_bom_to_quote_draft_parts/bom_table_pdf.h"
 
-#include "app_order_wiring.h"
+#include "wiring/app_order_wiring.h"
 #include "core/config/runtime_client.h"
 #include "core/network/api_client.h"
 #include "core/network/app_network_state.h"

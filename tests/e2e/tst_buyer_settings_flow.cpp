@@ -5,8 +5,8 @@
 // used to pay an order placed from the purchasing screen, and a buyer without
 // any location creating its first one through the address input.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "ui/desktop/buyer_settings/settings_menu_field.h"
 #include "features/account/account_notifiers.h"
 #include "core/common/app_dialog.h"

@@ -2,13 +2,13 @@
 // through Create User, signs out; the new seller signs in, passes the company
 // gate and claims an order, which lands in the seller's new company.
 
-#include "app.h"
+#include "wiring/app.h"
 #include "core/router/router_providers.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/seller_orders/seller_orders_notifier.h"
-#include "ui/desktop/admin/admin_dialog.h"
-#include "ui/desktop/admin/admin_field.h"
-#include "ui/desktop/admin/admin_user_create_screen.h"
+#include "ui/desktop/admin/frame/admin_dialog.h"
+#include "ui/desktop/admin/frame/admin_field.h"
+#include "ui/desktop/admin/users/admin_user_create_screen.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/seller_orders/claim_dialogs.h"
 #include "ui/desktop/seller_orders/onboarding_gate_dialog.h"

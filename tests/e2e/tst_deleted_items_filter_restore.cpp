@@ -4,7 +4,7 @@
 // rebuilds the list that holds the pill), and UNDELETE puts each back on the
 // server's draft lists.
 
-#include "app.h"
+#include "wiring/app.h"
 #include "core/realtime/realtime_channel_manager.h"
 #include "core/router/router_providers.h"
 #include "features/auth_onboarding/catalogue_holders.h"

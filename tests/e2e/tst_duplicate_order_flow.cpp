@@ -3,8 +3,8 @@
 // the order's address and shows the dialog; a typed Job/PO and a picked date
 // land in a new purchase draft with the order's lines, in "/create-po".
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/router/app_router.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"

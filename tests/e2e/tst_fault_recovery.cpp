@@ -5,9 +5,9 @@
 // session ended from elsewhere lands on the login screen with one message,
 // and a backend reset to a fresh data folder ends on a plain screen, not a loop.
 
-#include "app.h"
-#include "app_startup.h"
-#include "app_wiring.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
+#include "wiring/app_wiring.h"
 #include "core/common/app_dialog.h"
 #include "core/network/connectivity_signals.h"
 #include "core/network/network_providers.h"

@@ -4,8 +4,8 @@
 // server and the screen ends on what happened; a quantity changed while the
 // backend is away is never stored with the amount of the old quantity.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/network/connectivity_signals.h"
 #include "core/network/save_retry.h"
 #include "core/providers/core_providers.h"

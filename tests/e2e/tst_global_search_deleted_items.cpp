@@ -7,8 +7,8 @@
 // shows in Deleted Items; a deleted quote shows its lines in the order table
 // and UNDELETE puts it back; a seller's search opens an offered order.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/catalogue_holders.h"

@@ -3,9 +3,9 @@
 // sharing to two recipients, both exports, a seed with a bad ZIP, bulk delete
 // with undo, and renaming a saved search from the list.
 
-#include "app.h"
-#include "app_startup.h"
-#include "app_wiring.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
+#include "wiring/app_wiring.h"
 #include "core/network/network_providers.h"
 #include "core/platform/file_dialogs.h"
 #include "core/router/router_providers.h"

@@ -4,9 +4,9 @@
 // server holds once the quote screen is left; a search being built survives a
 // logout, and the next buyer's new PO opens on that buyer's own address.
 
-#include "app.h"
-#include "app_startup.h"
-#include "app_wiring.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
+#include "wiring/app_wiring.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/catalogue_holders.h"

@@ -2,9 +2,9 @@
 // token refresh, logout and a backend that goes away, driven through the
 // app's own widgets and holders.
 
-#include "app.h"
-#include "app_startup.h"
-#include "app_wiring.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
+#include "wiring/app_wiring.h"
 #include "core/network/api_client.h"
 #include "core/network/app_network_state.h"
 #include "core/network/service_config.h"

@@ -5,8 +5,8 @@
 // its order and marks it read; closing the panel marks the shown rows read;
 // a forced logout returns to "/login".
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/network/api_client.h"
 #include "core/network/app_network_state.h"
 #include "core/router/router_providers.h"

@@ -4,8 +4,8 @@
 // one thanked; the post-login terms with the PDF, Disagree and Agree; the
 // account-setup card's CONTINUE; and an invitation to two colleagues.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/common/app_dialog.h"
 #include "core/platform/file_dialogs.h"
 #include "core/router/router_providers.h"

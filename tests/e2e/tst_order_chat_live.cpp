@@ -4,8 +4,8 @@
 // connection) sees it live and downloads the file, and the seller's bold
 // answer appears in the buyer's panel live. Screenshots at 1366 and 1920.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/async/async.h"
 #include "core/platform/file_dialogs.h"
 #include "core/router/router_providers.h"

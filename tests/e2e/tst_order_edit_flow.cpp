@@ -15,8 +15,8 @@
 // confirmation is saved as a PDF. The list's date groups turn around with
 // the sort pill.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/network/network_seams.h"
 #include "core/router/app_router.h"
 #include "core/services/file_storage_download.h"

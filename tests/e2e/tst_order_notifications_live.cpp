@@ -7,8 +7,8 @@
 // order and the buyer's chat message on it. Each notification reaches the
 // bell and the desktop once.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/login_auth_notifier.h"

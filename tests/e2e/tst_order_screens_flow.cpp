@@ -8,8 +8,8 @@
 // its sales tax 0; and on Quoting a quote is converted, its header confirmed,
 // a payment chosen and the order placed, landing in order management on it.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/router/router_providers.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_theme.h"

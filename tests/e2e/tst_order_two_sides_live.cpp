@@ -18,8 +18,8 @@
 // Last the seller cancels a claimed order, which goes back to the buyer
 // unclaimed. Screenshots at 1366 and 1920.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/navigation/deep_link_listener.h"
 #include "core/network/network_seams.h"
 #include "core/router/router_providers.h"

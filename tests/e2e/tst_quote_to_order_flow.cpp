@@ -4,9 +4,9 @@
 // same buyer with a container and a realtime connection of its own, whose
 // draft list follows A's drafts through the buyer's topic alone.
 
-#include "app.h"
-#include "app_startup.h"
-#include "app_wiring.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
+#include "wiring/app_wiring.h"
 #include "core/config/runtime_client.h"
 #include "core/network/api_client.h"
 #include "core/network/app_network_state.h"

@@ -3,9 +3,9 @@
 // deletes through the buyer's realtime topic alone; another user's changes
 // never reach it.
 
-#include "app.h"
-#include "app_startup.h"
-#include "app_wiring.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
+#include "wiring/app_wiring.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/catalogue_holders.h"

@@ -9,8 +9,8 @@
 // live, and the other seller signed in to
 // the app with their own badge list and the address-and-phone gate.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/router/app_router.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"

@@ -6,8 +6,8 @@
 // fields) and a remittance-only edit calls neither the vault nor the payment
 // service. The app's log output of the funding save holds no bank number.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/common/app_dialog.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"

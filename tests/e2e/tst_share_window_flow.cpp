@@ -5,8 +5,8 @@
 // double SEND mails once. (Sharing prices from the price search through the
 // same window is driven in tst_instant_price_search_actions.)
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/network/api_client.h"
 #include "core/network/network_providers.h"
 #include "core/router/app_router.h"

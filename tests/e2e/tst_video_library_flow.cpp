@@ -10,11 +10,11 @@
 // back to the main player. With FERROLYN_SHOT_DIR set, the playing library is saved at
 // 1366 and 1920 wide.
 
-#include "app.h"
+#include "wiring/app.h"
 #include "core/router/router_providers.h"
 #include "features/video_library/video_library_data.h"
 #include "features/hover_video/hover_video_session.h"
-#include "ui/desktop/admin/video_library_preview_dialog.h"
+#include "ui/desktop/admin/video/video_library_preview_dialog.h"
 #include "ui/desktop/bom_extractor/parts/bom_left_sidebar.h"
 #include "ui/desktop/video_library/mobile_share_sheet.h"
 #include "ui/desktop/video_library/mobile_video_detail.h"

@@ -3,8 +3,8 @@
 // (closing deletes the screen that holds the button), and the header moves
 // and maximises the frameless window.
 
-#include "app.h"
-#include "app_startup.h"
+#include "wiring/app.h"
+#include "wiring/app_startup.h"
 #include "core/router/router_providers.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "core/theme/app_theme.h"

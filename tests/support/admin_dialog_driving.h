@@ -4,8 +4,8 @@
 // end-to-end tests.
 
 #include "support/flow_waits.h"
-#include "ui/desktop/admin/admin_dialog.h"
-#include "ui/desktop/admin/admin_field.h"
+#include "ui/desktop/admin/frame/admin_dialog.h"
+#include "ui/desktop/admin/frame/admin_field.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "support/whole_app_window.h"
 
-#include "app_startup.h"
-#include "app_wiring.h"
+#include "wiring/app_startup.h"
+#include "wiring/app_wiring.h"
 #include "core/router/app_router.h"
 #include "core/router/router_providers.h"
 #include "core/theme/app_theme.h"

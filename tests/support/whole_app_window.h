@@ -3,7 +3,7 @@
 // The whole app as the runner shows it, for end-to-end tests against the
 // local backend process.
 
-#include "app.h"
+#include "wiring/app.h"
 
 #include <QLineEdit>
 #include <QSize>

@@ -1,4 +1,4 @@
-#include "features/admin/impersonation.h"
+#include "features/admin/users/impersonation.h"
 #include "features/auth_onboarding/auth_feature_registry.h"
 
 #include "core/config/runtime_client.h"

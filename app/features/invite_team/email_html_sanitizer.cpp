@@ -1,6 +1,6 @@
 #include "features/invite_team/email_html_sanitizer.h"
 
-#include "features/admin_email/gumbo_arena.h"
+#include "features/admin/email/gumbo_arena.h"
 
 #include <gumbo.h>
 

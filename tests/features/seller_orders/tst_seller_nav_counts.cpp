@@ -1,4 +1,4 @@
-#include "app_shell_context.h"
+#include "wiring/app_shell_context.h"
 
 #include "core/config/runtime_client.h"
 #include "features/seller_orders/seller_orders_notifier.h"

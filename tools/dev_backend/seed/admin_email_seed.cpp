@@ -1,6 +1,6 @@
 #include "seed/admin_email_seed.h"
 
-#include "features/admin_email/email_template_editor.h"
+#include "features/admin/email/email_template_editor.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "server/backend.h"
 
-#include "features/admin/admin_navigation.h"
+#include "features/admin/frame/admin_navigation.h"
 
 #include <QRegularExpression>
 

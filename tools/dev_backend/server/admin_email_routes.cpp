@@ -4,7 +4,7 @@
 // catalogue, and broadcasts that become in-app notifications of each
 // recipient. Every route is behind `adminRoute`.
 
-#include "features/admin_email/email_template_naming.h"
+#include "features/admin/email/email_template_naming.h"
 #include "seed/admin_email_seed.h"
 #include "seed/notification_seed.h"
 #include "server/admin_guard.h"

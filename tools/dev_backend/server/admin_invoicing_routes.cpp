@@ -15,8 +15,8 @@
 #include "server/storage_objects.h"
 
 #include "core/utils/number_text.h"
-#include "features/admin/edit_lines_bundle_fee.h"
-#include "features/admin/split_invoice_pricing.h"
+#include "features/admin/invoicing/edit_lines_bundle_fee.h"
+#include "features/admin/invoicing/split_invoice_pricing.h"
 #include "server/admin_catalog_store.h"
 #include "seed/admin_invoicing_seed.h"
 #include "seed/seed_data.h"
