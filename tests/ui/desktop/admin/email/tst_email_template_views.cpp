@@ -11,7 +11,7 @@
 #include "ui/desktop/admin/email/email_template_screen.h"
 #include "ui/desktop/primitives/snack_bar.h"
 
-#include "../../app_window_tree.h"
+#include "ui/app_window_tree.h"
 
 #include <QApplication>
 #include <QClipboard>

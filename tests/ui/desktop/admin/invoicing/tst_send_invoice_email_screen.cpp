@@ -5,6 +5,7 @@
 
 #include "ui/desktop/admin/invoicing/send_invoice_email_screen.h"
 
+#include "core/network/app_network_state.h"
 #include "core/network/service_config.h"
 #include "core/providers/provider.h"
 #include "core/theme/app_theme.h"

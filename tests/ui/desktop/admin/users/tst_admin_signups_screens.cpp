@@ -15,6 +15,8 @@
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/shared/text_controller.h"
 
+#include "ui/desktop/admin/frame/admin_form_driving.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -40,35 +42,14 @@ AdminPendingUser signUp(bool showPassword)
     return u;
 }
 
-AdminDialogButton* openDialogButton(const QString& label)
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || !qobject_cast<AdminDialogCard*>(w))
-            continue;
-        for (auto* b : w->findChildren<AdminDialogButton*>())
-            if (b->text() == label && b->isVisible())
-                return b;
-    }
-    return nullptr;
-}
 
+// Whether a label of `w`'s window shows `text`.
 bool windowShows(QWidget* w, const QString& text)
 {
     for (QLabel* label : w->window()->findChildren<QLabel*>())
         if (label->text() == text && label->isVisible())
             return true;
     return false;
-}
-
-template <typename T>
-T* openForm()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && qobject_cast<AdminFormDialog*>(w))
-            if (T* form = w->findChild<T*>())
-                return form;
-    }
-    return nullptr;
 }
 
 } // namespace

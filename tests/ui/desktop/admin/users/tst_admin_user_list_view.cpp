@@ -16,6 +16,8 @@
 #include "ui/shared/text_controller.h"
 #include "ui/desktop/primitives/form_input_field.h"
 
+#include "ui/desktop/admin/frame/admin_form_driving.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -52,28 +54,6 @@ Json usersReply()
     return Json{{"items", items}, {"meta", Json{{"total", 12}}}};
 }
 
-AdminDialogButton* openDialogButton(const QString& label)
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || !qobject_cast<AdminDialogCard*>(w))
-            continue;
-        for (auto* b : w->findChildren<AdminDialogButton*>())
-            if (b->text() == label && b->isVisible())
-                return b;
-    }
-    return nullptr;
-}
-
-template <typename T>
-T* openForm()
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && qobject_cast<AdminFormDialog*>(w))
-            if (T* form = w->findChild<T*>())
-                return form;
-    }
-    return nullptr;
-}
 
 } // namespace
 
