@@ -315,19 +315,21 @@ void OrderMainPanel::showDetail(const std::shared_ptr<const OrderManagementSelec
     if (detail && detail != m_shown)
         detailArrived(detail);
     // A new value of the order on screen (a live update, or the order read
-    // again) builds the pane anew: the field being typed in keeps the focus
-    // and its caret in the new pane.
-    const std::optional<omp::FocusCarry> carry =
-        detail && m_shown && detail->id == m_shown->id ? omp::focusInside(m_pane)
-                                                       : std::nullopt;
+    // again) updates the pane in place when its mode and lines stay, else
+    // builds it anew; either way the field being typed in keeps the focus and
+    // its caret.
+    const bool sameOrder = detail && m_shown && detail->id == m_shown->id;
+    const std::optional<omp::FocusCarry> carry = sameOrder ? omp::focusInside(m_pane) : std::nullopt;
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     m_shown = detail;
-    if (m_pane) {
-        m_stack->removeWidget(m_pane);
-        m_pane->deleteLater();
-        m_pane = nullptr;
-    }
-    if (!detail)
+    if (!detail) {
+        if (m_pane) {
+            m_stack->removeWidget(m_pane);
+            m_pane->deleteLater();
+            m_pane = nullptr;
+        }
         return;
+    }
     QPointer<OrderMainPanel> self(this);
     auto onDownload = [self, c = m_guarded, detail](const QString& kind) {
         if (!self || !c)
@@ -338,11 +340,19 @@ void OrderMainPanel::showDetail(const std::shared_ptr<const OrderManagementSelec
     const QSet<QString> units = m_container.read(fourDecimalUnitsProvider).state();
     OrderDetailPaneInputs inputs = orderMainPanelInputs(*detail, m_isSeller, units, std::move(onDownload));
     decorate(inputs, detail);
-    m_pane = new OrderManagementOrderDetail(std::move(inputs), m_container.read(schedulerProvider), &m_container);
-    m_pane->setObjectName(QStringLiteral("orderMainPanelDetail"));
-    m_stack->addWidget(m_pane);
+    if (sameOrder && m_pane && m_pane->canUpdateInPlace(inputs)) {
+        m_pane->updateInPlace(std::move(inputs));
+    } else {
+        if (m_pane) {
+            m_stack->removeWidget(m_pane);
+            m_pane->deleteLater();
+        }
+        m_pane = new OrderManagementOrderDetail(std::move(inputs), m_container.read(schedulerProvider), &m_container);
+        m_pane->setObjectName(QStringLiteral("orderMainPanelDetail"));
+        m_stack->addWidget(m_pane);
+    }
     m_stack->setCurrentWidget(m_pane);
-    if (carry)
+    if (carry && (!focused || QApplication::focusWidget() != focused))
         omp::restoreFocus(m_pane, *carry);
 }
 
