@@ -15,14 +15,17 @@ namespace ferrolyn {
 
 namespace order_detail_pane_detail {
 
-// Puts `next` where `old` is in `holder`'s layout; `old` goes at the next turn
-// (a press inside it may still be under way).
+// Puts `next` where `old` is in `holder`'s layout; `old` stays hidden in place
+// until the next turn (a press inside it may still be under way, a popup may
+// still be anchored to it). `next` shows at once: a child the layout would
+// show later leaves the holder short meanwhile, which would pull a scroll
+// position inside it back.
 void replaceIn(QWidget* holder, QWidget* old, QWidget* next)
 {
     next->setParent(holder);
     delete holder->layout()->replaceWidget(old, next);
+    next->show();
     old->hide();
-    old->setParent(nullptr);
     old->deleteLater();
 }
 
@@ -56,9 +59,11 @@ bool OrderManagementOrderDetail::showsPreview() const
 
 bool OrderManagementOrderDetail::canUpdateInPlace(const OrderDetailPaneInputs& in) const
 {
-    const bool preview = in.isSeller || (in.buyerDisputeLines && !in.isEditMode);
+    // Edit mode follows its working copy through updateEditHeader and the
+    // table's own inputs; a new pane there starts its header form afresh.
+    const bool preview = in.isSeller || in.buyerDisputeLines;
     const bool filter = !in.isSeller && in.showDisputeFilter;
-    return in.isSeller == m_in.isSeller && in.isEditMode == m_in.isEditMode && preview == showsPreview()
+    return !in.isEditMode && !m_in.isEditMode && in.isSeller == m_in.isSeller && preview == showsPreview()
         && filter == (m_filter != nullptr) && (!filter || in.disputeFilter == m_in.disputeFilter);
 }
 
@@ -73,13 +78,8 @@ void OrderManagementOrderDetail::updateInPlace(OrderDetailPaneInputs inputs)
     m_topContent = buildTopBlock();
     odp::replaceIn(m_top, oldTop, m_topContent);
 
-    // The edit form takes the values in place, keeping its focus and caret.
-    if (m_editForm && m_in.isEditMode) {
-        m_editForm->setInputs(orderPaneEditHeaderInputs(m_in));
-    } else {
-        QWidget* oldHeader = m_header;
-        odp::replaceIn(m_headerBlock, oldHeader, buildHeader());
-    }
+    QWidget* oldHeader = m_header;
+    odp::replaceIn(m_headerBlock, oldHeader, buildHeader());
     QWidget* oldTrails = m_trails;
     odp::replaceIn(m_headerBlock, oldTrails, buildTrails());
 
@@ -95,7 +95,7 @@ void OrderManagementOrderDetail::updateInPlace(OrderDetailPaneInputs inputs)
 
 QWidget* OrderManagementOrderDetail::buildTopBlock()
 {
-    auto* top = new QWidget;
+    auto* top = new QWidget(m_top);
     auto* col = new QVBoxLayout(top);
     col->setContentsMargins(m_scale->px(16), 0, m_scale->px(16), 0);
     col->setSpacing(0);
@@ -181,6 +181,7 @@ void OrderManagementOrderDetail::updateEditHeader(const OrderDetailPaneInputs& i
 QWidget* OrderManagementOrderDetail::buildHeaderBlock()
 {
     auto* block = new QWidget;
+    m_headerBlock = block;
     auto* col = new QVBoxLayout(block);
     col->setContentsMargins(m_scale->px(16), 0, m_scale->px(16), 0);
     col->setSpacing(0);
@@ -195,6 +196,7 @@ QWidget* OrderManagementOrderDetail::buildHeader()
     m_editForm = nullptr;
     if (m_in.sellerCancellationDispute) {
         m_header = m_in.sellerCancellationDispute;
+        m_header->setParent(m_headerBlock);
         // The seller's trails belong to the header it replaces.
         delete m_in.deliverByCard;
         delete m_in.deliverToCard;
@@ -211,9 +213,9 @@ QWidget* OrderManagementOrderDetail::buildHeader()
         h.addressText = formatSellerHeaderAddress(m_in.deliveryAddress);
         h.deliverByCard = m_in.deliverByCard;
         h.deliverToCard = m_in.deliverToCard;
-        m_header = new SellerOrderHeaderInfo(std::move(h));
+        m_header = new SellerOrderHeaderInfo(std::move(h), m_headerBlock);
     } else if (m_in.isEditMode) {
-        m_editForm = new OrderDetailsEditMode(orderPaneEditHeaderInputs(m_in));
+        m_editForm = new OrderDetailsEditMode(orderPaneEditHeaderInputs(m_in), m_headerBlock);
         m_header = m_editForm;
     } else {
         OrderDetailsReadOnlyInputs h;
@@ -228,14 +230,14 @@ QWidget* OrderManagementOrderDetail::buildHeader()
         h.deliverToDisputeOpen = m_in.deliverToDisputeOpen;
         h.deliveryDateFieldFocused = m_in.deliveryDateFieldFocused;
         h.deliveryAddressFieldFocused = m_in.deliveryAddressFieldFocused;
-        m_header = new OrderDetailsReadOnly(std::move(h));
+        m_header = new OrderDetailsReadOnly(std::move(h), m_headerBlock);
     }
     return m_header;
 }
 
 QWidget* OrderManagementOrderDetail::buildTrails()
 {
-    m_trails = new QWidget;
+    m_trails = new QWidget(m_headerBlock);
     auto* col = new QVBoxLayout(m_trails);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

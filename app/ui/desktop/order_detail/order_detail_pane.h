@@ -103,13 +103,13 @@ public:
     ~OrderManagementOrderDetail() override;
 
     const OrderDetailPaneInputs& inputs() const { return m_in; }
-    // Whether `inputs` can be shown by updating this pane: the same role, mode,
-    // kind of lines and dispute filter.
+    // Whether `inputs` can be shown by updating this pane: both read-only, the
+    // same role, kind of lines and dispute filter.
     bool canUpdateInPlace(const OrderDetailPaneInputs& inputs) const;
     // Shows `inputs` without building the pane again: the lines keep their rows
-    // and dispute tiles (a counter being entered), the edit form and both
-    // scroll positions stay; the cards, the menu row, the read-only header and
-    // the trails are built anew in their places.
+    // and dispute tiles (a counter being entered) and both scroll positions
+    // stay; the cards, the menu row, the header and the trails are built anew
+    // in their places.
     void updateInPlace(OrderDetailPaneInputs inputs);
     // A bounded pane scrolls its header and lines in the shell; an unbounded one as a whole.
     void setBoundedHeight(bool bounded);
