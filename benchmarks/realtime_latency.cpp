@@ -8,8 +8,11 @@
 // repainted with the change:
 //   offer    a buyer's checkout            -> the seller's offered list holds the order
 //   claim    a seller claims an order      -> the buyer's order names the seller
-//   counter  the seller counters a line    -> the buyer's open order shows the counter
+//   counter  the seller counters a line    -> the buyer's open order shows the counter on the line's tile
 //   chat     the seller sends a message    -> the buyer's open thread shows it
+// Each run opens another of the seller's claimed orders on the buyer's side
+// with a fresh line change of the buyer's, so that a counter lands on a trail
+// as short as a real order's (one line's trail grown over all runs would not be).
 // Beside each: when the backend sent the broadcast, when a plain websocket
 // client of the driver received it (the websocket's own round trip), and how
 // many requests the receiving app made from the action until a second after
@@ -29,6 +32,9 @@
 #include "features/order_management/providers/order_management_rows.h"
 #include "features/order_management/providers/order_management_selection.h"
 #include "features/seller_orders/seller_orders_notifier.h"
+#include "ui/desktop/line_items/read_only/order_preview.h"
+#include "ui/desktop/order_detail/order_detail_pane.h"
+#include "ui/desktop/order_management/main_panel/order_main_panel.h"
 #include "ui/desktop/order_management/order_management_view.h"
 #include "ui/desktop/vendor_chat/vendor_chat_panel.h"
 
@@ -90,7 +96,7 @@ void say(const QByteArray& line)
 
 class Receiver : public QObject {
 public:
-    Receiver(QString role, QString orderId) : m_role(std::move(role)), m_orderId(std::move(orderId)) {}
+    explicit Receiver(QString role) : m_role(std::move(role)) {}
 
     // Empty when signed in and on the screen the runs watch.
     QString start()
@@ -119,13 +125,23 @@ public:
         container().read(appRouterProvider).go(QStringLiteral("/order-management"));
         if (!QTest::qWaitFor([&] { return m_window->findChild<OrderManagementView*>() != nullptr; }, kStepMs))
             return QStringLiteral("order management did not open");
+        return QString();
+    }
+
+    // Selects `orderId` and waits until its lines and its chat show; empty when they do.
+    QString open(const QString& orderId)
+    {
+        m_orderId = orderId;
         runTask(selectOrderManagementOrder(container(), m_orderId), kStepMs);
+        if (!QTest::qWaitFor([&] { return shownPane() != nullptr; }, kStepMs))
+            return QStringLiteral("order %1 did not show").arg(orderId);
         if (!QTest::qWaitFor([&] {
                 auto* panel = chatPanel();
                 return panel && panel->inputs().canCompose;
             }, kStepMs))
-            return QStringLiteral("the order's chat did not open");
+            return QStringLiteral("the chat of order %1 did not open").arg(orderId);
         // When the holders under the screen change, for the breakdown of a run.
+        m_watches.clear();
         auto mark = [this](const char* name) { return [this, name](const auto&...) { m_marks[name] = nowNs(); }; };
         m_watches.push_back(container().read(orderManagementRawOrdersProvider).listen(mark("rows")));
         m_watches.push_back(container().read(orderDetailRowProvider(m_orderId)).listen(mark("detail-row")));
@@ -133,7 +149,7 @@ public:
         return QString();
     }
 
-    // One command a line on standard input: "offer", "claim PO", "counter LINE COUNT", "chat TEXT".
+    // One command a line on standard input: "open ORDER", "offer", "claim PO", "counter LINE QTY", "chat TEXT".
     void listen()
     {
         m_stdin = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
@@ -160,6 +176,17 @@ public:
 private:
     ProviderContainer& container() const { return m_root->container(); }
     QString location() const { return m_root ? container().read(appRouterProvider).location() : QString(); }
+    // The centre pane once it shows the open order's detail.
+    OrderManagementOrderDetail* shownPane() const
+    {
+        auto* view = m_window->findChild<OrderManagementView*>();
+        if (!view || !view->mainPanel() || container().read(selectedOrderManagementIdProvider).state() != m_orderId)
+            return nullptr;
+        const auto& detail = container().read(orderManagementSelectedOrderDetailProvider).state().detail;
+        OrderManagementOrderDetail* pane = view->mainPanel()->detailPane();
+        return detail.hasData() && detail.value && detail.value->id == m_orderId && pane && pane->isVisible() ? pane
+                                                                                                            : nullptr;
+    }
     VendorChatPanel* chatPanel() const
     {
         for (auto* panel : m_window->findChildren<VendorChatPanel*>())
@@ -177,7 +204,10 @@ private:
             qApp->quit();
             return;
         }
-        if (verb == QLatin1String("offer")) {
+        if (verb == QLatin1String("open")) {
+            const QString failed = open(rest);
+            say(failed.isEmpty() ? QByteArray("opened") : "error " + failed.toUtf8());
+        } else if (verb == QLatin1String("offer")) {
             QSet<QString> known;
             for (const SellerOrder& o : container().read(sellerOrdersProvider).state().orders)
                 known.insert(o.buyerPoNumber);
@@ -198,23 +228,17 @@ private:
                 return false;
             });
         } else if (verb == QLatin1String("counter")) {
+            // The line's dispute tile in the centre pane holds the seller's counter.
             const int poLine = rest.section(QLatin1Char(' '), 0, 0).toInt();
-            const std::size_t count = rest.section(QLatin1Char(' '), 1, 1).toULongLong();
-            watch(verb, [this, poLine, count] {
-                const auto& state = container().read(orderDetailRowProvider(m_orderId)).state();
-                if (!state.row.hasData() || !state.row.value)
+            const double qty = rest.section(QLatin1Char(' '), 1, 1).toDouble();
+            watch(verb, [this, poLine, qty] {
+                OrderManagementOrderDetail* pane = shownPane();
+                DisputeLineTile* tile = pane && pane->preview() ? pane->preview()->disputeTileFor(poLine) : nullptr;
+                if (!tile || !tile->isVisible())
                     return false;
-                const Json& row = *state.row.value;
-                const auto items = row.find("cart_items");
-                if (items == row.end() || !items->is_array())
-                    return false;
-                for (const Json& item : *items) {
-                    if (text(item, "po_line").toInt() != poLine)
-                        continue;
-                    const auto trail = item.find("line_dispute_counter");
-                    return trail != item.end() && trail->is_array() && trail->size() >= count;
-                }
-                return false;
+                const DisputeLineInfo& dispute = tile->inputs().dispute;
+                return dispute.createdBy.value_or(QString()).toUpper() == QLatin1String("SELLER")
+                    && dispute.latestQty == qty;
             });
         } else if (verb == QLatin1String("chat")) {
             watch(verb, [this, message = rest] {
@@ -427,6 +451,14 @@ public:
                 return s.at;
         return std::nullopt;
     }
+    // When `user` last made a request (0 for never).
+    qint64 lastRequestOf(qint64 user) const
+    {
+        for (auto it = m_requests.rbegin(); it != m_requests.rend(); ++it)
+            if (it->user == user)
+                return it->at;
+        return 0;
+    }
     // The user of the last request (the one just made).
     qint64 lastUser() const { return m_requests.empty() ? 0 : m_requests.back().user; }
 
@@ -464,6 +496,11 @@ double percentile(std::vector<double> values, double p)
     return values[lo] + (values[hi] - values[lo]) * (rank - double(lo));
 }
 
+// An order the buyer's app opens for one run.
+struct OpenOrder {
+    QString id, buyerPo, sellerPo, channel;
+};
+
 class Driver {
 public:
     Driver(int runs, QString keepTrace, QString backendExe)
@@ -496,37 +533,29 @@ public:
             return fail(QStringLiteral("the buyer has no saved delivery address"));
         m_address = addresses[0];
 
-        // The buyer's seeded order with a line change waiting for the seller, and its chat.
-        const Json orders = m_buyer->get(QStringLiteral("buyer/orders")).second;
+        // The seller's claimed orders, one a run for the counter and the chat; the other seller claims the rest.
+        std::vector<OpenOrder> opened;
+        for (const Json& row : m_buyer->get(QStringLiteral("buyer/orders")).second)
+            if (text(row, "buyer_internal_po").startsWith(QLatin1String("Load order"))
+                && !text(row, "seller_po_number").isEmpty())
+                opened.push_back({text(row, "id"), text(row, "buyer_po_number"), text(row, "seller_po_number"), {}});
         QStringList claimable;
-        for (const Json& row : orders) {
-            if (text(row, "buyer_internal_po") == QLatin1String("Line change pending")) {
-                m_orderId = text(row, "id");
-                m_buyerPo = text(row, "buyer_po_number");
-                m_sellerPo = text(row, "seller_po_number");
-            }
-        }
         for (const Json& row : m_otherSeller->get(QStringLiteral("orders/seller/available")).second)
             if (text(row, "buyer_internal_po").startsWith(QLatin1String("Load order"))
                 && text(row, "claimed_by") == QLatin1String("READY_TO_CLAIM"))
                 claimable << text(row, "buyer_po_number");
-        if (m_orderId.isEmpty() || m_sellerPo.isEmpty())
-            return fail(QStringLiteral("the seeded \"Line change pending\" order is missing"));
+        if (int(opened.size()) < m_runs)
+            return fail(QStringLiteral("only %1 claimed orders for %2 runs").arg(opened.size()).arg(m_runs));
         if (claimable.size() < m_runs)
             return fail(QStringLiteral("only %1 claimable orders for %2 runs").arg(claimable.size()).arg(m_runs));
-        const Json channel = m_buyer->post(QStringLiteral("chat/start-chat"), Json{{"reference_id", toStd(m_buyerPo)}}).second;
-        m_channel = text(channel, "channel_id");
-        if (m_channel.isEmpty())
-            return fail(QStringLiteral("no chat channel for %1").arg(m_buyerPo));
 
         if (!m_wire.open(base, m_backend->publishableKey())
             || !m_wire.join(QStringLiteral("po-claims:") + kDemoTenant, m_seller->token())
-            || !m_wire.join(buyerTopic(), m_buyer->token())
-            || !m_wire.join(QStringLiteral("chat:") + m_channel, m_buyer->token()))
+            || !m_wire.join(buyerTopic(), m_buyer->token()))
             return fail(QStringLiteral("the websocket client could not join its topics"));
 
         ReceiverProcess seller(QStringLiteral("seller"), {}, *m_backend);
-        ReceiverProcess buyer(QStringLiteral("buyer"), {QStringLiteral("--order"), m_orderId}, *m_backend);
+        ReceiverProcess buyer(QStringLiteral("buyer"), {}, *m_backend);
         for (const auto& [who, name] : {std::pair{&seller, "seller"}, std::pair{&buyer, "buyer"}}) {
             const QByteArray ready = who->next(kStepMs * 2);
             if (ready != "ready")
@@ -551,25 +580,23 @@ public:
                 return fail(m_error + QStringLiteral("\n") + buyer.errorLog());
             samples["claim"].push_back(*claim);
 
-            // The seller's counter, then the buyer's answer, so that the next round is the seller's turn again.
-            const std::size_t trail = counterTrail(*m_seller, QStringLiteral("seller/orders/") + m_orderId).size();
-            const Json latest = counterTrail(*m_seller, QStringLiteral("seller/orders/") + m_orderId).back();
-            auto counter = timed(buyer, m_buyerId, QStringLiteral("counter 2 %1").arg(trail + 1), buyerTopic(), [&] {
-                return m_seller->post(QStringLiteral("orders/dispute"), lineCounter(m_sellerPo, latest, 20 + i % 7));
+            // The run's order: the buyer asks for another quantity on its first line and opens it with its chat.
+            OpenOrder& order = opened[std::size_t(i)];
+            if (!openOrder(buyer, order))
+                return fail(m_error + QStringLiteral("\n") + buyer.errorLog());
+            const Json latest = counterTrail(*m_seller, QStringLiteral("seller/orders/") + order.id).back();
+            const int qty = 20 + i;
+            auto counter = timed(buyer, m_buyerId, QStringLiteral("counter 1 %1").arg(qty), buyerTopic(), [&] {
+                return m_seller->post(QStringLiteral("orders/dispute"), lineCounter(order.sellerPo, latest, qty));
             });
             if (!counter)
                 return fail(m_error + QStringLiteral("\n") + buyer.errorLog());
             samples["counter"].push_back(*counter);
-            const Json mine = counterTrail(*m_buyer, QStringLiteral("buyer/orders/") + m_orderId).back();
-            buyer.send(QByteArray("counter 2 ") + QByteArray::number(qulonglong(trail + 2)));
-            m_buyer->post(QStringLiteral("orders/dispute"), lineCounter(m_buyerPo, mine, 30 + i % 7));
-            if (!waitSeen(buyer))
-                return fail(m_error + QStringLiteral("\n") + buyer.errorLog());
 
             const QString message = QStringLiteral("Latency check %1").arg(i + 1);
-            auto chat = timed(buyer, m_buyerId, QStringLiteral("chat ") + message, QStringLiteral("chat:") + m_channel, [&] {
+            auto chat = timed(buyer, m_buyerId, QStringLiteral("chat ") + message, QStringLiteral("chat:") + order.channel, [&] {
                 return m_seller->post(QStringLiteral("chat/send-message"),
-                               Json{{"channel_id", toStd(m_channel)}, {"text", toStd(message)}});
+                               Json{{"channel_id", toStd(order.channel)}, {"text", toStd(message)}});
             });
             if (!chat)
                 return fail(m_error + QStringLiteral("\n") + buyer.errorLog());
@@ -615,11 +642,12 @@ private:
         return body;
     }
 
+    // The first line's trail.
     static Json counterTrail(BackendHttpPeer& peer, const QString& path)
     {
         const Json detail = peer.get(path).second;
         for (const Json& item : detail.value("cart_items", Json::array()))
-            if (text(item, "po_line") == QLatin1String("2"))
+            if (text(item, "po_line") == QLatin1String("1"))
                 return item.value("line_dispute_counter", Json::array());
         return Json::array();
     }
@@ -627,23 +655,45 @@ private:
     static Json lineCounter(const QString& po, const Json& latest, int qty)
     {
         return Json{{"po_number", toStd(po)},
-                    {"order_line_level", Json::array({Json{{"po_line", 2},
+                    {"order_line_level", Json::array({Json{{"po_line", 1},
                                                            {"action", "counter"},
                                                            {"qty", qty},
                                                            {"counter_id", latest.value("counter_id", Json())}}})}};
     }
 
-    bool waitSeen(ReceiverProcess& receiver)
+    // The buyer's quantity change on the first line of `order`, then the order
+    // and its chat open in the buyer's app; false with `m_error` set.
+    bool openOrder(ReceiverProcess& buyer, OpenOrder& order)
     {
-        for (;;) {
-            const QByteArray line = receiver.next(kWatchMs + 5000);
-            if (line.startsWith("seen "))
-                return true;
-            if (!line.startsWith("watching ")) {
-                m_error = QStringLiteral("receiver said: ") + QString::fromUtf8(line);
-                return false;
-            }
+        const Json change{{"po_number", toStd(order.buyerPo)},
+                          {"order_line_level", Json::array({Json{{"po_line", 1}, {"qty", 90}}})}};
+        if (const auto [status, reply] = m_buyer->post(QStringLiteral("orders/dispute"), change); status != 200) {
+            m_error = QStringLiteral("the line change of %1 answered %2 %3")
+                          .arg(order.buyerPo).arg(status).arg(QString::fromUtf8(dumpJson(reply)));
+            return false;
         }
+        const Json channel = m_buyer->post(QStringLiteral("chat/start-chat"), Json{{"reference_id", toStd(order.buyerPo)}}).second;
+        order.channel = text(channel, "channel_id");
+        if (order.channel.isEmpty() || !m_wire.join(QStringLiteral("chat:") + order.channel, m_buyer->token())) {
+            m_error = QStringLiteral("no chat channel for %1").arg(order.buyerPo);
+            return false;
+        }
+        buyer.send("open " + order.id.toUtf8());
+        const QByteArray reply = buyer.next(kStepMs);
+        if (reply != "opened") {
+            m_error = QStringLiteral("open %1: receiver said: %2").arg(order.id, QString::fromUtf8(reply));
+            return false;
+        }
+        // The opening's own requests (the detail, the chat, its catch-up once its
+        // channel is joined and the quiet re-fetch a re-join asks for, which
+        // waits 2 s) are over when the app has been quiet for longer than that.
+        constexpr qint64 kQuietNs = 2'500'000'000;
+        const qint64 until = nowNs() + qint64(kWatchMs) * 1'000'000;
+        do {
+            QTest::qWait(200);
+            m_trace->reload();
+        } while (nowNs() - m_trace->lastRequestOf(m_buyerId) < kQuietNs && nowNs() < until);
+        return true;
     }
 
     // Asks `receiver` to watch for `command`, runs `act`, and reads the times.
@@ -692,7 +742,9 @@ private:
                 if (kv.size() == 2)
                     marks << QStringLiteral("%1 %2").arg(QString::fromUtf8(kv[0])).arg(double(kv[1].toLongLong() - sent) / 1e6, 0, 'f', 1);
             }
-            std::fprintf(stderr, "%s: %.1f ms (ws %.1f; %s), requests: %s\n", qPrintable(command), s.totalMs, s.wireMs,
+            // The action's own clock reading too, to line the run up with the trace and a profile.
+            std::fprintf(stderr, "%s at %lld: %.1f ms (ws %.1f; %s), requests: %s\n", qPrintable(command),
+                         static_cast<long long>(sent), s.totalMs, s.wireMs,
                          qPrintable(marks.join(QStringLiteral(", "))),
                          qPrintable(m_trace->paths(receiverUser, sent, painted + kSettleNs).join(QStringLiteral(", "))));
         }
@@ -745,7 +797,6 @@ private:
     std::unique_ptr<BackendHttpPeer> m_buyer, m_seller, m_otherSeller;
     WireWatch m_wire;
     qint64 m_buyerId = 0, m_sellerId = 0;
-    QString m_orderId, m_buyerPo, m_sellerPo, m_channel;
     Json m_address;
     QString m_error;
 };
@@ -764,14 +815,12 @@ int main(int argc, char** argv)
                                   QStringLiteral("FILE"));
     const QCommandLineOption receive(QStringLiteral("receive"), QStringLiteral("(internal) be a receiver"),
                                      QStringLiteral("ROLE"));
-    const QCommandLineOption order(QStringLiteral("order"), QStringLiteral("(internal) the order to open"),
-                                   QStringLiteral("ID"));
     const QCommandLineOption backend(QStringLiteral("backend"), QStringLiteral("The local backend to start."),
                                      QStringLiteral("PATH"), QStringLiteral(FERROLYN_DEV_BACKEND_EXE));
-    parser.addOptions({runs, keep, backend, receive, order});
+    parser.addOptions({runs, keep, backend, receive});
     parser.process(app);
     if (parser.isSet(receive)) {
-        Receiver receiver(parser.value(receive), parser.value(order));
+        Receiver receiver(parser.value(receive));
         const QString failed = receiver.start();
         if (!failed.isEmpty()) {
             say("failed " + failed.toUtf8());

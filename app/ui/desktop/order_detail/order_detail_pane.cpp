@@ -13,13 +13,38 @@
 
 namespace ferrolyn {
 
+namespace order_detail_pane_detail {
+
+// Puts `next` where `old` is in `holder`'s layout; `old` stays hidden in place
+// until the next turn (a press inside it may still be under way, a popup may
+// still be anchored to it). `next` shows at once: a child the layout would
+// show later leaves the holder short meanwhile, which would pull a scroll
+// position inside it back.
+void replaceIn(QWidget* holder, QWidget* old, QWidget* next)
+{
+    next->setParent(holder);
+    delete holder->layout()->replaceWidget(old, next);
+    next->show();
+    old->hide();
+    old->deleteLater();
+}
+
+} // namespace order_detail_pane_detail
+
+namespace odp = order_detail_pane_detail;
+
 OrderManagementOrderDetail::OrderManagementOrderDetail(OrderDetailPaneInputs inputs, Scheduler& scheduler,
                                                        ProviderContainer* container, QWidget* parent)
     : QWidget(parent), m_in(std::move(inputs)), m_scheduler(scheduler), m_container(container),
       m_scale(new ScaleBinding(this, [this] { sizeLinesBox(); }))
 {
     setObjectName(QStringLiteral("orderManagementOrderDetail"));
-    m_top = buildTopBlock();
+    m_top = new QWidget;
+    auto* holder = new QVBoxLayout(m_top);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->setSpacing(0);
+    m_topContent = buildTopBlock();
+    holder->addWidget(m_topContent);
     m_headerBlock = buildHeaderBlock();
     m_linesBlock = buildLinesBlock();
     arrange();
@@ -27,9 +52,50 @@ OrderManagementOrderDetail::OrderManagementOrderDetail(OrderDetailPaneInputs inp
 
 OrderManagementOrderDetail::~OrderManagementOrderDetail() = default;
 
+bool OrderManagementOrderDetail::showsPreview() const
+{
+    return m_in.isSeller || (m_in.buyerDisputeLines && !m_in.isEditMode);
+}
+
+bool OrderManagementOrderDetail::canUpdateInPlace(const OrderDetailPaneInputs& in) const
+{
+    // Edit mode follows its working copy through updateEditHeader and the
+    // table's own inputs; a new pane there starts its header form afresh.
+    const bool preview = in.isSeller || in.buyerDisputeLines;
+    const bool filter = !in.isSeller && in.showDisputeFilter;
+    return !in.isEditMode && !m_in.isEditMode && in.isSeller == m_in.isSeller && preview == showsPreview()
+        && filter == (m_filter != nullptr) && (!filter || in.disputeFilter == m_in.disputeFilter);
+}
+
+void OrderManagementOrderDetail::updateInPlace(OrderDetailPaneInputs inputs)
+{
+    m_in = std::move(inputs);
+    m_menu = nullptr;
+    m_banner = nullptr;
+    m_attention = nullptr;
+    m_exit = nullptr;
+    QWidget* oldTop = m_topContent;
+    m_topContent = buildTopBlock();
+    odp::replaceIn(m_top, oldTop, m_topContent);
+
+    QWidget* oldHeader = m_header;
+    odp::replaceIn(m_headerBlock, oldHeader, buildHeader());
+    QWidget* oldTrails = m_trails;
+    odp::replaceIn(m_headerBlock, oldTrails, buildTrails());
+
+    if (m_preview) {
+        m_preview->setInputs(previewInputs());
+    } else if (m_table) {
+        m_table->setInputs(tableInputs());
+        m_table->setCallbacks(m_in.buyerLineCallbacks);
+        showPreviewDisputesIn(*m_table, m_in.previewLines);
+    }
+    sizeLinesBox();
+}
+
 QWidget* OrderManagementOrderDetail::buildTopBlock()
 {
-    auto* top = new QWidget;
+    auto* top = new QWidget(m_top);
     auto* col = new QVBoxLayout(top);
     col->setContentsMargins(m_scale->px(16), 0, m_scale->px(16), 0);
     col->setSpacing(0);
@@ -115,12 +181,22 @@ void OrderManagementOrderDetail::updateEditHeader(const OrderDetailPaneInputs& i
 QWidget* OrderManagementOrderDetail::buildHeaderBlock()
 {
     auto* block = new QWidget;
+    m_headerBlock = block;
     auto* col = new QVBoxLayout(block);
     col->setContentsMargins(m_scale->px(16), 0, m_scale->px(16), 0);
     col->setSpacing(0);
+    col->addWidget(buildHeader());
+    col->addWidget(buildTrails());
+    col->addSpacing(m_scale->px(16));
+    return block;
+}
+
+QWidget* OrderManagementOrderDetail::buildHeader()
+{
+    m_editForm = nullptr;
     if (m_in.sellerCancellationDispute) {
         m_header = m_in.sellerCancellationDispute;
-        m_header->setParent(block);
+        m_header->setParent(m_headerBlock);
         // The seller's trails belong to the header it replaces.
         delete m_in.deliverByCard;
         delete m_in.deliverToCard;
@@ -137,9 +213,9 @@ QWidget* OrderManagementOrderDetail::buildHeaderBlock()
         h.addressText = formatSellerHeaderAddress(m_in.deliveryAddress);
         h.deliverByCard = m_in.deliverByCard;
         h.deliverToCard = m_in.deliverToCard;
-        m_header = new SellerOrderHeaderInfo(std::move(h), block);
+        m_header = new SellerOrderHeaderInfo(std::move(h), m_headerBlock);
     } else if (m_in.isEditMode) {
-        m_editForm = new OrderDetailsEditMode(orderPaneEditHeaderInputs(m_in), block);
+        m_editForm = new OrderDetailsEditMode(orderPaneEditHeaderInputs(m_in), m_headerBlock);
         m_header = m_editForm;
     } else {
         OrderDetailsReadOnlyInputs h;
@@ -154,19 +230,26 @@ QWidget* OrderManagementOrderDetail::buildHeaderBlock()
         h.deliverToDisputeOpen = m_in.deliverToDisputeOpen;
         h.deliveryDateFieldFocused = m_in.deliveryDateFieldFocused;
         h.deliveryAddressFieldFocused = m_in.deliveryAddressFieldFocused;
-        m_header = new OrderDetailsReadOnly(std::move(h), block);
+        m_header = new OrderDetailsReadOnly(std::move(h), m_headerBlock);
     }
-    col->addWidget(m_header);
+    return m_header;
+}
+
+QWidget* OrderManagementOrderDetail::buildTrails()
+{
+    m_trails = new QWidget(m_headerBlock);
+    auto* col = new QVBoxLayout(m_trails);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
     if (!m_in.disputeTrails.empty()) {
         col->addSpacing(m_scale->px(12));
         for (QWidget* trail : m_in.disputeTrails) {
-            trail->setParent(block);
+            trail->setParent(m_trails);
             col->addWidget(trail);
             col->addSpacing(m_scale->px(8));
         }
     }
-    col->addSpacing(m_scale->px(16));
-    return block;
+    return m_trails;
 }
 
 QWidget* OrderManagementOrderDetail::buildLinesBlock()
@@ -184,22 +267,13 @@ QWidget* OrderManagementOrderDetail::buildLinesBlock()
         m_filter = new OrderDisputeFilterDropdown(m_in.disputeFilter, m_in.onDisputeFilterChanged, m_linesBox);
         box->addWidget(m_filter, 0, Qt::AlignLeft);
     }
-    if (m_in.isSeller || (m_in.buyerDisputeLines && !m_in.isEditMode)) {
-        OrderPreviewInputs preview = m_in.previewLines;
-        preview.buyerView = !m_in.isSeller;
-        preview.chrome = OrderPreviewChrome::orderManagement;
-        preview.lineDateLabel = orderNewLineLabel(m_in.freightTerm);
-        m_preview = new OrderPreview(std::move(preview), m_linesBox);
+    if (showsPreview()) {
+        m_preview = new OrderPreview(previewInputs(), m_linesBox);
         box->addWidget(m_preview, 1);
     } else {
-        LineItemsTableInputs lines = m_in.buyerLines;
-        const int n = int(lines.lines.size());
-        lines.minRows = m_in.isEditMode ? 5 : n;
-        lines.growToFillViewport = m_in.isEditMode;
-        lines.editable = m_in.isEditMode && !m_in.lineEditsLocked;
         m_table = new LineItemsTable(m_scheduler, m_linesBox);
         m_table->setObjectName(QStringLiteral("orderDetailLines"));
-        m_table->setInputs(std::move(lines));
+        m_table->setInputs(tableInputs());
         m_table->setCallbacks(m_in.buyerLineCallbacks);
         showPreviewDisputesIn(*m_table, m_in.previewLines);
         box->addWidget(m_table, 1);
@@ -207,6 +281,25 @@ QWidget* OrderManagementOrderDetail::buildLinesBlock()
     col->addWidget(m_linesBox, 0);
     col->addStretch(1);
     return block;
+}
+
+OrderPreviewInputs OrderManagementOrderDetail::previewInputs() const
+{
+    OrderPreviewInputs preview = m_in.previewLines;
+    preview.buyerView = !m_in.isSeller;
+    preview.chrome = OrderPreviewChrome::orderManagement;
+    preview.lineDateLabel = orderNewLineLabel(m_in.freightTerm);
+    return preview;
+}
+
+LineItemsTableInputs OrderManagementOrderDetail::tableInputs() const
+{
+    LineItemsTableInputs lines = m_in.buyerLines;
+    const int n = int(lines.lines.size());
+    lines.minRows = m_in.isEditMode ? 5 : n;
+    lines.growToFillViewport = m_in.isEditMode;
+    lines.editable = m_in.isEditMode && !m_in.lineEditsLocked;
+    return lines;
 }
 
 void OrderManagementOrderDetail::setBoundedHeight(bool bounded)

@@ -4,8 +4,9 @@
 // with the canceled/closed banner or the attention stepper (and, while a
 // buyer edits, the exit button), the header, the buyer's dispute trails and
 // the order lines (the seller's read-only preview, the buyer's lines table
-// with the dispute filter). It keeps no order data: the main panels build it
-// anew from the selected order and hand it every value and action.
+// with the dispute filter). It keeps no order data: the main panels hand it
+// every value and action of the selected order, building it for another order
+// or mode and updating it in place for a new value of the same one.
 //
 // Lines are built only while in view: in a pane of bounded height the header
 // and lines sit in the scroll shell and the lines box is never taller than
@@ -102,6 +103,14 @@ public:
     ~OrderManagementOrderDetail() override;
 
     const OrderDetailPaneInputs& inputs() const { return m_in; }
+    // Whether `inputs` can be shown by updating this pane: both read-only, the
+    // same role, kind of lines and dispute filter.
+    bool canUpdateInPlace(const OrderDetailPaneInputs& inputs) const;
+    // Shows `inputs` without building the pane again: the lines keep their rows
+    // and dispute tiles (a counter being entered) and both scroll positions
+    // stay; the cards, the menu row, the header and the trails are built anew
+    // in their places.
+    void updateInPlace(OrderDetailPaneInputs inputs);
     // A bounded pane scrolls its header and lines in the shell; an unbounded one as a whole.
     void setBoundedHeight(bool bounded);
 
@@ -128,7 +137,12 @@ protected:
 private:
     QWidget* buildTopBlock();
     QWidget* buildHeaderBlock();
+    QWidget* buildHeader();
+    QWidget* buildTrails();
     QWidget* buildLinesBlock();
+    OrderPreviewInputs previewInputs() const;
+    LineItemsTableInputs tableInputs() const;
+    bool showsPreview() const;
     void arrange();
     void sizeLinesBox();
 
@@ -136,8 +150,11 @@ private:
     Scheduler& m_scheduler;
     ProviderContainer* m_container;
     bool m_bounded = true;
+    // The top block holds one content widget, replaced on an update.
     QWidget* m_top = nullptr;
+    QWidget* m_topContent = nullptr;
     QWidget* m_headerBlock = nullptr;
+    QWidget* m_trails = nullptr;
     QWidget* m_linesBlock = nullptr;
     QWidget* m_menu = nullptr;
     QLabel* m_banner = nullptr;

@@ -1,6 +1,7 @@
 // The role's main panel in the order-management screen over the real holders
 // and a loopback backend: the selected order's header and lines, the empty
-// state, and which documents the download menu offers.
+// state, which documents the download menu offers, and a new detail of the
+// order on screen updating the pane in place.
 
 #include "../../../features/order_management/om_state_rig.h"
 #include "core/router/app_router.h"
@@ -13,6 +14,11 @@
 #include "support/widget_clicks.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/common/app_dialog.h"
+#include "ui/desktop/line_items/dispute/dispute_counter_editor.h"
+#include "ui/desktop/line_items/dispute/dispute_parts.h"
+#include "ui/desktop/line_items/dispute/dispute_trail.h"
+#include "ui/desktop/line_items/po_scroll_shell.h"
+#include "ui/desktop/line_items/read_only/order_preview.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/order_detail/order_menus.h"
 #include "ui/desktop/order_management/main_panel/order_document_download.h"
@@ -20,10 +26,13 @@
 #include "ui/desktop/order_management/order_list/order_management_order_list.h"
 #include "ui/desktop/order_management/order_management_screen.h"
 #include "ui/desktop/order_management/order_management_view.h"
+#include "ui/desktop/primitives/kit_line_edit.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -88,12 +97,52 @@ LoopbackHttpServer::Handler backend(Documents docs)
     };
 }
 
+// Order 3 with eight lines under line changes: line 1 waits for the buyer
+// (the seller countered), the others for the seller. From `round` 1 on, the
+// seller has countered line 7 too; `disputed` false leaves the lines undisputed
+// until round 1.
+LoopbackHttpServer::Handler disputedOrderBackend(std::shared_ptr<int> round, bool disputed = true)
+{
+    return [round, disputed](const RecordedRequest& r) {
+        Json row = listRow(3, "P-3", "Mill order");
+        row["delivery_date"] = "2026-03-10";
+        row["seller_name"] = "Sam Seller";
+        row["seller_company_name"] = "North Steel";
+        row["shipping_details"] = Json{{"line1", "12 Harbor Rd"}, {"city", "Tacoma"}, {"state_code", "WA"}, {"zip", "98402"}};
+        row["cart_items"] = Json::array();
+        auto entry = [](int line, const char* by, double qty, const char* status, int n) {
+            return Json{{"po_line", line}, {"created_by", by}, {"qty", qty}, {"qty_unit", "pc"},
+                        {"counter_id", "lc-" + std::to_string(line) + "-" + std::to_string(n)}, {"counter_status", status}};
+        };
+        for (int line = 1; line <= 8; ++line) {
+            Json item = cartItem(line, ("Flat bar " + std::to_string(line)).c_str(), 10 * line);
+            if (disputed || *round > 0) {
+                const bool answered = line == 1 || (line == 7 && *round > 0);
+                Json trail = Json::array({entry(line, "BUYER", 10 * line + 5, answered ? "COUNTERED" : "PENDING", 1)});
+                if (answered)
+                    trail.push_back(entry(line, "SELLER", line == 7 ? 31 : 9, "PENDING", 2));
+                item["line_dispute_counter"] = trail;
+            }
+            row["cart_items"].push_back(item);
+        }
+        if (disputed || *round > 0)
+            row["in_dispute"] = 1;
+        if (r.path == "/buyer/orders")
+            return TestReply::json(Json::array({row}));
+        if (r.path.endsWith("/orders/3"))
+            return TestReply::json(row);
+        return TestReply::json(Json::object());
+    };
+}
+
 struct PanelRig {
     OmStateRig state;
     AppWindowTree tree;
     OrderManagementScreen* screen = nullptr;
 
-    PanelRig(Documents docs, const QString& role, int width = 1366) : state(backend(docs)), tree(width, 800)
+    PanelRig(Documents docs, const QString& role, int width = 1366) : PanelRig(role, backend(docs), width) {}
+    PanelRig(const QString& role, LoopbackHttpServer::Handler handler, int width = 1366)
+        : state(std::move(handler)), tree(width, 800)
     {
         state.login().logIn(5, role);
         auto* column = new QVBoxLayout(tree.page);
@@ -123,6 +172,15 @@ QStringList labelTexts(QWidget* root)
     for (QLabel* label : root->findChildren<QLabel*>())
         if (label->isVisibleTo(root))
             out << label->text();
+    return out;
+}
+
+// The quantities the tile's trail shows, oldest first.
+QStringList trailQuantities(const DisputeLineTile* tile)
+{
+    QStringList out;
+    for (const DisputeCounterRow* row : tile->trailRows())
+        out << row->qtyText();
     return out;
 }
 
@@ -223,6 +281,101 @@ private slots:
             return !rig.state.container->read(orderManagementSelectedOrderDetailProvider).state().refetching;
         }));
         QVERIFY(rig.showsOrder(QStringLiteral("Dock beams")));
+    }
+
+    void aNewDetailOfTheShownOrderUpdatesItInPlace()
+    {
+        auto round = std::make_shared<int>(0);
+        PanelRig rig(QStringLiteral("BUYER"), disputedOrderBackend(round));
+        rig.tree.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&rig.tree.window));
+        QVERIFY(omWaitFor([&] { return rig.screen->view()->orderList()->shownIds().size() == 1; }));
+        rig.select(QStringLiteral("3"));
+        QVERIFY(omWaitFor([&] { return rig.showsOrder(QStringLiteral("Mill order")); }));
+        QPointer<OrderManagementOrderDetail> pane = rig.panel()->detailPane();
+        QPointer<OrderPreview> preview = pane->preview();
+        QVERIFY(preview);
+
+        // The buyer is typing a counter on line 1 ...
+        QPointer<DisputeLineTile> first = preview->disputeTileFor(1);
+        QVERIFY(first);
+        QTest::mouseClick(first->actionButton(QStringLiteral("Counter")), Qt::LeftButton);
+        QTRY_VERIFY(first->counterMode());
+        QPointer<KitLineEdit> qty = first->counterEditor()->qtyField();
+        QTRY_VERIFY(qty->hasFocus());
+        qty->selectAll();
+        QTest::keyClicks(qty.data(), QStringLiteral("12"));
+        qty->setCursorPosition(1);
+        // ... and has scrolled the pane and its lines partway down.
+        pane->scrollShell()->outerController()->jumpTo(40);
+        const double headerOffset = pane->scrollShell()->outerController()->offset();
+        QVERIFY(headerOffset > 0);
+        QScrollBar* rows = preview->rowsViewport()->verticalScrollBar();
+        rows->setValue(rows->maximum() / 2);
+        QTRY_VERIFY(preview->disputeTileFor(7));
+        const int rowsOffset = rows->value();
+        QVERIFY(rowsOffset > 0 && rowsOffset < rows->maximum());
+        QPointer<DisputeLineTile> seventh = preview->disputeTileFor(7);
+        QVERIFY(seventh->inputs().dispute.createdBy == QStringLiteral("BUYER"));
+        const QStringList trailBefore = trailQuantities(seventh);
+        QVERIFY(!trailBefore.join('|').contains(QStringLiteral("31")));
+        QMap<int, QPointer<DisputeLineTile>> built;
+        for (int line = 1; line <= 8; ++line)
+            if (DisputeLineTile* tile = preview->disputeTileFor(line))
+                built.insert(line, tile);
+
+        // The seller's counter on line 7 arrives as a new detail row.
+        *round = 1;
+        invalidateOrderDetailRow(*rig.state.container, QStringLiteral("3"));
+        QVERIFY(omWaitFor([&] { return seventh && seventh->inputs().dispute.latestQty == std::optional<double>(31); }));
+
+        // The same pane, lines and tiles show it ...
+        QCOMPARE(rig.panel()->detailPane(), pane.data());
+        QCOMPARE(pane->preview(), preview.data());
+        for (auto it = built.cbegin(); it != built.cend(); ++it) {
+            QVERIFY2(it.value(), qPrintable(QStringLiteral("line %1").arg(it.key())));
+            QCOMPARE(preview->disputeTileFor(it.key()), it.value().data());
+        }
+        QCOMPARE(seventh->inputs().dispute.createdBy, std::optional<QString>(QStringLiteral("SELLER")));
+        const QStringList trailAfter = trailQuantities(seventh);
+        QVERIFY2(trailAfter.size() > trailBefore.size() && trailAfter.last().contains(QStringLiteral("31")),
+                 qPrintable(trailAfter.join('|')));
+        QVERIFY(seventh->isVisible());
+        // ... where the buyer left them: both scroll positions, the open counter, its text, focus and caret.
+        QCOMPARE(pane->scrollShell()->outerController()->offset(), headerOffset);
+        QCOMPARE(rows->value(), rowsOffset);
+        QVERIFY(first->counterMode());
+        QCOMPARE(first->counterEditor()->qtyField(), qty.data());
+        QCOMPARE(qty->text(), QStringLiteral("12"));
+        QVERIFY(qty->hasFocus());
+        QCOMPARE(qty->cursorPosition(), 1);
+        QVERIFY(!rig.panel()->showsStatus());
+    }
+
+    void aNewDetailWithAnotherKindOfLinesBuildsThePaneAnew()
+    {
+        // Undisputed lines show in the lines table; once a line is disputed they show as tiles.
+        auto round = std::make_shared<int>(0);
+        PanelRig rig(QStringLiteral("BUYER"), disputedOrderBackend(round, false));
+        QVERIFY(omWaitFor([&] { return rig.screen->view()->orderList()->shownIds().size() == 1; }));
+        rig.select(QStringLiteral("3"));
+        QVERIFY(omWaitFor([&] { return rig.showsOrder(QStringLiteral("Mill order")); }));
+        QPointer<OrderManagementOrderDetail> before = rig.panel()->detailPane();
+        QVERIFY(before->linesTable());
+        QVERIFY(!before->preview());
+
+        *round = 1;
+        invalidateOrderDetailRow(*rig.state.container, QStringLiteral("3"));
+        QVERIFY(omWaitFor([&] {
+            OrderManagementOrderDetail* pane = rig.panel()->detailPane();
+            return pane && pane->preview() && pane->preview()->disputeTileFor(7);
+        }));
+        OrderManagementOrderDetail* after = rig.panel()->detailPane();
+        QVERIFY(after != before.data());
+        QVERIFY(!after->linesTable());
+        QVERIFY(after->isVisible());
+        QCOMPARE(after->preview()->disputeTileFor(7)->inputs().dispute.latestQty, std::optional<double>(31));
+        QVERIFY(omWaitFor([&] { return !before; })); // the old pane goes
     }
 
     void failedDetailShowsItsTextAndOneDialog()

@@ -58,7 +58,9 @@ std::optional<FocusCarry> focusInside(QWidget* pane)
 
 void restoreFocus(QWidget* pane, const FocusCarry& carry)
 {
-    const QList<QWidget*> named = pane->findChildren<QWidget*>(carry.name);
+    // Parts replaced in place stay hidden until they go.
+    QList<QWidget*> named = pane->findChildren<QWidget*>(carry.name);
+    named.removeIf([pane](const QWidget* w) { return !w->isVisibleTo(pane); });
     if (named.size() != 1)
         return;
     QWidget* target = named.front();
@@ -315,17 +317,24 @@ void OrderMainPanel::showDetail(const std::shared_ptr<const OrderManagementSelec
     if (detail && detail != m_shown)
         detailArrived(detail);
     // A new value of the order on screen (a live update, or the order read
-    // again) builds the pane anew: the field being typed in keeps the focus
-    // and its caret in the new pane.
-    const std::optional<omp::FocusCarry> carry =
-        detail && m_shown && detail->id == m_shown->id ? omp::focusInside(m_pane)
-                                                       : std::nullopt;
+    // again) updates the pane in place while it stays read-only with the same
+    // kind of lines, else builds it anew; either way the field being typed in
+    // keeps the focus and its caret.
+    const bool sameOrder = detail && m_shown && detail->id == m_shown->id;
+    const std::optional<omp::FocusCarry> carry = sameOrder ? omp::focusInside(m_pane) : std::nullopt;
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     m_shown = detail;
-    if (m_pane) {
+    // A pane that cannot take the detail goes first: the focus leaving it may
+    // commit a field (an edit's address), which the new pane's inputs then hold.
+    auto dropPane = [this] {
+        if (!m_pane)
+            return;
         m_stack->removeWidget(m_pane);
         m_pane->deleteLater();
         m_pane = nullptr;
-    }
+    };
+    if (!detail || !sameOrder || !m_pane || m_pane->inputs().isEditMode)
+        dropPane();
     if (!detail)
         return;
     QPointer<OrderMainPanel> self(this);
@@ -338,11 +347,16 @@ void OrderMainPanel::showDetail(const std::shared_ptr<const OrderManagementSelec
     const QSet<QString> units = m_container.read(fourDecimalUnitsProvider).state();
     OrderDetailPaneInputs inputs = orderMainPanelInputs(*detail, m_isSeller, units, std::move(onDownload));
     decorate(inputs, detail);
-    m_pane = new OrderManagementOrderDetail(std::move(inputs), m_container.read(schedulerProvider), &m_container);
-    m_pane->setObjectName(QStringLiteral("orderMainPanelDetail"));
-    m_stack->addWidget(m_pane);
+    if (m_pane && m_pane->canUpdateInPlace(inputs)) {
+        m_pane->updateInPlace(std::move(inputs));
+    } else {
+        dropPane();
+        m_pane = new OrderManagementOrderDetail(std::move(inputs), m_container.read(schedulerProvider), &m_container);
+        m_pane->setObjectName(QStringLiteral("orderMainPanelDetail"));
+        m_stack->addWidget(m_pane);
+    }
     m_stack->setCurrentWidget(m_pane);
-    if (carry)
+    if (carry && (!focused || QApplication::focusWidget() != focused))
         omp::restoreFocus(m_pane, *carry);
 }
 

@@ -3,7 +3,8 @@
 // The centre pane of order management for each role: it follows the selected
 // order's detail and shows the empty state, a loading or failure text, or the
 // order detail pane built from the detail. The shown pane stays while the
-// detail is fetched again and is built anew when the detail changes.
+// detail is fetched again; a new detail of the same order read-only updates it
+// in place (rows, tiles, scroll and focus stay) unless its kind of lines changed.
 //
 // The buyer's panel owns the order's edit controller: Edit Order, the lines
 // in edit mode, Undo, Request Changes, Exit Edit Mode, cancellations, the
