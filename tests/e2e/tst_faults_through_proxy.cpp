@@ -416,7 +416,8 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([host] { setAppDialogHost(host); });
         m_proxy->setMode(FaultProxy::Mode::StaleHeaderSuccess);
         QVERIFY(!runTask(purchase.flushPendingDraft(false), kSlowStepMs));
-        QCOMPARE(container().read(draftSaveNoteProviderFor(PoMode::Purchase)).state().note, kChangeRefusedNote);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(draftSaveNoteProviderFor(PoMode::Purchase)).state().note,
+                                  kChangeRefusedNote, kSlowStepMs);
         const std::optional<QString> kept = prefs.getString(localDraftPreferenceKey(PoMode::Purchase));
         QVERIFY(kept && kept->contains(kMardexPay));
         QVERIFY(paymentOnServer() != kMardexPay);

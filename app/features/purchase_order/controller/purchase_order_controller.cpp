@@ -1178,7 +1178,9 @@ QCoro::Task<void> PurchaseOrderController::selectBody(QString id)
         // An edit of the previous draft landed while the lines loaded: save it before leaving.
         PO_REQUIRE_ALIVE(alive);
         co_await awaitRunningFlush();
-        if (!(co_await flushPendingDraft(true)) && co_await unsavedRecordRemains()) {
+        const bool flushed = co_await flushPendingDraft(true);
+        PO_REQUIRE_ALIVE(alive); // the controller may be gone once the flush ends
+        if (!flushed && co_await unsavedRecordRemains()) {
             PO_REQUIRE_ALIVE(alive);
             qCWarning(lcPoController).noquote()
                 << "[PO_REPRICE] selectDraft(" + id + "): a late edit of the open draft was not saved — staying on it";

@@ -1236,11 +1236,17 @@ private slots:
         }));
         shot(rig, QStringLiteral("seller-queued-counter"));
         QVERIFY2(!tile->noteText().contains(QStringLiteral("has not replied")), qPrintable(tile->noteText()));
-        QStringList statuses;
-        for (auto* line : tile->findChildren<CounterStatusLine*>())
-            if (line->isVisible())
-                statuses << line->text();
-        QCOMPARE(statuses, QStringList{QStringLiteral("In submission queue")});
+        // The tile's trail is rebuilt in place: the new status line shows once laid out.
+        const auto statuses = [&] {
+            QStringList shown;
+            DisputeLineTile* now = rig.pane()->preview()->disputeTileFor(1);
+            for (auto* line : now ? now->findChildren<CounterStatusLine*>() : QList<CounterStatusLine*>())
+                if (line->isVisible())
+                    shown << line->text();
+            return shown;
+        };
+        omWaitFor([&] { return !statuses().isEmpty(); });
+        QCOMPARE(statuses(), QStringList{QStringLiteral("In submission queue")});
         QCOMPARE(rig.pane()->attentionNav()->inputs().count, 1);
     }
 
