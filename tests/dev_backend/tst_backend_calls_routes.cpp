@@ -94,6 +94,14 @@ private Q_SLOTS:
         const RawReply message = m_backend->call("POST", QStringLiteral("chat/send-message"), m_tokens["buyer"],
                                                  Json{{"channel_id", toStd(m_values[QStringLiteral("channel_id")])}, {"text", "Hi"}});
         m_values.insert(QStringLiteral("message_id"), jsonToText(message.json().value("id", Json())));
+        // Two of the buyer's drafts: one to save, share and convert, one to delete.
+        const Json quotes = m_backend->call("GET", QStringLiteral("buyer/drafts/quotes"), m_tokens["buyer"]).json();
+        QVERIFY(quotes.is_array() && quotes.size() >= 2);
+        m_values.insert(QStringLiteral("draft_id"), jsonToText(quotes[0].value("id", Json())));
+        m_values.insert(QStringLiteral("spare_draft_id"), jsonToText(quotes[1].value("id", Json())));
+        const Json lists = m_backend->call("GET", QStringLiteral("buyer/saved-searches"), m_tokens["buyer"]).json();
+        QVERIFY(!lists.value("data", Json::array()).empty());
+        m_values.insert(QStringLiteral("saved_search_id"), jsonToText(lists["data"][0].value("id", Json())));
     }
     void cleanupTestCase() { m_backend.reset(); }
 
@@ -123,6 +131,12 @@ private Q_SLOTS:
         const RawReply reply = call(row, body);
         QVERIFY2(reply.status >= 200 && reply.status < 300 && !backend_calls_routes::refused(reply),
                  qPrintable(QString::number(reply.status) + u' ' + QString::fromUtf8(reply.body)));
+        // A text reply is the body itself, not JSON.
+        if (row.reply == Json("text")) {
+            QVERIFY2(!reply.body.trimmed().isEmpty() && !reply.body.startsWith('{') && !reply.body.startsWith('"'),
+                     reply.body.constData());
+            return;
+        }
         const QString answered = replyMismatch(row, reply.body.isEmpty() ? Json() : reply.json());
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
     }

@@ -34,6 +34,8 @@ QString requestMismatch(const BackendCallRow& row, const Json& body);
 QString replyMismatch(const BackendCallRow& row, const Json& reply);
 // `path` with each "{name}" replaced by its value.
 QString filledPath(QString path, const QHash<QString, QString>& values);
+// The sample request of the row `name` with the keys of `given` put over it.
+Json sampleRequest(const QString& name, const Json& given = Json::object());
 // The keys the row's request cannot go without.
 QStringList requiredRequestKeys(const BackendCallRow& row);
 
