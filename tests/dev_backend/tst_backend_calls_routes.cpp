@@ -48,9 +48,16 @@ class TstBackendCallsRoutes : public QObject {
     QHash<QString, QString> m_tokens;
     QHash<QString, QString> m_values;
 
-    RawReply call(const BackendCallRow& row, const Json& body)
+    RawReply call(const BackendCallRow& row, const Json& body, const QString& leftOut = QString())
     {
-        return m_backend->call(row.method.toLatin1(), filledPath(row.path, m_values), m_tokens.value(row.account), body);
+        QUrlQuery query;
+        for (auto it = row.query.begin(); it != row.query.end(); ++it)
+            if (fromStd(it.key()) != leftOut)
+                query.addQueryItem(fromStd(it.key()), fromStd(it.value().get<std::string>()));
+        QString path = filledPath(row.path, m_values);
+        if (!query.isEmpty())
+            path += u'?' + query.toString(QUrl::FullyEncoded);
+        return m_backend->call(row.method.toLatin1(), path, m_tokens.value(row.account), body);
     }
 
 private Q_SLOTS:
@@ -126,6 +133,12 @@ private Q_SLOTS:
             const RawReply reply = call(row, without);
             QVERIFY2(backend_calls_routes::refused(reply),
                      qPrintable(QStringLiteral("taken without \"%1\": %2").arg(key, QString::fromUtf8(reply.body))));
+        }
+
+        for (auto it = row.query.begin(); it != row.query.end(); ++it) {
+            const RawReply reply = call(row, body, fromStd(it.key()));
+            QVERIFY2(backend_calls_routes::refused(reply),
+                     qPrintable(QStringLiteral("taken without the query's \"%1\": %2").arg(fromStd(it.key()), QString::fromUtf8(reply.body))));
         }
 
         const RawReply reply = call(row, body);

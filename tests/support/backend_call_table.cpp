@@ -56,7 +56,8 @@ std::vector<BackendCallRow> backendCallTable()
     std::vector<BackendCallRow> rows;
     for (const Json& r : table.at("calls"))
         rows.push_back({jsonString(r, "name"), jsonString(r, "method"), jsonString(r, "path"), jsonString(r, "as"),
-                        r.value("request", Json()), r.value("reply", Json::array()), r.value("sample", Json())});
+                        r.value("request", Json()), r.value("reply", Json::array()), r.value("sample", Json()),
+                        r.value("query", Json::object())});
     return rows;
 }
 

@@ -22,6 +22,7 @@ struct BackendCallRow {
     Json request;    // null: no body; {"body": type}: a body that is not an object; else key -> type
     Json reply;      // the reply keys read, or "array" for a list
     Json sample;     // a request the backend must take; null for no body
+    Json query;      // the query keys with a sample value each; an empty object for none
 };
 
 std::vector<BackendCallRow> backendCallTable();

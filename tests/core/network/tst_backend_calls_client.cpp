@@ -322,6 +322,10 @@ private slots:
         QCOMPARE(sent.path, QLatin1Char('/') + filledPath(row.path, kPathValues));
         const QString mismatch = requestMismatch(row, sent.body.isEmpty() ? Json() : sent.json().value_or(Json("not JSON")));
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QUrlQuery expected;
+        for (auto it = row.query.begin(); it != row.query.end(); ++it)
+            expected.addQueryItem(fromStd(it.key()), fromStd(it.value().get<std::string>()));
+        QCOMPARE(sent.query.toString(), expected.toString());
     }
 
     // The checks themselves: a drift of each kind is named.

@@ -129,6 +129,11 @@ void addDraftRoutes(Router& router, Backend& backend)
     router.add("PUT", kFunctionsPath + QStringLiteral("buyer/drafts"), [b](Request& request) { return saveDraft(*b, request, false); });
     router.add("GET", kFunctionsPath + QStringLiteral("buyer/drafts/(.+)/lines"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
+        static const QStringList kSources{QStringLiteral("QUOTE"), QStringLiteral("PO"), QStringLiteral("QUOTE-ARCHIVED"),
+                                          QStringLiteral("PO-ARCHIVED")};
+        if (!kSources.contains(request.query.queryItemValue(QStringLiteral("source"))))
+            throw HttpError(400, QStringLiteral("validation_failed"),
+                            QStringLiteral("source must be QUOTE, PO, QUOTE-ARCHIVED or PO-ARCHIVED."));
         const Json draft = ownDraft(*b, request.params.value(0), caller);
         Json lines = Json::array();
         int number = 0;
