@@ -633,7 +633,8 @@ private:
             "city":"Indianapolis","zip":"46204","delivery_address_id":null,"state_id":null},
             "cart_items":[{"line_id":1,"product_id":100001,"qty":4,"qty_unit":"PC","price_unit":"LB","shape":"FLAT",
                            "description":"Flat bar","domestic_material_only":false,"product_tag":"","line_status":""}],
-            "draft_id":null,"user_resale_cert_uuid":null,"order_type":"PO"})");
+            "draft_id":null,"user_resale_cert_uuid":null,"checkout_local_timestamp":"2026-03-05T09:00:00.000",
+            "delivery_date_offset":null,"order_type":"PO"})");
         body["internal_po_number"] = toStd(QStringLiteral("Latency %1").arg(run + 1));
         // The buyer's saved address supplies the state.
         for (const char* key : {"line1", "city", "zip", "state_id"})

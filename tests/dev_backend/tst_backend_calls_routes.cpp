@@ -48,9 +48,16 @@ class TstBackendCallsRoutes : public QObject {
     QHash<QString, QString> m_tokens;
     QHash<QString, QString> m_values;
 
-    RawReply call(const BackendCallRow& row, const Json& body)
+    RawReply call(const BackendCallRow& row, const Json& body, const QString& leftOut = QString())
     {
-        return m_backend->call(row.method.toLatin1(), filledPath(row.path, m_values), m_tokens.value(row.account), body);
+        QUrlQuery query;
+        for (auto it = row.query.begin(); it != row.query.end(); ++it)
+            if (fromStd(it.key()) != leftOut)
+                query.addQueryItem(fromStd(it.key()), fromStd(it.value().get<std::string>()));
+        QString path = filledPath(row.path, m_values);
+        if (!query.isEmpty())
+            path += u'?' + query.toString(QUrl::FullyEncoded);
+        return m_backend->call(row.method.toLatin1(), path, m_tokens.value(row.account), body);
     }
 
 private Q_SLOTS:
@@ -94,6 +101,14 @@ private Q_SLOTS:
         const RawReply message = m_backend->call("POST", QStringLiteral("chat/send-message"), m_tokens["buyer"],
                                                  Json{{"channel_id", toStd(m_values[QStringLiteral("channel_id")])}, {"text", "Hi"}});
         m_values.insert(QStringLiteral("message_id"), jsonToText(message.json().value("id", Json())));
+        // Two of the buyer's drafts: one to save, share and convert, one to delete.
+        const Json quotes = m_backend->call("GET", QStringLiteral("buyer/drafts/quotes"), m_tokens["buyer"]).json();
+        QVERIFY(quotes.is_array() && quotes.size() >= 2);
+        m_values.insert(QStringLiteral("draft_id"), jsonToText(quotes[0].value("id", Json())));
+        m_values.insert(QStringLiteral("spare_draft_id"), jsonToText(quotes[1].value("id", Json())));
+        const Json lists = m_backend->call("GET", QStringLiteral("buyer/saved-searches"), m_tokens["buyer"]).json();
+        QVERIFY(!lists.value("data", Json::array()).empty());
+        m_values.insert(QStringLiteral("saved_search_id"), jsonToText(lists["data"][0].value("id", Json())));
     }
     void cleanupTestCase() { m_backend.reset(); }
 
@@ -120,9 +135,21 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("taken without \"%1\": %2").arg(key, QString::fromUtf8(reply.body))));
         }
 
+        for (auto it = row.query.begin(); it != row.query.end(); ++it) {
+            const RawReply reply = call(row, body, fromStd(it.key()));
+            QVERIFY2(backend_calls_routes::refused(reply),
+                     qPrintable(QStringLiteral("taken without the query's \"%1\": %2").arg(fromStd(it.key()), QString::fromUtf8(reply.body))));
+        }
+
         const RawReply reply = call(row, body);
         QVERIFY2(reply.status >= 200 && reply.status < 300 && !backend_calls_routes::refused(reply),
                  qPrintable(QString::number(reply.status) + u' ' + QString::fromUtf8(reply.body)));
+        // A text reply is the body itself, not JSON.
+        if (row.reply == Json("text")) {
+            QVERIFY2(!reply.body.trimmed().isEmpty() && !reply.body.startsWith('{') && !reply.body.startsWith('"'),
+                     reply.body.constData());
+            return;
+        }
         const QString answered = replyMismatch(row, reply.body.isEmpty() ? Json() : reply.json());
         QVERIFY2(answered.isEmpty(), qPrintable(answered));
     }

@@ -9,6 +9,8 @@
 
 #include "support/demo_sign_ins.h"
 
+#include "support/backend_call_table.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -32,7 +34,7 @@ class TstCheckoutRoutes : public QObject {
     QString saveDraft(const QString& token)
     {
         const RawReply saved = call("POST", QStringLiteral("buyer/drafts"), token,
-                                    Json{{"buyer_internal_po", "Job"}, {"order_type", "PO"}, {"cart_items", Json::array()}});
+                                    sampleRequest(QStringLiteral("draft created"), Json{{"buyer_internal_po", "Job"}, {"order_type", "PO"}, {"cart_items", Json::array()}}));
         if (saved.status != 200)
             throw std::runtime_error("draft save failed");
         return fromStd(saved.json().value("id", std::string()));

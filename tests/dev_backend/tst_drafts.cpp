@@ -107,7 +107,7 @@ private Q_SLOTS:
     {
         auto buyer = signIn(QStringLiteral("buyer"));
         auto other = signIn(QStringLiteral("seller"));
-        const QString id = runTask(buyer->service->saveDraft(Json{{"buyer_internal_po", "Private job"},
+        const QString id = runTask(buyer->service->saveDraft(Json{{"buyer_internal_po", "Private job"}, {"order_type", "QUOTE"},
                                                                    {"cart_items", Json::array({Json{{"qty", 1}}})}}));
 
         const auto theirs = runTask(other->service->fetchAllDrafts());
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(lines->done, 10000);
         QCOMPARE(statusOf(lines->error), 404);
 
-        auto overwrite = startTask(other->service->saveDraft(Json{{"id", toStd(id)}, {"buyer_internal_po", "Taken"}}));
+        auto overwrite = startTask(other->service->saveDraft(Json{{"id", toStd(id)}, {"buyer_internal_po", "Taken"}, {"order_type", "QUOTE"}}));
         QTRY_VERIFY_WITH_TIMEOUT(overwrite->done, 10000);
         QCOMPARE(statusOf(overwrite->error), 404);
 
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(status.has_value(), 10000);
         QCOMPARE(*status, RealtimeSubscribeStatus::subscribed);
 
-        const QString id = runTask(buyer->service->saveDraft(Json{{"buyer_internal_po", "Live draft"}}));
+        const QString id = runTask(buyer->service->saveDraft(Json{{"buyer_internal_po", "Live draft"}, {"order_type", "QUOTE"}}));
         QTRY_COMPARE_WITH_TIMEOUT(listed.size(), std::size_t(1), 10000);
         const Json rows = listed[0]["payload"]["_json"];
         QVERIFY(rows.is_array());

@@ -7,6 +7,8 @@
 #include "seed/seed_data.h"
 #include "support/demo_sign_ins.h"
 
+#include "support/backend_call_table.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -60,7 +62,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("listPath");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("draft create") << "buyer/drafts" << "buyer/drafts/quotes"
-                                      << QByteArray(R"({"buyer_internal_po":"MARK","order_type":"QUOTE","cart_items":[]})");
+                                      << QByteArray(dumpJson(sampleRequest(QStringLiteral("draft created"),
+                                                                   Json{{"buyer_internal_po", "MARK"}, {"cart_items", Json::array()}})));
         QTest::newRow("saved search create")
             << "buyer/saved-searches" << "buyer/saved-searches"
             << QByteArray(R"({"title":"MARK","zipcode":"46204","order_size":"small","source":"search","products":[]})");
@@ -110,7 +113,7 @@ private Q_SLOTS:
             keyed("POST", "buyer/drafts", m_buyer, Json{{"buyer_internal_po", "Refused once"}, {"cart_items", "no"}}, key);
         QCOMPARE(refused.status, 400);
         const RawReply made = keyed("POST", "buyer/drafts", m_buyer,
-                                    Json{{"buyer_internal_po", "Refused once"}, {"order_type", "QUOTE"}, {"cart_items", Json::array()}},
+                                    sampleRequest(QStringLiteral("draft created"), Json{{"buyer_internal_po", "Refused once"}, {"order_type", "QUOTE"}, {"cart_items", Json::array()}}),
                                     key);
         QCOMPARE(made.status, 200);
         QVERIFY(made.headers.value("idempotent-replayed").isEmpty());

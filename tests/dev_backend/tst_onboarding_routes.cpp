@@ -26,7 +26,8 @@ class TstOnboardingRoutes : public QObject {
     std::unique_ptr<BackendProcess> m_backend;
     DecryptionEntity m_entity;
 
-    RawReply signup(const QString& email, const QString& type = QStringLiteral("BUYER"))
+    RawReply signup(const QString& email, const QString& type = QStringLiteral("BUYER"),
+                    const QByteArray& tenant = "ferrolyn")
     {
         const Json payload{{"email", email},           {"password", "Steel!2026x"}, {"first_name", "Ana"},
                            {"last_name", "Reyes"},     {"user_type", type},         {"company_name", "Acme"},
@@ -35,7 +36,16 @@ class TstOnboardingRoutes : public QObject {
         const QByteArray body =
             dumpJson(CredentialCipher::envelope(CredentialCipher::sealWithNonce(payload, m_entity.decryption_key)));
         return m_backend->send("POST", m_backend->functionUrl(QStringLiteral("auth/signup")), body,
-                               {{"apikey", m_backend->publishableKey().toUtf8()}, {"x-tenant-id", "ferrolyn"}});
+                               {{"apikey", m_backend->publishableKey().toUtf8()}, {"x-tenant-id", tenant}});
+    }
+
+    RawReply login(const QString& email, const QByteArray& tenant)
+    {
+        const Json credentials{{"email", toStd(email)}, {"password", "Steel!2026x"}, {"device_id", "d-1"}};
+        return m_backend->send(
+            "POST", m_backend->functionUrl(QStringLiteral("auth/login")),
+            dumpJson(CredentialCipher::envelope(CredentialCipher::sealWithNonce(credentials, m_entity.decryption_key))),
+            {{"apikey", m_backend->publishableKey().toUtf8()}, {"x-tenant-id", tenant}});
     }
 
     QString outbox() const
@@ -71,14 +81,33 @@ private Q_SLOTS:
         QCOMPARE(reply.json().value("approved", !approved), approved);
         QCOMPARE(reply.json().contains("session"), approved);
         // A pending account cannot sign in until it has been reviewed.
-        const Json credentials{{"email", toStd(email)}, {"password", "Steel!2026x"}, {"device_id", "d-1"}};
-        const RawReply login = m_backend->send(
-            "POST", m_backend->functionUrl(QStringLiteral("auth/login")),
-            dumpJson(CredentialCipher::envelope(CredentialCipher::sealWithNonce(credentials, m_entity.decryption_key))),
-            {{"apikey", m_backend->publishableKey().toUtf8()}, {"x-tenant-id", "ferrolyn"}});
-        QCOMPARE(login.status, approved ? 200 : 403);
+        QCOMPARE(login(email, "ferrolyn").status, approved ? 200 : 403);
         // The same address again is refused.
         QCOMPARE(signup(email).status, 409);
+    }
+
+    // The new account joins the tenant the key serves; a header naming another
+    // tenant is refused and makes no account there.
+    void signupJoinsTheServedTenantOnly_data()
+    {
+        QTest::addColumn<QByteArray>("named");
+        QTest::addColumn<bool>("taken");
+        QTest::addRow("the served tenant") << QByteArray("ferrolyn") << true;
+        QTest::addRow("no tenant named") << QByteArray() << true;
+        QTest::addRow("another tenant") << QByteArray("mardex") << false;
+        QTest::addRow("an unknown tenant") << QByteArray("nowhere") << false;
+    }
+    void signupJoinsTheServedTenantOnly()
+    {
+        QFETCH(QByteArray, named);
+        QFETCH(bool, taken);
+        const QString email = QStringLiteral("tenant.%1@approved.ferrolyn.test").arg(QString::fromLatin1(named.isEmpty() ? "none" : named));
+        const RawReply reply = signup(email, QStringLiteral("BUYER"), named);
+        QCOMPARE(reply.status, taken ? 200 : 403);
+        QCOMPARE(login(email, "ferrolyn").status, taken ? 200 : 400);
+        if (!named.isEmpty() && !taken)
+            QCOMPARE(login(email, named).status, 400);
+        QCOMPARE(login(email, "mardex").status, 400);
     }
 
     // A seller who signs up belongs to a seller company from the start and can claim.

@@ -11,6 +11,8 @@
 #include "support/demo_sign_ins.h"
 
 #include <QDir>
+#include "support/backend_call_table.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -33,7 +35,7 @@ class TstPoSessionRoutes : public QObject {
     QString saveDraft(const QString& token)
     {
         const RawReply saved = call("POST", QStringLiteral("buyer/drafts"), token,
-                                    Json{{"buyer_internal_po", "Job"}, {"order_type", "PO"}, {"cart_items", Json::array()}});
+                                    sampleRequest(QStringLiteral("draft created"), Json{{"buyer_internal_po", "Job"}, {"order_type", "PO"}, {"cart_items", Json::array()}}));
         if (saved.status != 200)
             throw std::runtime_error("draft save failed");
         return fromStd(saved.json().value("id", std::string()));
@@ -62,7 +64,7 @@ private Q_SLOTS:
     void shareIsRecordedOnlyForTheOwnersDraft()
     {
         const QString draft = saveDraft(m_buyer);
-        const Json body{{"id", toStd(draft)}, {"to_email", Json::array({"a@x.com", "b@y.com"})}, {"email_content", nullptr}};
+        const Json body{{"id", toStd(draft)}, {"to_email", "a@x.com;b@y.com"}, {"email_content", nullptr}};
 
         QCOMPARE(call("POST", QStringLiteral("buyer/drafts/share"), m_other, body).status, 404);
         QCOMPARE(call("POST", QStringLiteral("buyer/drafts/share"), QString(), body).status, 401);
@@ -73,7 +75,7 @@ private Q_SLOTS:
         unknown["id"] = "no-such-draft";
         QCOMPARE(call("POST", QStringLiteral("buyer/drafts/share"), m_buyer, unknown).status, 404);
         Json noRecipient = body;
-        noRecipient["to_email"] = Json::array();
+        noRecipient["to_email"] = "";
         QCOMPARE(call("POST", QStringLiteral("buyer/drafts/share"), m_buyer, noRecipient).status, 400);
 
         const RawReply shared = call("POST", QStringLiteral("buyer/drafts/share"), m_buyer, body);
@@ -81,7 +83,7 @@ private Q_SLOTS:
         const Json stored = storedList(QStringLiteral("draft_shares"), QStringLiteral("buyer"));
         QCOMPARE(stored.size(), std::size_t(1));
         QCOMPARE(stored[0]["id"], Json(toStd(draft)));
-        QCOMPARE(stored[0]["to_email"], Json::array({"a@x.com", "b@y.com"}));
+        QCOMPARE(stored[0]["to_email"], Json("a@x.com;b@y.com"));
         QVERIFY(stored[0]["email_content"].is_null());
     }
 

@@ -203,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(holdsId(items.purchaseOrders, id));
         QVERIFY(!holdsId(items.quotes, id));
         // Saving a draft that sits in the bin finds nothing to save.
-        auto save = startTask(drafts.saveDraft(Json{{"id", toStd(id)}, {"buyer_internal_po", "Edited"}}));
+        auto save = startTask(drafts.saveDraft(Json{{"id", toStd(id)}, {"buyer_internal_po", "Edited"}, {"order_type", "PO"}}));
         QTRY_VERIFY_WITH_TIMEOUT(save->done, 10000);
         QVERIFY(save->error);
 

@@ -152,7 +152,8 @@ class TstSellerClaims : public QObject {
             "city":"Indianapolis","zip":"46204","delivery_address_id":null},
             "cart_items":[{"line_id":1,"product_id":501,"qty":4,"qty_unit":"PC","price_unit":"LB","shape":"FLAT",
                            "description":"Flat bar","domestic_material_only":false,"product_tag":"","line_status":""}],
-            "draft_id":null,"user_resale_cert_uuid":null,"order_type":"PO"})");
+            "draft_id":null,"user_resale_cert_uuid":null,"checkout_local_timestamp":"2026-03-05T09:00:00.000",
+            "delivery_date_offset":null,"order_type":"PO"})");
         body["shipping_details"]["state_id"] = stateIdForCode("IN");
         const RawReply reply = call("POST", QStringLiteral("orders/buyer/checkout"), m_buyer, body);
         if (reply.status != 200)

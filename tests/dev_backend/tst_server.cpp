@@ -45,6 +45,15 @@ qint64 idOf(const DemoAccount& account)
     return account.user.value("id", qint64(0));
 }
 
+// A price-list save body: the given keys over an empty list for one ZIP.
+Json priceList(const Json& given)
+{
+    Json body{{"title", "Price list"}, {"zipcode", "46204"}, {"order_size", "5000"}, {"source", "search"},
+              {"products", Json::array()}};
+    body.update(given);
+    return body;
+}
+
 // The user's own folder of a private bucket: "<tenant>/<user id>".
 QString ownUploadsFolder(const QString& kind)
 {
@@ -286,7 +295,7 @@ private slots:
         auto buyer = signIn(QStringLiteral("buyer"));
         auto seller = signIn(QStringLiteral("seller"));
         const RawReply saved = m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
-                                                 dumpJson(Json{{"name", "Angles for the yard"}}));
+                                                 dumpJson(priceList(Json{{"title", "Angles for the yard"}})));
         QCOMPARE(saved.status, 200);
         const QString id = jsonString(saved.json(), "id");
         QVERIFY(!id.isEmpty());
@@ -300,14 +309,14 @@ private slots:
                      .status,
                  403);
         QCOMPARE(m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), seller->token(),
-                                   dumpJson(Json{{"id", id}, {"name", "taken over"}}))
+                                   dumpJson(priceList(Json{{"id", id}, {"title", "taken over"}})))
                      .status,
                  403);
         // Still the buyer's, unchanged.
         bool found = false;
         const Json mine = m_backend->authed("GET", QStringLiteral("buyer/saved-searches"), buyer->token()).json();
         for (const Json& row : mine["data"])
-            found = found || (jsonString(row, "id") == id && jsonString(row, "name") == QStringLiteral("Angles for the yard"));
+            found = found || (jsonString(row, "id") == id && jsonString(row, "title") == QStringLiteral("Angles for the yard"));
         QVERIFY(found);
         // Only an admin publishes the catalogue.
         QCOMPARE(m_backend->authed("POST", QStringLiteral("admin/catalog/publish"), buyer->token(), "{}").status, 403);
@@ -318,7 +327,7 @@ private slots:
         auto buyer = signIn(QStringLiteral("buyer"));
         const Json lines = Json::array({Json{{"product_id", 101}, {"price", "1.50"}, {"price_unit", "cwt"}}});
         const RawReply created = m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
-                                                   dumpJson(Json{{"title", "Shape"}, {"products", lines}}));
+                                                   dumpJson(priceList(Json{{"title", "Shape"}, {"products", lines}})));
         QCOMPARE(created.status, 200);
         const QString id = jsonString(created.json(), "id");
         QVERIFY(!id.isEmpty());
@@ -338,7 +347,7 @@ private slots:
 
         // An update keeps the creation time; expiring sets the flag to the number 1.
         QCOMPARE(m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
-                                   dumpJson(Json{{"id", toStd(id)}, {"title", "Renamed"}}))
+                                   dumpJson(priceList(Json{{"id", toStd(id)}, {"title", "Renamed"}, {"products", lines}})))
                      .status,
                  200);
         QVERIFY(rowOf()["created_at"] == first["created_at"]);
@@ -383,7 +392,7 @@ private slots:
         QVERIFY2(*status == RealtimeSubscribeStatus::subscribed, qPrintable(reason));
 
         const RawReply saved = m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
-                                                 dumpJson(Json{{"name", "Live one"}}));
+                                                 dumpJson(priceList(Json{{"title", "Live one"}})));
         QCOMPARE(saved.status, 200);
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), size_t(1), 10000);
         QCOMPARE(jsonString(received[0]["payload"], "id"), jsonString(saved.json(), "id"));
@@ -392,7 +401,7 @@ private slots:
         runTask(buyer->auth->refreshSession());
         client.setAuth(buyer->token());
         m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
-                          dumpJson(Json{{"name", "After refresh"}}));
+                          dumpJson(priceList(Json{{"title", "After refresh"}})));
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), size_t(2), 10000);
     }
 
@@ -754,7 +763,8 @@ private slots:
 
         Json body = Json::parse(R"({"internal_po_number":"Weighed job","delivery_date":"3/10/26","payment_method":"ach_credit",
             "freight_term":"Delivered","shipping_details":{"line1":"1200 Industrial Pkwy","line2":null,"city":"Indianapolis",
-            "zip":"46204","delivery_address_id":null},"draft_id":null,"user_resale_cert_uuid":null,"order_type":"PO"})");
+            "zip":"46204","delivery_address_id":null},"draft_id":null,"user_resale_cert_uuid":null,"checkout_local_timestamp":"2026-03-05T09:00:00.000",
+            "delivery_date_offset":null,"order_type":"PO"})");
         body["shipping_details"]["state_id"] = stateIdForCode("IN");
         body["cart_items"] = items;
         body["payment_method"] = toStd(payment);
@@ -880,7 +890,7 @@ private slots:
                 {{"apikey", key.toUtf8()}});
             QCOMPARE(login.status, 200);
             savedId = jsonString(first.authed("POST", QStringLiteral("buyer/saved-searches"),
-                                              jsonString(login.json(), "access_token"), dumpJson(Json{{"name", "kept"}}))
+                                              jsonString(login.json(), "access_token"), dumpJson(priceList(Json{{"title", "kept"}})))
                                      .json(),
                                  "id");
             QVERIFY(!savedId.isEmpty());

@@ -10,6 +10,8 @@
 #include "support/demo_sign_ins.h"
 #include "support/test_metatypes.h"
 
+#include "support/backend_call_table.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -18,12 +20,13 @@ using namespace ferrolyn::test;
 
 namespace {
 
+// `count` addresses joined as a share names them.
 Json addresses(int count)
 {
-    Json out = Json::array();
+    QStringList out;
     for (int i = 0; i < count; ++i)
-        out.push_back(toStd(QStringLiteral("r%1@mill.example").arg(i)));
-    return out;
+        out << QStringLiteral("r%1@mill.example").arg(i);
+    return toStd(out.join(QLatin1Char(';')));
 }
 
 } // namespace
@@ -49,7 +52,7 @@ private Q_SLOTS:
         m_buyer = tokenOf(QStringLiteral("buyer"));
         m_other = tokenOf(QStringLiteral("admin"));
         const RawReply saved = call("POST", QStringLiteral("buyer/drafts"), m_buyer,
-                                    Json{{"buyer_internal_po", "Job"}, {"order_type", "QUOTE"}, {"cart_items", Json::array()}});
+                                    sampleRequest(QStringLiteral("draft created"), Json{{"buyer_internal_po", "Job"}, {"order_type", "QUOTE"}, {"cart_items", Json::array()}}));
         QCOMPARE(saved.status, 200);
         m_draft = fromStd(saved.json().value("id", std::string()));
         QVERIFY(!m_draft.isEmpty());
@@ -60,16 +63,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<Json>("to");
         QTest::addColumn<int>("status");
-        QTest::addRow("two addresses") << Json::array({"a@x.com", "b@y.com"}) << 200;
-        QTest::addRow("quoted local part with separators") << Json::array({"\"smith, j;r\"@mill.example"}) << 200;
+        QTest::addRow("two addresses") << Json("a@x.com;b@y.com") << 200;
+        QTest::addRow("one address") << Json("a@x.com") << 200;
         QTest::addRow("exactly the limit") << addresses(50) << 200;
         QTest::addRow("one over the limit") << addresses(51) << 400;
-        QTest::addRow("joined with a semicolon") << Json("a@x.com;b@y.com") << 400;
-        QTest::addRow("a joined text inside the list") << Json::array({"a@x.com;b@y.com"}) << 400;
-        QTest::addRow("empty list") << Json::array() << 400;
-        QTest::addRow("same address twice in other case") << Json::array({"a@x.com", "A@X.com"}) << 400;
-        QTest::addRow("not an address") << Json::array({"nobody"}) << 400;
-        QTest::addRow("not a text") << Json::array({7}) << 400;
+        QTest::addRow("a list of addresses") << Json::array({"a@x.com", "b@y.com"}) << 400;
+        QTest::addRow("a blank after the separator") << Json("a@x.com; b@y.com") << 400;
+        QTest::addRow("an empty entry") << Json("a@x.com;;b@y.com") << 400;
+        QTest::addRow("empty text") << Json("") << 400;
+        QTest::addRow("same address twice in other case") << Json("a@x.com;A@X.com") << 400;
+        QTest::addRow("not an address") << Json("nobody") << 400;
+        QTest::addRow("not a text") << Json(7) << 400;
     }
     void draftShareRecipients()
     {
@@ -88,7 +92,7 @@ private Q_SLOTS:
 
     void anotherUsersDraftOrOutboxIsNotReached()
     {
-        const Json body{{"id", toStd(m_draft)}, {"to_email", Json::array({"a@x.com"})}, {"email_content", nullptr}};
+        const Json body{{"id", toStd(m_draft)}, {"to_email", "a@x.com"}, {"email_content", nullptr}};
         QCOMPARE(call("POST", QStringLiteral("buyer/drafts/share"), m_other, body).status, 404);
         QCOMPARE(call("POST", QStringLiteral("buyer/drafts/share"), QString(), body).status, 401);
         QCOMPARE(call("GET", QStringLiteral("buyer/drafts/share"), m_other).json().value("data", Json::array()).size(),

@@ -46,6 +46,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include "support/backend_call_table.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -283,11 +285,10 @@ private Q_SLOTS:
 
         BackendHttpPeer other(m_backend->baseUrl(), m_backend->publishableKey());
         QVERIFY(other.signIn(kDemoBuyer, kDemoPassword));
-        const Json order{{"draft_id", toStd(draftId)},
-                         {"shipping_details", {{"line1", "1 Mill Rd"}, {"city", "Albany"}, {"zip", "12207"},
-                                               {"state_id", states.front().id}}},
-                         {"payment_method", "ach_credit"},
-                         {"cart_items", Json::array({Json{{"product_id", productId}, {"qty", 4}}})}};
+        Json order = sampleRequest(QStringLiteral("order placed"), Json{{"draft_id", toStd(draftId)}});
+        order["shipping_details"].update(Json{{"line1", "1 Mill Rd"}, {"city", "Albany"}, {"zip", "12207"},
+                                              {"state_id", states.front().id}});
+        order["cart_items"][0]["product_id"] = productId;
         const auto [status, reply] = other.post(QStringLiteral("orders/buyer/checkout"), order);
         QVERIFY2(status == 200, qPrintable(QString::fromStdString(reply.dump())));
 

@@ -115,7 +115,7 @@ private Q_SLOTS:
         const Json shares = reply.data.value("data", Json::array());
         QCOMPARE(shares.size(), size_t(1));
         QCOMPARE(QString::fromStdString(shares[0].value("id", "")), sharedId);
-        QCOMPARE(shares[0]["to_email"], Json::array({"ann@example.test", "\"smith,j\"@example.test"}));
+        QCOMPARE(shares[0]["to_email"], Json("ann@example.test;\"smith,j\"@example.test"));
         QCOMPARE(QString::fromStdString(shares[0].value("email_content", "")), QStringLiteral("<b>Quote for</b> you"));
     }
 

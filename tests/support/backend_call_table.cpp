@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+using namespace Qt::StringLiterals;
+
 #include <stdexcept>
 
 namespace ferrolyn::test {
@@ -54,7 +56,8 @@ std::vector<BackendCallRow> backendCallTable()
     std::vector<BackendCallRow> rows;
     for (const Json& r : table.at("calls"))
         rows.push_back({jsonString(r, "name"), jsonString(r, "method"), jsonString(r, "path"), jsonString(r, "as"),
-                        r.value("request", Json()), r.value("reply", Json::array()), r.value("sample", Json())});
+                        r.value("request", Json()), r.value("reply", Json::array()), r.value("sample", Json()),
+                        r.value("query", Json::object())});
     return rows;
 }
 
@@ -66,6 +69,57 @@ const BackendCallRow& backendCallRow(const QString& name)
             return row;
     throw std::runtime_error("no such call in the table: " + name.toStdString());
 }
+
+Json sampleRequest(const QString& name, const Json& given)
+{
+    Json body = backendCallRow(name).sample;
+    body.update(given);
+    return body;
+}
+
+namespace {
+
+// The differences of `body` from `spec` (key -> type name, or a nested spec: an
+// object for an object, a one-object list for a list of such objects), each
+// key named under `prefix`.
+void objectMismatches(const Json& spec, const Json& body, const QString& prefix, QStringList& out)
+{
+    for (auto it = body.begin(); it != body.end(); ++it)
+        if (!spec.contains(it.key()))
+            out << QStringLiteral("\"%1%2\" is not the call's").arg(prefix, fromStd(it.key()));
+    for (auto it = spec.begin(); it != spec.end(); ++it) {
+        const QString key = prefix + fromStd(it.key());
+        const auto given = body.find(it.key());
+        if (it.value().is_object() || it.value().is_array()) {
+            const bool list = it.value().is_array();
+            if (given == body.end()) {
+                out << QStringLiteral("\"%1\" is missing").arg(key);
+            } else if (list && given->is_array()) {
+                for (std::size_t i = 0; i < given->size(); ++i) {
+                    if ((*given)[i].is_object())
+                        objectMismatches(it.value().at(0), (*given)[i], key + QStringLiteral("[%1].").arg(i), out);
+                    else
+                        out << QStringLiteral("\"%1[%2]\" is %3, not object").arg(key).arg(i).arg(typeName((*given)[i]));
+                }
+            } else if (!list && given->is_object()) {
+                objectMismatches(it.value(), *given, key + u'.', out);
+            } else {
+                out << QStringLiteral("\"%1\" is %2, not %3").arg(key, typeName(*given), list ? u"array"_s : u"object"_s);
+            }
+            continue;
+        }
+        bool optional = false;
+        const QStringList types = allowedTypes(fromStd(it.value().get<std::string>()), &optional);
+        if (given == body.end()) {
+            if (!optional)
+                out << QStringLiteral("\"%1\" is missing").arg(key);
+        } else if (!types.contains(typeName(*given))) {
+            out << QStringLiteral("\"%1\" is %2, not %3").arg(key, typeName(*given), types.join(u'|'));
+        }
+    }
+}
+
+} // namespace
 
 QString requestMismatch(const BackendCallRow& row, const Json& body)
 {
@@ -79,19 +133,7 @@ QString requestMismatch(const BackendCallRow& row, const Json& body)
     if (!body.is_object())
         return QStringLiteral("the body is %1, not an object").arg(typeName(body));
     QStringList out;
-    for (auto it = body.begin(); it != body.end(); ++it)
-        if (!row.request.contains(it.key()))
-            out << QStringLiteral("\"%1\" is not the call's").arg(fromStd(it.key()));
-    for (auto it = row.request.begin(); it != row.request.end(); ++it) {
-        const QStringList types = allowedTypes(fromStd(it.value().get<std::string>()), &optional);
-        const auto given = body.find(it.key());
-        if (given == body.end()) {
-            if (!optional)
-                out << QStringLiteral("\"%1\" is missing").arg(fromStd(it.key()));
-        } else if (!types.contains(typeName(*given))) {
-            out << QStringLiteral("\"%1\" is %2, not %3").arg(fromStd(it.key()), typeName(*given), types.join(u'|'));
-        }
-    }
+    objectMismatches(row.request, body, QString(), out);
     return out.join(QStringLiteral("; "));
 }
 
@@ -121,7 +163,8 @@ QStringList requiredRequestKeys(const BackendCallRow& row)
         return keys;
     for (auto it = row.request.begin(); it != row.request.end(); ++it) {
         bool optional = false;
-        allowedTypes(fromStd(it.value().get<std::string>()), &optional);
+        if (it.value().is_string())
+            allowedTypes(fromStd(it.value().get<std::string>()), &optional);
         if (!optional)
             keys << fromStd(it.key());
     }

@@ -22,6 +22,7 @@ struct BackendCallRow {
     Json request;    // null: no body; {"body": type}: a body that is not an object; else key -> type
     Json reply;      // the reply keys read, or "array" for a list
     Json sample;     // a request the backend must take; null for no body
+    Json query;      // the query keys with a sample value each; an empty object for none
 };
 
 std::vector<BackendCallRow> backendCallTable();
@@ -34,6 +35,8 @@ QString requestMismatch(const BackendCallRow& row, const Json& body);
 QString replyMismatch(const BackendCallRow& row, const Json& reply);
 // `path` with each "{name}" replaced by its value.
 QString filledPath(QString path, const QHash<QString, QString>& values);
+// The sample request of the row `name` with the keys of `given` put over it.
+Json sampleRequest(const QString& name, const Json& given = Json::object());
 // The keys the row's request cannot go without.
 QStringList requiredRequestKeys(const BackendCallRow& row);
 

@@ -11,7 +11,11 @@
 #include "features/notifications/notification_settings.h"
 #include "features/order_management/edit/order_edit_service.h"
 #include "features/order_management/providers/order_management_rows.h"
+#include "features/order_management/services/order_management_dispute_service.h"
 #include "features/order_management/services/order_management_ratings_service.h"
+#include "features/purchase_order/checkout/checkout_service.h"
+#include "features/purchase_order/services/draft_service.h"
+#include "features/search_pricing/services/search_pricing_service.h"
 #include "features/seller_orders/seller_order_service.h"
 #include "features/seller_settings/seller_settings.h"
 #include "features/seller_settings/seller_settings_data.h"
@@ -32,7 +36,32 @@ namespace backend_calls_client {
 using Drive = std::function<QCoro::Task<void>(ApiClient)>;
 
 // The values the drives put into a row's path.
-const QHash<QString, QString> kPathValues{{QStringLiteral("unclaimed_id"), QStringLiteral("77")}};
+const QHash<QString, QString> kPathValues{{QStringLiteral("unclaimed_id"), QStringLiteral("77")},
+                                          {QStringLiteral("draft_id"), QStringLiteral("d-1")}};
+
+// A draft as the open-draft record holds it: the save keys and some of its own.
+Json draftDocument(const QString& id, const char* orderType, bool converting)
+{
+    return Json{{"id", toStd(id)},
+                {"buyer_internal_po", "Job 12"},
+                {"shipping_details", Json{{"line1", "1 Mill Rd"}, {"line2", ""}, {"city", "Tulsa"}, {"state_id", 37},
+                                          {"zip", "74103"}, {"state_code", "OK"}}},
+                {"freight_term", "Delivered"},
+                {"delivery_date", nullptr},
+                {"payment_method", "ach_credit"},
+                {"deposit_amount", nullptr},
+                {"source", nullptr},
+                {"bom_id", nullptr},
+                {"user_resale_cert_uuid", nullptr},
+                {"cart_items", Json::array({Json{{"line_number", 1}, {"product_id", 501}, {"qty", 4}}})},
+                {"order_type", orderType},
+                {"is_converting_po", converting ? Json(true) : Json(nullptr)},
+                {"buyer_po_price", 120.5},
+                {"sales_tax", 0},
+                {"total_weight", 40},
+                {"created_date", "2026-03-01 10:00:00"},
+                {"is_converted", false}};
+}
 
 // A reply carrying the row's reply keys, as the backend would send them.
 Json cannedReply(const BackendCallRow& row)
@@ -55,6 +84,8 @@ Json cannedReply(const BackendCallRow& row)
         reply["last_read_at"] = "2026-03-07T09:05:00Z";
     if (row.name == QLatin1String("buyer settings"))
         reply = Json{{"company", Json::object()}, {"user", Json::object()}};
+    if (row.name == QLatin1String("price lists"))
+        reply = Json{{"data", Json::array()}};
     if (row.name == QLatin1String("login catch-up: unread"))
         reply = Json{{"notificationList", Json::array()}, {"viewedOrdersListForBadgeCount", "[]"}};
     return reply;
@@ -145,6 +176,68 @@ QHash<QString, Drive> drives()
     d.insert(QStringLiteral("chat typing"), [](ApiClient c) -> QCoro::Task<void> {
         co_await ChatService(c).sendTyping(QStringLiteral("c-1"));
     });
+    d.insert(QStringLiteral("draft created"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await PurchaseOrderService(c, {}).saveDraft(draftDocument(QStringLiteral("local-1f2e"), "QUOTE", false));
+    });
+    d.insert(QStringLiteral("draft saved"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await PurchaseOrderService(c, {}).saveDraft(draftDocument(QStringLiteral("d-1"), "QUOTE", false));
+    });
+    d.insert(QStringLiteral("draft converted to a purchase order"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await PurchaseOrderService(c, {}).saveDraft(draftDocument(QStringLiteral("d-1"), "PO", true));
+    });
+    d.insert(QStringLiteral("draft lines"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await PurchaseOrderService(c, {}).fetchDraftLines(QStringLiteral("d-1"), BuyerDraftLinesSource::Quote);
+    });
+    d.insert(QStringLiteral("draft shared"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await PurchaseOrderService(c, {}).shareDraftOrder(
+            QStringLiteral("d-1"), QStringLiteral("<p>Our quote</p>"),
+            {QStringLiteral("ana@mill.example"), QStringLiteral("bo@mill.example")});
+    });
+    d.insert(QStringLiteral("drafts deleted"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await PurchaseOrderService(c, {}).cancelDraftPos({QStringLiteral("d-1"), QStringLiteral("d-2")});
+    });
+    d.insert(QStringLiteral("order placed"), [](ApiClient c) -> QCoro::Task<void> {
+        Json order = draftDocument(QStringLiteral("d-1"), "PO", false);
+        order["internal_po_number"] = "Job 12";
+        order["draft_id"] = "d-1";
+        order["cart_items"][0]["is_bundle_fee_applied"] = false;
+        co_await PoCheckoutService(c, {}, [] { return QDateTime(QDate(2026, 3, 5), QTime(9, 0)); })
+            .checkout(Json{{"data", order}});
+    });
+    d.insert(QStringLiteral("price lists"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await SearchPricingService(c).getSavedSearches();
+    });
+    d.insert(QStringLiteral("price list saved"), [](ApiClient c) -> QCoro::Task<void> {
+        SaveSearchRequest request;
+        request.title = QStringLiteral("Flat bar, Tulsa");
+        request.zipcode = QStringLiteral("74103");
+        request.orderSize = QStringLiteral("5000");
+        request.products = Json::array({Json{{"product_id", 501}}});
+        co_await SearchPricingService(c).saveSearch(request);
+    });
+    d.insert(QStringLiteral("price lists expired"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await SearchPricingService(c).expireSearch({QStringLiteral("s-1"), QStringLiteral("s-2")});
+    });
+    d.insert(QStringLiteral("price lists deleted"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await SearchPricingService(c).deleteSearch({QStringLiteral("s-1")});
+    });
+    d.insert(QStringLiteral("prices shared"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await SearchPricingService(c).shareProductPrice(QStringLiteral("ana@mill.example"), QString(),
+                                                           Json::array({Json{{"product_id", 501}}}),
+                                                           QStringLiteral("5000"), QStringLiteral("74103"));
+    });
+    d.insert(QStringLiteral("claimed order: the buyer requests changes"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitClaimedRequestChanges(
+            std::nullopt, std::nullopt, {}, QStringLiteral("Yard job"), QStringLiteral("PO-100001"), QStringLiteral("k-1"));
+    });
+    d.insert(QStringLiteral("claimed order: the buyer cancels lines"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitClaimedCancelLines({{1, QStringLiteral("pc")}, {3, QStringLiteral("ft")}},
+                                                                          QStringLiteral("PO-100001"));
+    });
+    d.insert(QStringLiteral("claimed order: the buyer asks to cancel it"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitOrderCancellationDispute(QStringLiteral("PO-100001"), std::nullopt,
+                                                                                std::nullopt, std::nullopt);
+    });
     return d;
 }
 
@@ -217,7 +310,10 @@ private slots:
             return;
         }
         const Json reply = cannedReply(row);
-        LoopbackHttpServer server([reply](const RecordedRequest&) { return TestReply::json(reply); });
+        const bool text = row.reply == Json("text");
+        LoopbackHttpServer server([reply, text](const RecordedRequest&) {
+            return text ? TestReply::text("PO-100001") : TestReply::json(reply);
+        });
         AppNetworkState network;
         runTask(drives().value(name)(apiClientOn(server, network)));
         QCOMPARE(server.requests().size(), 1);
@@ -226,6 +322,10 @@ private slots:
         QCOMPARE(sent.path, QLatin1Char('/') + filledPath(row.path, kPathValues));
         const QString mismatch = requestMismatch(row, sent.body.isEmpty() ? Json() : sent.json().value_or(Json("not JSON")));
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QUrlQuery expected;
+        for (auto it = row.query.begin(); it != row.query.end(); ++it)
+            expected.addQueryItem(fromStd(it.key()), fromStd(it.value().get<std::string>()));
+        QCOMPARE(sent.query.toString(), expected.toString());
     }
 
     // The checks themselves: a drift of each kind is named.
@@ -244,6 +344,13 @@ private slots:
                                           << R"({"channel_id": "c", "file_name": "f", "mime_type": "m", "file_size": "1"})"
                                           << "\"file_size\" is text, not integer";
         QTest::newRow("an object for a list") << "in-app notifications read" << R"({"ids": []})" << "the body is object";
+        QTest::newRow("a key of its own in a list's object")
+            << "claimed order: the buyer cancels lines"
+            << R"({"po_number": "P", "order_line_level": [{"po_line": 1, "qty": 0, "qty_unit": "PC", "action": "cancel_line", "note": ""}]})"
+            << "\"order_line_level[0].note\" is not the call's";
+        QTest::newRow("a text for a number in an object")
+            << "claimed order: the buyer asks to cancel it" << R"({"po_number": "P", "order_level": {"is_order_canceled": "1"}})"
+            << "\"order_level.is_order_canceled\" is text, not integer";
     }
     void mismatchesAreNamed()
     {

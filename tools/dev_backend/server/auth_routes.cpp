@@ -118,6 +118,16 @@ void checkOneTimeCode(Backend& backend, AuthThrottle& throttle, const Request& r
     throw HttpError(400, QStringLiteral("invalid_otp"), QStringLiteral("The code is wrong or has expired."));
 }
 
+// The tenant a sign-up joins: the one the publishable key serves (the app
+// config's tenant). A header naming another tenant is refused, not obeyed.
+QString signupTenant(const Request& request)
+{
+    const QString named = QString::fromUtf8(request.header("x-tenant-id")).trimmed();
+    if (!named.isEmpty() && named != demoTenant())
+        throw HttpError(403, QStringLiteral("forbidden"), QStringLiteral("This key does not serve that tenant."));
+    return demoTenant();
+}
+
 UserRow callerRow(Backend& backend, const Caller& caller)
 {
     auto row = backend.store().userById(caller.userId);
@@ -156,6 +166,7 @@ void addGatewayRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
 
     router.add("POST", QStringLiteral("/functions/v1/auth/signup"), [b](Request& request) {
         b->requirePublishableKey(request);
+        const QString tenant = signupTenant(request);
         const Json body = openBody(request, b->keys(), true);
         const QString email = requiredText(body, "email");
         if (!looksLikeEmail(email))
@@ -173,9 +184,7 @@ void addGatewayRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
         row.passwordHash = hashPassword(password);
         row.kind = role;
         row.role = QStringLiteral("user");
-        row.tenant = QString::fromUtf8(request.header("x-tenant-id"));
-        if (row.tenant.isEmpty())
-            row.tenant = QStringLiteral("ferrolyn");
+        row.tenant = tenant;
         // A seller joins the company they name, or founds it.
         const qint64 sellerCompany =
             role == QLatin1String("seller") ? sellerCompanyFor(*b, row.tenant, jsonString(body, "company_name")) : 0;

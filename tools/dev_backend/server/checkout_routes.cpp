@@ -390,6 +390,9 @@ Reply checkout(Backend& backend, Request& request)
 {
     const Caller caller = requireBuyer(backend, request);
     const Json body = parseJsonObject(request);
+    requireKeys(body, {"internal_po_number", "delivery_date", "payment_method", "freight_term", "checkout_local_timestamp",
+                       "shipping_details", "cart_items", "draft_id", "user_resale_cert_uuid", "delivery_date_offset",
+                       "order_type"});
     const std::optional<Json> draft = checkedDraft(backend, caller, body, "draft_id");
     checkCertificate(backend, caller, body);
     const Json shipping = body.value("shipping_details", Json());

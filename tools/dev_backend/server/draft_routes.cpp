@@ -60,7 +60,13 @@ Reply saveDraft(Backend& backend, Request& request, bool isNew)
 {
     const Caller caller = backend.sessions().require(request);
     Json body = parseJsonObject(request);
-    const Json items = body.value("cart_items", Json::array());
+    // The save body carries every key, null where the draft has no value.
+    requireKeys(body, {"buyer_internal_po", "shipping_details", "freight_term", "delivery_date", "payment_method",
+                       "deposit_amount", "source", "bom_id", "user_resale_cert_uuid", "cart_items", "order_type",
+                       "is_converting_po", "buyer_po_price", "sales_tax", "total_weight"});
+    const Json items = body["cart_items"];
+    if (body["order_type"] != Json("PO") && body["order_type"] != Json("QUOTE"))
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("order_type must be PO or QUOTE."));
     if (!items.is_array())
         throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("cart_items must be a list."));
     QString id;
@@ -90,8 +96,6 @@ Reply saveDraft(Backend& backend, Request& request, bool isNew)
         (*shipping)["state_code"] = code.empty() ? Json(nullptr) : Json(code);
     }
     row["time_stamp"] = nowStoredText();
-    if (!row.contains("order_type") || row["order_type"].is_null())
-        row["order_type"] = "QUOTE";
     // Later saves of the converted PO keep the mark; saving it back as a quote drops it.
     row["is_converted_draft_po"] = isPo(row) && (converting || convertedDraftPo);
     backend.store().putRow(kTable, id, caller.userId, row);
@@ -125,6 +129,11 @@ void addDraftRoutes(Router& router, Backend& backend)
     router.add("PUT", kFunctionsPath + QStringLiteral("buyer/drafts"), [b](Request& request) { return saveDraft(*b, request, false); });
     router.add("GET", kFunctionsPath + QStringLiteral("buyer/drafts/(.+)/lines"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
+        static const QStringList kSources{QStringLiteral("QUOTE"), QStringLiteral("PO"), QStringLiteral("QUOTE-ARCHIVED"),
+                                          QStringLiteral("PO-ARCHIVED")};
+        if (!kSources.contains(request.query.queryItemValue(QStringLiteral("source"))))
+            throw HttpError(400, QStringLiteral("validation_failed"),
+                            QStringLiteral("source must be QUOTE, PO, QUOTE-ARCHIVED or PO-ARCHIVED."));
         const Json draft = ownDraft(*b, request.params.value(0), caller);
         Json lines = Json::array();
         int number = 0;

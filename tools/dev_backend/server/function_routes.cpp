@@ -320,6 +320,7 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
         if (title.is_string() && jsonToText(title).size() > kMaxTitleLength)
             throw HttpError(422, QStringLiteral("title_too_long"),
                             QStringLiteral("A search name can be at most %1 characters.").arg(kMaxTitleLength));
+        requireKeys(search, {"title", "zipcode", "order_size", "source", "products"});
         QString id = jsonToText(search.value("id", Json())).trimmed();
         if (id.isEmpty())
             id = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -99,6 +99,14 @@ QString requiredText(const Json& object, const char* key)
     return text;
 }
 
+void requireKeys(const Json& object, std::initializer_list<const char*> keys)
+{
+    for (const char* key : keys)
+        if (!object.is_object() || !object.contains(key))
+            throw HttpError(400, QStringLiteral("validation_failed"),
+                            QStringLiteral("\"%1\" is required.").arg(QString::fromUtf8(key)));
+}
+
 Reply pagedReply(const Json& rows, const Request& request, int maxRows)
 {
     bool okPage = false;

@@ -15,6 +15,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -112,6 +113,8 @@ Json parseJsonBody(const Request& request);
 Json parseJsonObject(const Request& request);
 // A text member of a JSON object, trimmed; a 400 naming it when it is missing or blank.
 QString requiredText(const Json& object, const char* key);
+// A 400 naming the first of `keys` that `object` does not carry (a null counts as carried).
+void requireKeys(const Json& object, std::initializer_list<const char*> keys);
 // {"items": the rows of the query's "page" (from 1), "meta": {"total", "page",
 // "limit"}}, with "limit" held to maxRows; a 400 unless both are positive numbers.
 Reply pagedReply(const Json& rows, const Request& request, int maxRows = 500);

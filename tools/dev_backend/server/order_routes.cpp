@@ -779,6 +779,9 @@ Reply dispute(Backend& backend, Request& request)
     const Caller caller = backend.sessions().require(request);
     const Json body = parseJsonObject(request);
     const QString po = requiredText(body, "po_number");
+    // An answer or a request names its order-level part, its lines, or both.
+    if (!body.contains("order_level") && !body.contains("order_line_level"))
+        throw badRequest(QStringLiteral("A dispute needs order_level or order_line_level."));
     std::optional<OrderRow> found = backend.orders().byPoNumber(po);
     if (!found)
         throw notFound();

@@ -1,7 +1,8 @@
 // Shares by e-mail: price shares and draft (quote) shares. Nothing is mailed
 // here: each accepted share goes to the outbox, which its sender can read back
 // (the price shares since the backend started, the draft shares per user).
-// Recipients travel as a list and are checked here as well as in the client.
+// A draft share's recipients travel as one text joined by ";"; they are checked
+// here as well as in the client.
 
 #include "server/backend.h"
 
@@ -49,23 +50,22 @@ bool plausibleAddress(const QString& address)
     return (quoted || plainPart(local)) && plainPart(domain) && domain.contains(QLatin1Char('.'));
 }
 
-// "to_email" as a list of 1 to kMaxRecipients distinct addresses.
+// "to_email" as 1 to kMaxRecipients distinct addresses joined by ";" without blanks.
 QStringList recipientList(const Json& body)
 {
     const auto it = body.find("to_email");
-    if (it == body.end() || !it->is_array())
-        throw badRecipients(QStringLiteral("to_email must be a list of e-mail addresses."));
-    if (it->empty())
+    if (it == body.end() || !it->is_string())
+        throw badRecipients(QStringLiteral("to_email must be the addresses joined by \";\"."));
+    const QString joined = fromStd(it->get<std::string>());
+    if (joined.isEmpty())
         throw badRecipients(QStringLiteral("to_email names no recipient."));
-    if (it->size() > kMaxRecipients)
+    const QStringList given = joined.split(QLatin1Char(';'));
+    if (std::size_t(given.size()) > kMaxRecipients)
         throw badRecipients(QStringLiteral("A share may name at most %1 recipients.").arg(kMaxRecipients));
     QStringList out;
     QSet<QString> seen;
-    for (const Json& entry : *it) {
-        if (!entry.is_string())
-            throw badRecipients(QStringLiteral("to_email must hold e-mail addresses."));
-        const QString address = fromStd(entry.get<std::string>()).trimmed();
-        if (!plausibleAddress(address))
+    for (const QString& address : given) {
+        if (address != address.trimmed() || !plausibleAddress(address))
             throw badRecipients(QStringLiteral("to_email must hold e-mail addresses."));
         if (seen.contains(address.toLower()))
             throw badRecipients(QStringLiteral("to_email names a recipient twice."));
@@ -99,6 +99,7 @@ Reply shareDraft(Backend& backend, Request& request)
     const Caller caller = backend.sessions().require(request);
     const Json body = parseJsonObject(request);
     const QString id = requiredText(body, "id");
+    requireKeys(body, {"email_content"});
     // Another user's draft is as missing as no draft.
     const auto owner = backend.store().rowOwner(kDrafts, id);
     if (!owner || *owner != caller.userId)
@@ -107,7 +108,7 @@ Reply shareDraft(Backend& backend, Request& request)
     const Json content = contentOf(body);
     Json stored = storedShares(backend, caller.userId);
     stored.push_back(Json{{"id", toStd(id)},
-                          {"to_email", recipients},
+                          {"to_email", toStd(recipients.join(QLatin1Char(';')))},
                           {"email_content", content},
                           {"at", toStd(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))}});
     while (stored.size() > kMaxKeptShares)
@@ -136,6 +137,7 @@ void addShareRoutes(Router& router, Backend& backend)
         const auto to = body.find("to_email");
         if (to == body.end() || !to->is_string() || !d::plausibleAddress(fromStd(to->get<std::string>()).trimmed()))
             throw d::badRecipients(QStringLiteral("to_email must be one e-mail address."));
+        requireKeys(body, {"email_content", "products", "zipcode", "order_size"});
         d::contentOf(body);
         b->store().record(d::kPriceShare, caller.userId, body);
         outbox->emplace_back(caller.userId, body);

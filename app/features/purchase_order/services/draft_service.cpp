@@ -256,10 +256,7 @@ QCoro::Task<bool> PurchaseOrderService::shareDraftOrder(QString id, std::optiona
 {
     Json payload = Json::object();
     payload["id"] = toStd(id);
-    Json to = Json::array();
-    for (const QString& address : recipients)
-        to.push_back(toStd(address));
-    payload["to_email"] = std::move(to);
+    payload["to_email"] = toStd(recipients.join(QLatin1Char(';')));
     payload["email_content"] =
         emailContent && !emailContent->isEmpty() ? Json(toStd(*emailContent)) : Json(nullptr);
     const HttpBody body(payload);

@@ -72,7 +72,7 @@ public:
     QCoro::Task<AdminCheckoutConfig> fetchAdminCheckoutConfig();
     // POST "buyer/po-sessions" with the object under "data" as the flat body; the reply is not read.
     QCoro::Task<void> logCreatePoOpenClose(Json wrapped);
-    // POST "buyer/drafts/share" with the recipients as a list; an empty message
+    // POST "buyer/drafts/share" with the recipients joined by ";"; an empty message
     // is sent as null. True once the server took it.
     QCoro::Task<bool> shareDraftOrder(QString id, std::optional<QString> emailContent, QStringList recipients);
     // POST "/buyer-pdf/export-pdf" and the save dialog for "<fileName>.pdf"; false for an

@@ -198,7 +198,7 @@ private Q_SLOTS:
         QCOMPARE(rig.backend->saves.size(), 1);
         QCOMPARE(rig.backend->saves[0]["cart_items"][0]["qty"], Json(5.0));
         QCOMPARE(rig.shares.size(), 1);
-        QCOMPARE(rig.shares[0], Json::parse(R"({"id":"d1","to_email":["a@x.com","b@y.com"],"email_content":null})"));
+        QCOMPARE(rig.shares[0], Json::parse(R"({"id":"d1","to_email":"a@x.com;b@y.com","email_content":null})"));
         QCOMPARE(rig.panel(), (ShareComposeState{ShareQuoteView::success, QStringLiteral("d1")}));
 
         rig.controller().shareAgain();
