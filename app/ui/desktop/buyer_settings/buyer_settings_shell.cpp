@@ -1,5 +1,5 @@
 #include "ui/desktop/buyer_settings/buyer_settings_shell.h"
-#include "ui/desktop/buyer_settings/settings_form_row.h"
+#include "ui/desktop/settings_form/settings_form_row.h"
 
 #include "core/async/async.h"
 #include "core/common/app_dialog.h"
@@ -7,8 +7,8 @@
 #include "core/router/app_router.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/buyer_settings/buyer_settings_data.h"
-#include "ui/desktop/buyer_settings/settings_dialogs.h"
-#include "ui/desktop/buyer_settings/settings_save_row.h"
+#include "ui/desktop/settings_form/settings_dialogs.h"
+#include "ui/desktop/settings_form/settings_save_row.h"
 #include "ui/desktop/common/auth_surface_card.h"
 #include "ui/responsive/ui_scale.h"
 

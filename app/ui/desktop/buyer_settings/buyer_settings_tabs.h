@@ -8,8 +8,8 @@
 #include "features/buyer_settings/buyer_settings_models.h"
 #include "ui/desktop/buyer_settings/buyer_settings_shell.h"
 #include "ui/desktop/buyer_settings/payments_tab.h"
-#include "ui/desktop/buyer_settings/settings_form_row.h"
-#include "ui/desktop/buyer_settings/settings_menu_field.h"
+#include "ui/desktop/settings_form/settings_form_row.h"
+#include "ui/desktop/settings_form/settings_menu_field.h"
 #include "ui/desktop/buyer_settings/settings_tab_controllers.h"
 #include "ui/desktop/common/file_upload_input.h"
 

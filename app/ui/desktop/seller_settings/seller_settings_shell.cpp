@@ -4,9 +4,9 @@
 #include "core/router/app_router.h"
 #include "features/seller_settings/seller_settings.h"
 #include "features/seller_settings/seller_settings_data.h"
-#include "ui/desktop/buyer_settings/settings_form_row.h"
-#include "ui/desktop/buyer_settings/settings_dialogs.h"
-#include "ui/desktop/buyer_settings/settings_save_row.h"
+#include "ui/desktop/settings_form/settings_form_row.h"
+#include "ui/desktop/settings_form/settings_dialogs.h"
+#include "ui/desktop/settings_form/settings_save_row.h"
 #include "ui/desktop/common/auth_surface_card.h"
 #include "ui/responsive/ui_scale.h"
 
