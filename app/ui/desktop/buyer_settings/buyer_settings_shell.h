@@ -15,9 +15,6 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
 
 namespace ferrolyn {
 
