@@ -7,7 +7,7 @@
 
 #include "wiring/app.h"
 #include "wiring/app_startup.h"
-#include "ui/desktop/buyer_settings/settings_menu_field.h"
+#include "ui/desktop/settings_form/settings_menu_field.h"
 #include "features/account/account_notifiers.h"
 #include "core/common/app_dialog.h"
 #include "ui/desktop/primitives/kit_line_edit.h"

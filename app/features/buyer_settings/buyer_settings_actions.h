@@ -7,7 +7,7 @@
 
 #include "core/network/api_client.h"
 #include "core/providers/provider.h"
-#include "features/buyer_settings/buyer_settings_form_state.h"
+#include "features/settings_common/settings_form_state.h"
 #include "features/buyer_settings/buyer_settings_models.h"
 
 #include <QCoroTask>

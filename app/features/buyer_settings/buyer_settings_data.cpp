@@ -5,6 +5,7 @@
 #include "core/network/network_providers.h"
 #include "core/providers/core_providers.h"
 #include "core/realtime/resync_signal.h"
+#include "features/settings_common/settings_document_sync.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/buyer_settings/buyer_settings_models.h"
@@ -36,15 +37,6 @@ const Json& payloadOf(const Json& message)
     return message;
 }
 
-QString failureText(const std::exception& error)
-{
-    if (const auto* failure = dynamic_cast<const HttpFailure*>(&error)) {
-        if (const ApiException* api = apiExceptionOf(*failure))
-            return api->toString();
-        return failure->message;
-    }
-    return QString::fromUtf8(error.what());
-}
 
 // The net-terms standing checkout offers, from the map's net-terms block.
 NetTermsStanding standingOf(const std::optional<Json>& map)
@@ -145,7 +137,7 @@ QCoro::Task<void> BuyerSettingsDataNotifier::fetch(qint64 userId)
         outcome.map = co_await fetchBuyerSettingsData(client);
     } catch (const std::exception& error) {
         outcome.kind = BuyerSettingsDataState::Kind::error;
-        outcome.error = failureText(error);
+        outcome.error = settingsFailureText(error);
         qCWarning(lcBuyerSettingsRealtime).noquote() << "[BuyerSettingsRealtime] load failed: " + outcome.error;
     }
     if (!alive || !container || !m_session.isCurrent(session))
@@ -165,12 +157,8 @@ void BuyerSettingsDataNotifier::clear()
 
 QCoro::Task<void> BuyerSettingsDataNotifier::nextUpdate(EchoWaiters::Expected expected)
 {
-    if (!m_container)
-        co_return;
-    const AliveGuard alive = m_lifetime.guard();
-    const bool echoed = co_await m_echoes.wait(std::move(expected), m_container->read(schedulerProvider), kEchoWaitMs);
-    if (alive && !echoed)
-        co_await refetchQuietly();
+    return awaitSettingsEcho(m_container, m_echoes, std::move(expected), kEchoWaitMs, m_lifetime.guard(),
+                             [this] { return refetchQuietly(); });
 }
 
 QCoro::Task<void> BuyerSettingsDataNotifier::refetchQuietly()
@@ -189,7 +177,7 @@ QCoro::Task<void> BuyerSettingsDataNotifier::refetchQuietly()
     } catch (const std::exception& error) {
         if (alive)
             qCWarning(lcBuyerSettingsRealtime).noquote() << "[BuyerSettingsRealtime] post-save re-fetch failed: "
-                    + failureText(error);
+                    + settingsFailureText(error);
     }
 }
 

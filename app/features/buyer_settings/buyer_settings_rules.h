@@ -5,7 +5,7 @@
 // save call sends.
 
 #include "features/auth_onboarding/reference_data_notifier.h"
-#include "features/buyer_settings/buyer_settings_form_state.h"
+#include "features/settings_common/settings_form_state.h"
 #include "features/buyer_settings/buyer_settings_models.h"
 
 #include <QString>

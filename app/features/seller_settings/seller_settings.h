@@ -11,7 +11,7 @@
 #include "core/config/client_config.h"
 #include "core/network/api_client.h"
 #include "core/providers/provider.h"
-#include "features/buyer_settings/buyer_settings_form_state.h"
+#include "features/settings_common/settings_form_state.h"
 #include "features/seller_settings/seller_settings_models.h"
 
 #include <QCoroTask>

@@ -5,6 +5,7 @@
 #include "core/network/network_providers.h"
 #include "core/providers/core_providers.h"
 #include "core/realtime/resync_signal.h"
+#include "features/settings_common/settings_document_sync.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 
 #include <QLoggingCategory>
@@ -12,20 +13,6 @@
 Q_LOGGING_CATEGORY(lcSellerSettingsRealtime, "ferrolyn.seller.settings.realtime")
 
 namespace ferrolyn {
-
-namespace seller_settings_data_detail {
-
-QString sellerSettingsFailureText(const std::exception& error)
-{
-    if (const auto* failure = dynamic_cast<const HttpFailure*>(&error)) {
-        if (const ApiException* api = apiExceptionOf(*failure))
-            return api->toString();
-        return failure->message;
-    }
-    return QString::fromUtf8(error.what());
-}
-
-} // namespace seller_settings_data_detail
 
 QStringList sellerSettingsEvents()
 {
@@ -67,7 +54,6 @@ SellerSettingsDataNotifier::~SellerSettingsDataNotifier()
 
 QCoro::Task<void> SellerSettingsDataNotifier::fetch(qint64 userId)
 {
-    using namespace seller_settings_data_detail;
     if (!m_container)
         co_return;
     QPointer<ProviderContainer> container = m_container;
@@ -80,7 +66,7 @@ QCoro::Task<void> SellerSettingsDataNotifier::fetch(qint64 userId)
         outcome.document = co_await fetchSellerSettingsData(client);
     } catch (const std::exception& error) {
         outcome.kind = SellerSettingsDataState::Kind::error;
-        outcome.error = sellerSettingsFailureText(error);
+        outcome.error = settingsFailureText(error);
         qCWarning(lcSellerSettingsRealtime).noquote() << "[SellerSettingsRealtime] load failed: " + outcome.error;
     }
     if (!alive || !container || !m_session.isCurrent(session))
@@ -98,17 +84,12 @@ void SellerSettingsDataNotifier::clear()
 
 QCoro::Task<void> SellerSettingsDataNotifier::nextUpdate(EchoWaiters::Expected expected)
 {
-    if (!m_container)
-        co_return;
-    const AliveGuard alive = m_lifetime.guard();
-    const bool echoed = co_await m_echoes.wait(std::move(expected), m_container->read(schedulerProvider), kEchoWaitMs);
-    if (alive && !echoed)
-        co_await refetchQuietly();
+    return awaitSettingsEcho(m_container, m_echoes, std::move(expected), kEchoWaitMs, m_lifetime.guard(),
+                             [this] { return refetchQuietly(); });
 }
 
 QCoro::Task<void> SellerSettingsDataNotifier::refetchQuietly()
 {
-    using namespace seller_settings_data_detail;
     if (!m_container || !state().holdsDocument())
         co_return;
     QPointer<ProviderContainer> container = m_container;
@@ -125,7 +106,7 @@ QCoro::Task<void> SellerSettingsDataNotifier::refetchQuietly()
     } catch (const std::exception& error) {
         if (alive)
             qCDebug(lcSellerSettingsRealtime).noquote() << "[SellerSettingsRealtime] post-save re-fetch failed: "
-                    + sellerSettingsFailureText(error);
+                    + settingsFailureText(error);
     }
 }
 

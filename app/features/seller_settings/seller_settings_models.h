@@ -5,7 +5,7 @@
 // The address, day-row and contact types are the buyer settings' own.
 
 #include "features/auth_onboarding/reference_data_notifier.h"
-#include "features/buyer_settings/buyer_settings_form_state.h"
+#include "features/settings_common/settings_form_state.h"
 #include "features/buyer_settings/buyer_settings_models.h"
 #include "features/buyer_settings/receiving_hours.h"
 

@@ -11,7 +11,7 @@
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/buyer_settings/buyer_settings_actions.h"
 #include "features/buyer_settings/buyer_settings_data.h"
-#include "features/buyer_settings/buyer_settings_form_state.h"
+#include "features/settings_common/settings_form_state.h"
 #include "features/buyer_settings/buyer_settings_provider.h"
 #include "features/buyer_settings/buyer_settings_rules.h"
 #include "features/purchase_order/checkout/payment_methods.h"

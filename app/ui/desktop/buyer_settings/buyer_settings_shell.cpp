@@ -1,5 +1,6 @@
 #include "ui/desktop/buyer_settings/buyer_settings_shell.h"
-#include "ui/desktop/buyer_settings/settings_form_row.h"
+#include "ui/desktop/settings_form/settings_form_row.h"
+#include "ui/desktop/settings_form/settings_panel.h"
 
 #include "core/async/async.h"
 #include "core/common/app_dialog.h"
@@ -7,8 +8,8 @@
 #include "core/router/app_router.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/buyer_settings/buyer_settings_data.h"
-#include "ui/desktop/buyer_settings/settings_dialogs.h"
-#include "ui/desktop/buyer_settings/settings_save_row.h"
+#include "ui/desktop/settings_form/settings_dialogs.h"
+#include "ui/desktop/settings_form/settings_save_row.h"
 #include "ui/desktop/common/auth_surface_card.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -109,20 +110,9 @@ BuyerSettingsShell::BuyerSettingsShell(ProviderContainer& container, AppRouter& 
                                        QWidget* body, QWidget* trailingAction, QWidget* parent)
     : QWidget(parent), m_container(&container), m_router(router), m_tab(tab)
 {
-    setObjectName(QStringLiteral("buyerSettingsShell"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#buyerSettingsShell{background:#0D0F13;} #settingsPanel{background:#171A20;border-radius:16px;}"));
-    auto* outer = new QHBoxLayout(this);
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("settingsPanel"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    outer->addStretch(13);
-    outer->addWidget(panel, 74);
-    outer->addStretch(13);
-
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(24, 16, 24, 8);
-    column->setSpacing(12);
+    auto* column = layOutSettingsPanel(this, SettingsPanelLook{QStringLiteral("buyerSettingsShell"), QStringLiteral("settingsPanel"),
+                                                               13, 74, QMargins(24, 16, 24, 8), 12});
+    QWidget* panel = column->parentWidget();
 
     SettingsSaveRowInputs saveInputs;
     saveInputs.handles = &buyerSettingsSaveHandleProvider;
@@ -190,13 +180,8 @@ BuyerSettingsShell::BuyerSettingsShell(ProviderContainer& container, AppRouter& 
                           const bool wasError = previous.kind == BuyerSettingsDataState::Kind::error;
                           if (next.kind != BuyerSettingsDataState::Kind::error || wasError)
                               return;
-                          QPointer<BuyerSettingsShell> self(this);
-                          QTimer::singleShot(0, this, [self] {
-                              if (!self)
-                                  return;
-                              launchDetached(QStringLiteral("BuyerSettingsShell.loadFailed"),
-                                             showSettingsError(self, kBuyerSettingsGenericError));
-                          });
+                          showSettingsLoadFailedLater(this, QStringLiteral("BuyerSettingsShell.loadFailed"),
+                                                      kBuyerSettingsGenericError);
                       });
     m_scale = new ScaleBinding(this, [this] { applyScale(); });
     applyScale();

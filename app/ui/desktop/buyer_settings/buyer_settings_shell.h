@@ -6,7 +6,7 @@
 // page registered; it stays disabled until the settings have loaded.
 
 #include "core/providers/provider.h"
-#include "features/buyer_settings/buyer_settings_form_state.h"
+#include "features/settings_common/settings_form_state.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,9 +15,6 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
 
 namespace ferrolyn {
 

@@ -2,8 +2,8 @@
 
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
-#include "features/buyer_settings/buyer_settings_form_state.h"
-#include "ui/desktop/buyer_settings/settings_dialogs.h"
+#include "features/settings_common/settings_form_state.h"
+#include "ui/desktop/settings_form/settings_dialogs.h"
 #include "ui/desktop/buyer_settings/settings_tab_controllers.h"
 
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 #include "ui/desktop/common/us_states.h"
 #include "ui/desktop/resale_certificate/state_multi_select_field.h"
 
-#include "ui/desktop/buyer_settings/settings_dialog_layer.h"
-#include "ui/desktop/buyer_settings/settings_dialogs.h"
+#include "ui/desktop/settings_form/settings_dialog_layer.h"
+#include "ui/desktop/settings_form/settings_dialogs.h"
 
 #include "core/async/async.h"
 #include "core/providers/provider.h"

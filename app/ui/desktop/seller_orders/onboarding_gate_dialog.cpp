@@ -5,7 +5,7 @@
 #include "features/seller_settings/seller_settings.h"
 
 #include "features/buyer_settings/buyer_settings_rules.h"
-#include "ui/desktop/buyer_settings/settings_form_row.h"
+#include "ui/desktop/settings_form/settings_form_row.h"
 #include "ui/desktop/common/address_input.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/seller_orders/claim_dialogs.h"

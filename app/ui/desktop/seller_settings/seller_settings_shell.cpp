@@ -4,9 +4,10 @@
 #include "core/router/app_router.h"
 #include "features/seller_settings/seller_settings.h"
 #include "features/seller_settings/seller_settings_data.h"
-#include "ui/desktop/buyer_settings/settings_form_row.h"
-#include "ui/desktop/buyer_settings/settings_dialogs.h"
-#include "ui/desktop/buyer_settings/settings_save_row.h"
+#include "ui/desktop/settings_form/settings_form_row.h"
+#include "ui/desktop/settings_form/settings_panel.h"
+#include "ui/desktop/settings_form/settings_dialogs.h"
+#include "ui/desktop/settings_form/settings_save_row.h"
 #include "ui/desktop/common/auth_surface_card.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -55,21 +56,10 @@ SellerSettingsShell::SellerSettingsShell(ProviderContainer& container, AppRouter
                                          QWidget* body, QWidget* parent)
     : QWidget(parent), m_container(&container), m_router(router), m_tab(tab)
 {
-    setObjectName(QStringLiteral("sellerSettingsShell"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#sellerSettingsShell{background:#0D0F13;} #sellerSettingsPanel{background:#171A20;border-radius:16px;}"));
-    auto* outer = new QHBoxLayout(this);
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("sellerSettingsPanel"));
-    panel->setAttribute(Qt::WA_StyledBackground);
     // The panel takes 74.33 % of the width, centred.
-    outer->addStretch(1283);
-    outer->addWidget(panel, 7433);
-    outer->addStretch(1283);
-
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(16, 16, 16, 12);
-    column->setSpacing(24);
+    auto* column = layOutSettingsPanel(this, SettingsPanelLook{QStringLiteral("sellerSettingsShell"), QStringLiteral("sellerSettingsPanel"),
+                                                               1283, 7433, QMargins(16, 16, 16, 12), 24});
+    QWidget* panel = column->parentWidget();
 
     SettingsSaveRowInputs saveInputs;
     saveInputs.handles = &sellerSettingsSaveHandleProvider;
@@ -117,12 +107,8 @@ SellerSettingsShell::SellerSettingsShell(ProviderContainer& container, AppRouter
                           if (next.kind != SellerSettingsDataState::Kind::error
                               || previous.kind == SellerSettingsDataState::Kind::error)
                               return;
-                          QPointer<SellerSettingsShell> self(this);
-                          QTimer::singleShot(0, this, [self] {
-                              if (self)
-                                  launchDetached(QStringLiteral("SellerSettingsShell.loadFailed"),
-                                                 showSettingsError(self, kSellerSettingsGenericError));
-                          });
+                          showSettingsLoadFailedLater(this, QStringLiteral("SellerSettingsShell.loadFailed"),
+                                                      kSellerSettingsGenericError);
                       });
     m_scale = new ScaleBinding(this, [this] { applyScale(); });
     applyScale();

@@ -6,7 +6,7 @@
 // takes no input. A failed load of the settings document is told once.
 
 #include "core/providers/provider.h"
-#include "features/buyer_settings/buyer_settings_form_state.h"
+#include "features/settings_common/settings_form_state.h"
 #include "features/seller_settings/seller_settings_models.h"
 
 #include <QPointer>
@@ -17,9 +17,6 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
 
 namespace ferrolyn {
 

@@ -12,7 +12,7 @@
 #include "features/auth_onboarding/catalogue_realtime_fixture.h"
 #include "features/buyer_settings/buyer_settings_data.h"
 #include "features/buyer_settings/buyer_settings_documents.h"
-#include "features/buyer_settings/buyer_settings_form_state.h"
+#include "features/settings_common/settings_form_state.h"
 #include "ui/app_window_tree.h"
 #include "ui/desktop/buyer_settings/buyer_settings_tabs.h"
 #include "ui/desktop/buyer_settings/notifications_tab.h"

@@ -3,8 +3,8 @@
 // under pointer and keyboard, and the menu field's open, pick and dismiss.
 
 #include "ui/app_window_tree.h"
-#include "ui/desktop/buyer_settings/settings_form_row.h"
-#include "ui/desktop/buyer_settings/settings_menu_field.h"
+#include "ui/desktop/settings_form/settings_form_row.h"
+#include "ui/desktop/settings_form/settings_menu_field.h"
 #include "ui/responsive/ui_scale.h"
 
 #include "support/settle_events.h"

@@ -20,7 +20,7 @@
 #include "ui/desktop/common/email_tag_input.h"
 #include "ui/desktop/primitives/kit_line_edit.h"
 #include "ui/desktop/primitives/form_input_field.h"
-#include "ui/desktop/buyer_settings/settings_menu_field.h"
+#include "ui/desktop/settings_form/settings_menu_field.h"
 #include "ui/desktop/seller_settings/seller_settings_tabs.h"
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/text_controller.h"

@@ -1,4 +1,4 @@
-#include "features/buyer_settings/buyer_settings_form_state.h"
+#include "features/settings_common/settings_form_state.h"
 
 namespace ferrolyn {
 

@@ -1,7 +1,7 @@
-#include "ui/desktop/buyer_settings/settings_save_row.h"
+#include "ui/desktop/settings_form/settings_save_row.h"
 
 #include "core/async/async.h"
-#include "ui/desktop/buyer_settings/settings_dialogs.h"
+#include "ui/desktop/settings_form/settings_dialogs.h"
 #include "ui/responsive/ui_scale.h"
 
 #include <QGraphicsOpacityEffect>

@@ -7,7 +7,7 @@
 // runs; while one runs the page's working area is dimmed and takes no input.
 
 #include "core/providers/provider.h"
-#include "features/buyer_settings/buyer_settings_form_state.h"
+#include "features/settings_common/settings_form_state.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "ui/desktop/buyer_settings/settings_menu_field.h"
+#include "ui/desktop/settings_form/settings_menu_field.h"
 
 #include "ui/shared/close_overlay_on_route_covered.h"
 #include "ui/shared/frosted_backdrop.h"

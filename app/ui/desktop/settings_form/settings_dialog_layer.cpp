@@ -1,4 +1,4 @@
-#include "ui/desktop/buyer_settings/settings_dialog_layer.h"
+#include "ui/desktop/settings_form/settings_dialog_layer.h"
 
 #include "ui/responsive/ui_scale.h"
 #include "ui/shared/blur.h"

@@ -1,4 +1,4 @@
-#include "ui/desktop/buyer_settings/settings_form_row.h"
+#include "ui/desktop/settings_form/settings_form_row.h"
 
 #include "ui/responsive/ui_scale.h"
 

@@ -1,4 +1,4 @@
-#include "ui/desktop/buyer_settings/settings_dialogs.h"
+#include "ui/desktop/settings_form/settings_dialogs.h"
 
 #include "core/common/app_dialog.h"
 
