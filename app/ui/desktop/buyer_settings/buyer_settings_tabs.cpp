@@ -100,6 +100,23 @@ std::optional<QString> errorOf(const FormErrors& errors, const QString& key)
     return errors.contains(key) ? std::optional<QString>(errors.value(key)) : std::nullopt;
 }
 
+// The e-mail fields have no message line of their own: why a save stopped
+// there is said in a dialog; empty when neither has an error.
+QString unsavedEmailsReason(const FormErrors& errors)
+{
+    const std::pair<QString, QString> fields[] = {
+        {QStringLiteral("apContactEmails"), QStringLiteral("AP Contact Email")},
+        {QStringLiteral("sendInvoicesTo"), QStringLiteral("Send Invoices To")},
+    };
+    QStringList reasons;
+    for (const auto& [key, label] : fields)
+        if (const std::optional<QString> text = errorOf(errors, key))
+            reasons << (text->startsWith(label) ? *text : label + QStringLiteral(": ") + *text);
+    if (reasons.isEmpty())
+        return QString();
+    return QStringLiteral("Nothing was saved. ") + reasons.join(QStringLiteral(". ")) + QLatin1Char('.');
+}
+
 // The e-mail change's code dialog: the verified address, or none when closed.
 QCoro::Task<std::optional<QString>> runOtpDialog(QPointer<QWidget> parent, QPointer<ProviderContainer> container, QString email)
 {
@@ -598,6 +615,8 @@ QCoro::Task<bool> CompanyTabScreen::save()
     }
     else if (errors.contains(QStringLiteral("apContactName")) && self->m_apNameFocus)
         self->m_apNameFocus->requestFocus();
+    else if (const QString reason = unsavedEmailsReason(errors); !reason.isEmpty())
+        co_await showSettingsError(self, reason);
     else if (errors.isEmpty() && !controller->value().w9PendingBytes)
         co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
     co_return false;

@@ -220,6 +220,43 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
     }
 
+    // Save with an e-mail field left empty saves nothing and says why: those
+    // fields have no message line of their own.
+    void saveWithAnEmptyEmailFieldSaysWhy_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("AP e-mail") << R"({"company": {"ap_email_id": ""}})"
+                                   << "Nothing was saved. AP Contact Email is required.";
+        QTest::newRow("invoices e-mail") << R"({"company": {"send_invoices_to": ""}})"
+                                         << "Nothing was saved. Send Invoices To is required.";
+        QTest::newRow("both") << R"({"company": {"ap_email_id": "", "send_invoices_to": ""}})"
+                              << "Nothing was saved. AP Contact Email is required. Send Invoices To is required.";
+    }
+    void saveWithAnEmptyEmailFieldSaysWhy()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, said);
+        Rig rig;
+        rig.doc().adopt(documentWith(company.toUtf8().constData()));
+        AppWindowTree tree(1366, 800);
+        auto* screen = mount<CompanyTabScreen>(tree, rig);
+        QVERIFY(screen);
+        QStringList shown;
+        ScopedAppDialogBuilder dialogs([&shown](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            shown << content.message;
+            co_return 0;
+        });
+        pickByKeyboard(screen->typeField(), 1);
+        QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
+        const int requestsBefore = int(rig.server.requests().size());
+        QTest::mouseClick(screen->shell()->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(shown, QStringList{said});
+        QVERIFY(screen->controller().isDirty());
+        for (const RecordedRequest& request : rig.server.requests().mid(requestsBefore))
+            QVERIFY2(request.method == QLatin1String("GET"), qPrintable(request.method + QLatin1Char(' ') + request.path));
+    }
+
     // A change from a second client: the field being typed in keeps its text,
     // the other fields follow, and the buyer is told.
     void aServerChangeLeavesTheEditedFieldAlone()
