@@ -488,18 +488,17 @@ void CompanyTabScreen::refreshFields(const QList<int>& fields)
             if (m_apNameText && !m_apNameFocus->hasFocus() && m_apNameText->text() != v.apContactName)
                 m_apNameText->setText(v.apContactName);
             break;
+        // From the field's own inputs: its change callback stays, so later edits still count.
         case CompanyField::apEmails:
             if (m_apEmails) {
-                EmailTagInputInputs in;
-                in.maxEmails = 5;
+                EmailTagInputInputs in = m_apEmails->inputs();
                 in.initialEmails = v.apContactEmails;
                 m_apEmails->setInputs(in);
             }
             break;
         case CompanyField::invoiceEmails:
             if (m_invoiceEmails) {
-                EmailTagInputInputs in;
-                in.maxEmails = 5;
+                EmailTagInputInputs in = m_invoiceEmails->inputs();
                 in.initialEmails = v.invoiceEmails;
                 m_invoiceEmails->setInputs(in);
             }

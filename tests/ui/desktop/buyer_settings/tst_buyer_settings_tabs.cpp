@@ -257,6 +257,32 @@ private Q_SLOTS:
             QVERIFY2(request.method == QLatin1String("GET"), qPrintable(request.method + QLatin1Char(' ') + request.path));
     }
 
+    // A server change refreshes the e-mail fields; an address added after
+    // that still reaches the form, so the next Save sends it.
+    void anEmailAddedAfterARefreshCounts()
+    {
+        Rig rig;
+        rig.doc().adopt(documentWith());
+        AppWindowTree tree(1366, 800);
+        auto* screen = mount<CompanyTabScreen>(tree, rig);
+        QVERIFY(screen);
+        rig.doc().onBroadcast(QStringLiteral("updateBuyerCompany"),
+                              documentWith(R"({"company": {"ap_email_id": "ops@acme.test"}})"));
+        settleEvents();
+        QCOMPARE(screen->controller().value().apContactEmails, QStringList{QStringLiteral("ops@acme.test")});
+        QVERIFY(!screen->controller().isDirty());
+
+        auto* ap = screen->findChild<EmailTagInput*>(QStringLiteral("company.apEmail"));
+        QVERIFY(ap);
+        ap->entry()->setFocus();
+        QTest::keyClicks(ap->entry(), QStringLiteral("ap2@acme.test"));
+        QTest::keyClick(ap->entry(), Qt::Key_Return);
+        settleEvents();
+        QCOMPARE(screen->controller().value().apContactEmails.size(), 2);
+        QVERIFY(screen->controller().value().apContactEmails.contains(QStringLiteral("ap2@acme.test")));
+        QVERIFY(screen->controller().isDirty());
+    }
+
     // A change from a second client: the field being typed in keeps its text,
     // the other fields follow, and the buyer is told.
     void aServerChangeLeavesTheEditedFieldAlone()
