@@ -14,6 +14,7 @@
 #include <QLoggingCategory>
 
 #include <stdexcept>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcBoot, "ferrolyn.boot")
 
@@ -124,7 +125,7 @@ QCoro::Task<void> BootNotifier::resolveClientEnv(bool fresh, std::optional<QStri
     if (m_seams.prefetchLogo)
         m_seams.prefetchLogo();
     try {
-        co_await m_seams.securityHeader->ensureReadyForClient(kBootClientId);
+        co_await m_seams.securityHeader->ensureReadyForClient(kBootClientId, std::exchange(m_reloadKeys, false));
         if (!alive)
             co_return;
         const bool maintenance = co_await m_seams.appStatus->checkForBoot(appName);
@@ -202,6 +203,7 @@ QCoro::Task<void> BootNotifier::retryBoot()
         m_seams.unreachable->clear();
     if (m_seams.apiFailure)
         m_seams.apiFailure->clear();
+    m_reloadKeys = true;
     update(BootState::Change().setPhase(BootPhase::uninitialized).withClearError(true));
     co_await ensureStarted();
 }

@@ -50,7 +50,8 @@ public:
     QCoro::Task<void> ensureStarted();
     QCoro::Task<void> ensureStarted(std::optional<QString> resumeLocation);
     // Clears the unreachable report and the API failure flag, resets the phase
-    // and starts again.
+    // and starts again with the key bundle fetched anew (the one held may be
+    // what the server stopped taking).
     QCoro::Task<void> retryBoot();
     void rememberResume(const std::optional<QString>& location);
     // Where the router goes once the environment is applied.
@@ -66,6 +67,7 @@ private:
 
     BootSeams m_seams;
     bool m_running = false;
+    bool m_reloadKeys = false;
     ListenerHandle m_holdWatch;
     // While unreachable, boot is tried again every probe interval, so the
     // overlay closes by itself once the backend answers.

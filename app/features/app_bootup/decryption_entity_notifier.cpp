@@ -11,10 +11,10 @@ namespace ferrolyn {
 
 DecryptionEntityNotifier::DecryptionEntityNotifier(Loader loader) : m_loader(std::move(loader)) {}
 
-QCoro::Task<DecryptionEntity> DecryptionEntityNotifier::loadForClient(QString clientId)
+QCoro::Task<DecryptionEntity> DecryptionEntityNotifier::loadForClient(QString clientId, bool reload)
 {
     const auto status = state().status;
-    if ((status == DecryptionEntityLoadStatus::ready || status == DecryptionEntityLoadStatus::unavailable)
+    if (!reload && (status == DecryptionEntityLoadStatus::ready || status == DecryptionEntityLoadStatus::unavailable)
         && m_lastClient == clientId && state().entity) {
         co_return *state().entity;
     }

@@ -22,8 +22,9 @@ public:
 
     explicit DecryptionEntityNotifier(Loader loader);
 
-    // The bundle of `clientId`; fails with the load's failure.
-    QCoro::Task<DecryptionEntity> loadForClient(QString clientId);
+    // The bundle of `clientId`; fails with the load's failure. With `reload`
+    // a bundle held already is fetched again (a load running is joined).
+    QCoro::Task<DecryptionEntity> loadForClient(QString clientId, bool reload = false);
 
     // The loaded bundle, none when the load failed or none was started; never fails.
     QCoro::Task<std::optional<DecryptionEntity>> awaitLoaded();

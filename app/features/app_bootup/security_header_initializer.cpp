@@ -15,11 +15,11 @@ SecurityHeaderInitializer::SecurityHeaderInitializer(DecryptionEntityNotifier& e
 {
 }
 
-QCoro::Task<void> SecurityHeaderInitializer::ensureReadyForClient(QString clientId)
+QCoro::Task<void> SecurityHeaderInitializer::ensureReadyForClient(QString clientId, bool reload)
 {
     std::exception_ptr failure;
     try {
-        const DecryptionEntity entity = co_await m_entities.loadForClient(clientId);
+        const DecryptionEntity entity = co_await m_entities.loadForClient(clientId, reload);
         const QString header = generateHashFromEncryptedData(entity.security_token, entity.decryption_key);
         m_state.securityHeader = header;
         m_state.decryptionKey = entity.decryption_key;

@@ -19,8 +19,9 @@ public:
     // Waits for the client's bundle, stores SHA-256 of its decrypted security
     // token as the security header and its decryption key. On failure: one crash
     // report "failed-to-fetch-security-token", the state keeps its values, and the
-    // failure is passed on.
-    QCoro::Task<void> ensureReadyForClient(QString clientId);
+    // failure is passed on. With `reload` the bundle is fetched anew even when
+    // one is held.
+    QCoro::Task<void> ensureReadyForClient(QString clientId, bool reload = false);
 
 private:
     DecryptionEntityNotifier& m_entities;

@@ -105,6 +105,26 @@ private Q_SLOTS:
         QCOMPARE(rig.server.count(kConfigPath), 2);
     }
 
+    // The backend's keys changed under the app (a reset): app-config is
+    // swallowed and the boot fails. Retry fetches the key bundle again, so it
+    // recovers once the backend answers; a retry with the held header would
+    // be swallowed for good.
+    void retryAfterAFailedBootFetchesTheKeysAgain()
+    {
+        BootRig rig;
+        rig.takenToken = QStringLiteral("new-token");
+        rig.start();
+        rig.run();
+        QCOMPARE(rig.state().phase, BootPhase::error);
+        QCOMPARE(rig.keyLoads, 1);
+
+        rig.deviceToken = QStringLiteral("new-token");
+        ferrolyn::test::runTask(rig.boot().retryBoot());
+        QCOMPARE(rig.keyLoads, 2);
+        QCOMPARE(rig.state().phase, BootPhase::envReady);
+        QCOMPARE(rig.network.securityHeader, BootRig::securityHeaderFor(QStringLiteral("new-token")));
+    }
+
     // Held as unreachable, boot tries again by itself every probe interval,
     // so the connection card closes once the backend answers.
     void anUnreachableBootRetriesByItself()

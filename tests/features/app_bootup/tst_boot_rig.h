@@ -59,9 +59,17 @@ struct BootRig {
     Json statusReply = Json{{"status", "ok"}};
     bool statusSilent = false; // the status request is accepted and never answered
     QList<TestReply> configReplies;
+    // The token each key bundle load hands out.
+    QString deviceToken = QStringLiteral("device-token");
+    // When set, app-config answers only the security header made from this
+    // token; any other gets the bare "Success" of a stale header.
+    std::optional<QString> takenToken;
     LoopbackHttpServer server{[this](const RecordedRequest& request) {
         if (request.path == kStatusPath)
             return statusSilent ? TestReply::silent() : TestReply::json(statusReply);
+        if (request.path == kConfigPath && takenToken
+            && QString::fromLatin1(request.header("security")) != securityHeaderFor(*takenToken))
+            return TestReply::json(Json{{"data", "Success"}});
         if (request.path == kConfigPath)
             return configReplies.size() > 1 ? configReplies.takeFirst() : configReplies.value(0, TestReply::json(appConfig()));
         return TestReply::json(Json::object(), 404);
@@ -70,6 +78,12 @@ struct BootRig {
     QList<Json> crashData;
     std::unique_ptr<ProviderContainer> container;
     std::optional<quint16> apiPort; // another port for the REST calls (unreachable tests)
+
+    static QString securityHeaderFor(const QString& token)
+    {
+        const QString key = QStringLiteral("tenant-key");
+        return generateHashFromEncryptedData(encryptDataZeroIv(token, key), key);
+    }
 
     void start()
     {
@@ -88,8 +102,7 @@ struct BootRig {
             if (keyBundle == KeyBundle::imageTimesOut)
                 throw Vozov5TimeoutException("space_5.png timed out");
             co_return DecryptionEntity{QStringLiteral("aes"), key, QStringLiteral("xl"), QStringLiteral("aes"),
-                                       QStringLiteral("st"), QStringLiteral("sr"),
-                                       encryptDataZeroIv(QStringLiteral("device-token"), key)};
+                                       QStringLiteral("st"), QStringLiteral("sr"), encryptDataZeroIv(deviceToken, key)};
         };
         container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             appNetworkStateProvider.overrideWithValue(unowned(network)),

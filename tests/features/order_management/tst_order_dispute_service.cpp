@@ -9,6 +9,7 @@
 #include "features/order_management/services/order_management_documents_service.h"
 #include "features/order_management/services/order_management_ratings_service.h"
 #include "core/network/models/api_exception.h"
+#include "features/purchase_order/controller/po_order_error.h"
 
 #include "om_state_rig.h"
 #include "support/async_test.h"
@@ -206,8 +207,10 @@ private Q_SLOTS:
         QCOMPARE(orderDocumentSaveName(".pdf", "Invoice"), QStringLiteral("Invoice.pdf"));
     }
 
-    // What an action's failure shows: a refusal's reason (never its code) and
-    // the kinds that carry their own message; the action's sentence otherwise.
+    // What an action's failure shows: a refusal's reason (never its code),
+    // the kinds that carry their own message, what did not happen when the
+    // server was not reached (never the transport's words); the action's
+    // sentence otherwise.
     void actionFailureText()
     {
         const QString fixed = QStringLiteral("Could not submit your reply.");
@@ -227,6 +230,9 @@ private Q_SLOTS:
             {"business failure", std::make_exception_ptr(BusinessFailureException("Credit limit reached.")),
              "Credit limit reached."},
             {"unknown", std::make_exception_ptr(UnknownApiException()), fixed},
+            {"connection refused", std::make_exception_ptr(NetworkException("Connection refused")),
+             kServerUnreachableMessage},
+            {"time-out", std::make_exception_ptr(TimeoutApiException("Request timed out")), kServerNoAnswerMessage},
             {"plain error", std::make_exception_ptr(std::runtime_error("boom")), fixed},
         };
         for (const auto& c : cases)

@@ -67,9 +67,14 @@ struct Page {
     QList<QString> errors;
 
     // `shared` stands for the preference file a restarted app reads again.
-    explicit Page(LoopbackHttpServer& server, qint64 userId = 42, MemoryPreferenceStore* shared = nullptr)
+    explicit Page(LoopbackHttpServer& server, qint64 userId = 42, MemoryPreferenceStore* shared = nullptr,
+                  int idleTimeoutMs = 30000)
     {
-        const ApiClient api = ferrolyn::test::apiClientOn(server, state);
+        ApiClientOptions options;
+        options.baseUrl = server.baseUrl();
+        options.state = &state;
+        options.idleTimeoutMs = idleTimeoutMs;
+        const ApiClient api(options);
         PreferenceStore& store = shared ? static_cast<PreferenceStore&>(*shared) : prefs;
         PostLoginUser user;
         user.userId = userId;
@@ -557,6 +562,37 @@ private Q_SLOTS:
         page.controller().retryNowIfWaiting(); // as when calls are answered again
         QTRY_VERIFY(page.storage().pendingChanges().isEmpty());
         QCOMPARE(savesOf(m_server.requests()).size(), 1);
+        QVERIFY(page.controller().state().unsavedNotes.isEmpty());
+        QCOMPARE(page.controller().retryDelayMs(), 0);
+    }
+
+    // The connection comes back while a retry still waits on a call sent
+    // into the outage: once that call fails, the kept rename goes at once,
+    // not after the next, longer pause.
+    void aRetryAskedForDuringAStuckPassRunsRightAfterIt()
+    {
+        Page page(m_server, 42, nullptr, 800);
+        enum { down, silent, up } link = down;
+        m_server.setHandler([&link](const RecordedRequest& r) {
+            if (link == down)
+                return TestReply::dropped();
+            if (link == silent)
+                return TestReply::silent();
+            return r.path.endsWith(QLatin1String("saved-searches")) ? savedAs("r1") : TestReply::json(Json::object());
+        });
+        page.searches().setAll({saved("r1", R"({"title":"North yard"})")});
+        page.controller().recordRename("r1");
+        runTask(ActiveListingController::disposeFlush(*page.container));
+        QCOMPARE(page.controller().retryDelayMs(), 2000);
+
+        link = silent;
+        m_server.clear();
+        page.controller().retryNowIfWaiting();
+        QTRY_COMPARE(savesOf(m_server.requests()).size(), 1); // on its way, unanswered
+        link = up;
+        page.controller().retryNowIfWaiting(); // as when calls are answered again
+        // The stuck call times out after 0.8 s; the next pause would be 4 s.
+        QTRY_VERIFY_WITH_TIMEOUT(page.storage().pendingChanges().isEmpty(), 2500);
         QVERIFY(page.controller().state().unsavedNotes.isEmpty());
         QCOMPARE(page.controller().retryDelayMs(), 0);
     }

@@ -43,8 +43,7 @@ bool hasOwnMessage(const ApiException& api)
     if (const auto* server = dynamic_cast<const ServerApiException*>(&api))
         return server->statusCode() == 422;
     return dynamic_cast<const BusinessFailureException*>(&api) || dynamic_cast<const RateLimitException*>(&api) ||
-           dynamic_cast<const UnauthorizedException*>(&api) || dynamic_cast<const TimeoutApiException*>(&api) ||
-           dynamic_cast<const NetworkException*>(&api);
+           dynamic_cast<const UnauthorizedException*>(&api);
 }
 
 // A refused change (422) says why in "error_message"; its "error" may be a
@@ -72,6 +71,10 @@ QString purchaseOrderErrorMessage(std::exception_ptr failure)
         if (const auto* notTaken = dynamic_cast<const ChangeNotTakenError*>(&error))
             return notTaken->message();
         const ApiException* api = apiExceptionIn(error);
+        if (dynamic_cast<const TimeoutApiException*>(api))
+            return kServerNoAnswerMessage;
+        if (dynamic_cast<const NetworkException*>(api))
+            return kServerUnreachableMessage;
         if (api && hasOwnMessage(*api) && !refusalText(*api).isEmpty())
             return refusalText(*api);
         return kPurchaseOrderGenericError;

@@ -981,7 +981,7 @@ QCoro::Task<bool> PurchaseOrderController::flushBody(bool skipBackfill)
                    .arg(noteId)
                    .arg(retry.pacer.delayMs());
         if (firstMiss)
-            hooks().showError(failure);
+            hooks().showMessage(kDraftNotSavedYetMessage);
         co_return false;
     }
     retry.pacer.reached();

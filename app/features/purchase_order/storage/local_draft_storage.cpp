@@ -24,10 +24,15 @@ QString parkedLocalDraftPreferenceKey(PoMode mode, qint64 userId)
 
 DraftStorage::DraftStorage(ProviderContainer& container, PoMode mode) : m_container(&container), m_mode(mode) {}
 
+bool DraftStorage::followsSignIn() const
+{
+    return m_container && m_container->exists(currentUserProvider);
+}
+
 std::optional<qint64> DraftStorage::signedInUser() const
 {
     // Only a container that follows a sign-in has a user to tie records to.
-    if (!m_container || !m_container->exists(currentUserProvider))
+    if (!followsSignIn())
         return std::nullopt;
     const std::optional<PostLoginUser>& user = m_container->read(currentUserProvider).state();
     return user ? std::optional<qint64>(user->userId) : std::nullopt;
@@ -73,8 +78,9 @@ QCoro::Task<void> DraftStorage::write(Json document)
     prefs.setString(localDraftPreferenceKey(m_mode), dumpJsonString(document));
     if (user)
         prefs.setString(localDraftOwnerPreferenceKey(m_mode), QString::number(*user));
-    else
+    else if (!followsSignIn())
         prefs.remove(localDraftOwnerPreferenceKey(m_mode));
+    // (written between a logout and the next sign-in, it stays its writer's)
     co_return;
 }
 
@@ -112,6 +118,8 @@ QCoro::Task<void> DraftStorage::clear()
     const std::optional<qint64> recordOwner = owner();
     if (user && recordOwner && *recordOwner != *user)
         co_return; // another user's record is theirs to clear
+    if (!user && recordOwner && followsSignIn())
+        co_return; // signed out: it waits for its writer's next sign-in
     m_container->read(preferenceStoreProvider).remove(localDraftPreferenceKey(m_mode));
     m_container->read(preferenceStoreProvider).remove(localDraftOwnerPreferenceKey(m_mode));
     co_return;

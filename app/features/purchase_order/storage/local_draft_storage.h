@@ -4,7 +4,8 @@
 // that nothing is lost before the server has it. Each record belongs to the
 // user who wrote it ("poQuotingOwner"): another user signed in neither reads
 // nor clears it, and a record of theirs set aside ("poQuoting:<user id>")
-// comes back when they sign in again.
+// comes back when they sign in again. Between a logout and the next sign-in
+// a record stays its writer's: nothing clears it then.
 
 #include "core/providers/provider.h"
 #include "core/utils/json.h"
@@ -36,6 +37,8 @@ public:
     QCoro::Task<void> clear();
 
 private:
+    // False for a container that follows no sign-in (records have no writer there).
+    bool followsSignIn() const;
     std::optional<qint64> signedInUser() const;
     std::optional<qint64> owner() const;
     // The signed-in user's record set aside earlier goes back in place (the

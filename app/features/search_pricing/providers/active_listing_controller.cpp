@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <utility>
+
 namespace ferrolyn {
 
 Q_LOGGING_CATEGORY(lcIpsListing, "ferrolyn.ips.listing")
@@ -267,18 +269,27 @@ void ActiveListingController::noteReached()
 
 void ActiveListingController::retryNowIfWaiting()
 {
-    if (!m_retry.waiting() || m_retrying)
+    if (!m_retry.waiting())
         return;
+    if (m_retrying) {
+        // The running pass may be stuck on a call sent before the connection came back.
+        m_retryAgain = true;
+        return;
+    }
     m_retry.cancelTimer();
     m_retrying = true;
+    m_retryAgain = false;
     launchDetached(QStringLiteral("ips.retryPendingChanges"), [](ActiveListingController* self) -> QCoro::Task<void> {
         const AliveGuard alive = self->m_lifetime.guard();
         if (self->m_unreachedSnapshotId)
             co_await self->saveActiveListingIfPending();
         if (alive)
             co_await self->sendPendingChanges();
-        if (alive)
-            self->m_retrying = false;
+        if (!alive)
+            co_return;
+        self->m_retrying = false;
+        if (std::exchange(self->m_retryAgain, false))
+            self->retryNowIfWaiting();
     }(this));
 }
 

@@ -146,6 +146,8 @@ private:
     // The unsaved listing whose save did not reach the server (retried with the changes).
     std::optional<QString> m_unreachedSnapshotId;
     bool m_retrying = false;
+    // Asked for while a pass ran (calls answered again meanwhile): one more pass at its end.
+    bool m_retryAgain = false;
     bool m_sending = false;
     // The changes on their way to the server (outcome left out): a pass does
     // not send one again while its answer is still to come.

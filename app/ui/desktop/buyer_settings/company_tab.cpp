@@ -54,6 +54,27 @@ namespace ferrolyn {
 
 using namespace buyer_settings_tabs_detail;
 
+namespace {
+
+// The e-mail fields have no message line of their own: why a save stopped
+// there is said in a dialog; empty when neither has an error.
+QString unsavedEmailsReason(const FormErrors& errors)
+{
+    const std::pair<QString, QString> fields[] = {
+        {QStringLiteral("apContactEmails"), QStringLiteral("AP Contact Email")},
+        {QStringLiteral("sendInvoicesTo"), QStringLiteral("Send Invoices To")},
+    };
+    QStringList reasons;
+    for (const auto& [key, label] : fields)
+        if (const std::optional<QString> text = errorOf(errors, key))
+            reasons << (text->startsWith(label) ? *text : label + QStringLiteral(": ") + *text);
+    if (reasons.isEmpty())
+        return QString();
+    return QStringLiteral("Nothing was saved. ") + reasons.join(QStringLiteral(". ")) + QLatin1Char('.');
+}
+
+} // namespace
+
 // ---- Company ----
 
 CompanyTabScreen::CompanyTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent)
@@ -242,18 +263,17 @@ void CompanyTabScreen::refreshFields(const QList<int>& fields)
             if (m_apNameText && !m_apNameFocus->hasFocus() && m_apNameText->text() != v.apContactName)
                 m_apNameText->setText(v.apContactName);
             break;
+        // From the field's own inputs: its change callback stays, so later edits still count.
         case CompanyField::apEmails:
             if (m_apEmails) {
-                EmailTagInputInputs in;
-                in.maxEmails = 5;
+                EmailTagInputInputs in = m_apEmails->inputs();
                 in.initialEmails = v.apContactEmails;
                 m_apEmails->setInputs(in);
             }
             break;
         case CompanyField::invoiceEmails:
             if (m_invoiceEmails) {
-                EmailTagInputInputs in;
-                in.maxEmails = 5;
+                EmailTagInputInputs in = m_invoiceEmails->inputs();
                 in.initialEmails = v.invoiceEmails;
                 m_invoiceEmails->setInputs(in);
             }
@@ -369,6 +389,8 @@ QCoro::Task<bool> CompanyTabScreen::save()
     }
     else if (errors.contains(QStringLiteral("apContactName")) && self->m_apNameFocus)
         self->m_apNameFocus->requestFocus();
+    else if (const QString reason = unsavedEmailsReason(errors); !reason.isEmpty())
+        co_await showSettingsError(self, reason);
     else if (errors.isEmpty() && !controller->value().w9PendingBytes)
         co_await showSettingsError(self, container->read(buyerSettingsApiErrorProvider).state().value_or(kBuyerSettingsGenericError));
     co_return false;

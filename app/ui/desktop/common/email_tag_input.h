@@ -47,6 +47,7 @@ public:
 
     // New inputs: the list, the pill being edited and the typed text stay.
     void setInputs(EmailTagInputInputs inputs);
+    const EmailTagInputInputs& inputs() const { return m_in; }
 
     QStringList emails() const { return m_list.emails(); }
     std::optional<int> editingIndex() const { return m_editingIndex; }

@@ -83,6 +83,8 @@ public:
 
     void setInputs(RecordListInputs inputs);
     const RecordListInputs& inputs() const { return m_in; }
+    // See RecordListController::showHostSelection.
+    void showHostSelection() { m_ctrl->showHostSelection(); }
 
     const RecordListController& controller() const { return *m_ctrl; }
     // The bucket labels shown, top to bottom ("Today" for the empty list).

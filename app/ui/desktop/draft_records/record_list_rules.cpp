@@ -128,6 +128,17 @@ void RecordListController::hostUpdate(const std::vector<RecordItem>& items, cons
     m_known = ids;
 }
 
+void RecordListController::showHostSelection()
+{
+    if (m_selected == m_hostSelected)
+        return;
+    m_selected = m_hostSelected;
+    m_selection.clear();
+    if (m_hostSelected)
+        m_selection.append(*m_hostSelected);
+    notify();
+}
+
 void RecordListController::clearArrived()
 {
     if (m_arrived.isEmpty())

@@ -60,6 +60,9 @@ public:
 
     // New inputs from the host: takes a changed host selection, then marks arrivals.
     void hostUpdate(const std::vector<RecordItem>& items, const std::optional<QString>& selectedId);
+    // A tapped card the host did not open (its save failed): the host's
+    // selection is shown again.
+    void showHostSelection();
     // Arrivals are shown for one frame; the owner calls this after it.
     void clearArrived();
 

@@ -145,6 +145,22 @@ QCoro::Task<void> ensureSelectedIn(QPointer<ProviderContainer> c, PoMode mode, Q
         co_await c->read(purchaseOrderControllerProvider(mode)).ensureSelected(std::move(id));
 }
 
+// A tap on a card: when the open draft stays (its save failed) the list
+// highlights it again, not the tapped card.
+QCoro::Task<void> selectFromList(QPointer<ProviderContainer> c, PoMode mode, QPointer<OrderScreenView> view, QString id)
+{
+    std::exception_ptr failure;
+    try {
+        co_await ensureSelectedIn(c, mode, id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (c && view && view->draftList() && c->read(selectedDraftIdProviderFor(mode)).state() != id)
+        view->draftList()->showHostSelection();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 QCoro::Task<void> sendShareOf(QPointer<ProviderContainer> c, PoMode mode, QString id, ShareQuoteSubmission submission)
 {
     if (c)
@@ -412,8 +428,8 @@ OrderScreenView::OrderScreenView(ProviderContainer& container, AppRouter& router
     follow(container.read(taxExemptIconVisibleProvider(mode)));
     follow(container.read(placeOrderEnabledProviderFor(mode)));
     follow(container.read(poActionEnabledProvider(mode)));
-    follow(container.read(isSubmittingProvider(kPlaceOrderSubmitKey)));
-    follow(container.read(isSubmittingProvider(osd::kConvertSubmitKey)));
+    // The guard itself: a holder of one key may be dropped and made anew.
+    follow(container.read(submitGuardProvider));
     follow(container.read(shareComposeProviderFor(mode)));
     follow(container.read(tenantSalesTaxExemptProvider.key()));
     follow(container.read(referenceDataProvider.key()));
@@ -676,8 +692,9 @@ RecordListInputs OrderScreenView::listInputs()
         if (auto* ctl = controller())
             launchDetached(QStringLiteral("orderScreen.createNew"), ctl->flushAndReset());
     };
-    in.onSelect = [c, mode](const QString& id) {
-        launchDetached(QStringLiteral("orderScreen.select"), osd::ensureSelectedIn(c, mode, id));
+    QPointer<OrderScreenView> view(this);
+    in.onSelect = [c, mode, view](const QString& id) {
+        launchDetached(QStringLiteral("orderScreen.select"), osd::selectFromList(c, mode, view, id));
     };
     in.onBeforeShare = [c, mode](QString id) { return osd::ensureSelectedIn(c, mode, std::move(id)); };
     in.shareEnabledFor = [controller](const QString& id) {
@@ -767,8 +784,11 @@ OrderSummaryInputs OrderScreenView::summaryInputs()
     };
     if (mode == PoMode::Purchase) {
         in.paymentMethodEnabled = header.isEdit && !netTermsTenant;
-        in.primaryActionEnabled = m_container.read(placeOrderEnabledProviderFor(mode)).state() &&
-                                  !m_container.read(isSubmittingProvider(kPlaceOrderSubmitKey)).state();
+        const bool placing = m_container.read(isSubmittingProvider(kPlaceOrderSubmitKey)).state();
+        in.primaryActionEnabled = m_container.read(placeOrderEnabledProviderFor(mode)).state() && !placing;
+        // While the order is on its way the button says so.
+        if (placing)
+            in.actionLabelOverride = QStringLiteral("PLACING ORDER...");
         in.showTerms = netTermsTenant && !converted;
         in.showEstimateNote = netTermsTenant && !converted;
         in.showPaymentMethodArrow = !netTermsTenant;
@@ -790,8 +810,10 @@ OrderSummaryInputs OrderScreenView::summaryInputs()
         in.paymentMethod.reset();
         in.paymentMethodOptions.clear();
         in.paymentMethodEnabled = true;
-        in.primaryActionEnabled = m_container.read(poActionEnabledProvider(mode)).state() &&
-                                  !m_container.read(isSubmittingProvider(osd::kConvertSubmitKey)).state();
+        const bool converting = m_container.read(isSubmittingProvider(osd::kConvertSubmitKey)).state();
+        in.primaryActionEnabled = m_container.read(poActionEnabledProvider(mode)).state() && !converting;
+        if (converting)
+            in.actionLabelOverride = QStringLiteral("CONVERTING...");
         in.showTerms = false;
         in.showEstimateNote = false;
         in.showPaymentMethodArrow = true;

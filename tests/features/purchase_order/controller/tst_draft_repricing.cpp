@@ -573,7 +573,10 @@ private Q_SLOTS:
         QTest::newRow("422") << std::make_exception_ptr(serverError(422, "Quantity too large"))
                              << QStringLiteral("Quantity too large");
         QTest::newRow("500") << std::make_exception_ptr(serverError(500, "stack trace")) << kPurchaseOrderGenericError;
-        QTest::newRow("network") << std::make_exception_ptr(NetworkException()) << QStringLiteral("Connection error");
+        QTest::newRow("network") << std::make_exception_ptr(NetworkException(QStringLiteral("Connection refused")))
+                                 << kServerUnreachableMessage;
+        QTest::newRow("time-out") << std::make_exception_ptr(TimeoutApiException(QStringLiteral("Request timed out")))
+                                  << kServerNoAnswerMessage;
         QTest::newRow("pricing") << std::make_exception_ptr(PricingEdgeException(QStringLiteral("Pricing is down"),
                                                                                  QStringLiteral("detail")))
                                  << QStringLiteral("Pricing is down");

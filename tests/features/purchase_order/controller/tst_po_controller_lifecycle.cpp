@@ -118,14 +118,14 @@ private Q_SLOTS:
     }
 
     // A saved draft whose copy the server refuses as invalid keeps the buyer's
-    // edits and shows why; only other failures show the generic text.
+    // edits and shows why; a server error says the changes are kept and sent again.
     void refusedSaveKeepsTheEdits_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("shown");
         QTest::newRow("400") << 400 << QStringLiteral("Draft is locked");
         QTest::newRow("422") << 422 << QStringLiteral("Draft is locked");
-        QTest::newRow("500") << 500 << kPurchaseOrderGenericError;
+        QTest::newRow("500") << 500 << kDraftNotSavedYetMessage;
     }
     void refusedSaveKeepsTheEdits()
     {
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(!runTask(rig.controller().flushPendingDraft(false)));
         QCOMPARE(note(), (DraftSaveNote{QStringLiteral("q1"), kChangeNotSavedNote}));
         QCOMPARE(rig.record(), std::optional<Json>(edits));
-        QCOMPARE(rig.shownErrors.size(), 1);
+        QCOMPARE(rig.shownErrors, QStringList{kDraftNotSavedYetMessage});
 
         rig.clock->advance(1999);
         rig.settle();
@@ -395,7 +395,7 @@ private Q_SLOTS:
 
         QCOMPARE(rig.selected(), std::optional<QString>(QStringLiteral("q1")));
         QCOMPARE(rig.record(), std::optional<Json>(edits));
-        QCOMPARE(rig.shownErrors, QStringList{QStringLiteral("Connection error")});
+        QCOMPARE(rig.shownErrors, QStringList{kDraftNotSavedYetMessage});
         QCOMPARE(rig.backend->lineFetches, QStringList{QStringLiteral("q1")});
         // The next edit still belongs to q1.
         rig.controller().onLineDomesticToggled(1, false);

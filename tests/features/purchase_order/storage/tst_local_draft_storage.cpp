@@ -90,6 +90,47 @@ private Q_SLOTS:
         user->set(std::nullopt);
         QCOMPARE(test::runTask(quote.read()).value(), bobs);
     }
+
+    // Between a logout and the next sign-in (a forced logout, a boot that
+    // failed after a refresh) nothing wipes or disowns the record: a clear
+    // leaves it and a write keeps its writer, so the same user gets it back
+    // and another user still does not.
+    void aRecordOutlivesALogout_data()
+    {
+        QTest::addColumn<bool>("writtenWhileOut");
+        QTest::addRow("cleared while signed out") << false;
+        QTest::addRow("written while signed out") << true;
+    }
+    void aRecordOutlivesALogout()
+    {
+        QFETCH(bool, writtenWhileOut);
+        auto prefs = std::make_shared<MemoryPreferenceStore>();
+        auto user = std::make_shared<ValueNotifier<std::optional<PostLoginUser>>>(std::nullopt);
+        auto signIn = [&user](qint64 id) {
+            PostLoginUser u;
+            u.userId = id;
+            user->set(u);
+        };
+        ProviderContainer container{{preferenceStoreProvider.overrideWithValue(prefs),
+                                     currentUserProvider.overrideWithValue(user)}};
+        container.read(currentUserProvider);
+        DraftStorage& quote = container.read(draftStorageProvider(PoMode::Quote));
+        const Json typed{{"id", "d-3"}, {"buyer_internal_po", "Typed before the logout"}};
+        const Json later{{"id", "d-3"}, {"buyer_internal_po", "Written after the logout"}};
+
+        signIn(7);
+        test::runTask(quote.write(typed));
+        user->set(std::nullopt);
+        if (writtenWhileOut)
+            test::runTask(quote.write(later));
+        test::runTask(quote.clear());
+        QCOMPARE(prefs->getString(QStringLiteral("poQuotingOwner")), std::optional<QString>("7"));
+
+        signIn(8);
+        QVERIFY(!test::runTask(quote.read()));
+        signIn(7);
+        QCOMPARE(test::runTask(quote.read()).value(), writtenWhileOut ? later : typed);
+    }
 };
 
 FERROLYN_TEST_GUILESS_MAIN(TestLocalDraftStorage)

@@ -220,6 +220,69 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
     }
 
+    // Save with an e-mail field left empty saves nothing and says why: those
+    // fields have no message line of their own.
+    void saveWithAnEmptyEmailFieldSaysWhy_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("AP e-mail") << R"({"company": {"ap_email_id": ""}})"
+                                   << "Nothing was saved. AP Contact Email is required.";
+        QTest::newRow("invoices e-mail") << R"({"company": {"send_invoices_to": ""}})"
+                                         << "Nothing was saved. Send Invoices To is required.";
+        QTest::newRow("both") << R"({"company": {"ap_email_id": "", "send_invoices_to": ""}})"
+                              << "Nothing was saved. AP Contact Email is required. Send Invoices To is required.";
+    }
+    void saveWithAnEmptyEmailFieldSaysWhy()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, said);
+        Rig rig;
+        rig.doc().adopt(documentWith(company.toUtf8().constData()));
+        AppWindowTree tree(1366, 800);
+        auto* screen = mount<CompanyTabScreen>(tree, rig);
+        QVERIFY(screen);
+        QStringList shown;
+        ScopedAppDialogBuilder dialogs([&shown](QObject*, AppDialogContent content) -> QCoro::Task<std::optional<int>> {
+            shown << content.message;
+            co_return 0;
+        });
+        pickByKeyboard(screen->typeField(), 1);
+        QTRY_VERIFY(screen->shell()->saveButton()->isEnabled());
+        const int requestsBefore = int(rig.server.requests().size());
+        QTest::mouseClick(screen->shell()->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(shown, QStringList{said});
+        QVERIFY(screen->controller().isDirty());
+        for (const RecordedRequest& request : rig.server.requests().mid(requestsBefore))
+            QVERIFY2(request.method == QLatin1String("GET"), qPrintable(request.method + QLatin1Char(' ') + request.path));
+    }
+
+    // A server change refreshes the e-mail fields; an address added after
+    // that still reaches the form, so the next Save sends it.
+    void anEmailAddedAfterARefreshCounts()
+    {
+        Rig rig;
+        rig.doc().adopt(documentWith());
+        AppWindowTree tree(1366, 800);
+        auto* screen = mount<CompanyTabScreen>(tree, rig);
+        QVERIFY(screen);
+        rig.doc().onBroadcast(QStringLiteral("updateBuyerCompany"),
+                              documentWith(R"({"company": {"ap_email_id": "ops@acme.test"}})"));
+        settleEvents();
+        QCOMPARE(screen->controller().value().apContactEmails, QStringList{QStringLiteral("ops@acme.test")});
+        QVERIFY(!screen->controller().isDirty());
+
+        auto* ap = screen->findChild<EmailTagInput*>(QStringLiteral("company.apEmail"));
+        QVERIFY(ap);
+        ap->entry()->setFocus();
+        QTest::keyClicks(ap->entry(), QStringLiteral("ap2@acme.test"));
+        QTest::keyClick(ap->entry(), Qt::Key_Return);
+        settleEvents();
+        QCOMPARE(screen->controller().value().apContactEmails.size(), 2);
+        QVERIFY(screen->controller().value().apContactEmails.contains(QStringLiteral("ap2@acme.test")));
+        QVERIFY(screen->controller().isDirty());
+    }
+
     // A change from a second client: the field being typed in keeps its text,
     // the other fields follow, and the buyer is told.
     void aServerChangeLeavesTheEditedFieldAlone()

@@ -41,6 +41,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -326,6 +327,46 @@ private Q_SLOTS:
         rig.clock->advance(2000);
         QTRY_VERIFY(!pill->isVisible());
         QVERIFY(!rig.record());
+    }
+
+    // A click on another draft while the open one cannot be saved: the open
+    // draft stays, and the list highlights it, not the clicked card. Once the
+    // save goes through, the click opens the other draft.
+    void aDraftThatCannotBeLeftStaysHighlighted()
+    {
+        ScreenRig rig(PoMode::Quote);
+        rig.show(Json::array({draftRow(QStringLiteral("q1"), "QUOTE"), draftRow(QStringLiteral("q2"), "QUOTE")}));
+        rig.open(QStringLiteral("q1"));
+        bool down = true;
+        rig.backend->saveReply = [&down](const Json& record) -> QString {
+            if (down)
+                throw NetworkException();
+            return fromStd(record.value("id", std::string()));
+        };
+        KitLineEdit* title = rig.header()->titleInput()->editor();
+        title->setFocus(Qt::TabFocusReason);
+        title->selectAll();
+        QTest::keyClicks(title, QStringLiteral("Yard 7"));
+        title->clearFocus();
+        rig.settle();
+        RecordList* list = rig.view->draftList();
+        auto clickCard = [&](const QString& id) {
+            const QRect card = list->cardRect(id);
+            QVERIFY(card.isValid());
+            // Left of the card's action buttons.
+            QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, QPoint(card.left() + 24, card.center().y()));
+            rig.settle();
+        };
+
+        clickCard(QStringLiteral("q2"));
+        QTRY_COMPARE(rig.selected(), std::optional<QString>(QStringLiteral("q1")));
+        QTRY_COMPARE(list->controller().selectedId(), std::optional<QString>(QStringLiteral("q1")));
+        QCOMPARE(rig.form().state().buyerInternalPo, QStringLiteral("Yard 7"));
+
+        down = false;
+        clickCard(QStringLiteral("q2"));
+        QTRY_COMPARE(rig.selected(), std::optional<QString>(QStringLiteral("q2")));
+        QCOMPARE(list->controller().selectedId(), std::optional<QString>(QStringLiteral("q2")));
     }
 
     // A draft list that cannot load says so in the left column, and the rest
@@ -673,6 +714,33 @@ private Q_SLOTS:
         rig.show(Json::array({draftRow(QStringLiteral("p1"), "PO")}));
         rig.open(QStringLiteral("p1"));
         QVERIFY(!rig.view->unconvertButton()->isVisible());
+    }
+
+    // While the conversion waits for the server the button says so and
+    // takes no second press; it reads as before once the answer came.
+    void convertShowsItIsOnItsWay()
+    {
+        ScreenRig rig(PoMode::Quote);
+        rig.show(Json::array({draftRow(QStringLiteral("q1"), "QUOTE")}));
+        rig.router.go(QStringLiteral("/quote"));
+        rig.open(QStringLiteral("q1"));
+        rig.lines().loadFromLines({productLine(1, 101, 4)});
+        rig.settle();
+        auto* button = qobject_cast<OrderSummaryActionButton*>(rig.view->summary()->primaryButton());
+        QVERIFY(button);
+        const QString idle = button->label();
+        QVERIFY(idle != QStringLiteral("CONVERTING..."));
+        rig.backend->saveGate.hold = true;
+        auto converting = startTask(rig.view->convertToPo());
+        QTRY_VERIFY(!rig.backend->saveGate.waiting.empty());
+        QTRY_COMPARE(button->label(), QStringLiteral("CONVERTING..."));
+        QVERIFY(!button->isActionEnabled());
+        while (!rig.backend->saveGate.waiting.empty())
+            rig.backend->saveGate.releaseOne();
+        rig.backend->saveGate.hold = false;
+        QTRY_VERIFY(converting->done);
+        rig.settle();
+        QCOMPARE(rig.router.location(), QStringLiteral("/create-po"));
     }
 
     void convertToPoGoesToPurchasing()
