@@ -282,7 +282,7 @@ private Q_SLOTS:
         runTask(purchase.flushPendingDraft(false), kSlowStepMs);
         const QString id = resolvedDraftId(*draftId);
         const Json stored =
-            m_peer->get(QStringLiteral("buyer/drafts/") + id + QStringLiteral("/lines?source=") + QStringLiteral("po")).second;
+            m_peer->get(QStringLiteral("buyer/drafts/") + id + QStringLiteral("/lines?source=PO")).second;
         QVERIFY2(stored.is_array() && !stored.empty(), qPrintable(QString::fromUtf8(dumpJson(stored))));
         const Json& first = stored[0];
         QCOMPARE(first.value("qty", Json()), Json(100));
@@ -414,6 +414,9 @@ private Q_SLOTS:
         const std::shared_ptr<AppDialogHost> host = appDialogHost();
         setAppDialogHost(dialogs);
         const auto restore = qScopeGuard([host] { setAppDialogHost(host); });
+        // Only the draft's save meets the stale answer: the app's other calls
+        // go on, so its session recovery does not end the session meanwhile.
+        m_proxy->setStaleHeaderRequests("PUT /functions/v1/buyer/drafts ");
         m_proxy->setMode(FaultProxy::Mode::StaleHeaderSuccess);
         QVERIFY(!runTask(purchase.flushPendingDraft(false), kSlowStepMs));
         QTRY_COMPARE_WITH_TIMEOUT(container().read(draftSaveNoteProviderFor(PoMode::Purchase)).state().note,

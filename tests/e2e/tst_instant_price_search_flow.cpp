@@ -237,7 +237,7 @@ private Q_SLOTS:
         QVERIFY2(std::any_of(quotes.begin(), quotes.end(),
                              [&](const Json& d) { return d.value("id", Json()) == Json(toStd(serverId)); }),
                  qPrintable(serverId));
-        const auto [status, stored] = peer.get(QStringLiteral("buyer/drafts/%1/lines").arg(serverId));
+        const auto [status, stored] = peer.get(QStringLiteral("buyer/drafts/%1/lines?source=QUOTE").arg(serverId));
         QCOMPARE(status, 200);
         QStringList onServer;
         for (qint64 id : ipsFlowProductIds(stored))

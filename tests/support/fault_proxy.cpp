@@ -94,7 +94,8 @@ void FaultProxy::accept()
             }
             // As the backend does, only a function call gets the stale-header answer;
             // sign-in, storage and the websocket go through.
-            if (m_mode == Mode::StaleHeaderSuccess && isFunctionCall(c->peek(512))) {
+            if (m_mode == Mode::StaleHeaderSuccess && isFunctionCall(c->peek(512))
+                && (m_staleRequests.isEmpty() || c->peek(512).startsWith(m_staleRequests))) {
                 c->readAll();
                 const QByteArray body = R"({"data":"Success"})";
                 c->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "

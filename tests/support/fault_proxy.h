@@ -43,6 +43,10 @@ public:
     // Applies to open connections at once: leaving a black hole or entering
     // Refuse cuts them (what they held is gone).
     void setMode(Mode mode);
+    // In StaleHeaderSuccess, only function calls whose request line starts
+    // with `requestLine` (e.g. "PUT /functions/v1/buyer/drafts ") get the
+    // stale answer; empty (the default): every function call.
+    void setStaleHeaderRequests(const QByteArray& requestLine) { m_staleRequests = requestLine; }
     Mode mode() const { return m_mode; }
 
     // Backend replies dropped so far in DropReplies.
@@ -66,6 +70,7 @@ private:
     quint16 m_port = 0;
     QTcpServer m_server;
     Mode m_mode = Mode::Pass;
+    QByteArray m_staleRequests;
     std::vector<Link> m_links;
     int m_dropped = 0;
     int m_accepted = 0;

@@ -1,6 +1,7 @@
 // Leaving order management while an order is edited, the quit and restart
 // exit save, the leave draft and the edit service's bodies.
 
+#include "features/purchase_order/controller/po_order_error.h"
 #include "order_edit_rig.h"
 
 #include "ui/desktop/shell/restart_flush.h"
@@ -67,7 +68,8 @@ void TestOrderEditLeave::failedDraftSaveCancelsNothing()
     QVERIFY(!runTask(confirmLeaveOrderManagementEditFor(*rig.container)));
     QVERIFY(rig.service->cancels.empty());
     QVERIFY(rig.controller->isEditing());
-    QCOMPARE(rig.uiScript.errors, std::vector<QString>{QStringLiteral("No connection")});
+    // What did not happen, not the transport's words.
+    QCOMPARE(rig.uiScript.errors, std::vector<QString>{kServerUnreachableMessage});
 }
 
 void TestOrderEditLeave::failedCancellationRemovesTheDraft()

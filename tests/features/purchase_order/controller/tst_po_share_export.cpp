@@ -1,3 +1,4 @@
+#include "features/purchase_order/controller/po_order_error.h"
 #include "po_controller_rig.h"
 
 #include "core/loading/submit_guard.h"
@@ -235,7 +236,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<int>("shareRequests");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("save refused") << "save" << 0 << "Something went wrong. Please try again in sometime";
+        // The save is kept and sent again by itself; the dialog says so.
+        QTest::newRow("save refused") << "save" << 0 << kDraftNotSavedYetMessage;
         QTest::newRow("local id never saved") << "unresolved" << 0 << "Something went wrong. Please try again in sometime";
         QTest::newRow("share refused") << "share" << 1 << "Mailbox unavailable";
     }
