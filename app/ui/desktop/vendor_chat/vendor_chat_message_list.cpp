@@ -270,7 +270,8 @@ void VendorChatMessageList::openAttachment(const VendorChatMessage& message, boo
     launch(QStringLiteral("chat attachment download"), [self, url, name]() -> QCoro::Task<void> {
         std::optional<QString> problem;
         try {
-            co_await FileDownloadService::downloadFromUrl(url, name.isEmpty() ? std::nullopt : std::optional<QString>(name));
+            const std::optional<QString> saveAs = name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+            co_await FileDownloadService::downloadFromUrl(url, saveAs);
         } catch (const FileDownloadException& failure) {
             problem = failure.message();
         } catch (...) {

@@ -643,10 +643,12 @@ QCoro::Task<void> AdminCohortsView::openSpread(AdminCohort cohort)
     const AdminRatesSpread spread{QStringLiteral("Edit Spread Detail (Cohort)"), QStringLiteral("Cohort Name :"), cohort.name,
                                   cohort.buyerSpreadRate, cohort.sellerSpreadRate, QStringLiteral("Cohort Spread Updated")};
     // The list reloads whether or not the editor was submitted.
-    co_await openAdminRatesSpread(this, AdminCompaniesService(service), spread, submit, [self] {
+    const std::function<void()> reload = [self] {
         if (self)
             self->m_data->reload();
-    });
+    };
+    const AdminCompaniesService companies(service);
+    co_await openAdminRatesSpread(this, companies, spread, submit, reload);
 }
 
 QCoro::Task<void> AdminCohortsView::openAddCohort()
