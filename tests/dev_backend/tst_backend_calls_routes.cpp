@@ -1,11 +1,11 @@
-// The local backend's side of the table of backend calls: each row's request
-// is taken and answered with the row's reply keys, and a request that leaves
-// out one of the row's keys is refused, not filled in.
+// The local backend's side of the table of backend calls (the buyer's and the
+// seller's calls of calls.json): each row's request is taken and answered with
+// the row's reply keys, and a request that leaves out one of the row's keys is
+// refused, not filled in.
 
-#include "dev_backend/tst_server_parts/backend_process.h"
+#include "dev_backend/tst_server_parts/backend_call_routes.h"
 
 #include "seed/seed_data.h"
-#include "support/backend_call_table.h"
 #include "support/demo_sign_ins.h"
 
 #include <QtTest>
@@ -14,51 +14,11 @@ using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
 
-namespace backend_calls_routes {
-
-// `value` with each "{name}" text replaced by its run-time value.
-Json filledIn(const Json& value, const QHash<QString, QString>& values)
-{
-    if (value.is_string()) {
-        const QString text = fromStd(value.get<std::string>());
-        if (text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')) && values.contains(text.mid(1, text.size() - 2)))
-            return toStd(values.value(text.mid(1, text.size() - 2)));
-        return value;
-    }
-    Json out = value;
-    if (value.is_object() || value.is_array())
-        for (auto it = out.begin(); it != out.end(); ++it)
-            *it = filledIn(*it, values);
-    return out;
-}
-
-bool refused(const RawReply& reply)
-{
-    if (reply.status >= 400)
-        return true;
-    const Json body = reply.json();
-    return body.is_object() && body.contains("error_message") && !body["error_message"].is_null();
-}
-
-} // namespace backend_calls_routes
-
 class TstBackendCallsRoutes : public QObject {
     Q_OBJECT
     std::unique_ptr<BackendProcess> m_backend;
     QHash<QString, QString> m_tokens;
     QHash<QString, QString> m_values;
-
-    RawReply call(const BackendCallRow& row, const Json& body, const QString& leftOut = QString())
-    {
-        QUrlQuery query;
-        for (auto it = row.query.begin(); it != row.query.end(); ++it)
-            if (fromStd(it.key()) != leftOut)
-                query.addQueryItem(fromStd(it.key()), fromStd(it.value().get<std::string>()));
-        QString path = filledPath(row.path, m_values);
-        if (!query.isEmpty())
-            path += u'?' + query.toString(QUrl::FullyEncoded);
-        return m_backend->call(row.method.toLatin1(), path, m_tokens.value(row.account), body);
-    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -115,43 +75,14 @@ private Q_SLOTS:
     void theBackendTakesTheRowsRequest_data()
     {
         QTest::addColumn<QString>("name");
-        for (const BackendCallRow& row : backendCallTable())
+        for (const BackendCallRow& row : backendCallTable(QStringLiteral("calls")))
             QTest::newRow(qPrintable(row.name)) << row.name;
     }
     void theBackendTakesTheRowsRequest()
     {
         QFETCH(QString, name);
-        const BackendCallRow& row = backendCallRow(name);
-        const Json body = backend_calls_routes::filledIn(row.sample, m_values);
-        const QString shape = requestMismatch(row, body);
-        QVERIFY2(shape.isEmpty(), qPrintable(QStringLiteral("the table's own request: ") + shape));
-
-        // Each key the row cannot go without is needed: the backend fills nothing in.
-        for (const QString& key : requiredRequestKeys(row)) {
-            Json without = body;
-            without.erase(toStd(key));
-            const RawReply reply = call(row, without);
-            QVERIFY2(backend_calls_routes::refused(reply),
-                     qPrintable(QStringLiteral("taken without \"%1\": %2").arg(key, QString::fromUtf8(reply.body))));
-        }
-
-        for (auto it = row.query.begin(); it != row.query.end(); ++it) {
-            const RawReply reply = call(row, body, fromStd(it.key()));
-            QVERIFY2(backend_calls_routes::refused(reply),
-                     qPrintable(QStringLiteral("taken without the query's \"%1\": %2").arg(fromStd(it.key()), QString::fromUtf8(reply.body))));
-        }
-
-        const RawReply reply = call(row, body);
-        QVERIFY2(reply.status >= 200 && reply.status < 300 && !backend_calls_routes::refused(reply),
-                 qPrintable(QString::number(reply.status) + u' ' + QString::fromUtf8(reply.body)));
-        // A text reply is the body itself, not JSON.
-        if (row.reply == Json("text")) {
-            QVERIFY2(!reply.body.trimmed().isEmpty() && !reply.body.startsWith('{') && !reply.body.startsWith('"'),
-                     reply.body.constData());
-            return;
-        }
-        const QString answered = replyMismatch(row, reply.body.isEmpty() ? Json() : reply.json());
-        QVERIFY2(answered.isEmpty(), qPrintable(answered));
+        const QString wrong = rowNotTaken(*m_backend, backendCallRow(name), m_tokens, m_values);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 

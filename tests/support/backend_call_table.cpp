@@ -1,6 +1,9 @@
 #include "support/backend_call_table.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -47,23 +50,38 @@ QStringList allowedTypes(QString spec, bool* optional)
 
 } // namespace
 
-std::vector<BackendCallRow> backendCallTable()
+std::vector<BackendCallRow> backendCallTable(const QString& area)
 {
-    QFile file(QStringLiteral(FERROLYN_TEST_DATA_DIR) + QStringLiteral("/backend_calls/calls.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("the table of backend calls cannot be read");
-    const Json table = Json::parse(file.readAll().toStdString());
+    const QDir dir(QStringLiteral(FERROLYN_TEST_DATA_DIR) + QStringLiteral("/backend_calls"));
+    const QStringList files = area.isEmpty() ? dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)
+                                             : QStringList{area + QStringLiteral(".json")};
     std::vector<BackendCallRow> rows;
-    for (const Json& r : table.at("calls"))
-        rows.push_back({jsonString(r, "name"), jsonString(r, "method"), jsonString(r, "path"), jsonString(r, "as"),
-                        r.value("request", Json()), r.value("reply", Json::array()), r.value("sample", Json()),
-                        r.value("query", Json::object())});
+    for (const QString& name : files) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("the table of backend calls cannot be read: " + name.toStdString());
+        const Json table = Json::parse(file.readAll().toStdString());
+        const QString fileArea = QFileInfo(name).completeBaseName();
+        for (const Json& r : table.at("calls"))
+            rows.push_back({jsonString(r, "name"), jsonString(r, "method"), jsonString(r, "path"), jsonString(r, "as"),
+                            r.value("request", Json()), r.value("reply", Json::array()), r.value("sample", Json()),
+                            r.value("query", Json::object()), fileArea});
+    }
     return rows;
 }
 
 const BackendCallRow& backendCallRow(const QString& name)
 {
-    static const std::vector<BackendCallRow> rows = backendCallTable();
+    static const std::vector<BackendCallRow> rows = [] {
+        std::vector<BackendCallRow> all = backendCallTable();
+        QSet<QString> seen;
+        for (const BackendCallRow& row : all)
+            if (!seen.contains(row.name))
+                seen.insert(row.name);
+            else
+                throw std::runtime_error("two calls in the table are named " + row.name.toStdString());
+        return all;
+    }();
     for (const BackendCallRow& row : rows)
         if (row.name == name)
             return row;

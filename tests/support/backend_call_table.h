@@ -1,9 +1,9 @@
 #pragma once
 
-// The table of the backend calls the client makes (data/backend_calls/calls.json):
-// one row a call with its request keys and value types and the reply keys the
-// client reads. The client's requests and the local backend's routes are both
-// checked against it.
+// The table of the backend calls the client makes (data/backend_calls/*.json,
+// one file an area of the app): one row a call with its request keys and value
+// types and the reply keys the client reads. The client's requests and the
+// local backend's routes are both checked against it.
 
 #include "core/utils/json.h"
 
@@ -23,9 +23,12 @@ struct BackendCallRow {
     Json reply;      // the reply keys read, or "array" for a list
     Json sample;     // a request the backend must take; null for no body
     Json query;      // the query keys with a sample value each; an empty object for none
+    QString area;    // the file the row is in, without ".json"
 };
 
-std::vector<BackendCallRow> backendCallTable();
+// Every file's rows, or those of the file `area` (without ".json").
+std::vector<BackendCallRow> backendCallTable(const QString& area = QString());
+// The row `name`, whichever file it is in; names are unique across the files.
 const BackendCallRow& backendCallRow(const QString& name);
 
 // Empty when `body` is what the row's request names: exactly its keys (those

@@ -21,8 +21,7 @@
 #include "features/seller_settings/seller_settings_data.h"
 
 #include "support/async_test.h"
-#include "support/backend_call_table.h"
-#include "support/loopback_api_client.h"
+#include "support/backend_call_client.h"
 
 #include <QtTest>
 
@@ -33,7 +32,7 @@ using namespace ferrolyn::test;
 
 namespace backend_calls_client {
 
-using Drive = std::function<QCoro::Task<void>(ApiClient)>;
+using Drive = BackendCallDrive;
 
 // The values the drives put into a row's path.
 const QHash<QString, QString> kPathValues{{QStringLiteral("unclaimed_id"), QStringLiteral("77")},
@@ -66,13 +65,7 @@ Json draftDocument(const QString& id, const char* orderType, bool converting)
 // A reply carrying the row's reply keys, as the backend would send them.
 Json cannedReply(const BackendCallRow& row)
 {
-    if (row.reply == Json("array"))
-        return Json::array();
-    if (row.reply.is_string())
-        return Json::object();
-    Json reply = Json::object();
-    for (const Json& key : row.reply)
-        reply[key.get<std::string>()] = "x";
+    Json reply = replyWithRowKeys(row);
     if (row.name == QLatin1String("chat started"))
         reply = Json{{"channel_id", "c-1"}, {"reference_id", "PO-1"}, {"status", "active"}, {"read_only", false}};
     if (row.reply.is_array() && row.reply.size() == 1 && row.reply[0] == "likes")
@@ -281,21 +274,14 @@ private slots:
     void everyRowHasItsClientCall()
     {
         using namespace backend_calls_client;
-        const auto d = drives();
-        const auto b = builders();
-        QStringList names;
-        for (const BackendCallRow& row : backendCallTable()) {
-            QVERIFY2(d.contains(row.name) != b.contains(row.name), qPrintable(row.name));
-            names << row.name;
-        }
-        for (const QString& name : d.keys() + b.keys())
-            QVERIFY2(names.contains(name), qPrintable(name));
+        const QString unpaired = unpairedRows(QStringLiteral("calls"), drives().keys(), builders().keys());
+        QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
     }
 
     void theClientSendsTheRowsRequest_data()
     {
         QTest::addColumn<QString>("name");
-        for (const BackendCallRow& row : backendCallTable())
+        for (const BackendCallRow& row : backendCallTable(QStringLiteral("calls")))
             QTest::newRow(qPrintable(row.name)) << row.name;
     }
     void theClientSendsTheRowsRequest()
@@ -309,23 +295,8 @@ private slots:
             QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
             return;
         }
-        const Json reply = cannedReply(row);
-        const bool text = row.reply == Json("text");
-        LoopbackHttpServer server([reply, text](const RecordedRequest&) {
-            return text ? TestReply::text("PO-100001") : TestReply::json(reply);
-        });
-        AppNetworkState network;
-        runTask(drives().value(name)(apiClientOn(server, network)));
-        QCOMPARE(server.requests().size(), 1);
-        const RecordedRequest& sent = server.requests().first();
-        QCOMPARE(sent.method, row.method);
-        QCOMPARE(sent.path, QLatin1Char('/') + filledPath(row.path, kPathValues));
-        const QString mismatch = requestMismatch(row, sent.body.isEmpty() ? Json() : sent.json().value_or(Json("not JSON")));
+        const QString mismatch = clientCallMismatch(row, drives().value(name), cannedReply(row), kPathValues);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-        QUrlQuery expected;
-        for (auto it = row.query.begin(); it != row.query.end(); ++it)
-            expected.addQueryItem(fromStd(it.key()), fromStd(it.value().get<std::string>()));
-        QCOMPARE(sent.query.toString(), expected.toString());
     }
 
     // The checks themselves: a drift of each kind is named.
