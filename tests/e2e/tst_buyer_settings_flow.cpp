@@ -190,7 +190,7 @@ private Q_SLOTS:
     {
         QVERIFY(submitLoginForm(m_window.get(), kSettingsBuyer, kDemoPassword, kSlowStepMs));
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsMap(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsDocument(), kSlowStepMs);
         // Changes from elsewhere reach the app only once the topic is joined.
         QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).realtimeStatus() == RealtimeConnStatus::connected, kSlowStepMs);
     }
@@ -285,7 +285,7 @@ private Q_SLOTS:
         RestartWidget::restartApp();
         QTRY_VERIFY_WITH_TIMEOUT(m_root->generation() > generation, kSlowStepMs);
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsMap(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsDocument(), kSlowStepMs);
         container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/company"));
         QTRY_VERIFY_WITH_TIMEOUT(screen<CompanyTabScreen>(), kSlowStepMs);
         CompanyTabScreen* tab = screen<CompanyTabScreen>();
@@ -575,7 +575,7 @@ private Q_SLOTS:
 
         QVERIFY(submitLoginForm(m_window.get(), kFreshBuyer, kDemoPassword, kSlowStepMs));
         QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
-        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsMap(), kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(buyerSettingsDataProvider).state().holdsDocument(), kSlowStepMs);
         container().read(appRouterProvider).go(QStringLiteral("/buyer-settings/shipments"));
         QTRY_VERIFY_WITH_TIMEOUT(screen<ShipmentsTabScreen>(), kSlowStepMs);
         ShipmentsTabScreen* tab = screen<ShipmentsTabScreen>();

@@ -148,7 +148,7 @@ bool BuyerSettingsActions::isZdx() const
 
 bool BuyerSettingsActions::documentLoaded()
 {
-    if (m_container && m_container->read(buyerSettingsDataProvider).state().holdsMap())
+    if (m_container && m_container->read(buyerSettingsDataProvider).state().holdsDocument())
         return true;
     if (m_container)
         m_container->read(buyerSettingsApiErrorProvider).set(kBuyerSettingsNotLoaded);

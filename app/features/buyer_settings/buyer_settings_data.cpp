@@ -98,72 +98,28 @@ QCoro::Task<void> fetchLiveBuyerSettings(QPointer<ProviderContainer> container, 
 }
 
 BuyerSettingsDataNotifier::BuyerSettingsDataNotifier(ProviderContainer& container)
-    : m_container(&container),
-      m_realtime(std::make_unique<RealtimeChannelManager>(
-          buyerSettingsEvents(), [this](const QString& event, const Json& message) { onBroadcast(event, message); },
-          kLabel))
+    : SettingsDocumentNotifier(container, buyerSettingsEvents(), kLabel, lcBuyerSettingsRealtime)
 {
 }
 
-BuyerSettingsDataNotifier::~BuyerSettingsDataNotifier()
+QCoro::Task<std::optional<Json>> BuyerSettingsDataNotifier::load(const ApiClient& client) const
 {
-    m_realtime->dispose();
-    // Savers still waiting go on (their wait ends as an echo would).
-    m_echoes.releaseAll();
+    co_return co_await fetchBuyerSettingsData(client);
 }
 
-void BuyerSettingsDataNotifier::apply(BuyerSettingsDataState next)
+void BuyerSettingsDataNotifier::apply(SettingsDocumentState next)
 {
     setState(std::move(next));
     if (!m_container)
         return;
     auto& mirror = m_container->read(priceSearchBuyerSettingsProvider);
-    mirror.set(state().holdsMap() ? state().map : std::nullopt);
-    m_container->read(netTermsStandingProvider).set(standingOf(state().holdsMap() ? state().map : std::nullopt));
-}
-
-QCoro::Task<void> BuyerSettingsDataNotifier::fetch(qint64 userId)
-{
-    if (!m_container)
-        co_return;
-    QPointer<ProviderContainer> container = m_container;
-    const AliveGuard alive = m_lifetime.guard();
-    m_userId = userId;
-    const std::uint64_t session = m_session.next();
-    apply(BuyerSettingsDataState{BuyerSettingsDataState::Kind::loading, std::nullopt, {}});
-    const ApiClient client = container->read(apiClientProvider);
-    BuyerSettingsDataState outcome;
-    try {
-        outcome.map = co_await fetchBuyerSettingsData(client);
-    } catch (const std::exception& error) {
-        outcome.kind = BuyerSettingsDataState::Kind::error;
-        outcome.error = settingsFailureText(error);
-        qCWarning(lcBuyerSettingsRealtime).noquote() << "[BuyerSettingsRealtime] load failed: " + outcome.error;
-    }
-    if (!alive || !container || !m_session.isCurrent(session))
-        co_return;
-    apply(std::move(outcome));
-    const QString topic = userTopicFor(container->read(clientConfigProvider).state(), QString::number(userId));
-    m_realtime->connect(topic);
-}
-
-void BuyerSettingsDataNotifier::clear()
-{
-    m_session.invalidate();
-    m_userId.reset();
-    apply(BuyerSettingsDataState{});
-    m_realtime->dispose();
-}
-
-QCoro::Task<void> BuyerSettingsDataNotifier::nextUpdate(EchoWaiters::Expected expected)
-{
-    return awaitSettingsEcho(m_container, m_echoes, std::move(expected), kEchoWaitMs, m_lifetime.guard(),
-                             [this] { return refetchQuietly(); });
+    mirror.set(state().holdsDocument() ? state().document : std::nullopt);
+    m_container->read(netTermsStandingProvider).set(standingOf(state().holdsDocument() ? state().document : std::nullopt));
 }
 
 QCoro::Task<void> BuyerSettingsDataNotifier::refetchQuietly()
 {
-    if (!m_container || !state().holdsMap())
+    if (!m_container || !state().holdsDocument())
         co_return;
     QPointer<ProviderContainer> container = m_container;
     const AliveGuard alive = m_lifetime.guard();
@@ -171,9 +127,9 @@ QCoro::Task<void> BuyerSettingsDataNotifier::refetchQuietly()
     const ApiClient client = container->read(apiClientProvider);
     try {
         Json map = co_await fetchBuyerSettingsData(client);
-        if (!alive || !container || !m_session.isCurrent(session) || !state().holdsMap())
+        if (!alive || !container || !m_session.isCurrent(session) || !state().holdsDocument())
             co_return;
-        apply(BuyerSettingsDataState{BuyerSettingsDataState::Kind::data, std::move(map), {}});
+        apply(SettingsDocumentState{SettingsDocumentState::Kind::data, std::move(map), {}});
     } catch (const std::exception& error) {
         if (alive)
             qCWarning(lcBuyerSettingsRealtime).noquote() << "[BuyerSettingsRealtime] post-save re-fetch failed: "
@@ -183,14 +139,14 @@ QCoro::Task<void> BuyerSettingsDataNotifier::refetchQuietly()
 
 void BuyerSettingsDataNotifier::onResync()
 {
-    if (state().holdsMap()) {
+    if (state().holdsDocument()) {
         launchDetached(QStringLiteral("BuyerSettingsRealtime.resync"), refetchQuietly());
         return;
     }
     // A first load that failed leaves nothing to save against: try it again.
-    if (state().kind == BuyerSettingsDataState::Kind::error && m_userId) {
+    if (state().kind == SettingsDocumentState::Kind::error && userId()) {
         qCInfo(lcBuyerSettingsRealtime).noquote() << "[BuyerSettingsRealtime] resync after a failed load — loading again";
-        launchDetached(QStringLiteral("BuyerSettingsRealtime.reload"), fetch(*m_userId));
+        launchDetached(QStringLiteral("BuyerSettingsRealtime.reload"), fetch(*userId()));
     }
 }
 
@@ -198,7 +154,7 @@ void BuyerSettingsDataNotifier::adopt(Json map)
 {
     if (!map.is_object())
         return;
-    apply(BuyerSettingsDataState{BuyerSettingsDataState::Kind::data, std::move(map), {}});
+    apply(SettingsDocumentState{SettingsDocumentState::Kind::data, std::move(map), {}});
 }
 
 void BuyerSettingsDataNotifier::onBroadcast(const QString& event, const Json& message)
@@ -210,13 +166,13 @@ void BuyerSettingsDataNotifier::onBroadcast(const QString& event, const Json& me
             qCWarning(lcBuyerSettingsRealtime).noquote() << "[BuyerSettingsRealtime] event without an object payload ignored";
             return;
         }
-        apply(BuyerSettingsDataState{BuyerSettingsDataState::Kind::data, std::move(map), {}});
+        apply(SettingsDocumentState{SettingsDocumentState::Kind::data, std::move(map), {}});
         m_echoes.releaseAll();
         return;
     }
     const Json& payload = payloadOf(message);
     if (event == QLatin1String("mardexPayRequestStatus") || event == QLatin1String("mardexPayApprovalStatus")) {
-        if (!state().holdsMap()) {
+        if (!state().holdsDocument()) {
             if (!m_container)
                 return;
             const std::optional<PostLoginUser> user = m_container->read(currentUserProvider).state();
@@ -224,22 +180,22 @@ void BuyerSettingsDataNotifier::onBroadcast(const QString& event, const Json& me
                 launchDetached(QStringLiteral("BuyerSettingsRealtime.fetch"), fetch(user->userId));
             return;
         }
-        Json map = *state().map;
+        Json map = *state().document;
         Json payments = map.contains("payments") && map["payments"].is_object() ? map["payments"] : Json::object();
         payments["bnpl_settings"] = payload;
         map["payments"] = std::move(payments);
-        apply(BuyerSettingsDataState{BuyerSettingsDataState::Kind::data, std::move(map), {}});
+        apply(SettingsDocumentState{SettingsDocumentState::Kind::data, std::move(map), {}});
         return;
     }
     if (event == QLatin1String("adminUpdatedCompanyDetails")) {
-        if (!state().holdsMap())
+        if (!state().holdsDocument())
             return;
-        Json map = *state().map;
+        Json map = *state().document;
         Json company = map.contains("company") && map["company"].is_object() ? map["company"] : Json::object();
         company["statement_email_id"] =
             payload.is_object() && payload.contains("statement_email_id") ? payload["statement_email_id"] : Json(nullptr);
         map["company"] = std::move(company);
-        apply(BuyerSettingsDataState{BuyerSettingsDataState::Kind::data, std::move(map), {}});
+        apply(SettingsDocumentState{SettingsDocumentState::Kind::data, std::move(map), {}});
     }
 }
 

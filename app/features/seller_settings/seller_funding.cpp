@@ -273,7 +273,7 @@ QCoro::Task<void> SellerSettingsNotifier::runCassSync(seller::PaymentsFormModel 
         co_return;
     const CassRefSettings settings = CassRefSettings::fromReferenceData(
         container->read(referenceDataProvider).state().currentMap(), container->read(achPgpmMappingIdProvider).state());
-    const SellerSettingsDataState& data = container->read(sellerSettingsDataProvider).state();
+    const SettingsDocumentState& data = container->read(sellerSettingsDataProvider).state();
     const Json document = data.holdsDocument() && data.document->is_object() ? *data.document : Json::object();
     const std::optional<PostLoginUser> user = container->read(currentUserProvider).state();
     const QString userId = user ? QString::number(user->userId) : QString();

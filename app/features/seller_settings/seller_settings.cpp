@@ -126,7 +126,7 @@ void SellerSettingsNotifier::rederive()
     if (!m_container)
         return;
     const qint64 mapping = m_container->read(achPgpmMappingIdProvider).state();
-    const SellerSettingsDataState& data = m_container->read(sellerSettingsDataProvider).state();
+    const SettingsDocumentState& data = m_container->read(sellerSettingsDataProvider).state();
     if (!data.holdsDocument() || data.document->is_null()) {
         m_saved.reset();
         setState(SellerSettingsModel::empty(mapping));

@@ -39,53 +39,14 @@ QCoro::Task<std::optional<Json>> fetchSellerSettingsData(const ApiClient& client
 }
 
 SellerSettingsDataNotifier::SellerSettingsDataNotifier(ProviderContainer& container)
-    : m_container(&container),
-      m_realtime(std::make_unique<RealtimeChannelManager>(
-          sellerSettingsEvents(), [this](const QString& event, const Json& message) { onBroadcast(event, message); },
-          QStringLiteral("SellerSettingsRealtime")))
+    : SettingsDocumentNotifier(container, sellerSettingsEvents(), QStringLiteral("SellerSettingsRealtime"),
+                               lcSellerSettingsRealtime)
 {
 }
 
-SellerSettingsDataNotifier::~SellerSettingsDataNotifier()
+QCoro::Task<std::optional<Json>> SellerSettingsDataNotifier::load(const ApiClient& client) const
 {
-    m_realtime->dispose();
-    m_echoes.releaseAll();
-}
-
-QCoro::Task<void> SellerSettingsDataNotifier::fetch(qint64 userId)
-{
-    if (!m_container)
-        co_return;
-    QPointer<ProviderContainer> container = m_container;
-    const AliveGuard alive = m_lifetime.guard();
-    const std::uint64_t session = m_session.next();
-    setState(SellerSettingsDataState{SellerSettingsDataState::Kind::loading, std::nullopt, {}});
-    const ApiClient client = container->read(apiClientProvider);
-    SellerSettingsDataState outcome;
-    try {
-        outcome.document = co_await fetchSellerSettingsData(client);
-    } catch (const std::exception& error) {
-        outcome.kind = SellerSettingsDataState::Kind::error;
-        outcome.error = settingsFailureText(error);
-        qCWarning(lcSellerSettingsRealtime).noquote() << "[SellerSettingsRealtime] load failed: " + outcome.error;
-    }
-    if (!alive || !container || !m_session.isCurrent(session))
-        co_return;
-    setState(std::move(outcome));
-    m_realtime->connect(userTopicFor(container->read(clientConfigProvider).state(), QString::number(userId)));
-}
-
-void SellerSettingsDataNotifier::clear()
-{
-    m_session.invalidate();
-    setState(SellerSettingsDataState{});
-    m_realtime->dispose();
-}
-
-QCoro::Task<void> SellerSettingsDataNotifier::nextUpdate(EchoWaiters::Expected expected)
-{
-    return awaitSettingsEcho(m_container, m_echoes, std::move(expected), kEchoWaitMs, m_lifetime.guard(),
-                             [this] { return refetchQuietly(); });
+    co_return co_await fetchSellerSettingsData(client);
 }
 
 QCoro::Task<void> SellerSettingsDataNotifier::refetchQuietly()
@@ -102,7 +63,7 @@ QCoro::Task<void> SellerSettingsDataNotifier::refetchQuietly()
         if (!alive || !container || !m_session.isCurrent(session) || !document || !state().holdsDocument()
             || m_broadcasts != broadcasts)
             co_return;
-        setState(SellerSettingsDataState{SellerSettingsDataState::Kind::data, std::move(document), {}});
+        setState(SettingsDocumentState{SettingsDocumentState::Kind::data, std::move(document), {}});
     } catch (const std::exception& error) {
         if (alive)
             qCDebug(lcSellerSettingsRealtime).noquote() << "[SellerSettingsRealtime] post-save re-fetch failed: "
@@ -115,7 +76,7 @@ void SellerSettingsDataNotifier::onBroadcast(const QString& event, const Json& m
     // The event and the document are not logged: the document holds bank details.
     Q_UNUSED(event);
     ++m_broadcasts;
-    setState(SellerSettingsDataState{SellerSettingsDataState::Kind::data, sellerSettingsBroadcastDocument(message), {}});
+    setState(SettingsDocumentState{SettingsDocumentState::Kind::data, sellerSettingsBroadcastDocument(message), {}});
     m_echoes.releaseAll();
 }
 

@@ -89,7 +89,7 @@ struct Rig {
     void load(const Json& map = settingsWith())
     {
         doc().adopt(map);
-        QVERIFY(doc().state().holdsMap());
+        QVERIFY(doc().state().holdsDocument());
     }
 };
 
@@ -137,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(rig.server.requests().last().method, method);
         QCOMPARE(rig.count("GET", "/buyer/settings"), 0);
         QCOMPARE(rig.doc().pendingWaiters(), 0);
-        QCOMPARE(rig.doc().state().map->value("company", Json::object()).value("name", Json()), Json("Echoed"));
+        QCOMPARE(rig.doc().state().document->value("company", Json::object()).value("name", Json()), Json("Echoed"));
     }
 
     void broadcastCarriesTheMap_data()
@@ -164,11 +164,11 @@ private Q_SLOTS:
     {
         Rig rig([](const RecordedRequest&) { return TestReply::json(Json{{"error", "down"}}, 500); });
         runTask(rig.doc().fetch(7));
-        QCOMPARE(rig.doc().state().kind, BuyerSettingsDataState::Kind::error);
+        QCOMPARE(rig.doc().state().kind, SettingsDocumentState::Kind::error);
         QCOMPARE(rig.doc().topic(), std::optional<QString>(QStringLiteral("user:t1:7")));
 
         rig.doc().onBroadcast(QStringLiteral("updateBuyerUser"), Json{{"payload", {{"data", settingsWith()}}}});
-        QVERIFY(rig.doc().state().holdsMap());
+        QVERIFY(rig.doc().state().holdsDocument());
 
         auto first = startTask(rig.doc().nextUpdate());
         auto second = startTask(rig.doc().nextUpdate());
@@ -193,17 +193,17 @@ private Q_SLOTS:
         rig.doc().onBroadcast(QStringLiteral("mardexPayApprovalStatus"), Json{{"payload", bnpl}});
         Json expected = map;
         expected["payments"] = Json{{"bnpl_settings", bnpl}};
-        QCOMPARE(rig.doc().state().map, std::optional<Json>(expected));
+        QCOMPARE(rig.doc().state().document, std::optional<Json>(expected));
         // Checkout's net-terms standing follows the document.
         const NetTermsStanding standing = rig.container->read(netTermsStandingProvider).state();
         QCOMPARE(standing.status, BnplStatus::approved);
         QCOMPARE(standing.availableCredit, qint64(5000));
 
         rig.doc().onBroadcast(QStringLiteral("adminUpdatedCompanyDetails"), Json{{"payload", {{"other", 1}}}});
-        QVERIFY(rig.doc().state().map->at("company").at("statement_email_id").is_null());
-        QCOMPARE(rig.doc().state().map->at("company").at("name"), Json("Acme"));
+        QVERIFY(rig.doc().state().document->at("company").at("statement_email_id").is_null());
+        QCOMPARE(rig.doc().state().document->at("company").at("name"), Json("Acme"));
         // The raw map the order screens read is the same document.
-        QCOMPARE(rig.container->read(priceSearchBuyerSettingsProvider).state(), rig.doc().state().map);
+        QCOMPARE(rig.container->read(priceSearchBuyerSettingsProvider).state(), rig.doc().state().document);
     }
 
     void aNetTermsEventBeforeAnyLoadLoadsForTheSignedInUser()
@@ -216,7 +216,7 @@ private Q_SLOTS:
         user.userId = 7;
         rig.container->read(currentUserProvider).set(user);
         rig.doc().onBroadcast(QStringLiteral("mardexPayRequestStatus"), Json::object());
-        QTRY_VERIFY(rig.doc().state().holdsMap());
+        QTRY_VERIFY(rig.doc().state().holdsDocument());
         QCOMPARE(rig.count("GET", "/buyer/settings"), 1);
     }
 
@@ -232,7 +232,7 @@ private Q_SLOTS:
         rig.rt.clock.advance(1);
         QTRY_VERIFY(wait->done);
         QCOMPARE(rig.count("GET", "/buyer/settings"), 1);
-        QCOMPARE(rig.doc().state().map->at("company").at("name"), Json("Newer"));
+        QCOMPARE(rig.doc().state().document->at("company").at("name"), Json("Newer"));
         QCOMPARE(rig.doc().pendingWaiters(), 0);
     }
 
@@ -253,7 +253,7 @@ private Q_SLOTS:
         auto load = startTask(rig.doc().fetch(7));
         rig.doc().clear();
         QTRY_VERIFY(load->done);
-        QVERIFY(!rig.doc().state().holdsMap());
+        QVERIFY(!rig.doc().state().holdsDocument());
     }
 
     // A failed first load leaves nothing to save against: saves are refused
@@ -275,7 +275,7 @@ private Q_SLOTS:
 
         up = true;
         rig.doc().onResync();
-        QTRY_VERIFY(rig.doc().state().holdsMap());
+        QTRY_VERIFY(rig.doc().state().holdsDocument());
         QVERIFY(rig.container->read(buyerSettingsProvider).state().loaded);
     }
 

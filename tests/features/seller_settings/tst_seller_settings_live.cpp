@@ -211,7 +211,7 @@ private Q_SLOTS:
         Rig rig([](const RecordedRequest&) { return TestReply::json(Json{{"error", "down"}}, 500); },
                 withTenant ? std::optional<QString>(QStringLiteral("t1")) : std::nullopt);
         runTask(rig.doc().fetch(77));
-        QCOMPARE(rig.doc().state().kind, SellerSettingsDataState::Kind::error);
+        QCOMPARE(rig.doc().state().kind, SettingsDocumentState::Kind::error);
         QCOMPARE(rig.doc().topic(), std::optional<QString>(topic));
         // The model falls back to the empty one; a quiet re-read sends nothing.
         QCOMPARE(rig.settings().state(), SellerSettingsModel::empty(0));

@@ -118,7 +118,7 @@ BuyerSettingsShell::BuyerSettingsShell(ProviderContainer& container, AppRouter& 
     saveInputs.handles = &buyerSettingsSaveHandleProvider;
     saveInputs.status = &saveStatusProvider;
     QPointer<ProviderContainer> held(&container);
-    saveInputs.documentLoaded = [held] { return held && held->read(buyerSettingsDataProvider).state().holdsMap(); };
+    saveInputs.documentLoaded = [held] { return held && held->read(buyerSettingsDataProvider).state().holdsDocument(); };
     saveInputs.genericError = kBuyerSettingsGenericError;
     saveInputs.objectPrefix = QStringLiteral("settings");
     saveInputs.saveShown = buyerSettingsTabUsesSaveRow(tab);
@@ -175,10 +175,10 @@ BuyerSettingsShell::BuyerSettingsShell(ProviderContainer& container, AppRouter& 
     m_saveRow->setWorkingArea(m_working);
 
     m_dataWatch = container.read(buyerSettingsDataProvider)
-                      .listen([this](const BuyerSettingsDataState& previous, const BuyerSettingsDataState& next) {
+                      .listen([this](const SettingsDocumentState& previous, const SettingsDocumentState& next) {
                           m_saveRow->refresh();
-                          const bool wasError = previous.kind == BuyerSettingsDataState::Kind::error;
-                          if (next.kind != BuyerSettingsDataState::Kind::error || wasError)
+                          const bool wasError = previous.kind == SettingsDocumentState::Kind::error;
+                          if (next.kind != SettingsDocumentState::Kind::error || wasError)
                               return;
                           showSettingsLoadFailedLater(this, QStringLiteral("BuyerSettingsShell.loadFailed"),
                                                       kBuyerSettingsGenericError);

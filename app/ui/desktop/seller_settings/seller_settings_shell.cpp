@@ -102,10 +102,10 @@ SellerSettingsShell::SellerSettingsShell(ProviderContainer& container, AppRouter
     m_saveRow->setWorkingArea(m_working);
 
     m_dataWatch = container.read(sellerSettingsDataProvider)
-                      .listen([this](const SellerSettingsDataState& previous, const SellerSettingsDataState& next) {
+                      .listen([this](const SettingsDocumentState& previous, const SettingsDocumentState& next) {
                           m_saveRow->refresh();
-                          if (next.kind != SellerSettingsDataState::Kind::error
-                              || previous.kind == SellerSettingsDataState::Kind::error)
+                          if (next.kind != SettingsDocumentState::Kind::error
+                              || previous.kind == SettingsDocumentState::Kind::error)
                               return;
                           showSettingsLoadFailedLater(this, QStringLiteral("SellerSettingsShell.loadFailed"),
                                                       kSellerSettingsGenericError);
