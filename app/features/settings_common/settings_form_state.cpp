@@ -2,29 +2,29 @@
 
 namespace ferrolyn {
 
-void BuyerSettingsSaveHandleNotifier::registerHandle(BuyerSettingsSaveHandle handle)
+void SettingsSaveHandleNotifier::registerHandle(SettingsSaveHandle handle)
 {
-    const BuyerSettingsSaveHandle* held = handleOf(handle.owner);
+    const SettingsSaveHandle* held = handleOf(handle.owner);
     if (held && held->isDirty == handle.isDirty)
         return;
-    std::vector<BuyerSettingsSaveHandle> next = state();
-    std::erase_if(next, [&](const BuyerSettingsSaveHandle& h) { return h.owner == handle.owner; });
+    std::vector<SettingsSaveHandle> next = state();
+    std::erase_if(next, [&](const SettingsSaveHandle& h) { return h.owner == handle.owner; });
     next.push_back(std::move(handle));
     setState(std::move(next));
 }
 
-void BuyerSettingsSaveHandleNotifier::unregister(const void* owner)
+void SettingsSaveHandleNotifier::unregister(const void* owner)
 {
     if (!handleOf(owner))
         return;
-    std::vector<BuyerSettingsSaveHandle> next = state();
-    std::erase_if(next, [&](const BuyerSettingsSaveHandle& h) { return h.owner == owner; });
+    std::vector<SettingsSaveHandle> next = state();
+    std::erase_if(next, [&](const SettingsSaveHandle& h) { return h.owner == owner; });
     setState(std::move(next));
 }
 
-const BuyerSettingsSaveHandle* BuyerSettingsSaveHandleNotifier::handleOf(const void* owner) const
+const SettingsSaveHandle* SettingsSaveHandleNotifier::handleOf(const void* owner) const
 {
-    for (const BuyerSettingsSaveHandle& h : state())
+    for (const SettingsSaveHandle& h : state())
         if (h.owner == owner)
             return &h;
     return nullptr;
@@ -73,8 +73,8 @@ void FormErrors::remove(const QString& key)
     m_entries.removeIf([&key](const auto& e) { return e.first == key; });
 }
 
-const Provider<BuyerSettingsSaveHandleNotifier> buyerSettingsSaveHandleProvider(
-    "buyerSettingsSaveHandleProvider", [](Ref&) { return std::make_shared<BuyerSettingsSaveHandleNotifier>(); });
+const Provider<SettingsSaveHandleNotifier> buyerSettingsSaveHandleProvider(
+    "buyerSettingsSaveHandleProvider", [](Ref&) { return std::make_shared<SettingsSaveHandleNotifier>(); });
 
 const Provider<SaveStatusNotifier> saveStatusProvider(
     "saveStatusProvider", [](Ref&) { return std::make_shared<SaveStatusNotifier>(); });

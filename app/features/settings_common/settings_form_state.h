@@ -21,12 +21,13 @@ namespace ferrolyn {
 
 enum class SaveStatus { idle, saving, saved };
 
-struct BuyerSettingsSaveHandle {
+// A settings page's save handle: its dirty flag and its save action.
+struct SettingsSaveHandle {
     bool isDirty = false;
     std::function<QCoro::Task<bool>()> save;
     // A handle is told apart by its flag and its owner.
     const void* owner = nullptr;
-    bool operator==(const BuyerSettingsSaveHandle& other) const
+    bool operator==(const SettingsSaveHandle& other) const
     {
         return isDirty == other.isDirty && owner == other.owner && static_cast<bool>(save) == static_cast<bool>(other.save);
     }
@@ -34,14 +35,14 @@ struct BuyerSettingsSaveHandle {
 
 // One handle per page: a page left but not yet deleted (it may still
 // re-register as the document changes) never stands in for the next one.
-class BuyerSettingsSaveHandleNotifier : public Notifier<std::vector<BuyerSettingsSaveHandle>> {
+class SettingsSaveHandleNotifier : public Notifier<std::vector<SettingsSaveHandle>> {
 public:
     // Takes the handle in place of its owner's last one, unless that has the same dirty flag.
-    void registerHandle(BuyerSettingsSaveHandle handle);
+    void registerHandle(SettingsSaveHandle handle);
     // Drops the owner's handle.
     void unregister(const void* owner);
     // The owner's handle; none when it holds none.
-    const BuyerSettingsSaveHandle* handleOf(const void* owner) const;
+    const SettingsSaveHandle* handleOf(const void* owner) const;
 };
 
 class SaveStatusNotifier : public ValueNotifier<SaveStatus> {
@@ -80,7 +81,7 @@ private:
 
 using FormErrorsNotifier = ValueNotifier<FormErrors>;
 
-extern const Provider<BuyerSettingsSaveHandleNotifier> buyerSettingsSaveHandleProvider;
+extern const Provider<SettingsSaveHandleNotifier> buyerSettingsSaveHandleProvider;
 extern const Provider<SaveStatusNotifier> saveStatusProvider;
 extern const Provider<FormErrorsNotifier> companyFormErrorsProvider;
 extern const Provider<FormErrorsNotifier> userFormErrorsProvider;

@@ -106,29 +106,32 @@ void unregisterSaveHandleLater(QPointer<ProviderContainer> container, const void
     unregisterSettingsSaveHandleLater(buyerSettingsSaveHandleProvider, container, owner);
 }
 
+namespace buyer_settings_shell_detail {
+
+SettingsSaveRowInputs buyerSaveRowInputs(BuyerSettingsTab tab)
+{
+    SettingsSaveRowInputs inputs;
+    inputs.handles = &buyerSettingsSaveHandleProvider;
+    inputs.status = &saveStatusProvider;
+    inputs.genericError = kBuyerSettingsGenericError;
+    inputs.objectPrefix = QStringLiteral("settings");
+    inputs.saveShown = buyerSettingsTabUsesSaveRow(tab);
+    return inputs;
+}
+
+} // namespace buyer_settings_shell_detail
+
 BuyerSettingsShell::BuyerSettingsShell(ProviderContainer& container, AppRouter& router, BuyerSettingsTab tab,
                                        QWidget* body, QWidget* trailingAction, QWidget* parent)
-    : QWidget(parent), m_container(&container), m_router(router), m_tab(tab)
+    : SettingsShell(container, router,
+                    SettingsPanelLook{QStringLiteral("buyerSettingsShell"), QStringLiteral("settingsPanel"), 13, 74,
+                                      QMargins(24, 16, 24, 8), 12},
+                    buyerSaveRowInputs(tab), container.read(buyerSettingsDataProvider),
+                    QStringLiteral("BuyerSettingsShell.loadFailed"), parent),
+      m_tab(tab)
 {
-    auto* column = layOutSettingsPanel(this, SettingsPanelLook{QStringLiteral("buyerSettingsShell"), QStringLiteral("settingsPanel"),
-                                                               13, 74, QMargins(24, 16, 24, 8), 12});
-    QWidget* panel = column->parentWidget();
-
-    SettingsSaveRowInputs saveInputs;
-    saveInputs.handles = &buyerSettingsSaveHandleProvider;
-    saveInputs.status = &saveStatusProvider;
-    QPointer<ProviderContainer> held(&container);
-    saveInputs.documentLoaded = [held] { return held && held->read(buyerSettingsDataProvider).state().holdsDocument(); };
-    saveInputs.genericError = kBuyerSettingsGenericError;
-    saveInputs.objectPrefix = QStringLiteral("settings");
-    saveInputs.saveShown = buyerSettingsTabUsesSaveRow(tab);
-    m_saveRow = new SettingsSaveRow(container, std::move(saveInputs), panel);
-    column->addWidget(m_saveRow);
-
     // Working area: pills, notice, body, version.
-    m_working = new QWidget(panel);
-    auto* working = new QVBoxLayout(m_working);
-    working->setContentsMargins(0, 0, 0, 0);
+    auto* working = m_workingLayout;
     working->setSpacing(12);
     auto* tabRow = new QHBoxLayout;
     m_pillRow = new QWidget(m_working);
@@ -171,38 +174,10 @@ BuyerSettingsShell::BuyerSettingsShell(ProviderContainer& container, AppRouter& 
     }
     auto* version = new AppVersionLabel(container, m_working);
     working->addWidget(version, 0, Qt::AlignHCenter);
-    column->addWidget(m_working, 1);
-    m_saveRow->setWorkingArea(m_working);
-
-    m_dataWatch = container.read(buyerSettingsDataProvider)
-                      .listen([this](const SettingsDocumentState& previous, const SettingsDocumentState& next) {
-                          m_saveRow->refresh();
-                          const bool wasError = previous.kind == SettingsDocumentState::Kind::error;
-                          if (next.kind != SettingsDocumentState::Kind::error || wasError)
-                              return;
-                          showSettingsLoadFailedLater(this, QStringLiteral("BuyerSettingsShell.loadFailed"),
-                                                      kBuyerSettingsGenericError);
-                      });
-    m_scale = new ScaleBinding(this, [this] { applyScale(); });
-    applyScale();
+    followScale();
 }
 
 BuyerSettingsShell::~BuyerSettingsShell() = default;
-
-QPushButton* BuyerSettingsShell::saveButton() const
-{
-    return m_saveRow->saveButton();
-}
-
-QLabel* BuyerSettingsShell::statusLabel() const
-{
-    return m_saveRow->statusLabel();
-}
-
-void BuyerSettingsShell::runSave()
-{
-    m_saveRow->runSave();
-}
 
 QWidget* BuyerSettingsShell::pill(BuyerSettingsTab tab) const
 {

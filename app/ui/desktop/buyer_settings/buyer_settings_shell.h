@@ -7,20 +7,14 @@
 
 #include "core/providers/provider.h"
 #include "features/settings_common/settings_form_state.h"
+#include "ui/desktop/settings_form/settings_panel.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
-
 class QLabel;
-class QPushButton;
 
 namespace ferrolyn {
-
-class AppRouter;
-class ScaleBinding;
-class SettingsSaveRow;
 
 enum class BuyerSettingsTab { company, user, shipments, resaleCerts, payments, notifications };
 
@@ -43,7 +37,7 @@ void registerSaveHandleLater(QPointer<ProviderContainer> container, QObject* own
                              std::function<QCoro::Task<bool>()> save);
 void unregisterSaveHandleLater(QPointer<ProviderContainer> container, const void* owner);
 
-class BuyerSettingsShell : public QWidget {
+class BuyerSettingsShell : public SettingsShell {
     Q_OBJECT
 public:
     BuyerSettingsShell(ProviderContainer& container, AppRouter& router, BuyerSettingsTab tab, QWidget* body,
@@ -51,30 +45,18 @@ public:
     ~BuyerSettingsShell() override;
 
     BuyerSettingsTab tab() const { return m_tab; }
-    QPushButton* saveButton() const;
-    QLabel* statusLabel() const;
     QWidget* pill(BuyerSettingsTab tab) const;
-    QWidget* workingArea() const { return m_working; }
     // The notice the page shows over its body (a server change held back); empty hides it.
     void setNotice(const QString& text);
     QLabel* noticeLabel() const { return m_notice; }
 
-    // Runs the registered save as a tap on Save does (tests drive it too).
-    void runSave();
-
 private:
-    void applyScale();
+    void applyScale() override;
 
-    QPointer<ProviderContainer> m_container;
-    AppRouter& m_router;
     BuyerSettingsTab m_tab;
-    SettingsSaveRow* m_saveRow = nullptr;
-    QWidget* m_working = nullptr;
     QLabel* m_notice = nullptr;
     QWidget* m_pillRow = nullptr;
     QList<QPair<BuyerSettingsTab, QWidget*>> m_pills;
-    ScaleBinding* m_scale = nullptr;
-    ListenerHandle m_dataWatch;
 };
 
 } // namespace ferrolyn

@@ -4,6 +4,7 @@
 #include "core/config/runtime_client.h"
 #include "features/settings_common/settings_form_state.h"
 #include "ui/desktop/settings_form/settings_dialogs.h"
+#include "ui/desktop/settings_form/settings_panel.h"
 #include "ui/desktop/buyer_settings/settings_tab_controllers.h"
 
 #include <QHBoxLayout>
@@ -52,12 +53,9 @@ bool notificationEmailColumnShown(const QString& clientId)
 }
 
 NotificationsTabScreen::NotificationsTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent)
-    : QWidget(parent), m_container(&container)
+    : NotificationPrefsPage(container, QStringLiteral("notifications"), parent)
 {
     m_emailShown = notificationEmailColumnShown(container.read(clientConfigProvider).state().id);
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("notifications.tab"));
-    m_rows = new QVBoxLayout(m_content);
     m_rows->setContentsMargins(0, 0, 8, 0);
     m_placeholder = new QLabel(m_content);
     m_placeholder->setAlignment(Qt::AlignCenter);
@@ -71,19 +69,7 @@ NotificationsTabScreen::NotificationsTabScreen(ProviderContainer& container, App
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_shell);
-
-    NotificationSettingsNotifier& settings = container.read(notificationSettingsProvider);
-    m_stateWatch = settings.listen([this](const NotificationSettingsState& previous, const NotificationSettingsState& next) {
-        seed(next);
-        if (next.phase == NotificationSettingsState::Phase::error && previous.phase != NotificationSettingsState::Phase::error) {
-            QPointer<NotificationsTabScreen> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (self)
-                    launchDetached(QStringLiteral("NotificationsTab.loadFailed"), showSettingsError(self, kBuyerSettingsGenericError));
-            });
-        }
-    });
-    seed(settings.state());
+    follow(QStringLiteral("NotificationsTab.loadFailed"), kBuyerSettingsGenericError);
 }
 
 NotificationsTabScreen::~NotificationsTabScreen()
@@ -110,12 +96,6 @@ void NotificationsTabScreen::seed(const NotificationSettingsState& state)
     m_shell->setNotice(unsaved ? kServerChangedNotice : QString());
     rebuild();
     scheduleHandle();
-}
-
-QPushButton* NotificationsTabScreen::chip(const QString& column, NotificationChannelKind kind) const
-{
-    return m_content->findChild<QPushButton*>(QStringLiteral("notifications.chip.") + column
-                                              + (kind == NotificationChannelKind::email ? QStringLiteral(".email") : QStringLiteral(".desktop")));
 }
 
 void NotificationsTabScreen::rebuild()
@@ -182,7 +162,7 @@ void NotificationsTabScreen::rebuild()
             for (NotificationChannelKind kind : kinds) {
                 const bool email = kind == NotificationChannelKind::email;
                 auto* c = new QPushButton(email ? QStringLiteral("E") : QStringLiteral("D"), row);
-                c->setObjectName(QStringLiteral("notifications.chip.") + e.referenceColumn + (email ? QStringLiteral(".email") : QStringLiteral(".desktop")));
+                c->setObjectName(chipName(e.referenceColumn, kind));
                 c->setCheckable(true);
                 c->setChecked(email ? channels.email : channels.pusher);
                 c->setEnabled(email ? e.isEmailEnabled : e.isPusherEnabled);
@@ -202,18 +182,6 @@ void NotificationsTabScreen::rebuild()
         m_rows->addSpacing(16);
     }
     m_rows->addStretch(1);
-}
-
-void NotificationsTabScreen::toggle(const QString& column, NotificationChannelKind kind)
-{
-    if (!m_draft)
-        return;
-    const NotificationChannels now = m_draft->prefsFor(column);
-    const bool current = kind == NotificationChannelKind::email ? now.email : now.pusher;
-    m_draft = m_draft->withChannel(column, kind, !current);
-    if (QPushButton* c = chip(column, kind))
-        c->setChecked(!current);
-    scheduleHandle();
 }
 
 void NotificationsTabScreen::scheduleHandle()

@@ -52,27 +52,13 @@ bool isSellerFacingEvent(const NotificationEventDef& event)
 }
 
 SellerNotificationsTabScreen::SellerNotificationsTabScreen(ProviderContainer& container, AppRouter& router, QWidget* parent)
-    : QWidget(parent), m_container(&container)
+    : NotificationPrefsPage(container, QStringLiteral("seller.notifications"), parent)
 {
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("seller.notifications.tab"));
-    m_rows = new QVBoxLayout(m_content);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(16);
     m_shell = new SellerSettingsShell(container, router, SellerSettingsTab::notifications, sellerScrollBody(m_content), this);
     sellerTabPage(this, m_shell);
-    NotificationSettingsNotifier& holder = container.read(notificationSettingsProvider);
-    m_stateWatch = holder.listen([this](const NotificationSettingsState& previous, const NotificationSettingsState& next) {
-        if (next.phase == NotificationSettingsState::Phase::error && previous.phase != NotificationSettingsState::Phase::error) {
-            QPointer<SellerNotificationsTabScreen> self(this);
-            QTimer::singleShot(0, this, [self] {
-                if (self)
-                    launchDetached(QStringLiteral("SellerNotificationsTab.error"), showSettingsError(self, kSellerSettingsGenericError));
-            });
-        }
-        seed(next);
-    });
-    seed(holder.state());
+    follow(QStringLiteral("SellerNotificationsTab.error"), kSellerSettingsGenericError);
 }
 
 SellerNotificationsTabScreen::~SellerNotificationsTabScreen()
@@ -86,24 +72,6 @@ void SellerNotificationsTabScreen::seed(const NotificationSettingsState& state)
         m_seed = state.model;
         m_draft = state.model;
     }
-    rebuild();
-    scheduleHandle();
-}
-
-QPushButton* SellerNotificationsTabScreen::chip(const QString& column, NotificationChannelKind kind) const
-{
-    const QString name = QStringLiteral("seller.notifications.chip.") + column
-                         + (kind == NotificationChannelKind::email ? QStringLiteral(".email") : QStringLiteral(".desktop"));
-    return m_content->findChild<QPushButton*>(name);
-}
-
-void SellerNotificationsTabScreen::toggle(const QString& column, NotificationChannelKind kind)
-{
-    if (!m_draft)
-        return;
-    const NotificationChannels current = m_draft->prefsFor(column);
-    const bool now = kind == NotificationChannelKind::email ? current.email : current.pusher;
-    m_draft = m_draft->withChannel(column, kind, !now);
     rebuild();
     scheduleHandle();
 }
@@ -194,8 +162,7 @@ void SellerNotificationsTabScreen::rebuild()
             for (NotificationChannelKind kind : {NotificationChannelKind::email, NotificationChannelKind::desktop}) {
                 const bool isEmail = kind == NotificationChannelKind::email;
                 auto* chip = new QPushButton(isEmail ? QStringLiteral("E") : QStringLiteral("D"), section);
-                chip->setObjectName(QStringLiteral("seller.notifications.chip.") + e.referenceColumn
-                                    + (isEmail ? QStringLiteral(".email") : QStringLiteral(".desktop")));
+                chip->setObjectName(chipName(e.referenceColumn, kind));
                 chip->setCheckable(true);
                 chip->setChecked(isEmail ? prefs.email : prefs.pusher);
                 const bool enabled = e.offers(kind);

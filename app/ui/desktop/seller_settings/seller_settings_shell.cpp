@@ -35,8 +35,8 @@ QString sellerPillStyle(bool selected, int radius)
 
 using namespace seller_settings_shell_detail;
 
-const Provider<BuyerSettingsSaveHandleNotifier> sellerSettingsSaveHandleProvider("sellerSettingsSaveHandleProvider", [](Ref&) {
-    return std::make_shared<BuyerSettingsSaveHandleNotifier>();
+const Provider<SettingsSaveHandleNotifier> sellerSettingsSaveHandleProvider("sellerSettingsSaveHandleProvider", [](Ref&) {
+    return std::make_shared<SettingsSaveHandleNotifier>();
 });
 const Provider<SaveStatusNotifier> sellerSaveStatusProvider("sellerSaveStatusProvider",
                                                             [](Ref&) { return std::make_shared<SaveStatusNotifier>(); });
@@ -52,28 +52,31 @@ void unregisterSellerSaveHandleLater(QPointer<ProviderContainer> container, cons
     unregisterSettingsSaveHandleLater(sellerSettingsSaveHandleProvider, container, owner);
 }
 
+namespace seller_settings_shell_detail {
+
+SettingsSaveRowInputs sellerSaveRowInputs()
+{
+    SettingsSaveRowInputs inputs;
+    inputs.handles = &sellerSettingsSaveHandleProvider;
+    inputs.status = &sellerSaveStatusProvider;
+    inputs.genericError = kSellerSettingsGenericError;
+    inputs.objectPrefix = QStringLiteral("seller.settings");
+    return inputs;
+}
+
+} // namespace seller_settings_shell_detail
+
 SellerSettingsShell::SellerSettingsShell(ProviderContainer& container, AppRouter& router, SellerSettingsTab tab,
                                          QWidget* body, QWidget* parent)
-    : QWidget(parent), m_container(&container), m_router(router), m_tab(tab)
-{
     // The panel takes 74.33 % of the width, centred.
-    auto* column = layOutSettingsPanel(this, SettingsPanelLook{QStringLiteral("sellerSettingsShell"), QStringLiteral("sellerSettingsPanel"),
-                                                               1283, 7433, QMargins(16, 16, 16, 12), 24});
-    QWidget* panel = column->parentWidget();
-
-    SettingsSaveRowInputs saveInputs;
-    saveInputs.handles = &sellerSettingsSaveHandleProvider;
-    saveInputs.status = &sellerSaveStatusProvider;
-    QPointer<ProviderContainer> held(&container);
-    saveInputs.documentLoaded = [held] { return held && held->read(sellerSettingsDataProvider).state().holdsDocument(); };
-    saveInputs.genericError = kSellerSettingsGenericError;
-    saveInputs.objectPrefix = QStringLiteral("seller.settings");
-    m_saveRow = new SettingsSaveRow(container, std::move(saveInputs), panel);
-    column->addWidget(m_saveRow);
-
-    m_working = new QWidget(panel);
-    auto* working = new QVBoxLayout(m_working);
-    working->setContentsMargins(0, 0, 0, 0);
+    : SettingsShell(container, router,
+                    SettingsPanelLook{QStringLiteral("sellerSettingsShell"), QStringLiteral("sellerSettingsPanel"), 1283,
+                                      7433, QMargins(16, 16, 16, 12), 24},
+                    sellerSaveRowInputs(), container.read(sellerSettingsDataProvider),
+                    QStringLiteral("SellerSettingsShell.loadFailed"), parent),
+      m_tab(tab)
+{
+    auto* working = m_workingLayout;
     working->setSpacing(24);
     auto* pills = new QHBoxLayout;
     pills->setSpacing(9);
@@ -98,38 +101,10 @@ SellerSettingsShell::SellerSettingsShell(ProviderContainer& container, AppRouter
     }
     working->addSpacing(8 - 24);
     working->addWidget(new AppVersionLabel(container, m_working), 0, Qt::AlignHCenter);
-    column->addWidget(m_working, 1);
-    m_saveRow->setWorkingArea(m_working);
-
-    m_dataWatch = container.read(sellerSettingsDataProvider)
-                      .listen([this](const SettingsDocumentState& previous, const SettingsDocumentState& next) {
-                          m_saveRow->refresh();
-                          if (next.kind != SettingsDocumentState::Kind::error
-                              || previous.kind == SettingsDocumentState::Kind::error)
-                              return;
-                          showSettingsLoadFailedLater(this, QStringLiteral("SellerSettingsShell.loadFailed"),
-                                                      kSellerSettingsGenericError);
-                      });
-    m_scale = new ScaleBinding(this, [this] { applyScale(); });
-    applyScale();
+    followScale();
 }
 
 SellerSettingsShell::~SellerSettingsShell() = default;
-
-QPushButton* SellerSettingsShell::saveButton() const
-{
-    return m_saveRow->saveButton();
-}
-
-QLabel* SellerSettingsShell::statusLabel() const
-{
-    return m_saveRow->statusLabel();
-}
-
-void SellerSettingsShell::runSave()
-{
-    m_saveRow->runSave();
-}
 
 QPushButton* SellerSettingsShell::pill(SellerSettingsTab tab) const
 {

@@ -8,25 +8,18 @@
 #include "core/providers/provider.h"
 #include "features/settings_common/settings_form_state.h"
 #include "features/seller_settings/seller_settings_models.h"
+#include "ui/desktop/settings_form/settings_panel.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 
-class QLabel;
 class QPushButton;
 
 namespace ferrolyn {
 
-class AppRouter;
-class ScaleBinding;
-class SettingsSaveRow;
-
-// A seller tab's save handle: its dirty flag and its save action (the buyer settings' handle type).
-using SellerSettingsSaveHandle = BuyerSettingsSaveHandle;
-extern const Provider<BuyerSettingsSaveHandleNotifier> sellerSettingsSaveHandleProvider;
+extern const Provider<SettingsSaveHandleNotifier> sellerSettingsSaveHandleProvider;
 extern const Provider<SaveStatusNotifier> sellerSaveStatusProvider;
 
 // Registers the tab's handle after the current event (while `owner` lives);
@@ -35,7 +28,7 @@ void registerSellerSaveHandleLater(QPointer<ProviderContainer> container, QObjec
                                    std::function<QCoro::Task<bool>()> save);
 void unregisterSellerSaveHandleLater(QPointer<ProviderContainer> container, const void* owner);
 
-class SellerSettingsShell : public QWidget {
+class SellerSettingsShell : public SettingsShell {
     Q_OBJECT
 public:
     SellerSettingsShell(ProviderContainer& container, AppRouter& router, SellerSettingsTab tab, QWidget* body,
@@ -43,23 +36,13 @@ public:
     ~SellerSettingsShell() override;
 
     SellerSettingsTab tab() const { return m_tab; }
-    QPushButton* saveButton() const;
-    QLabel* statusLabel() const;
     QPushButton* pill(SellerSettingsTab tab) const;
-    QWidget* workingArea() const { return m_working; }
-    void runSave();
 
 private:
-    void applyScale();
+    void applyScale() override;
 
-    QPointer<ProviderContainer> m_container;
-    AppRouter& m_router;
     SellerSettingsTab m_tab;
-    SettingsSaveRow* m_saveRow = nullptr;
-    QWidget* m_working = nullptr;
     QList<QPair<SellerSettingsTab, QPushButton*>> m_pills;
-    ScaleBinding* m_scale = nullptr;
-    ListenerHandle m_dataWatch;
 };
 
 } // namespace ferrolyn

@@ -22,14 +22,14 @@ constexpr int kSavedFadeMs = 1500;
 
 using namespace settings_save_row_detail;
 
-void registerSettingsSaveHandleLater(const Provider<BuyerSettingsSaveHandleNotifier>& handles,
+void registerSettingsSaveHandleLater(const Provider<SettingsSaveHandleNotifier>& handles,
                                      QPointer<ProviderContainer> container, QObject* owner,
                                      std::function<bool()> isDirty, std::function<QCoro::Task<bool>()> save)
 {
     QTimer::singleShot(0, owner, [&handles, container, owner, isDirty = std::move(isDirty), save = std::move(save)] {
         if (!container)
             return;
-        BuyerSettingsSaveHandle handle;
+        SettingsSaveHandle handle;
         handle.isDirty = isDirty();
         handle.owner = owner;
         handle.save = save;
@@ -37,7 +37,7 @@ void registerSettingsSaveHandleLater(const Provider<BuyerSettingsSaveHandleNotif
     });
 }
 
-void unregisterSettingsSaveHandleLater(const Provider<BuyerSettingsSaveHandleNotifier>& handles,
+void unregisterSettingsSaveHandleLater(const Provider<SettingsSaveHandleNotifier>& handles,
                                        QPointer<ProviderContainer> container, const void* owner)
 {
     QTimer::singleShot(0, [&handles, container, owner] {
@@ -134,7 +134,7 @@ void SettingsSaveRow::refresh()
 {
     if (!m_container)
         return;
-    const BuyerSettingsSaveHandle* handle = pageHandle();
+    const SettingsSaveHandle* handle = pageHandle();
     const bool loaded = !m_in.documentLoaded || m_in.documentLoaded();
     const bool saving = m_statusHolder->state() == SaveStatus::saving;
     const bool enabled = loaded && handle && handle->isDirty && handle->save && !saving;
@@ -179,14 +179,14 @@ void SettingsSaveRow::onStatus(SaveStatus next)
     }
 }
 
-const BuyerSettingsSaveHandle* SettingsSaveRow::pageHandle() const
+const SettingsSaveHandle* SettingsSaveRow::pageHandle() const
 {
     if (!m_container)
         return nullptr;
     const auto& handles = m_container->read(*m_in.handles);
     // Owners are compared, never followed: one may have gone already.
     for (const QObject* page = parent(); page; page = page->parent())
-        if (const BuyerSettingsSaveHandle* handle = handles.handleOf(page))
+        if (const SettingsSaveHandle* handle = handles.handleOf(page))
             return handle;
     return nullptr;
 }
@@ -195,7 +195,7 @@ void SettingsSaveRow::runSave()
 {
     if (!m_container || !m_save->isEnabled())
         return;
-    const BuyerSettingsSaveHandle* handle = pageHandle();
+    const SettingsSaveHandle* handle = pageHandle();
     if (!handle || !handle->save)
         return;
     std::function<QCoro::Task<bool>()> save = handle->save;

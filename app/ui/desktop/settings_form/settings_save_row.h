@@ -29,14 +29,14 @@ class ScaleBinding;
 // Registers a tab's save handle in `handles` after the current event (while
 // `owner` lives); the withdrawal runs after the tab went. `owner` is the page
 // that holds the save row.
-void registerSettingsSaveHandleLater(const Provider<BuyerSettingsSaveHandleNotifier>& handles,
+void registerSettingsSaveHandleLater(const Provider<SettingsSaveHandleNotifier>& handles,
                                      QPointer<ProviderContainer> container, QObject* owner,
                                      std::function<bool()> isDirty, std::function<QCoro::Task<bool>()> save);
-void unregisterSettingsSaveHandleLater(const Provider<BuyerSettingsSaveHandleNotifier>& handles,
+void unregisterSettingsSaveHandleLater(const Provider<SettingsSaveHandleNotifier>& handles,
                                        QPointer<ProviderContainer> container, const void* owner);
 
 struct SettingsSaveRowInputs {
-    const Provider<BuyerSettingsSaveHandleNotifier>* handles = nullptr;
+    const Provider<SettingsSaveHandleNotifier>* handles = nullptr;
     const Provider<SaveStatusNotifier>* status = nullptr;
     // Whether the settings document is held; Save stays disabled until it is.
     std::function<bool()> documentLoaded;
@@ -65,7 +65,7 @@ public:
     // Runs the registered save as a tap on Save does.
     void runSave();
     // The handle of the page this row sits in, if it holds one.
-    const BuyerSettingsSaveHandle* pageHandle() const;
+    const SettingsSaveHandle* pageHandle() const;
 
 private:
     void onStatus(SaveStatus next);
