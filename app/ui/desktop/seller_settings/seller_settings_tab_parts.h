@@ -4,6 +4,7 @@
 // scrolling page, the text field and row builders, the save error and the
 // page frame around the shell.
 
+#include "features/buyer_settings/buyer_settings_rules.h"
 #include "features/seller_settings/seller_settings_models.h"
 #include "ui/desktop/seller_settings/seller_settings_shell.h"
 #include "ui/shared/input_formatters.h"
