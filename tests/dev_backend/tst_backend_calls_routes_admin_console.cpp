@@ -21,6 +21,8 @@ class TstBackendCallsRoutesAdminConsole : public QObject {
     std::unique_ptr<BackendProcess> m_backend;
     QHash<QString, QString> m_tokens;
     QHash<QString, QString> m_values;
+    std::unique_ptr<BackendProcess> m_checkoutBackend;
+    QHash<QString, QString> m_checkoutTokens;
 
     Json get(const QString& path)
     {
@@ -117,8 +119,26 @@ private Q_SLOTS:
         const Json tenants = get(QStringLiteral("admin/tenants"));
         QVERIFY2(tenants.is_array() && !tenants.empty(), dumpJson(tenants).constData());
         keep("tenant_id", tenants[0]["id"]);
+
+        const Json holidays = get(QStringLiteral("admin/holiday-calendar"));
+        QVERIFY2(holidays.is_array() && !holidays.empty(), dumpJson(holidays).constData());
+        keep("holiday_id", holidays[0]["id"]);
+        const Json flags = get(QStringLiteral("reference-data/imagekit-flags"));
+        for (const Json& flag : flags)
+            if (jsonString(flag, "config_key") == QLatin1String("USE_IMAGEKIT"))
+                keep("image_kit_flag_id", flag["id"]);
+        QVERIFY2(m_values.contains(QStringLiteral("image_kit_flag_id")), dumpJson(flags).constData());
+
+        // The checkout configuration screens show only in the console of the client that has them.
+        m_checkoutBackend = std::make_unique<BackendProcess>(
+            QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword, QStringLiteral("--client"), QStringLiteral("duvanel")});
+        m_checkoutTokens.insert(QStringLiteral("admin"), m_checkoutBackend->signIn(kDemoAdmin, kGivenDemoPassword));
     }
-    void cleanupTestCase() { m_backend.reset(); }
+    void cleanupTestCase()
+    {
+        m_backend.reset();
+        m_checkoutBackend.reset();
+    }
 
     void theBackendTakesTheRowsRequest_data()
     {
@@ -129,7 +149,10 @@ private Q_SLOTS:
     void theBackendTakesTheRowsRequest()
     {
         QFETCH(QString, name);
-        const QString wrong = rowNotTaken(*m_backend, backendCallRow(name), m_tokens, m_values);
+        const BackendCallRow& row = backendCallRow(name);
+        const bool checkout = row.path.startsWith(QLatin1String("admin/checkout-config"));
+        const QString wrong = checkout ? rowNotTaken(*m_checkoutBackend, row, m_checkoutTokens, m_values)
+                                       : rowNotTaken(*m_backend, row, m_tokens, m_values);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };

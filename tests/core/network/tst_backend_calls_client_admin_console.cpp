@@ -2,6 +2,11 @@
 // companies, tenants): each call of the console's services has exactly the
 // row's method, path, query and request keys with their value types.
 
+#include "features/admin/catalog/admin_catalog_service.h"
+#include "features/admin/catalog/admin_upload.h"
+#include "features/admin/catalog/holiday_list_service.h"
+#include "features/admin/catalog/image_kit_flags.h"
+#include "features/admin/catalog/order_cancellation_settings.h"
 #include "features/admin/companies/admin_companies_service.h"
 #include "features/admin/frame/admin_service.h"
 #include "features/admin/users/email_verification.h"
@@ -192,6 +197,52 @@ QHash<QString, Drive> drives()
              [](ApiClient c) -> QCoro::Task<void> { co_await AdminCompaniesService(c).getTenantExternalApiFlags(); });
     d.insert(QStringLiteral("admin tenant external API switched"), [](ApiClient c) -> QCoro::Task<void> {
         co_await AdminCompaniesService(c).setTenantExternalApiEnabled(kPathValues.value(QStringLiteral("tenant_id")), true);
+    });
+
+    // Catalog and order settings.
+    d.insert(QStringLiteral("admin checkout config"), [](ApiClient c) -> QCoro::Task<void> {
+        const AdminService admin(c);
+        co_await AdminCatalogService(admin).getCheckoutConfig();
+    });
+    d.insert(QStringLiteral("admin checkout config saved"), [](ApiClient c) -> QCoro::Task<void> {
+        const AdminService admin(c);
+        AdminCheckoutConfigChange change;
+        change.minimumOrderValueCheckout = 500;
+        change.checkoutCutoffTime = QStringLiteral("14:00");
+        change.baseVersion = 3;
+        co_await AdminCatalogService(admin).saveCheckoutConfig(change);
+    });
+    d.insert(QStringLiteral("admin holiday calendar"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await HolidayListService(c, QStringLiteral("http://127.0.0.1:9")).getHolidayCalendar();
+    });
+    d.insert(QStringLiteral("admin holidays saved"), [](ApiClient c) -> QCoro::Task<void> {
+        NewHolidayEntry entry;
+        entry.description = QStringLiteral("Founders day");
+        entry.date = QDate(2027, 9, 17);
+        co_await HolidayListService(c, QStringLiteral("http://127.0.0.1:9")).saveHolidays({entry});
+    });
+    d.insert(QStringLiteral("admin holidays removed"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await HolidayListService(c, QStringLiteral("http://127.0.0.1:9")).removeHolidays({QStringLiteral("h-1")});
+    });
+    d.insert(QStringLiteral("admin delivery date preview"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await HolidayListService(c, QStringLiteral("http://127.0.0.1:9"))
+            .getDeliveryDatePreview(kPathValues.value(QStringLiteral("user_id")),
+                                    QDateTime(QDate(2027, 3, 5), QTime(9, 30)));
+    });
+    d.insert(QStringLiteral("admin image kit flags"),
+             [](ApiClient c) -> QCoro::Task<void> { co_await ImageKitFlagsService(c).getImageKitFlag(); });
+    d.insert(QStringLiteral("admin image kit flag saved"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await ImageKitFlagsService(c).saveImageKitFlag(ImageKitFlagRow{QStringLiteral("7"), QStringLiteral("USE_IMAGEKIT"), false, 2},
+                                                          true);
+    });
+    d.insert(QStringLiteral("admin order cancellation settings"),
+             [](ApiClient c) -> QCoro::Task<void> { co_await OrderCancellationSettingsService(c).getSettings(); });
+    d.insert(QStringLiteral("admin order cancellation settings saved"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderCancellationSettingsService(c).save(QStringLiteral(" 48 "), QStringLiteral("12, 24"), 5);
+    });
+    d.insert(QStringLiteral("admin reference data versions"), [](ApiClient c) -> QCoro::Task<void> {
+        const AdminService admin(c);
+        co_await AdminUploadService(admin, {}).getReferenceDataVersions(ReferenceSheetType::Search);
     });
     return d;
 }
