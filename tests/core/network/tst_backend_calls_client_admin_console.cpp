@@ -8,6 +8,7 @@
 #include "features/admin/catalog/image_kit_flags.h"
 #include "features/admin/catalog/order_cancellation_settings.h"
 #include "features/admin/companies/admin_companies_service.h"
+#include "features/admin/companies/security_token_rotation.h"
 #include "features/admin/frame/admin_service.h"
 #include "features/admin/users/email_verification.h"
 #include "features/admin/users/external_api_keys.h"
@@ -138,6 +139,10 @@ QHash<QString, Drive> drives()
     });
     d.insert(QStringLiteral("admin cohort added"),
              [](ApiClient c) -> QCoro::Task<void> { co_await AdminService(c).addCohort(QStringLiteral("Spring fair")); });
+    // The rotation reads the live key image first; a reply without one ends it there.
+    d.insert(QStringLiteral("admin security token image"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await SecurityTokenService(c, nullptr).updateSecurityToken(QStringLiteral("new-secret"));
+    });
     d.insert(QStringLiteral("admin impersonable users"), [](ApiClient c) -> QCoro::Task<void> {
         co_await impersonationBackendOver(std::make_shared<ApiClient>(c)).listUsers();
     });
