@@ -276,7 +276,7 @@ private Q_SLOTS:
         const Reply theirs = send("GET", list, outsider, {}, QStringLiteral("kestrom"));
         QCOMPARE(theirs.status, 200);
         QCOMPARE(tryParseJson(theirs.body)->at("items").size(), std::size_t(0));
-        const QByteArray mapping = dumpJson(Json{{"env", "prod"}, {"endpoint", Json::array()}, {"user_slots", 1},
+        const QByteArray mapping = dumpJson(Json{{"api_key_id", toStd(keyId)}, {"env", "prod"}, {"endpoint", Json::array()}, {"user_slots", 1},
                                                  {"version", items[0].value("version", qint64(1))}});
         const QString put = kFunctionsPath + QStringLiteral("admin/external-api-keys/%1/mapping").arg(keyId);
         QCOMPARE(send("PUT", put, outsider, mapping, QStringLiteral("kestrom")).status, 404);

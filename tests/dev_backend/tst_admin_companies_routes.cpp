@@ -308,7 +308,7 @@ private Q_SLOTS:
         QCOMPARE(first["endpoint"], Json::array({"orders.read", "legacy.invoices"}));
         // A key of the other environment is not found there.
         QCOMPARE(call("PUT", QStringLiteral("admin/external-api-keys/key-1/mapping"), QStringLiteral("super"),
-                      R"({"endpoint":[],"user_slots":1,"env":"prod","version":1})").status, 404);
+                      R"({"api_key_id":"key-1","endpoint":[],"user_slots":1,"env":"prod","version":1})").status, 404);
     }
 };
 

@@ -42,9 +42,10 @@ QString clientCallMismatch(const BackendCallRow& row, const BackendCallDrive& dr
         out << body;
     QUrlQuery expected;
     for (auto it = row.query.begin(); it != row.query.end(); ++it)
-        expected.addQueryItem(fromStd(it.key()), fromStd(it.value().get<std::string>()));
-    if (sent.query.toString() != expected.toString())
-        out << QStringLiteral("query %1, not %2").arg(sent.query.toString(), expected.toString());
+        expected.addQueryItem(fromStd(it.key()), filledPath(fromStd(it.value().get<std::string>()), pathValues));
+    const QString query = sent.query.toString(QUrl::FullyDecoded);
+    if (query != expected.toString(QUrl::FullyDecoded))
+        out << QStringLiteral("query %1, not %2").arg(query, expected.toString(QUrl::FullyDecoded));
     return out.join(QStringLiteral("; "));
 }
 

@@ -21,7 +21,7 @@ using BackendCallBuilder = std::function<Json()>;
 Json replyWithRowKeys(const BackendCallRow& row);
 
 // Empty when the drive sent exactly one request and it is the row's; else what differs.
-// `pathValues` fill the row's "{name}" parts; a row whose reply is "text" is answered "PO-100001".
+// `pathValues` fill the row's "{name}" parts (of its path and query); a row whose reply is "text" is answered "PO-100001".
 QString clientCallMismatch(const BackendCallRow& row, const BackendCallDrive& drive, const Json& reply,
                            const QHash<QString, QString>& pathValues);
 

@@ -51,7 +51,10 @@ inline RawReply callRow(BackendProcess& backend, const BackendCallRow& row, cons
     QString path = filledPath(row.path, values);
     if (!query.isEmpty())
         path += u'?' + query.toString(QUrl::FullyEncoded);
-    return backend.call(row.method.toLatin1(), path, tokens.value(row.account), body);
+    // With the publishable key, as the client's common headers send it.
+    return backend.send(row.method.toLatin1(), backend.functionUrl(path), body.is_null() ? QByteArray() : dumpJson(body),
+                        {{"Authorization", "Bearer " + tokens.value(row.account).toUtf8()},
+                         {"apikey", backend.publishableKey().toUtf8()}});
 }
 
 // Empty when the backend takes the row's sample as the row says; else what went wrong.

@@ -68,6 +68,9 @@ void addAdminApiKeysRoutes(Router& router, Backend& backend)
     router.add("GET", adminPath(QStringLiteral("external-api-keys")),
                adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller& caller) {
                    const QString env = checkedEnv(request.query.queryItemValue(QStringLiteral("env")));
+                   for (const QString name : {QStringLiteral("page"), QStringLiteral("limit")})
+                       if (!request.query.hasQueryItem(name))
+                           throw HttpError(400, QStringLiteral("invalid_query"), QStringLiteral("\"%1\" is required.").arg(name));
                    const int page = queryInt(request, "page", 1, 1, 1000000);
                    const int limit = queryInt(request, "limit", 10, 1, kMaxKeyRows);
                    const QString search = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed().toLower();
@@ -92,6 +95,8 @@ void addAdminApiKeysRoutes(Router& router, Backend& backend)
                adminRoute(backend, AdminAccess::SuperAdmin, [b = &backend](Request& request, const Caller& caller) {
                    const Json body = parseJsonObject(request);
                    const QString id = request.params.value(0);
+                   if (requiredText(body, "api_key_id") != id)
+                       throw HttpError(400, QStringLiteral("invalid_body"), QStringLiteral("\"api_key_id\" is not the key of the path."));
                    const QString env = checkedEnv(jsonString(body, "env"));
                    const auto endpoints = body.find("endpoint");
                    const auto seats = body.find("user_slots");
@@ -100,13 +105,15 @@ void addAdminApiKeysRoutes(Router& router, Backend& backend)
                        throw HttpError(400, QStringLiteral("invalid_endpoints"), QStringLiteral("\"endpoint\" must be a list."));
                    if (seats == body.end() || !seats->is_number_integer() || seats->get<qint64>() < 0 || seats->get<qint64>() > kMaxSeats)
                        throw HttpError(422, QStringLiteral("invalid_seats"), QStringLiteral("Seats must be a whole number from 0 to 10000."));
-                   if (version == body.end() || !version->is_number_integer())
-                       throw HttpError(400, QStringLiteral("version_required"), QStringLiteral("Name the version the mapping was read at."));
+                   // The version read, when sent, guards against saving over another admin's change.
+                   if (version != body.end() && !version->is_number_integer())
+                       throw HttpError(400, QStringLiteral("invalid_version"), QStringLiteral("\"version\" is a whole number."));
                    Json keys = storedKeys(*b, caller.tenant);
                    for (Json& key : keys) {
                        if (jsonString(key, "api_key_id") != id || jsonString(key, "env") != env)
                            continue;
-                       if (key.value("version", qint64(1)) != version->get<qint64>())
+                       const qint64 current = key.value("version", qint64(1));
+                       if (version != body.end() && current != version->get<qint64>())
                            return Reply::json(Json{{"error", "This key was changed meanwhile. Reload and try again."},
                                                    {"error_code", "version_conflict"},
                                                    {"message", "This key was changed meanwhile. Reload and try again."}},
@@ -124,7 +131,7 @@ void addAdminApiKeysRoutes(Router& router, Backend& backend)
                        }
                        key["endpoint"] = unique;
                        key["user_slots"] = seats->get<qint64>();
-                       key["version"] = version->get<qint64>() + 1;
+                       key["version"] = current + 1;
                        b->store().setMeta(keysKey(caller.tenant), QString::fromUtf8(dumpJson(keys)));
                        return Reply::json(Json(QStringLiteral("Seats and endpoints of %1 saved.").arg(jsonString(key, "api_key_name"))));
                    }

@@ -283,12 +283,12 @@ void addAdminCompaniesRoutes(Router& router, Backend& backend)
                    const qint64 prod = checkedQuota(body, "allowed_api_keys_count");
                    const qint64 sandbox = checkedQuota(body, "sandbox_allowed_api_keys_count");
                    const auto statement = body.find("statement_email_id");
-                   if (statement != body.end() && !statement->is_null() && !statement->is_string())
+                   if (statement == body.end() || (!statement->is_null() && !statement->is_string()))
                        throw HttpError(400, QStringLiteral("invalid_statement"), QStringLiteral("\"statement_email_id\" must be a text."));
                    (*row)["company_name"] = name;
                    (*row)["allowed_api_keys_count"] = prod;
                    (*row)["sandbox_allowed_api_keys_count"] = sandbox;
-                   (*row)["statement_email_id"] = statement == body.end() ? Json(nullptr) : *statement;
+                   (*row)["statement_email_id"] = *statement;
                    books->save(caller.tenant);
                    return Reply::json(Json{{"message", "Company details updated successfully!"}});
                }));
@@ -383,12 +383,17 @@ void addAdminCompaniesRoutes(Router& router, Backend& backend)
                                throw HttpError(409, QStringLiteral("state_taken"), QStringLiteral("That state already has a certificate."));
                        }
                        const auto expiry = entry.find("expiration_date");
+                       const auto file = entry.find("file_name");
+                       if (expiry == entry.end() || !(expiry->is_string() || expiry->is_null()) || file == entry.end()
+                           || !file->is_string())
+                           throw HttpError(400, QStringLiteral("invalid_certificates"),
+                                           QStringLiteral("Each certificate names its expiration date and file name."));
                        added.push_back(Json{{"company_id", (*findById(book.approved, companyId))["id"]},
                                             {"state_id", state->get<int>()},
-                                            {"expiration_date", expiry == entry.end() ? Json(nullptr) : *expiry},
+                                            {"expiration_date", *expiry},
                                             {"cerificate_url_s3", object},
                                             {"status", "Approved"},
-                                            {"file_name", entry.value("file_name", std::string())},
+                                            {"file_name", *file},
                                             {"added_by", caller.authId},
                                             {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
                    }

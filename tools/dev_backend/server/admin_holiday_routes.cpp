@@ -102,7 +102,7 @@ void addAdminHolidayRoutes(Router& router, Backend& backend)
                    if (!buyer || buyer->tenant != caller.tenant || buyer->kind != QLatin1String("buyer"))
                        throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("No such buyer."));
                    const QString stamp = request.query.queryItemValue(QStringLiteral("timestamp"), QUrl::FullyDecoded);
-                   const QDateTime at = stamp.isEmpty() ? QDateTime::currentDateTime() : QDateTime::fromString(stamp, Qt::ISODate);
+                   const QDateTime at = QDateTime::fromString(stamp, Qt::ISODate);
                    if (!at.isValid())
                        throw invalidHoliday(QStringLiteral("timestamp must be YYYY-MM-DDTHH:MM:SS."));
                    return Reply::json(deliveryDateOptions(holidayCalendar(*b, caller.tenant), at, false));

@@ -262,6 +262,9 @@ void requireAccountFields(const Json& fields)
     }
     if (!looksLikeEmail(jsonString(fields, "email_id").trimmed()))
         throw HttpError(422, QStringLiteral("invalid_email"), QStringLiteral("The e-mail address is not valid."));
+    const QString type = jsonString(fields, "user_type").toUpper();
+    if (type != QLatin1String("BUYER") && type != QLatin1String("SELLER"))
+        throw HttpError(422, QStringLiteral("invalid_body"), QStringLiteral("\"user_type\" is missing or invalid."));
 }
 
 } // namespace admin_users_routes_detail

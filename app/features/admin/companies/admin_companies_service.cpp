@@ -167,28 +167,6 @@ TenantProvisionResult TenantProvisionResult::fromJson(const Json& replyIn)
     return r;
 }
 
-qint64 adminCountOf(const Json* value)
-{
-    if (!value)
-        return 0;
-    if (value->is_number_integer())
-        return value->get<qint64>();
-    if (value->is_number_float()) {
-        const double v = value->get<double>();
-        return std::isfinite(v) ? qint64(std::trunc(v)) : 0;
-    }
-    if (value->is_string()) {
-        static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
-        const QString text = fromStd(value->get<std::string>()).trimmed();
-        if (!integer.match(text).hasMatch())
-            return 0;
-        bool ok = false;
-        const qint64 v = text.toLongLong(&ok);
-        return ok ? v : 0;
-    }
-    return 0;
-}
-
 TenantStatus TenantStatus::fromJson(const Json& replyIn)
 {
     const Json reply = objectOrEmpty(replyIn);

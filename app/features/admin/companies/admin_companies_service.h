@@ -109,10 +109,6 @@ struct TenantStatus {
     static TenantStatus fromJson(const Json& reply);
 };
 
-// A whole number from a count member: an integer as is, a text parsed
-// (sign and digits), another number truncated; anything else 0.
-qint64 adminCountOf(const Json* value);
-
 struct AdminCompanySuccess {
     QString message;
 };

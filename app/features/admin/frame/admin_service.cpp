@@ -87,18 +87,23 @@ QDateTime createdOf(const Json& row, const char* key)
     return QDateTime(QDate(2000, 1, 1), QTime(0, 0));
 }
 
-template <typename Row>
-std::vector<Row> readRows(const Json& list)
+// Each object of `list` read as a Row; other elements are skipped.
+template <typename Row, typename List>
+std::vector<Row> objectRows(const List& list)
 {
     std::vector<Row> out;
-    if (!list.is_array())
-        return out;
     out.reserve(list.size());
     for (const Json& element : list) {
         if (element.is_object())
             out.push_back(Row::fromJson(element));
     }
     return out;
+}
+
+template <typename Row>
+std::vector<Row> readRows(const Json& list)
+{
+    return list.is_array() ? objectRows<Row>(list) : std::vector<Row>{};
 }
 
 // The reply's "message" text, else `fallback`.
@@ -120,6 +125,28 @@ Json objectOrEmpty(const Json& reply)
 } // namespace admin_service_detail
 
 using namespace admin_service_detail;
+
+qint64 adminCountOf(const Json* value)
+{
+    if (!value)
+        return 0;
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    if (value->is_number_float()) {
+        const double v = value->get<double>();
+        return std::isfinite(v) ? qint64(std::trunc(v)) : 0;
+    }
+    if (value->is_string()) {
+        static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
+        const QString text = fromStd(value->get<std::string>()).trimmed();
+        if (!integer.match(text).hasMatch())
+            return 0;
+        bool ok = false;
+        const qint64 v = text.toLongLong(&ok);
+        return ok ? v : 0;
+    }
+    return 0;
+}
 
 AdminUserType adminUserTypeOf(const Json& value)
 {
@@ -225,14 +252,7 @@ TenantListRow TenantListRow::fromJson(const Json& row)
     t.hasSecurityKey = flagOf(row, "has_security_key", false);
     t.defaultSellerIdSet = flagOf(row, "default_seller_id_set", false);
     t.productsLoaded = flagOf(row, "products_loaded", false);
-    if (const Json* count = memberOf(row, "product_count")) {
-        if (count->is_number_integer())
-            t.productCount = count->get<qint64>();
-        else if (count->is_number())
-            t.productCount = qint64(count->get<double>());
-        else if (count->is_string())
-            t.productCount = fromStd(count->get<std::string>()).trimmed().toLongLong();
-    }
+    t.productCount = adminCountOf(memberOf(row, "product_count"));
     return t;
 }
 
@@ -304,25 +324,12 @@ QCoro::Task<std::vector<Json>> AdminService::getAllPages(QString path) const
 
 QCoro::Task<std::vector<AdminUserListItem>> AdminService::getUserList() const
 {
-    const std::vector<Json> rows = co_await getAllPages(QStringLiteral("/admin/users"));
-    std::vector<AdminUserListItem> out;
-    out.reserve(rows.size());
-    for (const Json& row : rows) {
-        if (row.is_object())
-            out.push_back(AdminUserListItem::fromJson(row));
-    }
-    co_return out;
+    co_return objectRows<AdminUserListItem>(co_await getAllPages(QStringLiteral("/admin/users")));
 }
 
 QCoro::Task<std::vector<AdminPreApprovedEmail>> AdminService::getPreApprovedEmails() const
 {
-    const std::vector<Json> rows = co_await getAllPages(QStringLiteral("/admin/pre-approved-emails"));
-    std::vector<AdminPreApprovedEmail> out;
-    for (const Json& row : rows) {
-        if (row.is_object())
-            out.push_back(AdminPreApprovedEmail::fromJson(row));
-    }
-    co_return out;
+    co_return objectRows<AdminPreApprovedEmail>(co_await getAllPages(QStringLiteral("/admin/pre-approved-emails")));
 }
 
 QCoro::Task<std::vector<AdminCohort>> AdminService::getCohorts() const

@@ -103,6 +103,10 @@ struct AdminSpreadUser {
     static AdminSpreadUser fromJson(const Json& row);
 };
 
+// A whole number from a count member: an integer as is, a text parsed
+// (sign and digits), another number truncated; anything else 0.
+qint64 adminCountOf(const Json* value);
+
 struct TenantListRow {
     QString id;
     QString slug;

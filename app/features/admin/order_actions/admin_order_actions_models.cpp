@@ -1,6 +1,7 @@
 #include "features/admin/order_actions/admin_order_actions_models.h"
 
 #include "features/admin/frame/admin_format.h"
+#include "features/admin/frame/admin_row_reading.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -14,18 +15,9 @@ namespace ferrolyn {
 
 namespace admin_order_actions_models_detail {
 
-[[noreturn]] void wrongKind(const char* key)
-{
-    throw std::runtime_error(std::string("order action row: \"") + key + "\" has the wrong kind");
-}
-
-const Json* memberOf(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
+using admin_service_detail::exactlyTrue;
+using admin_service_detail::memberOf;
+using admin_service_detail::wrongKind;
 
 // The value's text form; "" when missing or null.
 QString anyText(const Json& row, const char* key)
@@ -43,12 +35,6 @@ QString strictText(const Json& row, const char* key)
     if (!v->is_string())
         wrongKind(key);
     return fromStd(v->get<std::string>());
-}
-
-bool exactlyTrue(const Json& row, const char* key)
-{
-    const Json* v = memberOf(row, key);
-    return v && v->is_boolean() && v->get<bool>();
 }
 
 // An array or null/absent; another kind throws.
