@@ -150,9 +150,9 @@ private Q_SLOTS:
         QTest::addRow("dates for another's address") << QByteArray("GET") << "buyer/delivery-dates?delivery-address-id=%ADDR%"
                                                      << "" << 404;
         QTest::addRow("charges of another's draft") << QByteArray("POST") << "buyer/charges"
-                                                    << R"({"id":"%DRAFT%","cart_items":[]})" << 404;
+                                                    << R"({"id":"%DRAFT%","is_order_management":false,"cart_items":[],"user_resale_cert_uuid":null,"shipping_details":{},"freight_term":null,"payment_method":null,"deposit_amount":null,"counter":null})" << 404;
         QTest::addRow("charges with another's certificate")
-            << QByteArray("POST") << "buyer/charges" << R"({"cart_items":[],"user_resale_cert_uuid":"%CERT%"})" << 404;
+            << QByteArray("POST") << "buyer/charges" << R"({"id":null,"is_order_management":false,"cart_items":[],"user_resale_cert_uuid":"%CERT%","shipping_details":{},"freight_term":null,"payment_method":null,"deposit_amount":null,"counter":null})" << 404;
         QTest::addRow("reprice of another's draft") << QByteArray("POST") << "buyer/drafts/pricing" << R"({"id":"%DRAFT%"})"
                                                     << 404;
         QTest::addRow("checkout of another's draft") << QByteArray("POST") << "orders/buyer/checkout" << "order:%DRAFT%:"
@@ -258,8 +258,12 @@ private Q_SLOTS:
 
     void chargesFollowCertificateAndPayment()
     {
-        const Json items = Json::array({Json{{"extended_price", 1000}}, Json{{"line_total", "500"}}});
-        Json body{{"cart_items", items}, {"payment_method", "ach_credit"}, {"freight_term", "Delivered"}, {"counter", 7}};
+        const Json items = Json::array({Json{{"product_id", 501}, {"qty", 1000}, {"qty_unit", "LB"}, {"price_unit", "LB"},
+                                             {"buyer_price_per_unit", 1}},
+                                        Json{{"product_id", 501}, {"qty", 250}, {"qty_unit", "LB"}, {"price_unit", "LB"},
+                                             {"buyer_price_per_unit", 2}}});
+        Json body = sampleRequest(QStringLiteral("draft charges"),
+                                  Json{{"id", nullptr}, {"cart_items", items}, {"payment_method", "ach_credit"}, {"counter", 7}});
         Json charges = call("POST", QStringLiteral("buyer/charges"), m_buyer, body).json();
         QCOMPARE(charges["sales_tax"].get<double>(), 105.0);
         QCOMPARE(charges["deposit"].get<double>(), 150.0);
@@ -269,16 +273,20 @@ private Q_SLOTS:
         QCOMPARE(charges["sales_tax"].get<double>(), 0.0);
     }
 
-    void chargesTaxTheMaterialTotalNotQuantityTimesUnitPrice()
+    void chargesPriceEachLineInItsPricingUnit()
     {
-        // 25 FT priced per CWT: the lines' quantity times price is not the material total.
-        const Json items = Json::array(
-            {Json{{"qty", 25}, {"qty_unit", "FT"}, {"price_unit", "CWT"}, {"buyer_price_per_unit", 119.49}}});
-        const Json body{{"cart_items", items}, {"buyer_po_price", 171.69}, {"payment_method", "ach_credit"},
-                        {"freight_term", "Delivered"}};
+        // 25 FT priced per CWT: the quantity is turned into hundredweights first.
+        constexpr qint64 kProduct = 987654321; // not in the catalogue: a weight made up from its id
+        const double perFoot = ProductWeights().poundsPerUnit(kProduct, QStringLiteral("FT"));
+        QVERIFY(perFoot > 0);
+        const double material = std::round(25 * perFoot / 100 * 119.49 * 100) / 100;
+        const Json items = Json::array({Json{{"product_id", kProduct}, {"qty", 25}, {"qty_unit", "FT"}, {"price_unit", "CWT"},
+                                             {"buyer_price_per_unit", 119.49}}});
+        const Json body = sampleRequest(QStringLiteral("draft charges"),
+                                        Json{{"id", nullptr}, {"cart_items", items}, {"payment_method", "ach_credit"}});
         const Json charges = call("POST", QStringLiteral("buyer/charges"), m_buyer, body).json();
-        QCOMPARE(charges["sales_tax"].get<double>(), 12.02);
-        QCOMPARE(charges["deposit"].get<double>(), 17.17);
+        QCOMPARE(charges["sales_tax"].get<double>(), std::round(material * 7) / 100);
+        QVERIFY(charges["sales_tax"].get<double>() != std::round(25 * 119.49 * 7) / 100);
     }
 
     void repriceAndSuggestion()

@@ -148,7 +148,8 @@ double number(const Json& value)
     return ok && std::isfinite(parsed) ? parsed : 0;
 }
 
-double itemsTotal(const Json& items)
+// The lines' amounts: each quantity in its pricing unit times the unit price, in cents.
+double itemsTotal(const Json& items, const ProductWeights& weights)
 {
     double total = 0;
     if (!items.is_array())
@@ -156,12 +157,13 @@ double itemsTotal(const Json& items)
     for (const Json& item : items) {
         if (!item.is_object())
             continue;
-        if (item.contains("extended_price"))
-            total += number(item["extended_price"]);
-        else if (item.contains("line_total"))
-            total += number(item["line_total"]);
-        else
-            total += number(item.value("qty", Json(0))) * number(item.value("buyer_price_per_unit", Json(0)));
+        const qint64 product = qint64(number(item.value("product_id", Json(0))));
+        const QString qtyUnit = textOf(item, "qty_unit").isEmpty() ? QStringLiteral("PC") : textOf(item, "qty_unit");
+        const QString priceUnit = textOf(item, "price_unit").isEmpty() ? qtyUnit : textOf(item, "price_unit");
+        const double perPriceUnit = weights.poundsPerUnit(product, priceUnit);
+        const double qty = number(item.value("qty", Json(0)));
+        const double pricedQty = perPriceUnit > 0 ? qty * weights.poundsPerUnit(product, qtyUnit) / perPriceUnit : qty;
+        total += roundedToCents(pricedQty * number(item.value("buyer_price_per_unit", Json(0))));
     }
     return total;
 }
@@ -182,7 +184,7 @@ QDateTime timestampOf(const Request& request)
 {
     const QString text = request.query.queryItemValue(QStringLiteral("timestamp"), QUrl::FullyDecoded);
     if (text.isEmpty())
-        return QDateTime::currentDateTimeUtc();
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"timestamp\" is required."));
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid())
         throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("timestamp is not an ISO 8601 time."));
@@ -235,6 +237,8 @@ Reply orderCharges(Backend& backend, Request& request)
 {
     const Caller caller = requireBuyer(backend, request);
     const Json body = parseJsonObject(request);
+    requireKeys(body, {"id", "is_order_management", "cart_items", "shipping_details", "freight_term", "payment_method",
+                       "user_resale_cert_uuid", "deposit_amount", "counter"});
     std::optional<double> editedTotal;
     if (body.value("is_order_management", Json(false)) == Json(true)) {
         // The charges of a placed order being edited: it must be the caller's,
@@ -249,12 +253,7 @@ Reply orderCharges(Backend& backend, Request& request)
         checkedDraft(backend, caller, body, "id");
     }
     checkCertificate(backend, caller, body);
-    // The material total the client priced (units converted); lines alone only without it,
-    // since a line's quantity and price may be in different units.
-    const Json material = body.value("buyer_po_price", Json());
-    const double total = !material.is_null() ? number(material)
-                         : editedTotal      ? *editedTotal
-                                            : itemsTotal(body.value("cart_items", Json::array()));
+    const double total = editedTotal ? *editedTotal : itemsTotal(body["cart_items"], backend.productWeights());
     const bool exempt = !textOf(body, "user_resale_cert_uuid").isEmpty() ||
                         textOf(body, "freight_term") == QLatin1String("Will Call");
     const QString payment = textOf(body, "payment_method");
@@ -263,7 +262,7 @@ Reply orderCharges(Backend& backend, Request& request)
                {"deposit", payment == QLatin1String("ach_credit")
                                    ? roundedToCents(total * depositPercentFor(backend, caller.tenant, caller.userId) / 100)
                                    : 0.0}};
-    if (body.contains("counter"))
+    if (body["counter"].is_number())
         reply["counter"] = body["counter"];
     return Reply::json(reply);
 }

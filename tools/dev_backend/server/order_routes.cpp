@@ -895,6 +895,7 @@ Reply saveUnclaimed(Backend& backend, Request& request)
     if (order.buyerPoNumber != po)
         throw notFound();
     const Json body = parseJsonObject(request);
+    requireKeys(body, {"po_number", "internal_po_number", "delivery_date", "shipping_details", "cart_items"});
     if (textOf(body, "po_number") != po)
         throw badRequest(QStringLiteral("po_number must be the order's PO number."));
     if (order.status == kOrderCancelled || order.closed)
