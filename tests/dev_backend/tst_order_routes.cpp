@@ -391,6 +391,7 @@ private slots:
         const Json second = lines[1];
         const Json third = lines[2];
         const Json body{{"po_number", buyerPo},
+                        {"order_level", Json::object()},
                         {"order_line_level",
                          Json::array({Json{{"po_line", first["po_line"]}, {"action", "cancel_line"}, {"qty", 0},
                                            {"qty_unit", first["qty_unit"]}},

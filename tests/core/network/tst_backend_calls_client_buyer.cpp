@@ -10,6 +10,7 @@
 #include "features/order_management/edit/order_edit_service.h"
 #include "features/order_management/edit/order_edit_types.h"
 #include "features/order_management/services/order_management_detail_service.h"
+#include "features/order_management/services/order_management_dispute_service.h"
 #include "features/order_management/services/order_management_documents_service.h"
 #include "features/purchase_order/checkout/checkout_service.h"
 #include "features/purchase_order/controller/po_session_log.h"
@@ -232,6 +233,68 @@ QHash<QString, Drive> drives()
     d.insert(QStringLiteral("video shared"), [](ApiClient c) -> QCoro::Task<void> {
         co_await VideoLibraryService(c).saveShareVideoAnalytics(QStringLiteral("email"), QStringLiteral("v-1"),
                                                                 QStringLiteral("ana@mill.example"));
+    });
+    // A claimed order's changes, as the edit mode builds their parts.
+    d.insert(QStringLiteral("claimed order: the buyer moves the delivery date"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitClaimedRequestChanges(
+            Json{{"delivery_date", toStd(orderEditShortDate(QDate(2027, 4, 14)))}}, std::nullopt, {}, std::nullopt,
+            QStringLiteral("PO-100001"), QStringLiteral("k-1"));
+    });
+    d.insert(QStringLiteral("claimed order: the buyer changes the delivery address"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitClaimedRequestChanges(
+            std::nullopt,
+            Json{{"line1", "88 Dock St"}, {"line2", nullptr}, {"city", "Indianapolis"}, {"state_id", 15}, {"zip", "46204"}},
+            {}, std::nullopt, QStringLiteral("PO-100001"), QStringLiteral("k-1"));
+    });
+    d.insert(QStringLiteral("claimed order: the buyer adds a line"), [](ApiClient c) -> QCoro::Task<void> {
+        const Json added{{"po_line", 3},         {"product_id", 501},           {"qty", 4},
+                         {"qty_unit", "PC"},     {"price_unit", "LB"},          {"domestic_material_only", false},
+                         {"product_tag", ""},    {"delivery_date", nullptr},    {"is_bundle_fee_applied", false},
+                         {"action", "add_line"}};
+        co_await OrderManagementDisputeService(c).submitClaimedRequestChanges(
+            std::nullopt, std::nullopt, {added}, std::nullopt, QStringLiteral("PO-100001"), QStringLiteral("k-1"));
+    });
+    d.insert(QStringLiteral("claimed order: the buyer changes a line's quantity"), [](ApiClient c) -> QCoro::Task<void> {
+        const Json changed{{"po_line", 1}, {"qty", 7}, {"qty_unit", "PC"}};
+        co_await OrderManagementDisputeService(c).submitClaimedRequestChanges(
+            std::nullopt, std::nullopt, {changed}, std::nullopt, QStringLiteral("PO-100001"), QStringLiteral("k-1"));
+    });
+    // The buyer's answers to the seller's changes.
+    d.insert(QStringLiteral("claimed order: the buyer answers the delivery date"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitHeaderDispute(QStringLiteral("c-7"), QStringLiteral("4/21/27"),
+                                                                      QStringLiteral("accept"), QStringLiteral("PO-100001"));
+    });
+    d.insert(QStringLiteral("claimed order: the buyer accepts a line's counter"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitLineAccept(QStringLiteral("c-7"), 2, QStringLiteral("PO-100001"));
+    });
+    d.insert(QStringLiteral("claimed order: the buyer counters a line"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitLineCounter(QStringLiteral("c-7"), QStringLiteral("4/21/27"), 2,
+                                                                    QStringLiteral("PO-100001"), 9, QStringLiteral("PC"));
+    });
+    d.insert(QStringLiteral("claimed order: the buyer cancels a disputed line"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitLineCancel(QStringLiteral("c-7"), 2, QStringLiteral("PO-100001"));
+    });
+    d.insert(QStringLiteral("claimed order: the buyer goes back to a line's original"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitLineRevertToOriginal(QStringLiteral("c-7"), 2,
+                                                                             QStringLiteral("PO-100001"));
+    });
+    d.insert(QStringLiteral("claimed order: the buyer accepts a line's restocking fee"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitLineAcceptRestockingFee(QStringLiteral("c-7"), 2,
+                                                                                QStringLiteral("PO-100001"),
+                                                                                QStringLiteral("PC"));
+    });
+    d.insert(QStringLiteral("claimed order: the buyer withdraws a line's cancellation"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitLineRescindRestockingFee(QStringLiteral("c-7"), 2,
+                                                                                 QStringLiteral("PO-100001"),
+                                                                                 QStringLiteral("PC"));
+    });
+    d.insert(QStringLiteral("claimed order: the buyer counters a line's restocking fee"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitLineAcceptCancelWithRestockingFee(
+            QStringLiteral("c-7"), 2, QStringLiteral("PO-100001"), QStringLiteral("PC"), 2.5);
+    });
+    d.insert(QStringLiteral("claimed order: the buyer answers the cancellation fee"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitOrderCancellationDispute(
+            QStringLiteral("PO-100001"), QStringLiteral("accept"), QStringLiteral("c-7"), std::nullopt);
     });
     return d;
 }
