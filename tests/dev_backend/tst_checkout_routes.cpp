@@ -256,37 +256,29 @@ private Q_SLOTS:
         QCOMPARE(call("GET", QStringLiteral("buyer/orders"), token).json().size(), std::size_t(before + (status == 200 ? 1 : 0)));
     }
 
-    void chargesFollowCertificateAndPayment()
+    // A draft's charges are those of the order its lines make: what checkout then stores.
+    void chargesAreThoseOfTheOrderTheLinesMake()
     {
-        const Json items = Json::array({Json{{"product_id", 501}, {"qty", 1000}, {"qty_unit", "LB"}, {"price_unit", "LB"},
-                                             {"buyer_price_per_unit", 1}},
-                                        Json{{"product_id", 501}, {"qty", 250}, {"qty_unit", "LB"}, {"price_unit", "LB"},
-                                             {"buyer_price_per_unit", 2}}});
-        Json body = sampleRequest(QStringLiteral("draft charges"),
-                                  Json{{"id", nullptr}, {"cart_items", items}, {"payment_method", "ach_credit"}, {"counter", 7}});
+        Json placing = order(QString(), QString());
+        placing["cart_items"].push_back(Json{{"line_id", 2}, {"product_id", 502}, {"qty", 25}, {"qty_unit", "FT"},
+                                             {"price_unit", "CWT"}});
+        Json body = sampleRequest(QStringLiteral("draft charges"), Json{{"id", nullptr}, {"cart_items", placing["cart_items"]},
+                                                                        {"payment_method", "ach_credit"}, {"counter", 7}});
         Json charges = call("POST", QStringLiteral("buyer/charges"), m_buyer, body).json();
-        QCOMPARE(charges["sales_tax"].get<double>(), 105.0);
-        QCOMPARE(charges["deposit"].get<double>(), 150.0);
         QCOMPARE(charges["counter"], Json(7));
+        const RawReply placed = call("POST", QStringLiteral("orders/buyer/checkout"), m_buyer, placing);
+        QCOMPARE(placed.status, 200);
+        Json stored;
+        for (const Json& row : call("GET", QStringLiteral("buyer/orders"), m_buyer).json())
+            if (jsonString(row, "buyer_po_number") == QString::fromUtf8(placed.body))
+                stored = row;
+        QVERIFY(stored.is_object());
+        QVERIFY(charges["sales_tax"].get<double>() > 0);
+        QCOMPARE(charges["sales_tax"].get<double>(), jsonToText(stored.value("sales_tax", Json())).toDouble());
+        QCOMPARE(charges["deposit"].get<double>(), jsonToText(stored.value("deposit", Json())).toDouble());
         body["user_resale_cert_uuid"] = toStd(addCertificate(m_buyer));
         charges = call("POST", QStringLiteral("buyer/charges"), m_buyer, body).json();
         QCOMPARE(charges["sales_tax"].get<double>(), 0.0);
-    }
-
-    void chargesPriceEachLineInItsPricingUnit()
-    {
-        // 25 FT priced per CWT: the quantity is turned into hundredweights first.
-        constexpr qint64 kProduct = 987654321; // not in the catalogue: a weight made up from its id
-        const double perFoot = ProductWeights().poundsPerUnit(kProduct, QStringLiteral("FT"));
-        QVERIFY(perFoot > 0);
-        const double material = std::round(25 * perFoot / 100 * 119.49 * 100) / 100;
-        const Json items = Json::array({Json{{"product_id", kProduct}, {"qty", 25}, {"qty_unit", "FT"}, {"price_unit", "CWT"},
-                                             {"buyer_price_per_unit", 119.49}}});
-        const Json body = sampleRequest(QStringLiteral("draft charges"),
-                                        Json{{"id", nullptr}, {"cart_items", items}, {"payment_method", "ach_credit"}});
-        const Json charges = call("POST", QStringLiteral("buyer/charges"), m_buyer, body).json();
-        QCOMPARE(charges["sales_tax"].get<double>(), std::round(material * 7) / 100);
-        QVERIFY(charges["sales_tax"].get<double>() != std::round(25 * 119.49 * 7) / 100);
     }
 
     void repriceAndSuggestion()

@@ -148,24 +148,33 @@ double number(const Json& value)
     return ok && std::isfinite(parsed) ? parsed : 0;
 }
 
-// The lines' amounts: each quantity in its pricing unit times the unit price, in cents.
-double itemsTotal(const Json& items, const ProductWeights& weights)
+// The buyer's spread as the order's prices take it, when the buyer has one.
+void setBuyerSpread(Backend& backend, const Caller& caller, Json& header)
 {
-    double total = 0;
-    if (!items.is_array())
-        return total;
+    if (const auto user = backend.store().userById(caller.userId)) {
+        if (user->user.value("is_buyer_spread", Json(false)) == Json(true))
+            header["buyer_spread_rate"] = user->user.value("buyer_spread_rate", Json(1.0));
+    }
+}
+
+// The material total of a draft's lines priced as their order would be: the
+// buyer's prices at the lines' weight, each line rounded once to cents.
+double draftMaterialTotal(Backend& backend, const Caller& caller, const Json& items)
+{
+    OrderRow order;
+    setBuyerSpread(backend, caller, order.header);
+    qint64 n = 0;
     for (const Json& item : items) {
         if (!item.is_object())
             continue;
-        const qint64 product = qint64(number(item.value("product_id", Json(0))));
-        const QString qtyUnit = textOf(item, "qty_unit").isEmpty() ? QStringLiteral("PC") : textOf(item, "qty_unit");
-        const QString priceUnit = textOf(item, "price_unit").isEmpty() ? qtyUnit : textOf(item, "price_unit");
-        const double perPriceUnit = weights.poundsPerUnit(product, priceUnit);
-        const double qty = number(item.value("qty", Json(0)));
-        const double pricedQty = perPriceUnit > 0 ? qty * weights.poundsPerUnit(product, qtyUnit) / perPriceUnit : qty;
-        total += roundedToCents(pricedQty * number(item.value("buyer_price_per_unit", Json(0))));
+        Json line{{"po_line", ++n}, {"is_active", 1}, {"qty", number(item.value("qty", Json(0)))}};
+        for (const char* key : {"product_id", "qty_unit", "price_unit"})
+            if (item.contains(key))
+                line[key] = item[key];
+        order.lines.push_back(line);
     }
-    return total;
+    priceOrder(order, backend.productWeights());
+    return number(order.header.value("buyer_po_price", Json(0)));
 }
 
 // "M/D/YY" (or a four-digit year) or an ISO date; invalid otherwise.
@@ -253,7 +262,7 @@ Reply orderCharges(Backend& backend, Request& request)
         checkedDraft(backend, caller, body, "id");
     }
     checkCertificate(backend, caller, body);
-    const double total = editedTotal ? *editedTotal : itemsTotal(body["cart_items"], backend.productWeights());
+    const double total = editedTotal ? *editedTotal : draftMaterialTotal(backend, caller, body["cart_items"]);
     const bool exempt = !textOf(body, "user_resale_cert_uuid").isEmpty() ||
                         textOf(body, "freight_term") == QLatin1String("Will Call");
     const QString payment = textOf(body, "payment_method");
@@ -339,10 +348,7 @@ OrderRow orderFromCheckout(Backend& backend, const Caller& caller, const Json& b
     if (const std::string code = stateCodeForId(qint64(number(shipping.value("state_id", Json(0))))); !code.empty())
         shipping["state_code"] = code;
     h["shipping_details"] = shipping;
-    if (const auto user = backend.store().userById(caller.userId)) {
-        if (user->user.value("is_buyer_spread", Json(false)) == Json(true))
-            h["buyer_spread_rate"] = user->user.value("buyer_spread_rate", Json(1.0));
-    }
+    setBuyerSpread(backend, caller, h);
     qint64 n = 0;
     for (const Json& item : body["cart_items"]) {
         Json line = Json::object();
