@@ -20,6 +20,7 @@
 #include "features/seller_orders/seller_order_service.h"
 #include "features/seller_settings/seller_settings.h"
 #include "features/seller_settings/seller_settings_data.h"
+#include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
 
 #include "support/async_test.h"
 #include "support/backend_call_client.h"
@@ -231,9 +232,11 @@ QHash<QString, Drive> drives()
         co_await SearchPricingService(c).deleteSearch({QStringLiteral("s-1")});
     });
     d.insert(QStringLiteral("prices shared"), [](ApiClient c) -> QCoro::Task<void> {
+        const ShareProduct flatBar{QStringLiteral("Flat bar"), 120, QStringLiteral("CWT"), QStringLiteral("501"),
+                                   UnitPrices{{QStringLiteral("cwt"), 120}, {QStringLiteral("lb"), 1.2}}, 2};
         co_await SearchPricingService(c).shareProductPrice(QStringLiteral("ana@mill.example"), QString(),
-                                                           Json::array({Json{{"product_id", 501}}}),
-                                                           QStringLiteral("5000"), QStringLiteral("74103"));
+                                                           shareRequestProducts({flatBar}, true), QStringLiteral("5000"),
+                                                           QStringLiteral("74103"));
     });
     d.insert(QStringLiteral("claimed order: the buyer requests changes"), [](ApiClient c) -> QCoro::Task<void> {
         co_await OrderManagementDisputeService(c).submitClaimedRequestChanges(
