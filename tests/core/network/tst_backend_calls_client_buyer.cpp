@@ -113,6 +113,17 @@ QHash<QString, Drive> drives()
                            {"cart_items", Json::array({orderChargesCartItem(pricedLine(), 200)})}};
         co_await PurchaseOrderService(c, {}).calculateOrderCharges(request);
     });
+    d.insert(QStringLiteral("order charges while editing"), [](ApiClient c) -> QCoro::Task<void> {
+        // As the edit mode asks for a placed order's charges.
+        const Json request{{"id", "77"},
+                           {"is_order_management", true},
+                           {"shipping_details", Json{{"zip", "46204"}, {"state_id", 15}}},
+                           {"payment_method", "ach_credit"},
+                           {"deposit_amount", 120.5},
+                           {"counter", 2},
+                           {"cart_items", Json::array({orderEditCartItem(pricedLine(), Json(nullptr), true)})}};
+        co_await PurchaseOrderService(c, {}).calculateOrderCharges(request);
+    });
     d.insert(QStringLiteral("checkout settings"), [](ApiClient c) -> QCoro::Task<void> {
         PurchaseOrderService::Hooks hooks;
         hooks.isDuvanelTenant = [] { return true; };
