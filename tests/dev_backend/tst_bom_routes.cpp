@@ -22,6 +22,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include "support/backend_call_table.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -257,10 +259,11 @@ private Q_SLOTS:
         ocrRequest.setTransferTimeout(60000);
         QElapsedTimer sinceSent;
         sinceSent.start();
-        QNetworkReply* ocr = network.post(ocrRequest, dumpJson(Json{{"storage_path", toStd(path)},
-                                                                    {"actual_file_name", "huge.pdf"},
-                                                                    {"bom_type", "PO"},
-                                                                    {"is_textract", true}}));
+        QNetworkReply* ocr = network.post(ocrRequest, dumpJson(sampleRequest(QStringLiteral("bill of materials registered"),
+                                                                 Json{{"storage_path", toStd(path)},
+                                                                      {"actual_file_name", "huge.pdf"},
+                                                                      {"bom_type", "PO"},
+                                                                      {"is_textract", true}})));
         qint64 ocrMs = -1;
         connect(ocr, &QNetworkReply::finished, this, [&ocrMs, &sinceSent] { ocrMs = sinceSent.elapsed(); });
 
@@ -309,8 +312,9 @@ private Q_SLOTS:
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
             request.setRawHeader("Content-Type", "application/json");
             request.setTransferTimeout(60000);
-            QNetworkReply* reply = network.post(request, dumpJson(Json{{"storage_path", toStd(path)}, {"actual_file_name", "scan.pdf"},
-                                                                      {"bom_type", "PO"}, {"is_textract", true}}));
+            QNetworkReply* reply = network.post(request, dumpJson(sampleRequest(QStringLiteral("bill of materials registered"),
+                                                                   Json{{"storage_path", toStd(path)}, {"actual_file_name", "scan.pdf"},
+                                                                        {"bom_type", "PO"}, {"is_textract", true}})));
             connect(reply, &QNetworkReply::finished, this, [reply, path, &clock, &endedAt, &statusOf] {
                 endedAt[path] = clock.elapsed();
                 statusOf[path] = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -347,7 +351,8 @@ private Q_SLOTS:
         QTest::addRow("box save") << QByteArray("POST") << "buyer/bom/selection-box-details"
                                   << QByteArray(R"({"bom_upload_id":"%1","selection_data":{}})");
         QTest::addRow("submission") << QByteArray("POST") << "buyer/bom/product-extract"
-                                    << QByteArray(R"({"bom_upload_id":"%1","result":[]})");
+                                    << dumpJson(sampleRequest(QStringLiteral("bill of materials rows submitted"),
+                                                              Json{{"bom_upload_id", "%1"}, {"result", Json::array()}}));
     }
     void anotherUserReachesNothing()
     {

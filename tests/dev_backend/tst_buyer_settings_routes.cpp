@@ -15,6 +15,8 @@
 #include "support/bearer_header.h"
 #include "support/demo_sign_ins.h"
 
+#include "support/backend_call_table.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -176,8 +178,8 @@ private Q_SLOTS:
         QCOMPARE(settingsModel(m_buyer).resaleCerts.items.size(), 1);
 
         const Json charges = call("POST", QStringLiteral("buyer/charges"), m_buyer,
-                                  Json{{"cart_items", Json::array({Json{{"qty", 2}, {"buyer_price_per_unit", 50}}})},
-                                       {"user_resale_cert_uuid", toStd(id)}})
+                                  sampleRequest(QStringLiteral("draft charges"),
+                                                Json{{"id", nullptr}, {"user_resale_cert_uuid", toStd(id)}}))
                                  .json();
         QCOMPARE(charges["sales_tax"], Json(0.0));
 

@@ -150,9 +150,9 @@ private Q_SLOTS:
         QTest::addRow("dates for another's address") << QByteArray("GET") << "buyer/delivery-dates?delivery-address-id=%ADDR%"
                                                      << "" << 404;
         QTest::addRow("charges of another's draft") << QByteArray("POST") << "buyer/charges"
-                                                    << R"({"id":"%DRAFT%","cart_items":[]})" << 404;
+                                                    << R"({"id":"%DRAFT%","is_order_management":false,"cart_items":[],"user_resale_cert_uuid":null,"shipping_details":{},"freight_term":null,"payment_method":null,"deposit_amount":null,"counter":null})" << 404;
         QTest::addRow("charges with another's certificate")
-            << QByteArray("POST") << "buyer/charges" << R"({"cart_items":[],"user_resale_cert_uuid":"%CERT%"})" << 404;
+            << QByteArray("POST") << "buyer/charges" << R"({"id":null,"is_order_management":false,"cart_items":[],"user_resale_cert_uuid":"%CERT%","shipping_details":{},"freight_term":null,"payment_method":null,"deposit_amount":null,"counter":null})" << 404;
         QTest::addRow("reprice of another's draft") << QByteArray("POST") << "buyer/drafts/pricing" << R"({"id":"%DRAFT%"})"
                                                     << 404;
         QTest::addRow("checkout of another's draft") << QByteArray("POST") << "orders/buyer/checkout" << "order:%DRAFT%:"
@@ -256,29 +256,29 @@ private Q_SLOTS:
         QCOMPARE(call("GET", QStringLiteral("buyer/orders"), token).json().size(), std::size_t(before + (status == 200 ? 1 : 0)));
     }
 
-    void chargesFollowCertificateAndPayment()
+    // A draft's charges are those of the order its lines make: what checkout then stores.
+    void chargesAreThoseOfTheOrderTheLinesMake()
     {
-        const Json items = Json::array({Json{{"extended_price", 1000}}, Json{{"line_total", "500"}}});
-        Json body{{"cart_items", items}, {"payment_method", "ach_credit"}, {"freight_term", "Delivered"}, {"counter", 7}};
+        Json placing = order(QString(), QString());
+        placing["cart_items"].push_back(Json{{"line_id", 2}, {"product_id", 502}, {"qty", 25}, {"qty_unit", "FT"},
+                                             {"price_unit", "CWT"}});
+        Json body = sampleRequest(QStringLiteral("draft charges"), Json{{"id", nullptr}, {"cart_items", placing["cart_items"]},
+                                                                        {"payment_method", "ach_credit"}, {"counter", 7}});
         Json charges = call("POST", QStringLiteral("buyer/charges"), m_buyer, body).json();
-        QCOMPARE(charges["sales_tax"].get<double>(), 105.0);
-        QCOMPARE(charges["deposit"].get<double>(), 150.0);
         QCOMPARE(charges["counter"], Json(7));
+        const RawReply placed = call("POST", QStringLiteral("orders/buyer/checkout"), m_buyer, placing);
+        QCOMPARE(placed.status, 200);
+        Json stored;
+        for (const Json& row : call("GET", QStringLiteral("buyer/orders"), m_buyer).json())
+            if (jsonString(row, "buyer_po_number") == QString::fromUtf8(placed.body))
+                stored = row;
+        QVERIFY(stored.is_object());
+        QVERIFY(charges["sales_tax"].get<double>() > 0);
+        QCOMPARE(charges["sales_tax"].get<double>(), jsonToText(stored.value("sales_tax", Json())).toDouble());
+        QCOMPARE(charges["deposit"].get<double>(), jsonToText(stored.value("deposit", Json())).toDouble());
         body["user_resale_cert_uuid"] = toStd(addCertificate(m_buyer));
         charges = call("POST", QStringLiteral("buyer/charges"), m_buyer, body).json();
         QCOMPARE(charges["sales_tax"].get<double>(), 0.0);
-    }
-
-    void chargesTaxTheMaterialTotalNotQuantityTimesUnitPrice()
-    {
-        // 25 FT priced per CWT: the lines' quantity times price is not the material total.
-        const Json items = Json::array(
-            {Json{{"qty", 25}, {"qty_unit", "FT"}, {"price_unit", "CWT"}, {"buyer_price_per_unit", 119.49}}});
-        const Json body{{"cart_items", items}, {"buyer_po_price", 171.69}, {"payment_method", "ach_credit"},
-                        {"freight_term", "Delivered"}};
-        const Json charges = call("POST", QStringLiteral("buyer/charges"), m_buyer, body).json();
-        QCOMPARE(charges["sales_tax"].get<double>(), 12.02);
-        QCOMPARE(charges["deposit"].get<double>(), 17.17);
     }
 
     void repriceAndSuggestion()

@@ -148,6 +148,9 @@ class TstDisputeAccepts : public QObject {
                     part["delivery_date"] = toStd(qtyAndDate[1]);
             }
             body["order_line_level"] = Json::array({part});
+            // Requested changes carry their order-level part, empty here.
+            if (action.isEmpty() && kind != QLatin1String("line cancel"))
+                body["order_level"] = Json::object();
         }
         return body;
     }

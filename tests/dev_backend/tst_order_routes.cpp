@@ -18,6 +18,8 @@
 #include <map>
 #include <cmath>
 #include <QWebSocket>
+#include "support/backend_call_table.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -225,7 +227,7 @@ private slots:
         QTest::addRow("disputing another's order") << "other" << QByteArray("POST") << "orders/dispute"
                                                    << R"({"po_number":"%PO%","order_level":{"is_order_canceled":1}})" << 404;
         QTest::addRow("charges of another's order") << "other" << QByteArray("POST") << "buyer/charges"
-                                                    << R"({"id":"%ID%","is_order_management":true,"cart_items":[]})" << 404;
+                                                    << R"({"id":"%ID%","is_order_management":true,"cart_items":[],"shipping_details":{},"freight_term":null,"payment_method":null,"user_resale_cert_uuid":null,"deposit_amount":null,"counter":null})" << 404;
         QTest::addRow("an id that is not a number") << "buyer" << QByteArray("GET") << "buyer/orders/1%20OR%201=1" << ""
                                                     << 404;
     }
@@ -389,6 +391,7 @@ private slots:
         const Json second = lines[1];
         const Json third = lines[2];
         const Json body{{"po_number", buyerPo},
+                        {"order_level", Json::object()},
                         {"order_line_level",
                          Json::array({Json{{"po_line", first["po_line"]}, {"action", "cancel_line"}, {"qty", 0},
                                            {"qty_unit", first["qty_unit"]}},
@@ -696,6 +699,7 @@ private slots:
         const RawReply saved =
             call("PUT", QStringLiteral("buyer/") + po, m_buyer,
                  Json{{"po_number", toStd(po)}, {"internal_po_number", "Renamed"}, {"delivery_date", "2026-03-10"},
+                      {"shipping_details", buyerRowOf(po).value("shipping_details", Json::object())},
                       {"cart_items", Json::array({Json{{"id", line["id"]}, {"line_id", 1}, {"qty", 40}, {"qty_unit", "pc"}}})}});
         QCOMPARE(saved.status, 200);
         const Json row = buyerRowOf(po);
@@ -717,11 +721,12 @@ private slots:
         const qint64 id = row["id"].get<qint64>();
         const Json line = detail(m_buyer, false, id)["cart_items"][0];
         auto chargesFor = [&](double qty) {
-            const Json body{{"id", toStd(QString::number(id))},
-                            {"is_order_management", true},
-                            {"payment_method", "ach_credit"},
-                            {"cart_items", Json::array({Json{{"po_line", line["po_line"]}, {"qty", qty},
-                                                             {"qty_unit", line["qty_unit"]}}})}};
+            const Json body = sampleRequest(
+                QStringLiteral("draft charges"),
+                Json{{"id", toStd(QString::number(id))},
+                     {"is_order_management", true},
+                     {"payment_method", "ach_credit"},
+                     {"cart_items", Json::array({Json{{"po_line", line["po_line"]}, {"qty", qty}, {"qty_unit", line["qty_unit"]}}})}});
             const RawReply reply = call("POST", QStringLiteral("buyer/charges"), m_buyer, body);
             return reply.status == 200 ? reply.json().value("sales_tax", -1.0) : -1.0;
         };
@@ -729,8 +734,7 @@ private slots:
         QVERIFY(stored > 0);
         QCOMPARE(stored, std::round(textOf(row, "buyer_po_price").toDouble() * 0.07 * 100) / 100);
         QVERIFY(chargesFor(line["qty"].get<double>() + 10) > stored);
-        const Json body{{"id", toStd(QString::number(id))}, {"is_order_management", true}, {"cart_items", Json::array()}};
-        Json unknown = body;
+        Json unknown = sampleRequest(QStringLiteral("draft charges"), Json{{"is_order_management", true}, {"cart_items", Json::array()}});
         unknown["id"] = "999999";
         QCOMPARE(call("POST", QStringLiteral("buyer/charges"), m_buyer, unknown).status, 404);
     }

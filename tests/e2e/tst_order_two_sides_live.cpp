@@ -422,6 +422,7 @@ private Q_SLOTS:
         // it: the filter keeps line 3 only, and "All Lines" brings the rest back.
         QCOMPARE(m_buyer->post(QStringLiteral("orders/dispute"),
                                Json{{"po_number", toStd(m_lineCounteredPo)},
+                                    {"order_level", Json::object()},
                                     {"order_line_level", Json::array({Json{{"po_line", 3}, {"qty", 99}, {"qty_unit", "PC"}}})}}),
                  200);
         Json lineThree;

@@ -43,6 +43,7 @@ QString clientCallMismatch(const BackendCallRow& row, const BackendCallDrive& dr
     QUrlQuery expected;
     for (auto it = row.query.begin(); it != row.query.end(); ++it)
         expected.addQueryItem(fromStd(it.key()), filledPath(fromStd(it.value().get<std::string>()), pathValues));
+    // Compared decoded: a client may percent-encode what needs no encoding.
     const QString query = sent.query.toString(QUrl::FullyDecoded);
     if (query != expected.toString(QUrl::FullyDecoded))
         out << QStringLiteral("query %1, not %2").arg(query, expected.toString(QUrl::FullyDecoded));

@@ -148,9 +148,20 @@ QString requestMismatch(const BackendCallRow& row, const Json& body)
         const QStringList types = allowedTypes(jsonString(row.request, "body"), &optional);
         return types.contains(typeName(body)) ? QString() : QStringLiteral("the body is %1").arg(typeName(body));
     }
+    QStringList out;
+    if (row.request.is_array()) {
+        // A list of objects each with the keys of the row's one object.
+        if (!body.is_array())
+            return QStringLiteral("the body is %1, not array").arg(typeName(body));
+        for (std::size_t i = 0; i < body.size(); ++i)
+            if (body[i].is_object())
+                objectMismatches(row.request.at(0), body[i], QStringLiteral("[%1].").arg(i), out);
+            else
+                out << QStringLiteral("\"[%1]\" is %2, not object").arg(i).arg(typeName(body[i]));
+        return out.join(QStringLiteral("; "));
+    }
     if (!body.is_object())
         return QStringLiteral("the body is %1, not an object").arg(typeName(body));
-    QStringList out;
     objectMismatches(row.request, body, QString(), out);
     return out.join(QStringLiteral("; "));
 }

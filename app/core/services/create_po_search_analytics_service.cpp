@@ -15,7 +15,8 @@ QCoro::Task<bool> CreatePoSearchAnalyticsService::submit(ApiClient client, Creat
     Json map = Json::object();
     map["session_id"] = toStd(record.sessionId);
     map["keyword"] = toStd(record.keyword);
-    map["status"] = toStd(record.status);
+    // "Accept" or "Reject"; none is sent as null.
+    map["status"] = record.status.isEmpty() ? Json(nullptr) : Json(toStd(record.status));
     map["source"] = toStd(record.source);
     map["line_session_id"] = record.lineSessionId ? Json(toStd(*record.lineSessionId)) : Json(nullptr);
     RequestOptions options;

@@ -14,11 +14,13 @@
 #include "features/order_management/services/order_management_dispute_service.h"
 #include "features/order_management/services/order_management_ratings_service.h"
 #include "features/purchase_order/checkout/checkout_service.h"
+#include "features/purchase_order/controller/purchase_order_controller.h"
 #include "features/purchase_order/services/draft_service.h"
 #include "features/search_pricing/services/search_pricing_service.h"
 #include "features/seller_orders/seller_order_service.h"
 #include "features/seller_settings/seller_settings.h"
 #include "features/seller_settings/seller_settings_data.h"
+#include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
 
 #include "support/async_test.h"
 #include "support/backend_call_client.h"
@@ -38,6 +40,21 @@ using Drive = BackendCallDrive;
 const QHash<QString, QString> kPathValues{{QStringLiteral("unclaimed_id"), QStringLiteral("77")},
                                           {QStringLiteral("draft_id"), QStringLiteral("d-1")}};
 
+// A priced line of the lines state.
+CreatePoLine flatBarLine()
+{
+    CreatePoLine line = CreatePoLine::empty(1);
+    line.description = QStringLiteral("Flat bar");
+    line.quantity = 4;
+    line.pricingUnit = QStringLiteral("LB");
+    line.unitPrice = 1.2;
+    line.calculationPrice = 12;
+    line.extendedPrice = 48;
+    line.originalPrices = UnitPriceMap{{QStringLiteral("lb"), 1.2}};
+    line.product = std::make_shared<const Json>(Json{{"id", 9001}, {"Product_ID", 501}, {"Key2", "FLAT"}, {"LBS_PC", 10}});
+    return line;
+}
+
 // A draft as the open-draft record holds it: the save keys and some of its own.
 Json draftDocument(const QString& id, const char* orderType, bool converting)
 {
@@ -52,7 +69,7 @@ Json draftDocument(const QString& id, const char* orderType, bool converting)
                 {"source", nullptr},
                 {"bom_id", nullptr},
                 {"user_resale_cert_uuid", nullptr},
-                {"cart_items", Json::array({Json{{"line_number", 1}, {"product_id", 501}, {"qty", 4}}})},
+                {"cart_items", Json::array({draftCartItem(flatBarLine(), false)})},
                 {"order_type", orderType},
                 {"is_converting_po", converting ? Json(true) : Json(nullptr)},
                 {"buyer_po_price", 120.5},
@@ -215,9 +232,11 @@ QHash<QString, Drive> drives()
         co_await SearchPricingService(c).deleteSearch({QStringLiteral("s-1")});
     });
     d.insert(QStringLiteral("prices shared"), [](ApiClient c) -> QCoro::Task<void> {
+        const ShareProduct flatBar{QStringLiteral("Flat bar"), 120, QStringLiteral("CWT"), QStringLiteral("501"),
+                                   UnitPrices{{QStringLiteral("cwt"), 120}, {QStringLiteral("lb"), 1.2}}, 2};
         co_await SearchPricingService(c).shareProductPrice(QStringLiteral("ana@mill.example"), QString(),
-                                                           Json::array({Json{{"product_id", 501}}}),
-                                                           QStringLiteral("5000"), QStringLiteral("74103"));
+                                                           shareRequestProducts({flatBar}, true), QStringLiteral("5000"),
+                                                           QStringLiteral("74103"));
     });
     d.insert(QStringLiteral("claimed order: the buyer requests changes"), [](ApiClient c) -> QCoro::Task<void> {
         co_await OrderManagementDisputeService(c).submitClaimedRequestChanges(

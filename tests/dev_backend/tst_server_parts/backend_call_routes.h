@@ -14,11 +14,14 @@
 
 namespace ferrolyn::test {
 
-// `value` with each "{name}" text replaced by its run-time value.
+// `value` with each "{name}" text replaced by its run-time value, and each
+// "{#name}" by that value as a whole number.
 inline Json filledIn(const Json& value, const QHash<QString, QString>& values)
 {
     if (value.is_string()) {
         const QString text = fromStd(value.get<std::string>());
+        if (text.startsWith(QLatin1String("{#")) && text.endsWith(QLatin1Char('}')) && values.contains(text.mid(2, text.size() - 3)))
+            return values.value(text.mid(2, text.size() - 3)).toLongLong();
         if (text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')) && values.contains(text.mid(1, text.size() - 2)))
             return toStd(values.value(text.mid(1, text.size() - 2)));
         return value;

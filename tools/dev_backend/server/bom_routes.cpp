@@ -107,6 +107,8 @@ void addBomRoutes(Router& router, Backend& backend)
     router.add("POST", kBomPath + QStringLiteral("extract-text-from-file"), [b, ocr](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
+        requireKeys(body, {"actual_file_name", "storage_path", "device_id", "bom_name", "bom_type", "shipping_details",
+                           "is_textract"});
         const QString path = requiredText(body, "storage_path");
         // Only the caller's own stored PDF can be registered.
         const auto object = b->store().object(kUploadsBucket, path);
@@ -115,7 +117,7 @@ void addBomRoutes(Router& router, Backend& backend)
         const QString bomType = requiredText(body, "bom_type");
         if (bomType != QLatin1String("PO") && bomType != QLatin1String("QUOTE"))
             throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("bom_type must be PO or QUOTE."));
-        const Json isTextract = body.value("is_textract", Json(false));
+        const Json isTextract = body["is_textract"];
         if (!isTextract.is_boolean())
             throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("is_textract must be a boolean."));
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -124,9 +126,9 @@ void addBomRoutes(Router& router, Backend& backend)
         row["file_name"] = path.section(QLatin1Char('/'), -1);
         row["actual_file_name"] = requiredText(body, "actual_file_name");
         row["s3_url"] = path;
-        row["bom_name"] = body.value("bom_name", Json(nullptr));
+        row["bom_name"] = body["bom_name"];
         row["bom_type"] = bomType;
-        row["shipping_details"] = body.value("shipping_details", Json(nullptr));
+        row["shipping_details"] = body["shipping_details"];
         row["delivery_date"] = body.value("delivery_date", Json(nullptr));
         row["is_textract"] = isTextract;
         row["json_data"] = Json::array();
@@ -186,14 +188,18 @@ void addBomRoutes(Router& router, Backend& backend)
     router.add("POST", kBomPath + QStringLiteral("product-extract"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
+        requireKeys(body, {"file_name", "actual_file_name", "status", "s3_url", "bom_upload_id", "total_pages",
+                           "material_total", "sales_tax", "total_weight", "total_purchase", "deposit", "subscription",
+                           "review_status", "line1", "line2", "city", "state_id", "zip", "bom_name", "bom_type",
+                           "delivery_date", "result"});
         Json row = ownUpload(*b, uploadIdOf(body), caller);
-        const Json result = body.value("result", Json());
+        const Json result = body["result"];
         if (!result.is_array())
             throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("result must be a list."));
         row["items"] = itemsOf(result);
-        row["status"] = body.value("status", Json(nullptr));
-        row["review_status"] = body.value("review_status", Json(nullptr));
-        row["total_pages"] = body.value("total_pages", Json(nullptr));
+        row["status"] = body["status"];
+        row["review_status"] = body["review_status"];
+        row["total_pages"] = body["total_pages"];
         save(*b, caller, row);
         return Reply::json(Json{{"bom_upload_id", row["id"]}, {"item_count", row["items"].size()}});
     });

@@ -148,22 +148,33 @@ double number(const Json& value)
     return ok && std::isfinite(parsed) ? parsed : 0;
 }
 
-double itemsTotal(const Json& items)
+// The buyer's spread as the order's prices take it, when the buyer has one.
+void setBuyerSpread(Backend& backend, const Caller& caller, Json& header)
 {
-    double total = 0;
-    if (!items.is_array())
-        return total;
+    if (const auto user = backend.store().userById(caller.userId)) {
+        if (user->user.value("is_buyer_spread", Json(false)) == Json(true))
+            header["buyer_spread_rate"] = user->user.value("buyer_spread_rate", Json(1.0));
+    }
+}
+
+// The material total of a draft's lines priced as their order would be: the
+// buyer's prices at the lines' weight, each line rounded once to cents.
+double draftMaterialTotal(Backend& backend, const Caller& caller, const Json& items)
+{
+    OrderRow order;
+    setBuyerSpread(backend, caller, order.header);
+    qint64 n = 0;
     for (const Json& item : items) {
         if (!item.is_object())
             continue;
-        if (item.contains("extended_price"))
-            total += number(item["extended_price"]);
-        else if (item.contains("line_total"))
-            total += number(item["line_total"]);
-        else
-            total += number(item.value("qty", Json(0))) * number(item.value("buyer_price_per_unit", Json(0)));
+        Json line{{"po_line", ++n}, {"is_active", 1}, {"qty", number(item.value("qty", Json(0)))}};
+        for (const char* key : {"product_id", "qty_unit", "price_unit"})
+            if (item.contains(key))
+                line[key] = item[key];
+        order.lines.push_back(line);
     }
-    return total;
+    priceOrder(order, backend.productWeights());
+    return number(order.header.value("buyer_po_price", Json(0)));
 }
 
 // "M/D/YY" (or a four-digit year) or an ISO date; invalid otherwise.
@@ -182,7 +193,7 @@ QDateTime timestampOf(const Request& request)
 {
     const QString text = request.query.queryItemValue(QStringLiteral("timestamp"), QUrl::FullyDecoded);
     if (text.isEmpty())
-        return QDateTime::currentDateTimeUtc();
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"timestamp\" is required."));
     const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!parsed.isValid())
         throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("timestamp is not an ISO 8601 time."));
@@ -235,6 +246,8 @@ Reply orderCharges(Backend& backend, Request& request)
 {
     const Caller caller = requireBuyer(backend, request);
     const Json body = parseJsonObject(request);
+    requireKeys(body, {"id", "is_order_management", "cart_items", "shipping_details", "freight_term", "payment_method",
+                       "user_resale_cert_uuid", "deposit_amount", "counter"});
     std::optional<double> editedTotal;
     if (body.value("is_order_management", Json(false)) == Json(true)) {
         // The charges of a placed order being edited: it must be the caller's,
@@ -249,12 +262,7 @@ Reply orderCharges(Backend& backend, Request& request)
         checkedDraft(backend, caller, body, "id");
     }
     checkCertificate(backend, caller, body);
-    // The material total the client priced (units converted); lines alone only without it,
-    // since a line's quantity and price may be in different units.
-    const Json material = body.value("buyer_po_price", Json());
-    const double total = !material.is_null() ? number(material)
-                         : editedTotal      ? *editedTotal
-                                            : itemsTotal(body.value("cart_items", Json::array()));
+    const double total = editedTotal ? *editedTotal : draftMaterialTotal(backend, caller, body["cart_items"]);
     const bool exempt = !textOf(body, "user_resale_cert_uuid").isEmpty() ||
                         textOf(body, "freight_term") == QLatin1String("Will Call");
     const QString payment = textOf(body, "payment_method");
@@ -263,7 +271,7 @@ Reply orderCharges(Backend& backend, Request& request)
                {"deposit", payment == QLatin1String("ach_credit")
                                    ? roundedToCents(total * depositPercentFor(backend, caller.tenant, caller.userId) / 100)
                                    : 0.0}};
-    if (body.contains("counter"))
+    if (body["counter"].is_number())
         reply["counter"] = body["counter"];
     return Reply::json(reply);
 }
@@ -340,10 +348,7 @@ OrderRow orderFromCheckout(Backend& backend, const Caller& caller, const Json& b
     if (const std::string code = stateCodeForId(qint64(number(shipping.value("state_id", Json(0))))); !code.empty())
         shipping["state_code"] = code;
     h["shipping_details"] = shipping;
-    if (const auto user = backend.store().userById(caller.userId)) {
-        if (user->user.value("is_buyer_spread", Json(false)) == Json(true))
-            h["buyer_spread_rate"] = user->user.value("buyer_spread_rate", Json(1.0));
-    }
+    setBuyerSpread(backend, caller, h);
     qint64 n = 0;
     for (const Json& item : body["cart_items"]) {
         Json line = Json::object();

@@ -377,15 +377,33 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
                                 Json{{"updated_ids", ids}});
         return Reply::json(wrapped(true));
     });
-    // Calls the hosted backend only records.
-    for (const char* recorded : {"buyer/pricing-feedback", "buyer/search-price-data", "buyer/create-po-search"}) {
-        const QString kind = QString::fromLatin1(recorded);
-        router.add("POST", kFunctionsPath + kind, [b, kind](Request& request) {
-            const Caller caller = b->sessions().require(request);
-            b->store().record(kind, caller.userId, parseJsonBody(request));
-            return Reply::json(ok());
-        });
-    }
+    // Calls the hosted backend only records, each with the keys it cannot go without.
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer/pricing-feedback"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json body = parseJsonObject(request);
+        requireKeys(body, {"product_id", "price_per_unit", "price_unit", "zip", "qty", "order_size",
+                           "original_price_per_unit", "original_price_unit", "original_zip"});
+        b->store().record(QStringLiteral("buyer/pricing-feedback"), caller.userId, body);
+        return Reply::json(ok());
+    });
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer/search-price-data"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json body = parseJsonBody(request);
+        if (!body.is_array() || body.empty())
+            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("The body is a list of selections."));
+        for (const Json& selection : body)
+            requireKeys(selection, {"session_id", "line_session_id", "product_id", "description", "price_shared",
+                                    "price_share_unit", "search_price_unit", "zip_code", "order_size", "price"});
+        b->store().record(QStringLiteral("buyer/search-price-data"), caller.userId, body);
+        return Reply::json(ok());
+    });
+    router.add("POST", kFunctionsPath + QStringLiteral("buyer/create-po-search"), [b](Request& request) {
+        const Caller caller = b->sessions().require(request);
+        const Json body = parseJsonObject(request);
+        requireKeys(body, {"session_id", "keyword", "status", "source", "line_session_id"});
+        b->store().record(QStringLiteral("buyer/create-po-search"), caller.userId, body);
+        return Reply::json(ok());
+    });
 }
 
 qint64 orderSizeOf(const Json& body)

@@ -782,6 +782,14 @@ Reply dispute(Backend& backend, Request& request)
     // An answer or a request names its order-level part, its lines, or both.
     if (!body.contains("order_level") && !body.contains("order_line_level"))
         throw badRequest(QStringLiteral("A dispute needs order_level or order_line_level."));
+    const auto empty = [&body](const char* key) { return !body.contains(key) || body[key].empty(); };
+    if (!body.contains("po_name") && empty("order_level") && empty("order_line_level"))
+        throw badRequest(QStringLiteral("The dispute changes or answers nothing."));
+    // Requested changes (a quantity change or an added line) come with their order-level part, empty or not.
+    for (const Json& item : body.value("order_line_level", Json::array()))
+        if (item.is_object() && (textOf(item, "action").isEmpty() || textOf(item, "action") == QLatin1String("add_line")) &&
+            !body.contains("order_level"))
+            throw badRequest(QStringLiteral("Requested changes need order_level."));
     std::optional<OrderRow> found = backend.orders().byPoNumber(po);
     if (!found)
         throw notFound();
@@ -895,6 +903,7 @@ Reply saveUnclaimed(Backend& backend, Request& request)
     if (order.buyerPoNumber != po)
         throw notFound();
     const Json body = parseJsonObject(request);
+    requireKeys(body, {"po_number", "internal_po_number", "delivery_date", "shipping_details", "cart_items"});
     if (textOf(body, "po_number") != po)
         throw badRequest(QStringLiteral("po_number must be the order's PO number."));
     if (order.status == kOrderCancelled || order.closed)

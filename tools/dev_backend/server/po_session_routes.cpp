@@ -28,6 +28,8 @@ Reply logSession(Backend& backend, Request& request)
     const Caller caller = backend.sessions().require(request);
     Json body = parseJsonObject(request);
     requiredText(body, "session_id");
+    requireKeys(body, {"close_status", "po_number", "internal_po_number", "shipping_details", "freight_term",
+                       "delivery_date", "payment_method", "response"});
     body["at"] = toStd(nowStoredText());
     appendToUserList(backend, kSessions, caller.userId, body);
     return Reply::json(Json{{"success", true}});

@@ -142,11 +142,12 @@ void addSearchRoutes(Router& router, Backend& backend)
     router.add("POST", kFunctionsPath + QStringLiteral("user/search"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
+        requireKeys(body, {"search_term", "search_criteria"});
         const Json termValue = body.value("search_term", Json());
         const QString term = termValue.is_string() ? jsonToText(termValue).trimmed() : QString();
         if (term.isEmpty() || term.size() > d::kMaxTermLength)
             return Reply::json(Json{{"error_message", "search_term must be 1 to 100 characters."}}, 422);
-        const QString criterion = jsonToText(body.value("search_criteria", Json("all")));
+        const QString criterion = jsonToText(body["search_criteria"]);
         static const QStringList kCriteria{"all", "instant_pricing", "quote", "purchasing", "order_management",
                                            "preview_orders", "claim_orders"};
         if (!kCriteria.contains(criterion))

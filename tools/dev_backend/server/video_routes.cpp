@@ -118,6 +118,8 @@ Reply list(Backend& backend, Request& request)
 {
     const Caller caller = backend.sessions().require(request);
     const Library& library = libraryOf(backend);
+    if (!request.query.hasQueryItem(QStringLiteral("tags")))
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"tags\" is required."));
     const QStringList wanted = request.query.queryItemValue(QStringLiteral("tags"), QUrl::FullyDecoded)
                                    .split(QLatin1Char('|'), Qt::SkipEmptyParts);
     const QString base = mediaBase(request);
@@ -152,6 +154,7 @@ Reply viewCount(Backend& backend, Request& request)
 {
     const Caller caller = backend.sessions().require(request);
     const Json body = parseJsonObject(request);
+    requiredText(body, "user_id");
     const Library& library = libraryOf(backend);
     const QString id = videoIdOf(body, library);
     Json views = viewCounts(backend);

@@ -128,15 +128,11 @@ public:
     QCoro::Task<OrderEditCharges> orderCharges(Json request) override
     {
         requireEditContainer(m_c);
-        const ApiClient client = m_c->read(apiClientProvider);
-        const HttpResponse reply = co_await client.transport.post(QStringLiteral("buyer/charges"), HttpBody(request));
+        const Json d = co_await m_c->read(purchaseOrderServiceProvider).calculateOrderCharges(std::move(request));
         OrderEditCharges charges;
-        if (reply.data.is_object()) {
-            const Json& d = reply.data;
-            charges.salesTax = d.contains("sales_tax") ? asNumber(d["sales_tax"]).value_or(0) : 0;
-            charges.deposit = d.contains("deposit") ? asNumber(d["deposit"]).value_or(0) : 0;
-            charges.processingFees = d.contains("processing_fees") ? asNumber(d["processing_fees"]).value_or(0) : 0;
-        }
+        charges.salesTax = asNumber(d["sales_tax"]).value_or(0);
+        charges.deposit = asNumber(d["deposit"]).value_or(0);
+        charges.processingFees = asNumber(d["processing_fees"]).value_or(0);
         co_return charges;
     }
     QCoro::Task<bool> checkZip(QString zip, QString stateId) override

@@ -19,13 +19,6 @@ namespace ferrolyn {
 
 namespace {
 
-Json pricingBody(const QString& id)
-{
-    Json body = Json::object();
-    body["id"] = toStd(id);
-    return body;
-}
-
 void requireContainer(const QPointer<ProviderContainer>& container)
 {
     if (!container)
@@ -59,9 +52,7 @@ public:
     QCoro::Task<Json> calculateOrderCharges(Json request) override
     {
         requireContainer(m_container);
-        const ApiClient client = m_container->read(apiClientProvider);
-        const HttpResponse reply = co_await client.transport.post(QStringLiteral("buyer/charges"), HttpBody(request));
-        co_return reply.data;
+        co_return co_await m_container->read(purchaseOrderServiceProvider).calculateOrderCharges(std::move(request));
     }
 
     QCoro::Task<QString> saveDraft(Json record) override
@@ -85,8 +76,7 @@ public:
     QCoro::Task<void> updatePricing(QString id) override
     {
         requireContainer(m_container);
-        const ApiClient client = m_container->read(apiClientProvider);
-        co_await client.transport.post(QStringLiteral("buyer/drafts/pricing"), HttpBody(pricingBody(id)));
+        co_await m_container->read(purchaseOrderServiceProvider).updatePricing(id);
     }
 
 private:

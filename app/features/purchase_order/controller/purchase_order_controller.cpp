@@ -616,6 +616,62 @@ QCoro::Task<void> PurchaseOrderController::bundleOfferForLine(std::function<bool
     container().read(poLinesProviderFor(m_mode)).setBundleQtyOffer(lineNumber, offer);
 }
 
+Json draftCartItem(const CreatePoLine& line, bool savedDraft)
+{
+    const Json& row = line.productRow();
+    const bool hasProduct = line.product.has_value();
+    Json item = Json::object();
+    if (line.cartItemId)
+        item["id"] = toStd(*line.cartItemId);
+    item["line_id"] = line.lineNumber;
+    item["description"] = controllerTextOrNull(line.description);
+    item["qty"] = line.quantity ? Json(*line.quantity) : Json(nullptr);
+    item["qty_unit"] = toStd(line.quantityUnit.toUpper());
+    item["product_tag"] = toStd(line.productTag.value_or(QString()));
+    item["product_tag_mapping_id"] = hasProduct ? rowValue(row, "product_tag") : Json(nullptr);
+    item["buyer_price_per_unit"] = line.unitPrice ? Json(*line.unitPrice) : Json(nullptr);
+    item["price_unit"] = toStd(line.pricingUnit.toUpper());
+    item["buyer_line_total"] = line.extendedPrice ? Json(*line.extendedPrice) : Json(nullptr);
+    item["product_id"] = hasProduct ? rowValue(row, "Product_ID") : Json(nullptr);
+    item["reference_product_id"] = hasProduct ? rowValue(row, "id") : Json(nullptr);
+    item["shape"] = hasProduct ? rowValue(row, "Key2") : Json(nullptr);
+    item["domestic_material_only"] = line.domesticOnly;
+    item["buyer_calculation_price"] = line.calculationPrice ? Json(*line.calculationPrice) : Json(nullptr);
+    item["line_status"] = controllerTextOrNull(line.lineStatus);
+    item["prices_list"] = unitPricesJson(line.originalPrices);
+    item["line_weight"] = hasProduct ? calculateLineWeight(row, line.quantity.value_or(0), line.quantityUnit) : 0.0;
+    if (savedDraft)
+        item["is_removed"] = !hasProduct;
+    return item;
+}
+
+Json orderChargesCartItem(const CreatePoLine& line, double committedWeight)
+{
+    const Json& row = line.productRow();
+    Json item = Json::object();
+    item["id"] = controllerTextOrNull(line.cartItemId);
+    item["line_id"] = line.lineNumber;
+    item["description"] = controllerTextOrNull(line.description);
+    item["qty"] = line.quantity ? Json(*line.quantity) : Json(nullptr);
+    item["qty_unit"] = toStd(line.quantityUnit);
+    item["product_tag"] = toStd(line.productTag.value_or(QString()));
+    item["price_unit"] = toStd(line.pricingUnit);
+    item["product_id"] = rowValue(row, "Product_ID");
+    item["shape"] = rowValue(row, "Key2");
+    item["total_weight"] = committedWeight;
+    item["sales_tax"] = nullptr;
+    item["domestic_material_only"] = line.domesticOnly ? 1 : 0;
+    item["line_history"] = controllerTextOrNull(encodePriceHistory(line.priceHistory));
+    item["line_status"] = controllerTextOrNull(line.lineStatus);
+    item["qty_um"] = quantityUnitList(row);
+    item["price_um"] = pricingUnitList(row);
+    item["domesticMaterialOnly"] = line.domesticOnly;
+    item["line_session_id"] = controllerTextOrNull(line.lineSessionId);
+    item["buyer_price_per_unit"] = line.unitPrice ? Json(*line.unitPrice) : Json(nullptr);
+    item["line_weight"] = calculateLineWeight(row, line.quantity.value_or(0), line.quantityUnit);
+    return item;
+}
+
 QCoro::Task<void> PurchaseOrderController::refreshOrderCharges()
 {
     const AliveGuard alive = m_lifetime.guard();
@@ -641,31 +697,8 @@ QCoro::Task<void> PurchaseOrderController::refreshOrderCharges()
             resaleCert = listed->userResaleCertUuid;
 
     Json items = Json::array();
-    for (const CreatePoLine* line : chargeable) {
-        const Json& row = line->productRow();
-        Json item = Json::object();
-        item["id"] = controllerTextOrNull(line->cartItemId);
-        item["line_id"] = line->lineNumber;
-        item["description"] = controllerTextOrNull(line->description);
-        item["qty"] = line->quantity ? Json(*line->quantity) : Json(nullptr);
-        item["qty_unit"] = toStd(line->quantityUnit);
-        item["product_tag"] = toStd(line->productTag.value_or(QString()));
-        item["price_unit"] = toStd(line->pricingUnit);
-        item["product_id"] = rowValue(row, "Product_ID");
-        item["shape"] = rowValue(row, "Key2");
-        item["total_weight"] = weight;
-        item["sales_tax"] = nullptr;
-        item["domestic_material_only"] = line->domesticOnly ? 1 : 0;
-        item["line_history"] = controllerTextOrNull(encodePriceHistory(line->priceHistory));
-        item["line_status"] = controllerTextOrNull(line->lineStatus);
-        item["qty_um"] = quantityUnitList(row);
-        item["price_um"] = pricingUnitList(row);
-        item["domesticMaterialOnly"] = line->domesticOnly;
-        item["line_session_id"] = controllerTextOrNull(line->lineSessionId);
-        item["buyer_price_per_unit"] = line->unitPrice ? Json(*line->unitPrice) : Json(nullptr);
-        item["line_weight"] = calculateLineWeight(row, line->quantity.value_or(0), line->quantityUnit);
-        items.push_back(std::move(item));
-    }
+    for (const CreatePoLine* line : chargeable)
+        items.push_back(orderChargesCartItem(*line, weight));
     Json request = Json::object();
     request["id"] = controllerTextOrNull(header.id);
     request["buyer_internal_po"] = toStd(header.buyerInternalPo);
@@ -804,33 +837,8 @@ DraftRecord PurchaseOrderController::buildDraftAndCartItems(const QString& id, c
                                                      : (listed ? listed->userResaleCertUuid : std::nullopt);
 
     const bool savedDraft = !isLocalDraftId(id) && listed.has_value();
-    for (const CreatePoLine& line : container().read(poLinesProviderFor(m_mode)).lines()) {
-        const Json& row = line.productRow();
-        const bool hasProduct = line.product.has_value();
-        Json item = Json::object();
-        if (line.cartItemId)
-            item["id"] = toStd(*line.cartItemId);
-        item["line_id"] = line.lineNumber;
-        item["description"] = controllerTextOrNull(line.description);
-        item["qty"] = line.quantity ? Json(*line.quantity) : Json(nullptr);
-        item["qty_unit"] = toStd(line.quantityUnit.toUpper());
-        item["product_tag"] = toStd(line.productTag.value_or(QString()));
-        item["product_tag_mapping_id"] = hasProduct ? rowValue(row, "product_tag") : Json(nullptr);
-        item["buyer_price_per_unit"] = line.unitPrice ? Json(*line.unitPrice) : Json(nullptr);
-        item["price_unit"] = toStd(line.pricingUnit.toUpper());
-        item["buyer_line_total"] = line.extendedPrice ? Json(*line.extendedPrice) : Json(nullptr);
-        item["product_id"] = hasProduct ? rowValue(row, "Product_ID") : Json(nullptr);
-        item["reference_product_id"] = hasProduct ? rowValue(row, "id") : Json(nullptr);
-        item["shape"] = hasProduct ? rowValue(row, "Key2") : Json(nullptr);
-        item["domestic_material_only"] = line.domesticOnly;
-        item["buyer_calculation_price"] = line.calculationPrice ? Json(*line.calculationPrice) : Json(nullptr);
-        item["line_status"] = controllerTextOrNull(line.lineStatus);
-        item["prices_list"] = unitPricesJson(line.originalPrices);
-        item["line_weight"] = hasProduct ? calculateLineWeight(row, line.quantity.value_or(0), line.quantityUnit) : 0.0;
-        if (savedDraft)
-            item["is_removed"] = !hasProduct;
-        record.cartItems.push_back(std::move(item));
-    }
+    for (const CreatePoLine& line : container().read(poLinesProviderFor(m_mode)).lines())
+        record.cartItems.push_back(draftCartItem(line, savedDraft));
     return record;
 }
 

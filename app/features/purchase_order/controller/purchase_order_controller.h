@@ -53,6 +53,13 @@ struct DraftBuildOptions {
     std::optional<PoDraftOrderType> orderTypeOverride;
 };
 
+// One object of the local draft record's "cart_items"; "is_removed" only for
+// a saved draft (one the server knows and the draft list holds).
+Json draftCartItem(const CreatePoLine& line, bool savedDraft);
+// One object of the charges request's "cart_items": a chargeable line, with the
+// order's committed weight as its "total_weight".
+Json orderChargesCartItem(const CreatePoLine& line, double committedWeight);
+
 // The local draft record: the draft and its "cart_items" objects.
 struct DraftRecord {
     PoDraftModel draft;

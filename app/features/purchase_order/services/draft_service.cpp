@@ -81,6 +81,15 @@ Json draftSavePayload(const Json& document, bool includeId)
     return out;
 }
 
+Json orderChargesBody(const Json& request)
+{
+    Json out = Json::object();
+    for (const char* key : {"id", "is_order_management", "cart_items", "shipping_details", "freight_term",
+                            "payment_method", "user_resale_cert_uuid", "deposit_amount", "counter"})
+        out[key] = draftMember(request, key);
+    return out;
+}
+
 std::vector<PoDraftModel> draftRowsFromReply(const Json& reply, const char* what)
 {
     std::vector<PoDraftModel> rows;
@@ -240,6 +249,29 @@ QCoro::Task<AdminCheckoutConfig> PurchaseOrderService::fetchAdminCheckoutConfig(
     const ApiClient client = m_client;
     const HttpResponse reply = co_await client.transport.get(QStringLiteral("buyer/checkout-config"));
     co_return AdminCheckoutConfig::fromJson(reply.data.is_object() ? reply.data : Json::object());
+}
+
+QCoro::Task<bool> PurchaseOrderService::updatePricing(QString id)
+{
+    const HttpBody body(Json{{"id", toStd(id)}});
+    const ApiClient client = m_client;
+    co_await client.transport.post(kDrafts + QStringLiteral("/pricing"), body);
+    co_return true;
+}
+
+QCoro::Task<Json> PurchaseOrderService::calculateOrderCharges(Json request)
+{
+    const HttpBody body(orderChargesBody(request));
+    const ApiClient client = m_client;
+    const HttpResponse reply = co_await client.transport.post(QStringLiteral("buyer/charges"), body);
+    Json charges = Json::object();
+    for (const char* key : {"sales_tax", "processing_fees", "deposit"}) {
+        const Json value = draftMember(reply.data, key);
+        charges[key] = value.is_number() ? value : Json(0);
+    }
+    if (const Json counter = draftMember(request, "counter"); counter.is_number())
+        charges["counter"] = counter;
+    co_return charges;
 }
 
 QCoro::Task<void> PurchaseOrderService::logCreatePoOpenClose(Json wrapped)

@@ -35,6 +35,10 @@ PoMode draftModeOf(const PoDraftModel& draft);
 
 // The save body built from a draft document; "id" only when `includeId`.
 Json draftSavePayload(const Json& document, bool includeId);
+// The body of the charges call: "id", "is_order_management", "cart_items",
+// "shipping_details", "freight_term", "payment_method", "user_resale_cert_uuid",
+// "deposit_amount" and "counter" of `request` (null when absent), nothing else.
+Json orderChargesBody(const Json& request);
 
 // Reads a list reply: anything but an array is empty; a row that is not an
 // object or does not read fails the whole reply (logged with its index and reason only).
@@ -70,6 +74,12 @@ public:
     QCoro::Task<bool> cancelDraftPo(QString id);
     QCoro::Task<bool> cancelDraftPos(QStringList ids);
     QCoro::Task<AdminCheckoutConfig> fetchAdminCheckoutConfig();
+    // POST "buyer/drafts/pricing" {"id": id}: the server reprices the saved draft.
+    QCoro::Task<bool> updatePricing(QString id);
+    // POST "buyer/charges" with the nine keys of `request` it takes (`orderChargesBody`);
+    // {"sales_tax", "processing_fees", "deposit"} of the reply (0 when missing), and
+    // "counter" when the request's is a number.
+    QCoro::Task<Json> calculateOrderCharges(Json request);
     // POST "buyer/po-sessions" with the object under "data" as the flat body; the reply is not read.
     QCoro::Task<void> logCreatePoOpenClose(Json wrapped);
     // POST "buyer/drafts/share" with the recipients joined by ";"; an empty message
