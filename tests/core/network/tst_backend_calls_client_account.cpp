@@ -1,0 +1,286 @@
+// The client's side of the account calls of the table of backend calls
+// (account.json): signing in and up, the account's own credentials, booting,
+// the notifications and the seller's staged reply. A sealed call is checked
+// twice: the envelope on the wire, and the keys inside it once opened.
+
+#include "core/encryption/crypto_routines.h"
+#include "core/network/service_config.h"
+#include "core/services/supabase_auth_gateway.h"
+#include "core/storage/preferences.h"
+#include "core/supabase/supabase_http.h"
+#include "core/supabase/supabase_session.h"
+#include "features/account/account_service.h"
+#include "features/app_bootup/boot_client_env.h"
+#include "features/app_status/app_status.h"
+#include "features/auth_onboarding/catalogue_service.h"
+#include "features/auth_onboarding/catalogue_update_signal.h"
+#include "features/auth_onboarding/forgot_password_service.h"
+#include "features/auth_onboarding/login_failure_report.h"
+#include "features/notifications/login_catchup.h"
+#include "features/notifications/notification_settings.h"
+#include "features/order_management/services/order_management_dispute_service.h"
+
+#include "support/async_test.h"
+#include "support/backend_call_client.h"
+#include "support/fake_clock.h"
+#include "support/loopback_api_client.h"
+
+#include <QScopeGuard>
+#include <QtTest>
+
+using namespace ferrolyn;
+using namespace ferrolyn::test;
+
+namespace backend_calls_client_account {
+
+using Drive = BackendCallDrive;
+
+const QString kKey = QStringLiteral("tenant-key-of-the-test");
+const QString kTenant = QStringLiteral("ferrolyn");
+const QString kSealedSuffix = QStringLiteral(" (sealed)");
+
+// The functions base (and so ServiceConfig::url) aimed at the client's server while it lives.
+struct FunctionsBaseOf {
+    explicit FunctionsBaseOf(const ApiClient& client)
+    {
+        ServiceSettings settings = ServiceConfig::settings();
+        settings.functionsBaseUrl = client.transport.options().baseUrl;
+        settings.publishableKey = QStringLiteral("publishable-key");
+        ServiceConfig::overrideSettings(settings);
+    }
+    ~FunctionsBaseOf() { ServiceConfig::resetSettings(); }
+    FunctionsBaseOf(const FunctionsBaseOf&) = delete;
+    FunctionsBaseOf& operator=(const FunctionsBaseOf&) = delete;
+};
+
+// The sealed gateway over the client, its auth client holding a live session
+// when `signedIn` (so the calls that need a token are made).
+struct Gateway {
+    FunctionsBaseOf base;
+    FakeClock clock;
+    NetworkSupabaseTransport transport;
+    MemorySupabaseSessionStore sessions;
+    std::unique_ptr<SupabaseAuthClient> auth;
+    std::unique_ptr<SupabaseAuthGateway> gateway;
+
+    explicit Gateway(const ApiClient& client) : base(client)
+    {
+        SupabaseAuthOptions options;
+        options.projectUrl = QUrl(client.transport.options().baseUrl);
+        options.autoRefresh = false;
+        auth = std::make_unique<SupabaseAuthClient>(options, transport, sessions, clock, clock);
+        SupabaseAuthGatewayOptions gatewayOptions;
+        gatewayOptions.publishableKey = QStringLiteral("publishable-key");
+        gateway = std::make_unique<SupabaseAuthGateway>(client, *auth, gatewayOptions);
+    }
+
+    QCoro::Task<void> signIn()
+    {
+        SupabaseSession session;
+        session.accessToken = QStringLiteral("access-1");
+        session.refreshToken = QStringLiteral("refresh-1");
+        session.expiresAt = clock.now().toSecsSinceEpoch() + 3600;
+        session.userId = QStringLiteral("u-1");
+        co_await auth->recoverSession(session.toJsonText());
+    }
+};
+
+const AuthDeviceFields kDevice{QStringLiteral("device-1"), QStringLiteral("Windows 11"), QStringLiteral("2.4.0"),
+                               QStringLiteral("2.4.0")};
+
+// A reply carrying the row's reply keys, as the backend would send them.
+Json cannedReply(const BackendCallRow& row)
+{
+    if (row.name == QLatin1String("sign-in") || row.name == QLatin1String("session check"))
+        return Json{{"session", Json::object()}, {"user", Json{{"id", 7}}}};
+    Json reply = replyWithRowKeys(row);
+    if (reply.contains("expires_in_seconds"))
+        reply["expires_in_seconds"] = 900;
+    if (row.name == QLatin1String("buyer spread"))
+        reply = Json{{"is_buyer_spread", 1}, {"buyer_spread_rate", "0.97"}};
+    return reply;
+}
+
+// The client's call of each row that goes over HTTP.
+QHash<QString, Drive> drives()
+{
+    QHash<QString, Drive> d;
+    d.insert(QStringLiteral("sign-in"), [](ApiClient c) -> QCoro::Task<void> {
+        Gateway g(c);
+        co_await g.gateway->login(QStringLiteral(" ana@mill.example "), QStringLiteral("pw-1"), kDevice.deviceId,
+                                  kDevice.osVersion, kDevice.uiVersion, kDevice.lastLoginAppVersion, true, kTenant, kKey);
+    });
+    d.insert(QStringLiteral("sign-up"), [](ApiClient c) -> QCoro::Task<void> {
+        Gateway g(c);
+        co_await g.gateway->signup(QStringLiteral("Stone Fab"), QString(), QStringLiteral("rae@stone.example"), kKey,
+                                   QStringLiteral("Rae"), QStringLiteral("Stone"), QStringLiteral("pw-1"), kTenant, 1,
+                                   QStringLiteral("1.0"), QStringLiteral("BUYER"), QStringLiteral("74103"));
+    });
+    d.insert(QStringLiteral("session check"), [](ApiClient c) -> QCoro::Task<void> {
+        Gateway g(c);
+        co_await g.signIn();
+        co_await g.gateway->session(std::nullopt, kTenant);
+    });
+    d.insert(QStringLiteral("sign-out record"), [](ApiClient c) -> QCoro::Task<void> {
+        Gateway g(c);
+        co_await g.signIn();
+        co_await g.gateway->recordLogout(kDevice);
+    });
+    d.insert(QStringLiteral("sign-in failure report"), [](ApiClient c) -> QCoro::Task<void> {
+        Gateway g(c);
+        LoginFailureReport report;
+        report.isManualLogin = true;
+        report.error = LoginFailureError{QStringLiteral("AuthEdgeException"), QStringLiteral("invalid_credentials"), {}};
+        report.email = QStringLiteral("ana@mill.example");
+        co_await g.gateway->reportLoginFailure(report.toJson(), kTenant);
+    });
+    d.insert(QStringLiteral("password reset code"), [](ApiClient c) -> QCoro::Task<void> {
+        FunctionsBaseOf base(c);
+        co_await ForgotPasswordService(c).requestOtp(QStringLiteral("ana@mill.example"));
+    });
+    d.insert(QStringLiteral("password reset code check"), [](ApiClient c) -> QCoro::Task<void> {
+        FunctionsBaseOf base(c);
+        co_await ForgotPasswordService(c).verifyOtp(QStringLiteral("ana@mill.example"), kKey, QStringLiteral("123456"));
+    });
+    d.insert(QStringLiteral("new password after a reset"), [](ApiClient c) -> QCoro::Task<void> {
+        FunctionsBaseOf base(c);
+        co_await ForgotPasswordService(c).submitNewPassword(kKey, QStringLiteral("pw-2"), QStringLiteral("reset-1"));
+    });
+    d.insert(QStringLiteral("e-mail change code"), [](ApiClient c) -> QCoro::Task<void> {
+        FunctionsBaseOf base(c);
+        co_await AccountService(c).requestEmailChange(QStringLiteral("ana.new@mill.example"));
+    });
+    d.insert(QStringLiteral("e-mail change code again"), [](ApiClient c) -> QCoro::Task<void> {
+        FunctionsBaseOf base(c);
+        co_await AccountService(c).resendEmailChangeOtp(QStringLiteral("ana.new@mill.example"));
+    });
+    d.insert(QStringLiteral("e-mail change check"), [](ApiClient c) -> QCoro::Task<void> {
+        FunctionsBaseOf base(c);
+        co_await AccountService(c).verifyEmailChange(kKey, QStringLiteral("ana.new@mill.example"), QStringLiteral("123456"));
+    });
+    d.insert(QStringLiteral("password change"), [](ApiClient c) -> QCoro::Task<void> {
+        FunctionsBaseOf base(c);
+        co_await AccountService(c).changePassword(QStringLiteral("pw-2"), QStringLiteral("pw-1"), kKey, QStringLiteral("pw-2"));
+    });
+    d.insert(QStringLiteral("notification settings saved"), [](ApiClient c) -> QCoro::Task<void> {
+        const Json saved{{"order_claimed", Json{{"email", true}, {"text", false}, {"pusher", true}}},
+                         {"chat_message", Json{{"email", false}, {"text", false}, {"pusher", true}}}};
+        const NotificationSettingsModel model = NotificationSettingsModel::fromApi(saved, std::nullopt);
+        co_await NotificationSettingsService(c).saveUserSettings(
+            model.withChannel(QStringLiteral("chat_message"), NotificationChannelKind::email, true));
+    });
+    d.insert(QStringLiteral("custom notifications"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await LoginCatchupNotificationService(c).fetchCustom(QStringLiteral("device-1"));
+    });
+    d.insert(QStringLiteral("seller's staged reply"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitSellerReply(
+            {{QStringLiteral("deliver_by"), Json{{"action", "accept"}, {"counter_id", "k-1"}}}},
+            {{2, Json{{"po_line", 2}, {"action", "accept"}, {"counter_id", "k-2"}}}}, QStringLiteral("PO-100001"));
+    });
+    d.insert(QStringLiteral("app config"), [](ApiClient c) -> QCoro::Task<void> {
+        MemoryPreferenceStore preferences;
+        co_await AppBootupService(ClientEnvStore(preferences), c).fetchClientEnv(kTenant);
+    });
+    d.insert(QStringLiteral("part numbers"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await CatalogueService(c, {}, {}).fetchProductTagMapping();
+    });
+    d.insert(QStringLiteral("part number saved"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await CatalogueService(c, {}, {}).saveProductTagMapping(1, QStringLiteral("PO-100001"), Json(501),
+                                                                   QStringLiteral("A-17"));
+    });
+    d.insert(QStringLiteral("catalogue versions"), [](ApiClient c) -> QCoro::Task<void> {
+        FunctionsBaseOf base(c);
+        co_await CatalogChangeCheckService(c).fetchCatalogVersions();
+    });
+    d.insert(QStringLiteral("buyer spread"), [](ApiClient c) -> QCoro::Task<void> {
+        FunctionsBaseOf base(c);
+        co_await CatalogChangeCheckService(c).fetchBuyerSpread();
+    });
+    d.insert(QStringLiteral("app status"), [](ApiClient c) -> QCoro::Task<void> {
+        FakeClock clock;
+        co_await AppStatusService(c, clock).fetch();
+    });
+    return d;
+}
+
+// The keys inside the envelope the drive of `outer` sends, opened with the test's key.
+Json openedPayload(const QString& outer)
+{
+    const BackendCallRow& row = backendCallRow(outer);
+    const Json reply = cannedReply(row);
+    LoopbackHttpServer server([reply](const RecordedRequest&) { return TestReply::json(reply); });
+    AppNetworkState network;
+    runTask(drives().value(outer)(apiClientOn(server, network)));
+    if (server.requests().size() != 1)
+        return Json("not one request");
+    const Json body = server.requests().first().json().value_or(Json());
+    if (!body.is_object() || !body.contains("enc") || !body["enc"].is_string())
+        return Json("not an envelope");
+    return tryParseJson(decryptData(fromStd(body["enc"].get<std::string>()), kKey, true)).value_or(Json("not JSON"));
+}
+
+// The sealed rows: their body is what the outer row's envelope holds.
+QHash<QString, std::function<Json()>> builders()
+{
+    QHash<QString, std::function<Json()>> b;
+    for (const BackendCallRow& row : backendCallTable(QStringLiteral("account")))
+        if (row.name.endsWith(kSealedSuffix)) {
+            const QString outer = row.name.chopped(kSealedSuffix.size());
+            b.insert(row.name, [outer] { return openedPayload(outer); });
+        }
+    return b;
+}
+
+} // namespace backend_calls_client_account
+
+class TestBackendCallsClientAccount : public QObject {
+    Q_OBJECT
+private slots:
+    void everyRowHasItsClientCall()
+    {
+        using namespace backend_calls_client_account;
+        const QString unpaired = unpairedRows(QStringLiteral("account"), drives().keys(), builders().keys());
+        QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
+    }
+
+    void theClientSendsTheRowsRequest_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const BackendCallRow& row : backendCallTable(QStringLiteral("account")))
+            QTest::newRow(qPrintable(row.name)) << row.name;
+    }
+    void theClientSendsTheRowsRequest()
+    {
+        using namespace backend_calls_client_account;
+        QFETCH(QString, name);
+        const BackendCallRow& row = backendCallRow(name);
+        const auto b = builders();
+        if (b.contains(name)) {
+            const QString mismatch = requestMismatch(row, b.value(name)());
+            QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+            return;
+        }
+        const QString mismatch = clientCallMismatch(row, drives().value(name), cannedReply(row), {});
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
+    // What the opened payloads carry beyond their keys: the trimmed address,
+    // the device fields left out when empty, the company named twice.
+    void theSealedPayloadsCarryTheirValues()
+    {
+        using namespace backend_calls_client_account;
+        const Json login = openedPayload(QStringLiteral("sign-in"));
+        QCOMPARE(login.value("email", Json()), Json("ana@mill.example"));
+        QCOMPARE(login.value("is_manual_login", Json()), Json(true));
+        const Json signup = openedPayload(QStringLiteral("sign-up"));
+        QCOMPARE(signup.value("client_company", Json()), signup.value("company_name", Json()));
+        QCOMPARE(signup.value("device_id", Json()), Json(""));
+        QCOMPARE(signup.value("terms_id", Json()), Json(1));
+        const Json change = openedPayload(QStringLiteral("password change"));
+        QCOMPARE(change.value("current_password", Json()), Json("pw-1"));
+        QCOMPARE(change.value("confirm_password", Json()), Json("pw-2"));
+    }
+};
+
+FERROLYN_TEST_GUILESS_MAIN(TestBackendCallsClientAccount)
+#include "tst_backend_calls_client_account.moc"
