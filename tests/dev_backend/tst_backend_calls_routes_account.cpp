@@ -109,6 +109,17 @@ class TstBackendCallsRoutesAccount : public QObject {
                 m_values.insert(QStringLiteral("date_counter"), backend_calls_routes_account::lastDeliverByCounter(detail));
                 break;
             }
+        } else if (name == QLatin1String("session refresh")) {
+            const RawReply login = m_backend->send(
+                "POST", m_backend->baseUrl() + QStringLiteral("/auth/v1/token?grant_type=password"),
+                dumpJson(Json{{"email", toStd(kDemoStaff)}, {"password", toStd(kGivenDemoPassword)}}),
+                {{"apikey", m_backend->publishableKey().toUtf8()}});
+            m_values.insert(QStringLiteral("refresh_token"), jsonString(login.json(), "refresh_token"));
+        } else if (name == QLatin1String("terms accepted")) {
+            for (const Json& entry :
+                 m_backend->call("GET", QStringLiteral("reference-data/terms-conditions"), m_tokens["guest"]).json())
+                if (jsonString(entry, "type") == QLatin1String("BUYER"))
+                    m_values.insert(QStringLiteral("terms_version"), jsonString(entry, "terms_conditions_version"));
         } else if (name == QLatin1String("e-mail change check")) {
             m_backend->call("POST", QStringLiteral("account/email-change"), m_tokens["buyer"],
                             Json{{"new_email", "buyer.new@mill.example"}});
@@ -142,6 +153,27 @@ class TstBackendCallsRoutesAccount : public QObject {
         return QString();
     }
 
+    // The token service sits below the project's root, not the functions base.
+    RawReply tokenCall(const BackendCallRow& row, const Json& body, bool withQuery)
+    {
+        QString url = m_backend->baseUrl() + u'/' + row.path;
+        if (withQuery)
+            url += QStringLiteral("?grant_type=") + jsonString(row.query, "grant_type");
+        return m_backend->send("POST", url, dumpJson(body), {{"apikey", m_backend->publishableKey().toUtf8()}});
+    }
+    QString tokenRowNotTaken(const BackendCallRow& row)
+    {
+        const Json body = filledIn(row.sample, m_values);
+        if (!refusedReply(tokenCall(row, Json::object(), true)))
+            return QStringLiteral("taken without \"refresh_token\"");
+        if (!refusedReply(tokenCall(row, body, false)))
+            return QStringLiteral("taken without the query's \"grant_type\"");
+        const RawReply reply = tokenCall(row, body, true);
+        if (reply.status != 200)
+            return QString::number(reply.status) + u' ' + QString::fromUtf8(reply.body);
+        return replyMismatch(row, reply.json());
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -173,7 +205,9 @@ private Q_SLOTS:
         const BackendCallRow& row = backendCallRow(name);
         const bool sealed = name.endsWith(kSealedSuffix);
         prepare(sealed ? name.chopped(kSealedSuffix.size()) : name);
-        const QString wrong = sealed ? sealedKeyNotNeeded(row) : rowNotTaken(*m_backend, row, m_tokens, m_values);
+        const QString wrong = sealed                                     ? sealedKeyNotNeeded(row)
+                              : name == QLatin1String("session refresh") ? tokenRowNotTaken(row)
+                                                                         : rowNotTaken(*m_backend, row, m_tokens, m_values);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 

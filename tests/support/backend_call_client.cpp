@@ -43,8 +43,9 @@ QString clientCallMismatch(const BackendCallRow& row, const BackendCallDrive& dr
     QUrlQuery expected;
     for (auto it = row.query.begin(); it != row.query.end(); ++it)
         expected.addQueryItem(fromStd(it.key()), fromStd(it.value().get<std::string>()));
-    if (sent.query.toString() != expected.toString())
-        out << QStringLiteral("query %1, not %2").arg(sent.query.toString(), expected.toString());
+    // Compared decoded: "@" and "%40" are the same value.
+    if (sent.query.toString(QUrl::FullyDecoded) != expected.toString(QUrl::FullyDecoded))
+        out << QStringLiteral("query %1, not %2").arg(sent.query.toString(QUrl::FullyDecoded), expected.toString(QUrl::FullyDecoded));
     return out.join(QStringLiteral("; "));
 }
 

@@ -6,6 +6,7 @@
 #include "core/encryption/crypto_routines.h"
 #include "core/network/service_config.h"
 #include "core/services/supabase_auth_gateway.h"
+#include "core/services/user_lookup_service.h"
 #include "core/storage/preferences.h"
 #include "core/supabase/supabase_http.h"
 #include "core/supabase/supabase_session.h"
@@ -18,6 +19,9 @@
 #include "features/auth_onboarding/login_failure_report.h"
 #include "features/notifications/login_catchup.h"
 #include "features/notifications/notification_settings.h"
+#include "features/onboarding/onboard_source_survey.h"
+#include "features/onboarding/onboarding_service.h"
+#include "features/onboarding/tnc_service.h"
 #include "features/order_management/services/order_management_dispute_service.h"
 
 #include "support/async_test.h"
@@ -96,6 +100,11 @@ Json cannedReply(const BackendCallRow& row)
     Json reply = replyWithRowKeys(row);
     if (reply.contains("expires_in_seconds"))
         reply["expires_in_seconds"] = 900;
+    if (row.name == QLatin1String("session refresh"))
+        reply = Json{{"access_token", "access-2"}, {"refresh_token", "refresh-2"}, {"token_type", "bearer"},
+                     {"expires_in", 3600}, {"user", Json{{"id", "u-1"}}}};
+    if (row.name == QLatin1String("device approval"))
+        reply["status"] = true;
     if (row.name == QLatin1String("buyer spread"))
         reply = Json{{"is_buyer_spread", 1}, {"buyer_spread_rate", "0.97"}};
     return reply;
@@ -162,6 +171,11 @@ QHash<QString, Drive> drives()
         FunctionsBaseOf base(c);
         co_await AccountService(c).changePassword(QStringLiteral("pw-2"), QStringLiteral("pw-1"), kKey, QStringLiteral("pw-2"));
     });
+    d.insert(QStringLiteral("session refresh"), [](ApiClient c) -> QCoro::Task<void> {
+        Gateway g(c);
+        co_await g.signIn();
+        co_await g.auth->refreshSession();
+    });
     d.insert(QStringLiteral("notification settings saved"), [](ApiClient c) -> QCoro::Task<void> {
         const Json saved{{"order_claimed", Json{{"email", true}, {"text", false}, {"pusher", true}}},
                          {"chat_message", Json{{"email", false}, {"text", false}, {"pusher", true}}}};
@@ -195,6 +209,27 @@ QHash<QString, Drive> drives()
     d.insert(QStringLiteral("buyer spread"), [](ApiClient c) -> QCoro::Task<void> {
         FunctionsBaseOf base(c);
         co_await CatalogChangeCheckService(c).fetchBuyerSpread();
+    });
+    d.insert(QStringLiteral("company suggestions"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OnboardingService(c, nullptr, {}).loadCompanySuggestions();
+    });
+    d.insert(QStringLiteral("e-mail availability"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await UserLookupService(c).checkEmailAvailability(QStringLiteral(" rae@stone.example "));
+    });
+    d.insert(QStringLiteral("device approval"), [](ApiClient c) -> QCoro::Task<void> {
+        OnboardingService::Sources sources;
+        sources.deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("device-1"); };
+        co_await OnboardingService(c, nullptr, sources).checkDeviceIdApproval(QStringLiteral("ana@mill.example"));
+    });
+    d.insert(QStringLiteral("terms reference"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await TncService(c).loadTncReferenceData();
+    });
+    d.insert(QStringLiteral("terms accepted"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await TncService(c).saveTermsCondition(1, QStringLiteral("3"));
+    });
+    d.insert(QStringLiteral("onboarding source"), [](ApiClient c) -> QCoro::Task<void> {
+        FunctionsBaseOf base(c);
+        co_await OnboardSourceService(c).submit(QStringLiteral("Trade show"));
     });
     d.insert(QStringLiteral("app status"), [](ApiClient c) -> QCoro::Task<void> {
         FakeClock clock;
