@@ -14,6 +14,7 @@
 #include "features/app_bootup/boot_client_env.h"
 #include "features/app_status/app_status.h"
 #include "features/auth_onboarding/catalogue_service.h"
+#include "features/buyer_settings/buyer_settings_rules.h"
 #include "features/auth_onboarding/catalogue_update_signal.h"
 #include "features/auth_onboarding/forgot_password_service.h"
 #include "features/auth_onboarding/login_failure_report.h"
@@ -254,10 +255,37 @@ Json openedPayload(const QString& outer)
     return tryParseJson(decryptData(fromStd(body["enc"].get<std::string>()), kKey, true)).value_or(Json("not JSON"));
 }
 
-// The sealed rows: their body is what the outer row's envelope holds.
+// The rows whose body a builder makes (the settings saves post them as built),
+// and the sealed rows, whose body is what the outer row's envelope holds.
 QHash<QString, std::function<Json()>> builders()
 {
     QHash<QString, std::function<Json()>> b;
+    const CompanyAddressValue address{QStringLiteral("900 Industrial Blvd"), QStringLiteral("  "), QStringLiteral("Houston"),
+                                      QStringLiteral("TX"), 44, QStringLiteral("77029")};
+    CompanyFormModel company;
+    company.companyName = QStringLiteral("Gulf Coast Fab");
+    company.companyType = QStringLiteral("Fabricator");
+    company.address = address;
+    company.apContactName = QStringLiteral("Ana");
+    company.apContactEmails = {QStringLiteral("ap@gulf.example"), QStringLiteral("ap2@gulf.example")};
+    company.sendInvoicesTo = {QStringLiteral("ap@gulf.example")};
+    company.statementEmails = {QStringLiteral("st@gulf.example")};
+    b.insert(QStringLiteral("buyer company"), [company] { return companySaveBody(company, QStringLiteral("ar@ferrolyn.example")); });
+    const UserFormModel user{QStringLiteral("Gail"), QStringLiteral("Coast"), QStringLiteral("gail@gulf.example"),
+                             QStringLiteral("(713) 555-0188")};
+    b.insert(QStringLiteral("buyer profile"), [user] { return userSaveBody(user, false); });
+    ShipmentFormModel shipment;
+    shipment.id = QStringLiteral("loc-1");
+    shipment.locationNickName = QStringLiteral("Yard");
+    shipment.address = address;
+    shipment.deliveryContact.firstName = QStringLiteral("Ari");
+    shipment.shippingDocsEmails = {QStringLiteral("docs@gulf.example")};
+    ReceivingHoursRow monday;
+    monday.id = QStringLiteral("h-1");
+    monday.day = QStringLiteral("monday");
+    monday.displayName = QStringLiteral("Monday");
+    shipment.receivingHours = {monday, ReceivingHoursRow{}};
+    b.insert(QStringLiteral("buyer shipping location"), [shipment] { return shipmentSaveBody(shipment); });
     for (const BackendCallRow& row : backendCallTable(QStringLiteral("account")))
         if (row.name.endsWith(kSealedSuffix)) {
             const QString outer = row.name.chopped(kSealedSuffix.size());
