@@ -6,6 +6,7 @@
 #include "core/encryption/crypto_routines.h"
 #include "core/network/service_config.h"
 #include "core/services/supabase_auth_gateway.h"
+#include "core/services/state_zip_validation_service.h"
 #include "core/services/user_lookup_service.h"
 #include "core/storage/preferences.h"
 #include "core/supabase/supabase_http.h"
@@ -15,6 +16,7 @@
 #include "features/app_status/app_status.h"
 #include "features/auth_onboarding/catalogue_service.h"
 #include "features/buyer_settings/buyer_settings_rules.h"
+#include "features/auth_onboarding/auth_service.h"
 #include "features/auth_onboarding/catalogue_update_signal.h"
 #include "features/auth_onboarding/forgot_password_service.h"
 #include "features/auth_onboarding/login_failure_report.h"
@@ -231,6 +233,19 @@ QHash<QString, Drive> drives()
     d.insert(QStringLiteral("onboarding source"), [](ApiClient c) -> QCoro::Task<void> {
         FunctionsBaseOf base(c);
         co_await OnboardSourceService(c).submit(QStringLiteral("Trade show"));
+    });
+    d.insert(QStringLiteral("zip code check"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await StateZipValidationService(c).checkZipCode(QStringLiteral(" 74103 "));
+    });
+    d.insert(QStringLiteral("home page media flags"), [](ApiClient c) -> QCoro::Task<void> {
+        AuthServiceDeps deps;
+        deps.api = c;
+        co_await AuthService(std::move(deps)).fetchHomepageMediaFlags();
+    });
+    d.insert(QStringLiteral("hover video"), [](ApiClient c) -> QCoro::Task<void> {
+        AuthServiceDeps deps;
+        deps.api = c;
+        co_await AuthService(std::move(deps)).fetchHoverVideo();
     });
     d.insert(QStringLiteral("app status"), [](ApiClient c) -> QCoro::Task<void> {
         FakeClock clock;
