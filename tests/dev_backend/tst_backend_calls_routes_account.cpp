@@ -120,6 +120,15 @@ class TstBackendCallsRoutesAccount : public QObject {
                  m_backend->call("GET", QStringLiteral("reference-data/terms-conditions"), m_tokens["guest"]).json())
                 if (jsonString(entry, "type") == QLatin1String("BUYER"))
                     m_values.insert(QStringLiteral("terms_version"), jsonString(entry, "terms_conditions_version"));
+        } else if (name.startsWith(QLatin1String("seller funding"))) {
+            // The numbers are kept in the vault first; the save names that document.
+            const QString token = jsonToText(
+                m_backend->call("GET", QStringLiteral("user/truevault-access-token"), m_tokens["seller"]).json());
+            const RawReply doc = m_backend->send(
+                "POST", m_backend->baseUrl() + QStringLiteral("/truevault/v2/vaults/seller-vault/documents"),
+                dumpJson(Json{{"document", Json{{"bank_name", "Lexington Trust"}}}}),
+                {{"authorization", "Basic " + (token + u':').toUtf8().toBase64()}});
+            m_values.insert(QStringLiteral("vault_document"), jsonToText(doc.json()["document"].value("id", Json())));
         } else if (name == QLatin1String("e-mail change check")) {
             m_backend->call("POST", QStringLiteral("account/email-change"), m_tokens["buyer"],
                             Json{{"new_email", "buyer.new@mill.example"}});

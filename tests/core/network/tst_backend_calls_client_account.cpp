@@ -16,6 +16,7 @@
 #include "features/app_status/app_status.h"
 #include "features/auth_onboarding/catalogue_service.h"
 #include "features/buyer_settings/buyer_settings_rules.h"
+#include "features/seller_settings/seller_settings.h"
 #include "features/auth_onboarding/auth_service.h"
 #include "features/auth_onboarding/catalogue_update_signal.h"
 #include "features/auth_onboarding/forgot_password_service.h"
@@ -301,6 +302,16 @@ QHash<QString, std::function<Json()>> builders()
     monday.displayName = QStringLiteral("Monday");
     shipment.receivingHours = {monday, ReceivingHoursRow{}};
     b.insert(QStringLiteral("buyer shipping location"), [shipment] { return shipmentSaveBody(shipment); });
+    seller::PaymentsFormModel typed;
+    typed.bankName1 = QStringLiteral("Lexington Trust");
+    typed.routingNo = QStringLiteral("111000025");
+    typed.accountNo = QStringLiteral("000123454321");
+    typed.remittanceEmails = {QStringLiteral("remit@gulf.example"), QStringLiteral("ap@gulf.example")};
+    typed.referenceDocumentId = QStringLiteral("vault-doc-2");
+    typed.pgpmMappingId = 7;
+    b.insert(QStringLiteral("seller funding: new bank details"), [typed] { return achChangedFundingBody(typed); });
+    b.insert(QStringLiteral("seller funding: same bank details"),
+             [typed] { return achUnchangedFundingBody(typed, {QStringLiteral("remit@gulf.example")}); });
     for (const BackendCallRow& row : backendCallTable(QStringLiteral("account")))
         if (row.name.endsWith(kSealedSuffix)) {
             const QString outer = row.name.chopped(kSealedSuffix.size());
