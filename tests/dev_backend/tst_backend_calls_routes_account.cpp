@@ -129,6 +129,18 @@ class TstBackendCallsRoutesAccount : public QObject {
                 dumpJson(Json{{"document", Json{{"bank_name", "Lexington Trust"}}}}),
                 {{"authorization", "Basic " + (token + u':').toUtf8().toBase64()}});
             m_values.insert(QStringLiteral("vault_document"), jsonToText(doc.json()["document"].value("id", Json())));
+        } else if (name == QLatin1String("chat messages")) {
+            // The chat of a claimed order of the buyer that is open.
+            for (const Json& order : m_backend->call("GET", QStringLiteral("buyer/orders"), m_tokens["buyer"]).json()) {
+                if (jsonString(order, "seller_po_number").isEmpty())
+                    continue;
+                const RawReply chat = m_backend->call("POST", QStringLiteral("chat/start-chat"), m_tokens["buyer"],
+                                                      Json{{"reference_id", toStd(jsonString(order, "buyer_po_number"))}});
+                if (chat.status == 200) {
+                    m_values.insert(QStringLiteral("channel_id"), jsonToText(chat.json().value("channel_id", Json())));
+                    break;
+                }
+            }
         } else if (name == QLatin1String("e-mail change check")) {
             m_backend->call("POST", QStringLiteral("account/email-change"), m_tokens["buyer"],
                             Json{{"new_email", "buyer.new@mill.example"}});

@@ -13,9 +13,11 @@
 #include "core/supabase/supabase_session.h"
 #include "features/account/account_service.h"
 #include "features/app_bootup/boot_client_env.h"
+#include "features/app_bootup/sandbox_tenant_keys.h"
 #include "features/app_status/app_status.h"
 #include "features/auth_onboarding/catalogue_service.h"
 #include "features/buyer_settings/buyer_settings_rules.h"
+#include "features/chat/chat_service.h"
 #include "features/seller_settings/seller_settings.h"
 #include "features/auth_onboarding/auth_service.h"
 #include "features/auth_onboarding/catalogue_update_signal.h"
@@ -248,6 +250,18 @@ QHash<QString, Drive> drives()
         deps.api = c;
         co_await AuthService(std::move(deps)).fetchHoverVideo();
     });
+    d.insert(QStringLiteral("chat messages"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await ChatService(c).fetchMessages(QStringLiteral("c-1"));
+    });
+    d.insert(QStringLiteral("sandbox app config"), [](ApiClient c) -> QCoro::Task<void> {
+        // The sandbox's own backend: here the same server.
+        ServiceSettings settings = ServiceConfig::settings();
+        settings.sandboxFunctionsBaseUrl = c.transport.options().baseUrl;
+        settings.sandboxPublishableKey = QStringLiteral("sandbox-key");
+        ServiceConfig::overrideSettings(settings);
+        const auto restore = qScopeGuard([] { ServiceConfig::resetSettings(); });
+        co_await SandboxTenantKeys::defaultAppConfigFetch()(kTenant, QStringLiteral("security-hash"));
+    });
     d.insert(QStringLiteral("app status"), [](ApiClient c) -> QCoro::Task<void> {
         FakeClock clock;
         co_await AppStatusService(c, clock).fetch();
@@ -349,7 +363,8 @@ private slots:
             QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
             return;
         }
-        const QString mismatch = clientCallMismatch(row, drives().value(name), cannedReply(row), {});
+        const QString mismatch =
+            clientCallMismatch(row, drives().value(name), cannedReply(row), {{QStringLiteral("channel_id"), QStringLiteral("c-1")}});
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
