@@ -22,6 +22,7 @@
 #include "features/auth_onboarding/auth_service.h"
 #include "features/auth_onboarding/catalogue_update_signal.h"
 #include "features/auth_onboarding/forgot_password_service.h"
+#include "features/auth_onboarding/reference_data_notifier.h"
 #include "features/auth_onboarding/login_failure_report.h"
 #include "features/notifications/login_catchup.h"
 #include "features/notifications/notification_settings.h"
@@ -207,6 +208,10 @@ QHash<QString, Drive> drives()
     d.insert(QStringLiteral("part number saved"), [](ApiClient c) -> QCoro::Task<void> {
         co_await CatalogueService(c, {}, {}).saveProductTagMapping(1, QStringLiteral("PO-100001"), Json(501),
                                                                    QStringLiteral("A-17"));
+    });
+    d.insert(QStringLiteral("reference data"), [](ApiClient c) -> QCoro::Task<void> {
+        ReferenceDataNotifier holder(c, {});
+        co_await holder.fetch();
     });
     d.insert(QStringLiteral("catalogue versions"), [](ApiClient c) -> QCoro::Task<void> {
         FunctionsBaseOf base(c);
