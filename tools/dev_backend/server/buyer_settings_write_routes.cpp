@@ -120,6 +120,13 @@ Reply saveProfile(Backend& backend, Request& request)
     // The e-mail changes only through its verified change.
     if (email.compare(row->email, Qt::CaseInsensitive) != 0)
         throw validationFailed(QStringLiteral("Use the e-mail change to change your e-mail address."));
+    // The names are the user's own to change.
+    for (const char* key : {"first_name", "last_name"}) {
+        const QString name = jsonToText(body[key]).trimmed();
+        if (name.isEmpty())
+            throw validationFailed(QStringLiteral("%1 is required.").arg(QLatin1String(key)));
+        user[key] = toStd(name);
+    }
     if (body.contains("phone")) {
         static const QRegularExpression digits(QStringLiteral("^[0-9]{10,15}$"));
         const QString phone = jsonToText(body["phone"]).trimmed();
