@@ -141,6 +141,18 @@ class TstBackendCallsRoutesAccount : public QObject {
                     break;
                 }
             }
+        } else if (name == QLatin1String("seller payment supplier")) {
+            // A supplier registered with the payment service first.
+            const QString token = jsonToText(
+                m_backend->call("GET", QStringLiteral("seller/settings/payments/cass-access-token"), m_tokens["seller"]).json());
+            const RawReply supplier = m_backend->send(
+                "POST", m_backend->baseUrl() + QStringLiteral("/cass/v1/master-data"),
+                dumpJson(Json{{"masterDataType", "Supplier"},
+                              {"uniqueIdentifier", "seller-of-the-test"},
+                              {"disbursementRoutingNumber", "111000025"},
+                              {"disbursementAccountNumber", "000123454321"}}),
+                {{"authorization", "Bearer " + token.toUtf8()}});
+            m_values.insert(QStringLiteral("supplier_id"), jsonString(supplier.json(), "uniqueIdentifier"));
         } else if (name == QLatin1String("e-mail change check")) {
             m_backend->call("POST", QStringLiteral("account/email-change"), m_tokens["buyer"],
                             Json{{"new_email", "buyer.new@mill.example"}});

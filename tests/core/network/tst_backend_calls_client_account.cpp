@@ -6,6 +6,7 @@
 #include "core/encryption/crypto_routines.h"
 #include "core/network/service_config.h"
 #include "core/services/supabase_auth_gateway.h"
+#include "core/services/cass_service.h"
 #include "core/services/state_zip_validation_service.h"
 #include "core/services/user_lookup_service.h"
 #include "core/storage/preferences.h"
@@ -266,6 +267,9 @@ QHash<QString, Drive> drives()
         ServiceConfig::overrideSettings(settings);
         const auto restore = qScopeGuard([] { ServiceConfig::resetSettings(); });
         co_await SandboxTenantKeys::defaultAppConfigFetch()(kTenant, QStringLiteral("security-hash"));
+    });
+    d.insert(QStringLiteral("seller payment supplier"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await CassService::saveSupplier(c, QStringLiteral("SUP-1"));
     });
     d.insert(QStringLiteral("app status"), [](ApiClient c) -> QCoro::Task<void> {
         FakeClock clock;
