@@ -132,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(refused.status, 403);
         QCOMPARE(textOf(refused.json(), "error_code"), QStringLiteral("banned"));
         // The buyer still reads it; the seller still posts.
-        QCOMPARE(m_backend->call("GET", "chat/messages/" + channel, m_buyer).status, 200);
+        QCOMPARE(m_backend->call("GET", "chat/messages/" + channel + "?limit=50", m_buyer).status, 200);
         QCOMPARE(m_backend->call("POST", QStringLiteral("chat/send-message"), m_seller, send).status, 200);
     }
 };

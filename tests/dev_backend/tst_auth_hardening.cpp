@@ -113,7 +113,7 @@ class TstAuthHardening : public QObject {
     RawReply gatewayLogin(BackendProcess& backend, const QString& email, const QString& password)
     {
         return backend.send("POST", backend.functionUrl(QStringLiteral("auth/login")),
-                            sealed(Json{{"email", toStd(email)}, {"password", toStd(password)}},
+                            sealed(Json{{"email", toStd(email)}, {"password", toStd(password)}, {"is_manual_login", true}},
                                    &backend == m_throttled.get() ? &m_throttledEntity : &m_entity),
                             {{"apikey", apiKey(backend)}, {"x-tenant-id", "ferrolyn"}});
     }
@@ -394,7 +394,8 @@ private slots:
         socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(m_backend->baseUrl()).port()));
         QVERIFY(socket.waitForConnected(5000));
         const QByteArray key = apiKey(*m_backend);
-        const QByteArray body = "{\"reason\":\"chunked\",\"pad\":\"" + QByteArray(300000, 'a') + "\"}";
+        const QByteArray body =
+            "{\"is_manual_login\":false,\"error\":{\"name\":\"chunked\",\"pad\":\"" + QByteArray(300000, 'a') + "\"}}";
         QByteArray chunked;
         for (qsizetype at = 0; at < body.size(); at += 100000) {
             const QByteArray piece = body.mid(at, 100000);
@@ -404,7 +405,7 @@ private slots:
         socket.write("POST /functions/v1/auth/login-failures HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + key
                      + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked);
         QCOMPARE(statusOfReply(socket, 10000), 200);
-        socket.write("GET /functions/v1/reference-data/app-status HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + key + "\r\n\r\n");
+        socket.write("GET /functions/v1/reference-data/app-status?tenant=ferrolyn HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + key + "\r\n\r\n");
         QCOMPARE(statusOfReply(socket, 10000), 200);
     }
 
@@ -425,7 +426,7 @@ private slots:
             connect(signIns.back(), &QNetworkReply::finished, this, [&signedIn] { ++signedIn; });
         }
         QTest::qWait(50);
-        QNetworkRequest cheap{QUrl(m_backend->functionUrl(QStringLiteral("reference-data/app-status")))};
+        QNetworkRequest cheap{QUrl(m_backend->functionUrl(QStringLiteral("reference-data/app-status?tenant=ferrolyn")))};
         cheap.setRawHeader("apikey", apiKey(*m_backend));
         QNetworkReply* quick = network.get(cheap);
         connect(quick, &QNetworkReply::finished, this, [&] { signedInBeforeQuick = signedIn; });

@@ -159,11 +159,13 @@ private Q_SLOTS:
             QCOMPARE(model().company.companyType, QStringLiteral("Mill"));
     }
 
-    void theProfileRefusesAnEmailChangeButTakesThePhone()
+    void theProfileRefusesAnEmailChangeButTakesThePhoneAndTheNames()
     {
-        const Json user{{"first_name", "Bea"}, {"last_name", "Bulk"}, {"email_id", toStd(kSettingsBuyerEmail)}, {"phone", "3175550100"}};
+        const Json user{{"first_name", "Beatrix"}, {"last_name", "Bulk-Hale"}, {"email_id", toStd(kSettingsBuyerEmail)}, {"phone", "3175550100"}};
         QCOMPARE(call("POST", QStringLiteral("buyer/settings/profile"), user).status, 200);
         QCOMPARE(model().user.phone, QStringLiteral("3175550100"));
+        QCOMPARE(model().user.firstName, QStringLiteral("Beatrix"));
+        QCOMPARE(model().user.lastName, QStringLiteral("Bulk-Hale"));
         Json other = user;
         other["email_id"] = "someone@else.test";
         QCOMPARE(call("POST", QStringLiteral("buyer/settings/profile"), other).status, 422);

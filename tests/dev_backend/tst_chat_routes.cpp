@@ -131,7 +131,7 @@ private Q_SLOTS:
             system = system || textOf(m, "content_type") == "system";
         }
         QVERIFY(moderator && system);
-        QCOMPARE(call("GET", "chat/messages/" + channel, m_buyer).json().size(), size_t(50));
+        QCOMPARE(call("GET", "chat/messages/" + channel + "?limit=50", m_buyer).json().size(), size_t(50));
     }
 
     void readOnlyChannelRefusesMessages()
@@ -169,7 +169,7 @@ private Q_SLOTS:
                                    Json{{"channel_id", toStd(channel)}, {"file_path", toStd(path)}, {"file_name", "Mill sheet.pdf"},
                                         {"file_size", 8}, {"mime_type", "application/pdf"}});
         QCOMPARE(sent.status, 200);
-        const Json list = call("GET", "chat/messages/" + channel, m_seller).json();
+        const Json list = call("GET", "chat/messages/" + channel + "?limit=50", m_seller).json();
         QCOMPARE(textOf(list.back(), "id"), textOf(sent.json(), "id"));
         QCOMPARE(textOf(list.back(), "file_name"), QStringLiteral("Mill sheet.pdf"));
         QCOMPARE(list.back().value("attachment_size_bytes", 0), 8);

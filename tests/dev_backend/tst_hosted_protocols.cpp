@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(jsonString((*beat)["payload"], "status"), QStringLiteral("ok"));
         QCOMPARE(jsonString(*beat, "topic"), QStringLiteral("phoenix"));
 
-        QCOMPARE(m_backend->call("POST", QStringLiteral("user/company/product-tags"), buyer.access, Json{{"cart_items", Json::array()}}).status, 200);
+        QCOMPARE(m_backend->call("POST", QStringLiteral("user/company/product-tags"), buyer.access, Json{{"po_number", "PO-1"}, {"cart_items", Json::array()}}).status, 200);
         QVERIFY(socket.waitFor([](const Json& m) {
             return jsonString(m, "event") == QLatin1String("broadcast")
                    && jsonString(m["payload"], "event") == QLatin1String("updateProductTag");

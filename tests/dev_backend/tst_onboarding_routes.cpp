@@ -41,7 +41,8 @@ class TstOnboardingRoutes : public QObject {
 
     RawReply login(const QString& email, const QByteArray& tenant)
     {
-        const Json credentials{{"email", toStd(email)}, {"password", "Steel!2026x"}, {"device_id", "d-1"}};
+        const Json credentials{{"email", toStd(email)}, {"password", "Steel!2026x"}, {"device_id", "d-1"},
+                               {"is_manual_login", true}};
         return m_backend->send(
             "POST", m_backend->functionUrl(QStringLiteral("auth/login")),
             dumpJson(CredentialCipher::envelope(CredentialCipher::sealWithNonce(credentials, m_entity.decryption_key))),

@@ -136,7 +136,7 @@ private slots:
         const RawReply reply = m_backend->send("POST", m_backend->baseUrl() + QStringLiteral("/__dev/faults"),
                                                R"({"path":"/functions/v1/reference-data"})");
         QCOMPARE(reply.status, 404);
-        QCOMPARE(m_backend->send("GET", m_backend->functionUrl(QStringLiteral("reference-data/app-status")), {},
+        QCOMPARE(m_backend->send("GET", m_backend->functionUrl(QStringLiteral("reference-data/app-status?tenant=ferrolyn")), {},
                                  {{"apikey", m_backend->publishableKey().toUtf8()}})
                      .status,
                  200);

@@ -218,7 +218,8 @@ private Q_SLOTS:
         QVERIFY(tab);
         tab->apNameFocus()->requestFocus();
         QTest::keyClicks(tab->apNameField()->editor(), QStringLiteral("I"));
-        const Json body{{"company_type", "Mill"},
+        const Json body{{"company_name", toStd(container().read(buyerSettingsProvider).state().model.company.companyName)},
+                        {"company_type", "Mill"},
                         {"company_address", {{"line1", "900 Commerce Dr"}, {"line2", "Suite 4"}, {"city", "Indianapolis"},
                                              {"state_id", 15}, {"zip", "46204"}}},
                         {"company_w9_pdf_name", nullptr}, {"company_w9_pdf_url", nullptr},

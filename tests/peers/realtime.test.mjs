@@ -91,7 +91,7 @@ for (const kind of peers) {
       try {
         const joined = await peer.join(userTopic(buyer.session.access_token), buyer.session.access_token);
         assert.equal(joined.status, 'joined');
-        const { error } = await buyer.client.functions.invoke('user/company/product-tags', { body: { cart_items: [] } });
+        const { error } = await buyer.client.functions.invoke('user/company/product-tags', { body: { po_number: 'PO-1', cart_items: [] } });
         assert.equal(error, null);
         await waitFor(() => peer.events.some((m) => m.event === 'updateProductTag'), 5000, 'the broadcast');
         // Many heartbeat intervals, past the server's timeout: a missing reply

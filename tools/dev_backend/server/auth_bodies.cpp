@@ -17,4 +17,15 @@ Json openBody(const Request& request, const TenantKeys& keys, bool sealedOnly)
     }
 }
 
+Json openSealedPayload(const Request& request, const TenantKeys& keys, std::initializer_list<const char*> required)
+{
+    const Json payload = openBody(request, keys, true);
+    requireKeys(payload, required);
+    requireKeys(payload, {"nonce", "ts"});
+    if (!payload["nonce"].is_string() || !payload["ts"].is_number_integer())
+        throw HttpError(400, QStringLiteral("validation_failed"),
+                        QStringLiteral("\"nonce\" is a text and \"ts\" a number of milliseconds."));
+    return payload;
+}
+
 } // namespace ferrolyn::devbackend

@@ -11,4 +11,8 @@ namespace ferrolyn::devbackend {
 // the body is plain.
 Json openBody(const Request& request, const TenantKeys& keys, bool sealedOnly = false);
 
+// A sealed body's payload with its "nonce" (text) and "ts" (milliseconds) and
+// each of `keys`; a 400 naming the first one it lacks.
+Json openSealedPayload(const Request& request, const TenantKeys& keys, std::initializer_list<const char*> required);
+
 } // namespace ferrolyn::devbackend

@@ -141,7 +141,9 @@ void addGatewayRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
     Backend* b = &backend;
     router.add("POST", QStringLiteral("/functions/v1/auth/login"), [b, throttle](Request& request) {
         b->requirePublishableKey(request);
-        const Json body = openBody(request, b->keys(), true);
+        const Json body = openSealedPayload(request, b->keys(), {"email", "password", "is_manual_login"});
+        if (!body["is_manual_login"].is_boolean())
+            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"is_manual_login\" is true or false."));
         const QString email = requiredText(body, "email");
         const QString password = jsonString(body, "password");
         const QString tenant = QString::fromUtf8(request.header("x-tenant-id"));
@@ -167,7 +169,12 @@ void addGatewayRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
     router.add("POST", QStringLiteral("/functions/v1/auth/signup"), [b](Request& request) {
         b->requirePublishableKey(request);
         const QString tenant = signupTenant(request);
-        const Json body = openBody(request, b->keys(), true);
+        const Json body =
+            openSealedPayload(request, b->keys(),
+                              {"email", "password", "first_name", "last_name", "user_type", "company_name", "zip_code",
+                               "client_company", "device_id", "terms_id", "terms_version"});
+        if (!body["terms_id"].is_number_integer())
+            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"terms_id\" is a number."));
         const QString email = requiredText(body, "email");
         if (!looksLikeEmail(email))
             throw HttpError(422, QStringLiteral("invalid_email"), QStringLiteral("The e-mail address is not valid."));
@@ -232,8 +239,7 @@ void addGatewayRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
 
     router.add("POST", QStringLiteral("/functions/v1/auth/logout"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
-        const auto body = tryParseJson(request.body).value_or(Json::object());
-        b->store().record(QStringLiteral("logout"), caller.userId, body.is_object() ? body : Json::object());
+        b->store().record(QStringLiteral("logout"), caller.userId, parseJsonObject(request));
         return Reply::json(Json{{"success", true}});
     });
 
@@ -242,13 +248,17 @@ void addGatewayRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
         if (!caller)
             b->requirePublishableKey(request);
         const Json body = parseJsonObject(request);
+        requireKeys(body, {"is_manual_login", "error"});
+        if (!body["is_manual_login"].is_boolean() || !body["error"].is_object())
+            throw HttpError(400, QStringLiteral("validation_failed"),
+                            QStringLiteral("\"is_manual_login\" is true or false and \"error\" an object."));
         b->store().record(QStringLiteral("login-failure-report"), caller ? caller->userId : 0, body);
         return Reply::json(Json{{"success", true}});
     });
 
     router.add("POST", QStringLiteral("/functions/v1/auth/password-reset"), [b, throttle](Request& request) {
         b->requirePublishableKey(request);
-        const Json body = openBody(request, b->keys());
+        const Json body = parseJsonObject(request);
         const QString email = requiredText(body, "email");
         // The same replies whether or not the account exists.
         throttle->checkCodeRequest(email);
@@ -264,7 +274,7 @@ void addGatewayRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
 
     router.add("POST", QStringLiteral("/functions/v1/auth/password-reset/verification"), [b, throttle](Request& request) {
         b->requirePublishableKey(request);
-        const Json body = openBody(request, b->keys(), true);
+        const Json body = openSealedPayload(request, b->keys(), {"email", "otp"});
         const QString email = requiredText(body, "email");
         const QString otp = requiredText(body, "otp");
         const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -281,7 +291,7 @@ void addGatewayRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
             b->store().subjectForCode(QStringLiteral("reset-token"), sha256Hex(request.bearer()), now);
         if (request.bearer().isEmpty() || !email)
             throw HttpError(401, QStringLiteral("invalid_reset_token"), QStringLiteral("The reset token is not valid."));
-        const Json body = openBody(request, b->keys(), true);
+        const Json body = openSealedPayload(request, b->keys(), {"new_password"});
         const QString password = jsonString(body, "new_password");
         checkPassword(password);
         const auto row = b->store().userByEmail(*email);
@@ -300,7 +310,7 @@ void addAccountRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
     Backend* b = &backend;
     auto requestCode = [b, throttle](Request& request) {
         const Caller caller = b->sessions().require(request);
-        const Json body = openBody(request, b->keys());
+        const Json body = parseJsonObject(request);
         const QString newEmail = requiredText(body, "new_email");
         if (!looksLikeEmail(newEmail))
             throw HttpError(422, QStringLiteral("invalid_email"), QStringLiteral("The e-mail address is not valid."));
@@ -319,7 +329,7 @@ void addAccountRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
 
     router.add("POST", QStringLiteral("/functions/v1/account/email-change/verification"), [b, throttle](Request& request) {
         const Caller caller = b->sessions().require(request);
-        const Json body = openBody(request, b->keys(), true);
+        const Json body = openSealedPayload(request, b->keys(), {"new_email", "otp"});
         const QString newEmail = requiredText(body, "new_email");
         const QString otp = requiredText(body, "otp");
         const QString purpose = QStringLiteral("email-change:") + QString::number(caller.userId);
@@ -335,7 +345,8 @@ void addAccountRoutes(Router& router, Backend& backend, const std::shared_ptr<Au
 
     router.add("POST", QStringLiteral("/functions/v1/account/password"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
-        const Json body = openBody(request, b->keys(), true);
+        const Json body =
+            openSealedPayload(request, b->keys(), {"current_password", "new_password", "confirm_password"});
         const QString current = jsonString(body, "current_password");
         const QString next = jsonString(body, "new_password");
         if (next != jsonString(body, "confirm_password"))

@@ -175,14 +175,15 @@ Json hoursOf(const Json& rows)
     for (const Json& row : rows) {
         if (!row.is_object())
             throw validationFailed(QStringLiteral("Each receiving hours row must be an object."));
-        const Json available = row.value("is_user_available", Json(1));
+        requireKeys(row, {"day", "from", "to", "is_user_available", "display_name"});
+        const Json available = row["is_user_available"];
         if (!available.is_number_integer() || (available != Json(0) && available != Json(1)))
             throw validationFailed(QStringLiteral("is_user_available must be 1 or 0."));
         out.push_back(Json{{"id", row.contains("id") ? row["id"] : Json(toStd(QUuid::createUuid().toString(QUuid::WithoutBraces)))},
                            {"day", textOrNull(row, "day")},
                            {"display_name", textOrNull(row, "display_name")},
-                           {"from", jsonToText(row.value("from", Json("7")))},
-                           {"to", jsonToText(row.value("to", Json("16")))},
+                           {"from", jsonToText(row["from"])},
+                           {"to", jsonToText(row["to"])},
                            {"is_user_available", available}});
     }
     return out;
@@ -190,6 +191,9 @@ Json hoursOf(const Json& rows)
 
 Json locationOf(const Json& body, const Caller& caller)
 {
+    requireKeys(body, {"address_nickname", "delivery_address", "delivery_appt_required", "delivery_contact_first_name",
+                       "delivery_contact_last_name", "delivery_phone", "delivery_email_id", "shipping_docs_to", "is_default",
+                       "user_delivery_receiving_availability_details"});
     const Json address = body.value("delivery_address", Json());
     if (!address.is_object())
         throw validationFailed(QStringLiteral("delivery_address must be an object."));

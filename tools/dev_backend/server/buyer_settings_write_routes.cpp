@@ -63,6 +63,8 @@ Reply saveCompany(Backend& backend, Request& request)
 {
     const Caller caller = requireSettingsBuyer(backend, request);
     const Json body = parseJsonObject(request);
+    requireKeys(body, {"company_name", "company_type", "company_address", "company_w9_pdf_name", "company_w9_pdf_url",
+                       "ap_contact_name", "ap_email_id", "send_invoices_to", "send_remittances_to"});
     const QString type = jsonToText(body.value("company_type", Json(""))).trimmed();
     if (!companyTypes().contains(type))
         throw validationFailed(QStringLiteral("Company type is required"));
@@ -109,6 +111,7 @@ Reply saveProfile(Backend& backend, Request& request)
 {
     const Caller caller = requireSettingsBuyer(backend, request);
     const Json body = parseJsonObject(request);
+    requireKeys(body, {"first_name", "last_name", "email_id"});
     std::optional<UserRow> row = backend.store().userById(caller.userId);
     if (!row)
         throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("User not found."));
@@ -117,6 +120,13 @@ Reply saveProfile(Backend& backend, Request& request)
     // The e-mail changes only through its verified change.
     if (email.compare(row->email, Qt::CaseInsensitive) != 0)
         throw validationFailed(QStringLiteral("Use the e-mail change to change your e-mail address."));
+    // The names are the user's own to change.
+    for (const char* key : {"first_name", "last_name"}) {
+        const QString name = jsonToText(body[key]).trimmed();
+        if (name.isEmpty())
+            throw validationFailed(QStringLiteral("%1 is required.").arg(QLatin1String(key)));
+        user[key] = toStd(name);
+    }
     if (body.contains("phone")) {
         static const QRegularExpression digits(QStringLiteral("^[0-9]{10,15}$"));
         const QString phone = jsonToText(body["phone"]).trimmed();

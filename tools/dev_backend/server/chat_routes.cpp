@@ -27,7 +27,6 @@ namespace chat_routes_detail {
 constexpr qint64 kMaxAttachmentBytes = 8LL * 1024 * 1024;
 constexpr int kMaxTextChars = 10000;
 constexpr int kUploadLinkSeconds = 900;
-constexpr int kDefaultLimit = 50;
 constexpr int kMaxLimit = 200;
 
 struct Context {
@@ -218,7 +217,7 @@ Reply messages(Context& ctx, Request& request)
     bool ok = false;
     int limit = request.query.queryItemValue(QStringLiteral("limit")).toInt(&ok);
     if (!ok || limit <= 0)
-        limit = kDefaultLimit;
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"limit\" is a positive number."));
     limit = std::min(limit, kMaxLimit);
     Json out = Json::array();
     for (const ChatMessageRow& m : ctx.chats->latest(access.channel.id, limit))

@@ -22,6 +22,15 @@ namespace ferrolyn::devbackend {
 
 namespace {
 
+// The query's "tenant": the configuration and status are a tenant's own.
+QString requiredTenantQuery(const Request& request)
+{
+    const QString tenant = request.query.queryItemValue(QStringLiteral("tenant")).trimmed();
+    if (tenant.isEmpty())
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"tenant\" is required."));
+    return tenant;
+}
+
 Json wrapped(const Json& data)
 {
     return Json{{"data", data}};
@@ -65,18 +74,12 @@ void requireOwnRows(Backend& backend, const QString& table, const QStringList& i
 void addReferenceRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
-    auto publicJson = [b](Json (*make)()) {
-        return [b, make](Request& request) {
-            b->requirePublishableKey(request);
-            return Reply::json(make());
-        };
-    };
     // The build's client id picks the variant: the customer firms with rules of
     // their own share the demo tenant's data; the flags follow the backend's settings.
     router.add("GET", kFunctionsPath + QStringLiteral("reference-data/app-config"), [b](Request& request) {
         b->requirePublishableKey(request);
         Json config = appConfig();
-        const QString client = request.query.queryItemValue(QStringLiteral("tenant"));
+        const QString client = requiredTenantQuery(request);
         static const QStringList variants = {QStringLiteral("mardex"), QStringLiteral("zdx"), QStringLiteral("duvanel"),
                                              QStringLiteral("kestrom")};
         if (variants.contains(client))
@@ -85,7 +88,11 @@ void addReferenceRoutes(Router& router, Backend& backend)
         config["admin_sandbox_from_env"] = b->settings().adminSandboxFromEnv;
         return Reply::json(config);
     });
-    router.add("GET", kFunctionsPath + QStringLiteral("reference-data/app-status"), publicJson(&appStatus));
+    router.add("GET", kFunctionsPath + QStringLiteral("reference-data/app-status"), [b](Request& request) {
+        b->requirePublishableKey(request);
+        requiredTenantQuery(request);
+        return Reply::json(appStatus());
+    });
 
     router.add("GET", kFunctionsPath + QStringLiteral("reference-data"), [b](Request& request) {
         const Caller caller = b->sessions().require(request);
@@ -169,18 +176,11 @@ Json mergedProductTags(Backend& backend, const Caller& caller, const Json& save)
         else
             mapping[toStd(id)] = toStd(jsonToText(tag).trimmed());
     };
-    const Json items = save.is_object() ? save.value("cart_items", Json()) : save;
-    if (items.is_array()) {
-        for (const Json& item : items) {
-            if (!item.is_object())
-                throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Each tag is an object."));
-            put(item.value("product_id", Json()), item.value("product_tag", Json()));
-        }
-    } else if (save.is_object()) {
-        for (auto it = save.begin(); it != save.end(); ++it) {
-            if (it.key() != "po_number")
-                put(Json(it.key()), it.value());
-        }
+    for (const Json& item : save.at("cart_items")) {
+        if (!item.is_object())
+            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Each tag is an object."));
+        requireKeys(item, {"line_id", "product_id", "product_tag"});
+        put(item["product_id"], item["product_tag"]);
     }
     return mapping;
 }
@@ -198,9 +198,11 @@ void addTagRoutes(Router& router, Backend& backend)
     });
     router.add("POST", path, [b](Request& request) {
         const Caller caller = b->sessions().require(request);
-        const Json body = parseJsonBody(request);
-        if (!body.is_object() && !body.is_array())
-            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Tags must be an object or a list."));
+        const Json body = parseJsonObject(request);
+        requiredText(body, "po_number");
+        requireKeys(body, {"cart_items"});
+        if (!body["cart_items"].is_array())
+            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"cart_items\" is a list of lines."));
         const Json merged = mergedProductTags(*b, caller, body);
         b->store().setProductTags(caller.userId, merged);
         b->realtime().broadcast(personalTopic("user:", caller), QStringLiteral("updateProductTag"), merged);

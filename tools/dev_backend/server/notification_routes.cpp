@@ -65,9 +65,9 @@ Json validatedSettings(const Json& body)
         Json channels = Json::object();
         for (const char* channel : {"email", "text", "pusher"}) {
             const auto value = it.value().find(channel);
-            if (value != it.value().end() && !value->is_boolean())
+            if (value == it.value().end() || !value->is_boolean())
                 throw validationFailed(QStringLiteral("\"%1\".%2 must be true or false.").arg(fromStd(it.key()), channel));
-            const bool on = value != it.value().end() && value->get<bool>();
+            const bool on = value->get<bool>();
             const std::string required = std::string("is_") + channel + "_required";
             if (!on && event->value(required, 0) == 1)
                 throw validationFailed(QStringLiteral("\"%1\" cannot be switched off for %2.").arg(channel, fromStd(it.key())));

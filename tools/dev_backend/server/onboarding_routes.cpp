@@ -111,6 +111,9 @@ void addOnboardingRoutes(Router& router, Backend& backend)
     // Approved when the account exists and this device was approved for it.
     router.add("GET", kFunctionsPath + QStringLiteral("user/device-id-approval"), [b](Request& request) {
         b->requirePublishableKey(request);
+        for (const QString& key : {QStringLiteral("email"), QStringLiteral("device-id")})
+            if (!request.query.hasQueryItem(key))
+                throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"%1\" is required.").arg(key));
         const QString email = request.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded).trimmed();
         const QString device = request.query.queryItemValue(QStringLiteral("device-id"), QUrl::FullyDecoded).trimmed();
         bool approved = false;

@@ -334,9 +334,11 @@ Reply savePayments(Backend& backend, Request& request)
 {
     const Caller caller = requireSettingsSeller(backend, request);
     const Json body = parseJsonObject(request);
+    requireKeys(body, {"funding_settings", "remittance_email"});
     const Json funding = body.value("funding_settings", Json());
     if (!funding.is_object())
         throw validationFailed(QStringLiteral("funding_settings must be an object."));
+    requireKeys(funding, {"bank_name", "routing_number", "account_number", "reference_document_id", "pgpm_mapping_id"});
     static const QRegularExpression masked(QStringLiteral("^x+[0-9]{4}$"));
     const QString bank = textOf(funding, "bank_name").trimmed();
     const QString routing = textOf(funding, "routing_number");
@@ -362,7 +364,7 @@ Reply savePayments(Backend& backend, Request& request)
                                         {"routing_number", toStd(routing)},
                                         {"account_number", toStd(account)},
                                         {"reference_document_id", toStd(documentId)},
-                                        {"pgpm_mapping_id", funding.value("pgpm_mapping_id", Json(nullptr))}};
+                                        {"pgpm_mapping_id", funding["pgpm_mapping_id"]}};
     payments["remittance_email"] = toStd(remittance);
     doc["payments"] = payments;
     setStoredDocument(backend, caller, doc);
