@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_input_formatters.h"
 #include "ui/desktop/admin/frame/admin_display.h"
@@ -509,7 +510,6 @@ void registerCompaniesScreens(ScreenRegistry& screens)
     screens.registerScreen(QStringLiteral("admin-user-pending-companies"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
-                               QPointer<AppRouter> router = &context.router;
                                const AdminService& service = container.read(adminServiceProvider);
                                ProviderContainer* c = &container;
                                auto* body = new CompaniesScreen(
@@ -522,10 +522,7 @@ void registerCompaniesScreens(ScreenRegistry& screens)
                                        if (auto* companies = qobject_cast<CompaniesScreen*>(context))
                                            companies->openSpread(company);
                                    });
-                               return new AdminShell(container, match.path, body, [router](const QString& location) {
-                                   if (router)
-                                       router->go(location);
-                               });
+                               return adminShellPage(match, context, body);
                            });
 }
 

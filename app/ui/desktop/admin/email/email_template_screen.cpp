@@ -10,6 +10,7 @@
 #include "core/theme/app_tokens.h"
 #include "features/admin/email/email_template_html_validator.h"
 #include "features/admin/email/email_template_variables.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_shell.h"
 #include "ui/desktop/admin/email/email_template_preview.h"
@@ -1770,11 +1771,7 @@ void registerEmailTemplateScreens(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-email-template"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
         ProviderContainer& container = *context.container;
-        QPointer<AppRouter> router = &context.router;
-        return new AdminShell(container, match.path, new EmailTemplateScreen(container), [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        return adminShellPage(match, context, new EmailTemplateScreen(container));
     });
 }
 

@@ -9,13 +9,18 @@
 
 namespace ferrolyn {
 
-QWidget* adminShellPage(const RouteMatch& match, const ScreenContext& context, QWidget* body)
+std::function<void(const QString&)> adminNavigate(const ScreenContext& context)
 {
     QPointer<AppRouter> router = &context.router;
-    return new AdminShell(*context.container, match.path, body, [router](const QString& location) {
+    return [router](const QString& location) {
         if (router)
             router->go(location);
-    });
+    };
+}
+
+QWidget* adminShellPage(const RouteMatch& match, const ScreenContext& context, QWidget* body)
+{
+    return new AdminShell(*context.container, match.path, body, adminNavigate(context));
 }
 
 QCoro::Task<bool> confirmAdminContinue(QWidget* context)

@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace ferrolyn {
@@ -14,6 +16,8 @@ namespace ferrolyn {
 struct RouteMatch;
 struct ScreenContext;
 
+// Goes to a location through the context's router while that router lives.
+std::function<void(const QString&)> adminNavigate(const ScreenContext& context);
 // `body` inside the admin shell at the matched route, navigating through the router.
 QWidget* adminShellPage(const RouteMatch& match, const ScreenContext& context, QWidget* body);
 

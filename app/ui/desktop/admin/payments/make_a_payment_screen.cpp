@@ -10,6 +10,7 @@
 #include "features/admin/frame/admin_service.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_field.h"
@@ -696,7 +697,7 @@ void registerMakeAPaymentScreen(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-pay-make-a-payment"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-                               return adminPaymentsShell(match, context, new MakeAPaymentScreen(*context.container));
+                               return adminShellPage(match, context, new MakeAPaymentScreen(*context.container));
                            });
 }
 

@@ -4,6 +4,7 @@
 #include "ui/desktop/admin/users/admin_company_suggestions.h"
 #include "ui/desktop/admin/users/admin_spread_dialog.h"
 
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_environment_tabs.h"
 #include "ui/desktop/admin/users/admin_pre_approved_screen.h"
 #include "ui/desktop/admin/users/admin_email_verification_screen.h"
@@ -391,15 +392,11 @@ void registerAdminGridScreens(ScreenRegistry& screens)
     screens.registerScreen(QStringLiteral("admin-user-list"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
-                               QPointer<AppRouter> router = &context.router;
                                // SANDBOX / PROD for a super admin of a tenant with the external API.
                                auto* body = new AdminEnvironmentBody(
                                    container, AdminEnvironmentScreen::listUsers,
                                    [&container](AdminService& service) -> QWidget* { return new AdminUsersGridView(container, service); });
-                               return new AdminShell(container, match.path, body, [router](const QString& location) {
-                                   if (router)
-                                       router->go(location);
-                               });
+                               return adminShellPage(match, context, body);
                            });
 }
 

@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "features/hover_video/hover_video_player_controller.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_environment_tabs.h"
 #include "ui/desktop/admin/frame/admin_grid.h"
@@ -825,11 +826,7 @@ void registerAdminVideoScreens(ScreenRegistry& screens)
     const auto screen = [](AdminVideoPage page) {
         return [page](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
             ProviderContainer& container = *context.container;
-            QPointer<AppRouter> router = &context.router;
-            return new AdminShell(container, match.path, createAdminVideoPageBody(container, page), [router](const QString& location) {
-                if (router)
-                    router->go(location);
-            });
+            return adminShellPage(match, context, createAdminVideoPageBody(container, page));
         };
     };
     screens.registerScreen(QStringLiteral("admin-video-library-manage"), screen(AdminVideoPage::manage));
