@@ -52,6 +52,11 @@ private:
 // Before a screen's list holder goes: its row widgets stop following the grid.
 void releaseAdminGridRowWidgets(AdminDataGrid* grid, QObject* screen);
 
+// Ticks or unticks each of `ids` in `ticked`, where each id stands once.
+void setAdminRowsTicked(QStringList& ticked, const QStringList& ids, bool on);
+// True when `shown` has ids and each is ticked.
+bool allAdminRowsTicked(const QStringList& ticked, const QStringList& shown);
+
 // Loads the whole list into `local` (a failure shows the grid's error text);
 // only the newest load of `owner` is shown. `beforeShow` sees the rows first.
 template <typename T, typename Owner>
@@ -146,6 +151,8 @@ signals:
 private:
     void setBusy(bool busy);
     void refreshToolbar();
+    // The PO numbers of the page shown.
+    QStringList shownOrders() const;
 
     const BnplCloseOrderService& m_service;
     bool m_bulk;
@@ -222,6 +229,8 @@ signals:
 
 private:
     void refreshToolbar();
+    // The address ids of the page shown.
+    QStringList shownIds() const;
 
     const AdminService& m_service;
     std::function<QString(qint64)> m_stateCode;

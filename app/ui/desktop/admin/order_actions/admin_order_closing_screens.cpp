@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 
@@ -147,6 +148,21 @@ void releaseAdminGridRowWidgets(AdminDataGrid* grid, QObject* screen)
     QObject::disconnect(model, nullptr, screen, nullptr);
     for (auto* helper : grid->findChildren<AdminGridRowWidgets*>(Qt::FindDirectChildrenOnly))
         delete helper;
+}
+
+void setAdminRowsTicked(QStringList& ticked, const QStringList& ids, bool on)
+{
+    for (const QString& id : ids) {
+        if (on && !ticked.contains(id))
+            ticked << id;
+        if (!on)
+            ticked.removeAll(id);
+    }
+}
+
+bool allAdminRowsTicked(const QStringList& ticked, const QStringList& shown)
+{
+    return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [&ticked](const QString& id) { return ticked.contains(id); });
 }
 
 QString orderActionOutcomeTitle(const OrderActionOutcome& outcome, const QString& done, const QString& refused)
@@ -355,12 +371,7 @@ CloseOrderAndReplenishScreen::CloseOrderAndReplenishScreen(const BnplCloseOrderS
         });
         connect(m_selectShown, &QCheckBox::clicked, this, [this](bool on) {
             // Acts on the rows on screen only.
-            for (const auto& row : m_local->page().items) {
-                if (on && !m_selected.contains(row.poNumber))
-                    m_selected << row.poNumber;
-                if (!on)
-                    m_selected.removeAll(row.poNumber);
-            }
+            setAdminRowsTicked(m_selected, shownOrders(), on);
             m_boxes->rebuild();
             refreshToolbar();
         });
@@ -381,12 +392,18 @@ QWidget* CloseOrderAndReplenishScreen::bulkButton() const
     return m_bulkHost ? m_bulkHost->findChild<AdminDialogButton*>() : nullptr;
 }
 
+QStringList CloseOrderAndReplenishScreen::shownOrders() const
+{
+    QStringList pos;
+    if (m_local)
+        for (const BnplCloseOrderRow& row : m_local->page().items)
+            pos << row.poNumber;
+    return pos;
+}
+
 void CloseOrderAndReplenishScreen::setSelected(const QString& po, bool on)
 {
-    if (on && !m_selected.contains(po))
-        m_selected << po;
-    if (!on)
-        m_selected.removeAll(po);
+    setAdminRowsTicked(m_selected, {po}, on);
     if (m_boxes)
         m_boxes->rebuild();
     refreshToolbar();
@@ -396,12 +413,9 @@ void CloseOrderAndReplenishScreen::refreshToolbar()
 {
     if (!m_bulk)
         return;
-    const auto& items = m_local ? m_local->page().items : std::vector<BnplCloseOrderRow>{};
-    bool allShown = !items.empty();
-    for (const auto& row : items)
-        allShown = allShown && m_selected.contains(row.poNumber);
-    m_selectShown->setChecked(allShown);
-    m_selectShown->setEnabled(!items.empty());
+    const QStringList shown = shownOrders();
+    m_selectShown->setChecked(allAdminRowsTicked(m_selected, shown));
+    m_selectShown->setEnabled(!shown.isEmpty());
     delete bulkButton();
     if (!m_selected.isEmpty()) {
         QPointer<CloseOrderAndReplenishScreen> self(this);
