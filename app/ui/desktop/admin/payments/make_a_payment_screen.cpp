@@ -2,7 +2,6 @@
 
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
-#include "core/network/http_client.h"
 #include "core/network/network_providers.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
@@ -328,19 +327,8 @@ void MakeAPaymentView::loadTaxArt()
     QPointer<MakeAPaymentView> self(this);
     const QString address = m_ports.taxArt->toString();
     launch(QStringLiteral("[ADMIN] tax picture"), [self, address]() -> QCoro::Task<void> {
-        // A public picture: no session. A failed load draws nothing.
-        QImage image;
-        try {
-            HttpClient http;
-            RequestOptions options;
-            options.responseType = ResponseType::Bytes;
-            options.maxBodyBytes = 4 * 1024 * 1024;
-            const HttpResponse reply = co_await http.get(address, options);
-            if (!image.loadFromData(reply.raw))
-                image = QImage();
-        } catch (...) {
-            image = QImage();
-        }
+        // A failed load draws nothing.
+        const QImage image = co_await loadPublicAdminImage(address, 4 * 1024 * 1024);
         if (self && !image.isNull())
             self->column(make_a_payment_screen_detail::kSalesTax)->setTaxPicture(image);
     });
