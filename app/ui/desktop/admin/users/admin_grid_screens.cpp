@@ -333,16 +333,7 @@ QCoro::Task<void> AdminUsersGridView::openSpread(AdminUserListItem row)
     const AdminSpreadSubmit submit = [controller, id](bool applied, double buyer, double seller, bool overridden) {
         return controller->updateSpread(id, applied, overridden, buyer, seller);
     };
-    openAdminSpreadDialog(self, options, submit, [self](std::optional<AdminUserActionOutcome> outcome) {
-        if (!self || !outcome)
-            return;
-        const AdminActionResult result = adminUserActionResult(*outcome, QStringLiteral("Spread Updated"),
-                                                               QStringLiteral("Could Not Update Spread"));
-        launch(QStringLiteral("[ADMIN] user spread result"), [self, result]() -> QCoro::Task<void> {
-            if (self)
-                co_await showAdminMessage(self, result);
-        });
-    });
+    openAdminSpreadEditor(self, options, submit, QStringLiteral("Spread Updated"), {});
 }
 
 QCoro::Task<void> AdminUsersGridView::openResetPassword(AdminUserListItem row)
