@@ -168,7 +168,6 @@ public:
     QPlainTextEdit* collectionField(const QString& name) const;
     QPlainTextEdit* htmlView() const { return m_htmlView; }
     QPushButton* htmlCopyButton() const { return m_htmlCopy; }
-    EmailTemplateBlockPalette* blockPalette() const { return m_palette; }
     EmailTemplateCanvas* canvas() const { return m_canvas; }
 
     // The commands of the bar, also for tests.

@@ -273,7 +273,6 @@ void MakeAPaymentView::reloadSetup()
         m_setup.reset();
         return;
     }
-    ++m_setupLoads;
     QPointer<MakeAPaymentView> self(this);
     std::shared_ptr<MakeAPaymentService> service = m_service;
     const QString po = *m_lastPo;

@@ -128,11 +128,6 @@ void ExternalApiKeyEditForm::setGroups(std::optional<std::vector<ExternalApiEndp
     refresh();
 }
 
-QCheckBox* ExternalApiKeyEditForm::endpointBox(int group, int index) const
-{
-    return m_area->findChild<QCheckBox*>(QStringLiteral("endpoint:%1:%2").arg(group).arg(index));
-}
-
 QCheckBox* ExternalApiKeyEditForm::groupBox(int group) const
 {
     return m_area->findChild<QCheckBox*>(QStringLiteral("endpointGroup:%1").arg(group));

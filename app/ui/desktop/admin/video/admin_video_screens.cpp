@@ -222,7 +222,6 @@ const QImage* AdminVideoThumbnailSource::image(const QString& url)
     if (m_pending.contains(url) || !m_fetch)
         return nullptr;
     m_pending.insert(url);
-    ++m_started;
     const QPointer<AdminVideoThumbnailSource> self(this);
     const Fetch fetch = m_fetch;
     launch(QStringLiteral("[ADMIN] video thumbnail"), [self, fetch, url]() -> QCoro::Task<void> {

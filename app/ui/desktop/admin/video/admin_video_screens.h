@@ -74,7 +74,6 @@ public:
     // The image, or null while it loads or after it failed.
     const QImage* image(const QString& url);
     bool failed(const QString& url) const { return m_failed.contains(url); }
-    int fetchesStarted() const { return m_started; }
 
 signals:
     void arrived(const QString& url);
@@ -84,7 +83,6 @@ private:
     QHash<QString, QImage> m_images;
     QSet<QString> m_pending;
     QSet<QString> m_failed;
-    int m_started = 0;
 };
 
 // 84 x 48: the row's picture (or a placeholder) with a play badge when the
