@@ -52,6 +52,16 @@ private:
 // Before a screen's list holder goes: its row widgets stop following the grid.
 void releaseAdminGridRowWidgets(AdminDataGrid* grid, QObject* screen);
 
+// The ids (the `id` field) of the page shown; none before the list exists.
+template <typename T>
+QStringList adminShownIds(const AdminLocalGrid<T>* local, QString T::*id)
+{
+    QStringList ids;
+    if (local)
+        for (const T& row : local->page().items)
+            ids << row.*id;
+    return ids;
+}
 // Ticks or unticks each of `ids` in `ticked`, where each id stands once.
 void setAdminRowsTicked(QStringList& ticked, const QStringList& ids, bool on);
 // True when `shown` has ids and each is ticked.
@@ -151,8 +161,6 @@ signals:
 private:
     void setBusy(bool busy);
     void refreshToolbar();
-    // The PO numbers of the page shown.
-    QStringList shownOrders() const;
 
     const BnplCloseOrderService& m_service;
     bool m_bulk;
@@ -229,8 +237,6 @@ signals:
 
 private:
     void refreshToolbar();
-    // The address ids of the page shown.
-    QStringList shownIds() const;
 
     const AdminService& m_service;
     std::function<QString(qint64)> m_stateCode;

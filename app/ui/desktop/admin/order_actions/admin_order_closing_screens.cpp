@@ -371,7 +371,7 @@ CloseOrderAndReplenishScreen::CloseOrderAndReplenishScreen(const BnplCloseOrderS
         });
         connect(m_selectShown, &QCheckBox::clicked, this, [this](bool on) {
             // Acts on the rows on screen only.
-            setAdminRowsTicked(m_selected, shownOrders(), on);
+            setAdminRowsTicked(m_selected, adminShownIds(m_local.get(), &BnplCloseOrderRow::poNumber), on);
             m_boxes->rebuild();
             refreshToolbar();
         });
@@ -392,15 +392,6 @@ QWidget* CloseOrderAndReplenishScreen::bulkButton() const
     return m_bulkHost ? m_bulkHost->findChild<AdminDialogButton*>() : nullptr;
 }
 
-QStringList CloseOrderAndReplenishScreen::shownOrders() const
-{
-    QStringList pos;
-    if (m_local)
-        for (const BnplCloseOrderRow& row : m_local->page().items)
-            pos << row.poNumber;
-    return pos;
-}
-
 void CloseOrderAndReplenishScreen::setSelected(const QString& po, bool on)
 {
     setAdminRowsTicked(m_selected, {po}, on);
@@ -413,7 +404,7 @@ void CloseOrderAndReplenishScreen::refreshToolbar()
 {
     if (!m_bulk)
         return;
-    const QStringList shown = shownOrders();
+    const QStringList shown = adminShownIds(m_local.get(), &BnplCloseOrderRow::poNumber);
     m_selectShown->setChecked(allAdminRowsTicked(m_selected, shown));
     m_selectShown->setEnabled(!shown.isEmpty());
     delete bulkButton();

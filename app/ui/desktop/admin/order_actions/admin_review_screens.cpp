@@ -130,7 +130,7 @@ ShipmentApprovalScreen::ShipmentApprovalScreen(const AdminService& service, std:
     });
     connect(m_selectShown, &QCheckBox::clicked, this, [this](bool on) {
         // The rows on screen only.
-        setAdminRowsTicked(m_selected, shownIds(), on);
+        setAdminRowsTicked(m_selected, adminShownIds(m_local.get(), &AdminShipmentAddress::id), on);
         m_boxes->rebuild();
         refreshToolbar();
     });
@@ -155,15 +155,6 @@ QWidget* ShipmentApprovalScreen::rejectSelectedButton() const
     return m_bulkHost->findChild<QWidget*>(QStringLiteral("shipmentRejectSelected"));
 }
 
-QStringList ShipmentApprovalScreen::shownIds() const
-{
-    QStringList ids;
-    if (m_local)
-        for (const AdminShipmentAddress& a : m_local->page().items)
-            ids << a.id;
-    return ids;
-}
-
 void ShipmentApprovalScreen::setSelected(const QString& id, bool on)
 {
     setAdminRowsTicked(m_selected, {id}, on);
@@ -173,7 +164,7 @@ void ShipmentApprovalScreen::setSelected(const QString& id, bool on)
 
 void ShipmentApprovalScreen::refreshToolbar()
 {
-    const QStringList shown = shownIds();
+    const QStringList shown = adminShownIds(m_local.get(), &AdminShipmentAddress::id);
     m_selectShown->setChecked(allAdminRowsTicked(m_selected, shown));
     m_selectShown->setEnabled(!shown.isEmpty());
     delete approveSelectedButton();
