@@ -16,6 +16,7 @@
 #include "core/async/async.h"
 #include "features/admin/order_actions/admin_order_actions_service.h"
 #include "ui/desktop/admin/frame/admin_grid.h"
+#include "ui/desktop/admin/frame/admin_server_grid.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -186,7 +187,7 @@ public:
 
     void reload();
     AdminDataGrid* grid() const { return m_grid; }
-    const AdminGridPage<CancelOrderRow>& page() const { return m_page; }
+    const AdminGridPage<CancelOrderRow>& page() const { return m_rows->page(); }
     // The order ids with an action in flight.
     const QSet<QString>& inFlight() const { return m_inFlight; }
     void startAction(const CancelOrderRow& row, CancelOrderAction action);
@@ -196,16 +197,12 @@ signals:
     void loaded();
 
 private:
-    void showRows();
-
     const CancelOrderService& m_service;
     AdminDataGrid* m_grid = nullptr;
     CircularSpinner* m_spinner = nullptr;
     AdminGridRowWidgets* m_actions = nullptr;
-    AdminGridQuery m_query = kAdminGridStartQuery;
-    AdminGridPage<CancelOrderRow> m_page;
+    std::unique_ptr<AdminServerGrid<CancelOrderRow>> m_rows;
     QSet<QString> m_inFlight;
-    int m_generation = 0;
 };
 
 // ---- Shipment addresses --------------------------------------------------

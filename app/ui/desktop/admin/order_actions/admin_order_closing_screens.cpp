@@ -566,17 +566,33 @@ CancelOrderScreen::CancelOrderScreen(const CancelOrderService& service, QWidget*
     options.errorText = QStringLiteral("Could not load orders.");
     m_grid = new AdminDataGrid(columns, options, this);
     layout->addWidget(m_grid, 1);
-    m_grid->setQuery(m_query);
-    connect(m_grid, &AdminDataGrid::queryChanged, this, [this](const AdminGridQuery& q) {
-        m_query = q;
-        m_grid->setQuery(q);
-        reload();
-    });
+    const CancelOrderService* orders = &m_service;
+    m_rows = std::make_unique<AdminServerGrid<CancelOrderRow>>(
+        m_grid, kAdminGridStartQuery, [orders](AdminGridQuery query) { return orders->getOrders(std::move(query)); },
+        [](const CancelOrderRow& row, int c) {
+            switch (c) {
+            case 0:
+                return AdminGridCell{row.freightTerm};
+            case 1:
+                return AdminGridCell{row.internalPoNumber};
+            case 2:
+                return AdminGridCell{row.poNumber};
+            case 3:
+                return AdminGridCell{formatAdminMoney(row.price)};
+            case 4:
+                return AdminGridCell{formatAdminMoney(row.salesTax)};
+            case 5:
+                return AdminGridCell{formatAdminShortDate(row.fundingDate)};
+            default:
+                return AdminGridCell{};
+            }
+        },
+        [this] { emit loaded(); });
     QPointer<CancelOrderScreen> self(this);
     m_actions = new AdminGridRowWidgets(m_grid, 6, [self](int r) -> QWidget* {
-        if (!self || r >= int(self->m_page.items.size()))
+        if (!self || r >= int(self->page().items.size()))
             return nullptr;
-        const CancelOrderRow row = self->m_page.items[std::size_t(r)];
+        const CancelOrderRow row = self->page().items[std::size_t(r)];
         const bool running = self->m_inFlight.contains(row.id);
         std::vector<AdminRowActionButton*> buttons;
         for (const CancelOrderAction action : row.availableActions()) {
@@ -596,60 +612,12 @@ CancelOrderScreen::CancelOrderScreen(const CancelOrderService& service, QWidget*
 CancelOrderScreen::~CancelOrderScreen()
 {
     releaseAdminGridRowWidgets(m_grid, this);
-    m_grid->clearRows();
-}
-
-void CancelOrderScreen::showRows()
-{
-    const auto* page = &m_page;
-    m_grid->showPage(int(m_page.items.size()), m_page.total, m_page.totalPages, m_page.page, [page](int r, int c) {
-        const CancelOrderRow& row = page->items[std::size_t(r)];
-        switch (c) {
-        case 0:
-            return AdminGridCell{row.freightTerm};
-        case 1:
-            return AdminGridCell{row.internalPoNumber};
-        case 2:
-            return AdminGridCell{row.poNumber};
-        case 3:
-            return AdminGridCell{formatAdminMoney(row.price)};
-        case 4:
-            return AdminGridCell{formatAdminMoney(row.salesTax)};
-        case 5:
-            return AdminGridCell{formatAdminShortDate(row.fundingDate)};
-        default:
-            return AdminGridCell{};
-        }
-    });
+    m_rows.reset();
 }
 
 void CancelOrderScreen::reload()
 {
-    const int generation = ++m_generation;
-    m_grid->showLoading();
-    QPointer<CancelOrderScreen> self(this);
-    const CancelOrderService* service = &m_service;
-    const AdminGridQuery query = m_query;
-    launch(QStringLiteral("[ADMIN] cancel list"), [self, service, generation, query]() -> QCoro::Task<void> {
-        AdminGridPage<CancelOrderRow> page;
-        bool failed = false;
-        try {
-            page = co_await service->getOrders(query);
-        } catch (...) {
-            failed = true;
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        if (failed) {
-            self->m_grid->clearRows();
-            self->m_page = {};
-            self->m_grid->showFailed();
-        } else {
-            self->m_page = std::move(page);
-            self->showRows();
-        }
-        emit self->loaded();
-    });
+    m_rows->reload();
 }
 
 void CancelOrderScreen::startAction(const CancelOrderRow& row, CancelOrderAction action)
