@@ -220,15 +220,6 @@ std::vector<int> filterBroadcastUsers(const std::vector<AdminUserListItem>& user
     return out;
 }
 
-std::vector<int> filterBroadcastPoOptions(const std::vector<BroadcastPoOption>& options, const QString& query)
-{
-    std::vector<int> out;
-    for (int i = 0; i < int(options.size()); ++i)
-        if (query.isEmpty() || options[size_t(i)].buyerPoNumber.contains(query, Qt::CaseInsensitive))
-            out.push_back(i);
-    return out;
-}
-
 // Generate Email.
 
 GenerateEmailScreen::GenerateEmailScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), m_container(container)
