@@ -3,7 +3,8 @@
 
 #include "ui/desktop/common/fetched_image_cache.h"
 
-#include <QBuffer>
+#include "support/png_bytes.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -12,19 +13,9 @@
 #include <stdexcept>
 
 using namespace ferrolyn;
+using namespace ferrolyn::test;
 
 namespace fetched_image_cache_test {
-
-QByteArray pngOf(QSize size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Answers at once: a 40 x 20 picture for "good/..." addresses, text for
 // "text/...", a thrown error for anything else; counts the asks per address.
@@ -35,7 +26,7 @@ struct FakeFetch {
         return [asks = asks](QString url) -> QCoro::Task<QByteArray> {
             ++(*asks)[url];
             if (url.startsWith(QLatin1String("good/")))
-                co_return pngOf(QSize(40, 20));
+                co_return solidPng(QSize(40, 20), Qt::darkCyan);
             if (url.startsWith(QLatin1String("text/")))
                 co_return QByteArray("not a picture");
             throw std::runtime_error("offline");
