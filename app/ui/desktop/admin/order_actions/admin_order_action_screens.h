@@ -102,6 +102,24 @@ void loadOrderActionRows(Owner* owner, int Owner::*generation, AdminLocalGrid<T>
 QString orderActionOutcomeTitle(const OrderActionOutcome& outcome, const QString& done, const QString& refused);
 QCoro::Task<void> showOrderActionOutcome(QWidget* context, OrderActionOutcome outcome, QString done, QString refused);
 
+// Runs one order request with the screen busy (`setBusy`); then, while the
+// screen lives, reloads its list unless the request was refused, and says
+// the outcome.
+template <typename Screen>
+QCoro::Task<void> runScreenOrderAction(QPointer<Screen> self, void (Screen::*setBusy)(bool),
+                                       std::function<QCoro::Task<OrderActionOutcome>()> action, QString done, QString refused)
+{
+    (self.data()->*setBusy)(true);
+    const OrderActionOutcome outcome = co_await runOrderAction(std::move(action));
+    if (!self)
+        co_return;
+    (self.data()->*setBusy)(false);
+    if (outcome.kind != OrderActionOutcomeKind::Refused)
+        self->reload();
+    emit self->outcomeShown(outcome);
+    co_await showOrderActionOutcome(self, outcome, done, refused);
+}
+
 // ---- Cash in advance -----------------------------------------------------
 
 class CloseOrderScreen : public QWidget {

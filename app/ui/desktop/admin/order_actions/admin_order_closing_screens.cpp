@@ -288,17 +288,12 @@ void CloseOrderScreen::openLinesDialog(const AchCloseOrderRow& row)
             const auto& l = row.lines[std::size_t(c.index)];
             inputs.push_back({l.id, l.poLine, c.amount, l.dueAmount});
         }
-        self->setBusy(true);
         const QString po = row.buyerPoNumber;
-        auto action = [service, inputs, po]() { return service->closeOrder(inputs, po); };
-        const OrderActionOutcome outcome = co_await runOrderAction(action);
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        if (outcome.kind != OrderActionOutcomeKind::Refused)
-            self->reload();
-        emit self->outcomeShown(outcome);
-        co_await showOrderActionOutcome(self, outcome, QStringLiteral("Close Order"), QStringLiteral("Could Not Close Order"));
+        const std::function<QCoro::Task<OrderActionOutcome>()> action = [service, inputs, po]() {
+            return service->closeOrder(inputs, po);
+        };
+        co_await runScreenOrderAction(self, &CloseOrderScreen::setBusy, action, QStringLiteral("Close Order"),
+                                      QStringLiteral("Could Not Close Order"));
     });
 }
 
@@ -475,17 +470,12 @@ void CloseOrderAndReplenishScreen::openLinesDialog(const BnplCloseOrderRow& row)
         std::vector<BnplCloseOrderLine> chosen;
         for (const auto& c : *choice)
             chosen.push_back(row.lines[std::size_t(c.index)]);
-        self->setBusy(true);
         const QString po = row.poNumber;
-        auto action = [service, chosen, po]() { return service->closeOrder(chosen, po); };
-        const OrderActionOutcome outcome = co_await runOrderAction(action);
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        if (outcome.kind != OrderActionOutcomeKind::Refused)
-            self->reload();
-        emit self->outcomeShown(outcome);
-        co_await showOrderActionOutcome(self, outcome, QStringLiteral("Close Order"), QStringLiteral("Could Not Close Order"));
+        const std::function<QCoro::Task<OrderActionOutcome>()> action = [service, chosen, po]() {
+            return service->closeOrder(chosen, po);
+        };
+        co_await runScreenOrderAction(self, &CloseOrderAndReplenishScreen::setBusy, action, QStringLiteral("Close Order"),
+                                      QStringLiteral("Could Not Close Order"));
     });
 }
 
