@@ -29,10 +29,10 @@
 #include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
 #include "support/flow_waits.h"
+#include "support/png_bytes.h"
 #include "support/temp_keyring_store.h"
 #include "support/whole_app_window.h"
 
-#include <QBuffer>
 #include <QHeaderView>
 #include <QImage>
 #include <QListWidget>
@@ -266,12 +266,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(screen<AdminEnvironmentBody>() && screen<TooltipScreensView>(), kSlowStepMs);
         AdminEnvironmentBody* body = screen<AdminEnvironmentBody>();
         QCOMPARE(body->environment(), ExternalApiKeyEnvironment::sandbox);
-        QImage picture(320, 200, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
+        const QByteArray png = solidPng(QSize(320, 200), Qt::darkCyan);
 
         const auto upload = [this, &png](const QString& name) -> QString {
             TooltipScreensView* view = screen<TooltipScreensView>();

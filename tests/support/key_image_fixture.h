@@ -4,8 +4,8 @@
 // the pixels, written as PNG.
 
 #include "features/app_bootup/steg_decoder.h"
+#include "support/png_bytes.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -24,11 +24,7 @@ inline QByteArray keyImagePng(const QString& payload, int w = 64, int h = 48, in
     if (alphaAt >= 0)
         rgba[alphaAt * 4 + 3] = char(alpha);
     const QImage image(reinterpret_cast<const uchar*>(rgba.constData()), w, h, w * 4, QImage::Format_RGBA8888);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngBytes(image);
 }
 
 } // namespace ferrolyn::test

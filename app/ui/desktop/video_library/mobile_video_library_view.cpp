@@ -7,6 +7,7 @@
 #include "features/video_library/video_library_media.h"
 #include "features/video_library/video_library_preview.h"
 #include "ui/desktop/chrome/chrome_paint.h"
+#include "ui/desktop/common/fetched_image_cache.h"
 #include "ui/desktop/video_library/mobile_share_sheet.h"
 
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <limits>
 
 namespace ferrolyn {
 
@@ -98,44 +100,18 @@ void VideoLibraryItemRowModel::setRows(std::vector<VideoLibraryItemRowState> row
 }
 
 VideoLibraryMobileThumbnailCache::VideoLibraryMobileThumbnailCache(ProviderContainer& container, QObject* parent)
-    : QObject(parent), m_container(&container)
+    : QObject(parent), m_container(&container),
+      m_images(new FetchedImageCache(QSize(160, 160), Qt::KeepAspectRatioByExpanding, std::numeric_limits<int>::max(), this))
 {
+    // A failed picture leaves the play icon in its place: nothing to repaint.
+    connect(m_images, &FetchedImageCache::arrived, this, [this] { emit arrived(); });
 }
 
 const QImage* VideoLibraryMobileThumbnailCache::image(const std::optional<QString>& url)
 {
-    if (!url || url->isEmpty() || m_failed.contains(*url))
+    if (!url || !m_container || !isAllowedVideoLibraryMediaUrl(*url))
         return nullptr;
-    if (const auto it = m_images.constFind(*url); it != m_images.constEnd())
-        return &*it;
-    if (m_pending.contains(*url) || !m_container || !isAllowedVideoLibraryMediaUrl(*url))
-        return nullptr;
-    auto fetch = m_container->read(hoverVideoCaptionFetcherProvider);
-    if (!fetch)
-        return nullptr;
-    m_pending.insert(*url);
-    const QPointer<VideoLibraryMobileThumbnailCache> self(this);
-    const QString address = *url;
-    launch(QStringLiteral("mobile video row thumbnail"), [self, fetch, address]() -> QCoro::Task<void> {
-        QByteArray bytes;
-        bool ok = true;
-        try {
-            bytes = co_await fetch(address);
-        } catch (...) {
-            ok = false;
-        }
-        if (!self)
-            co_return;
-        self->m_pending.remove(address);
-        const QImage image = ok ? QImage::fromData(bytes) : QImage();
-        if (image.isNull()) {
-            self->m_failed.insert(address); // the play icon stays
-            co_return;
-        }
-        self->m_images.insert(address, image.scaled(160, 160, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-        emit self->arrived();
-    });
-    return nullptr;
+    return m_images->image(*url, m_container->read(hoverVideoCaptionFetcherProvider));
 }
 
 void paintVideoLibraryPlayMark(QPainter& p, const QRectF& icon)

@@ -28,6 +28,8 @@ class QHBoxLayout;
 
 namespace ferrolyn {
 
+class FetchedImageCache;
+
 class VideoLibraryShareTargetWatcher;
 
 // The play mark of a picture without an image.
@@ -71,9 +73,7 @@ Q_SIGNALS:
 
 private:
     QPointer<ProviderContainer> m_container;
-    QHash<QString, QImage> m_images;
-    QSet<QString> m_pending;
-    QSet<QString> m_failed;
+    FetchedImageCache* m_images;
 };
 
 // A row 132 high: title and duration, the 80 x 80 thumbnail, up to four

@@ -8,6 +8,7 @@
 #include "features/hover_video/hover_video_session.h"
 #include "features/video_library/video_library_media.h"
 #include "ui/desktop/chrome/chrome_paint.h"
+#include "ui/desktop/common/fetched_image_cache.h"
 #include "ui/desktop/layout/desktop_layout.h"
 #include "ui/desktop/router/screen_registry.h"
 #include "ui/desktop/video_library/video_library_player.h"
@@ -15,7 +16,6 @@
 #include "ui/responsive/ui_scale.h"
 
 #include <QAbstractListModel>
-#include <QCache>
 #include <QPainterPath>
 #include <QSet>
 #include <QHBoxLayout>
@@ -51,54 +51,24 @@ class ThumbnailCache : public QObject {
 public:
     static constexpr int kMaxImages = 400;
     ThumbnailCache(HoverVideoCaptionFetcher fetch, std::function<void()> arrived, QObject* parent)
-        : QObject(parent), m_fetch(std::move(fetch)), m_arrived(std::move(arrived))
+        : QObject(parent), m_fetch(std::move(fetch)),
+          m_images(new FetchedImageCache(QSize(320, 180), Qt::KeepAspectRatio, kMaxImages, this))
     {
-        m_images.setMaxCost(kMaxImages);
+        connect(m_images, &FetchedImageCache::arrived, this, [arrived = std::move(arrived)] {
+            if (arrived)
+                arrived();
+        });
     }
     const QImage* image(const std::optional<QString>& url)
     {
-        if (!url || url->isEmpty() || m_failed.contains(*url))
+        if (!url || !isAllowedVideoLibraryMediaUrl(*url))
             return nullptr;
-        if (const QImage* hit = m_images.object(*url))
-            return hit;
-        if (!m_pending.contains(*url) && m_fetch && isAllowedVideoLibraryMediaUrl(*url))
-            start(*url);
-        return nullptr;
+        return m_images->image(*url, m_fetch);
     }
 
 private:
-    void start(const QString& url)
-    {
-        m_pending.insert(url);
-        const QPointer<ThumbnailCache> self(this);
-        auto fetch = m_fetch;
-        launch(QStringLiteral("video library thumbnail"), [self, fetch, url]() -> QCoro::Task<void> {
-            QByteArray bytes;
-            bool ok = true;
-            try {
-                bytes = co_await fetch(url);
-            } catch (...) {
-                ok = false;
-            }
-            if (!self)
-                co_return;
-            self->m_pending.remove(url);
-            QImage image = ok ? QImage::fromData(bytes) : QImage();
-            if (image.isNull()) {
-                self->m_failed.insert(url);
-                co_return;
-            }
-            self->m_images.insert(url, new QImage(image.scaled(320, 180, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-            if (self->m_arrived)
-                self->m_arrived();
-        });
-    }
-
     HoverVideoCaptionFetcher m_fetch;
-    std::function<void()> m_arrived;
-    QCache<QString, QImage> m_images;
-    QSet<QString> m_pending;
-    QSet<QString> m_failed;
+    FetchedImageCache* m_images;
 };
 
 void drawCovered(QPainter* p, const QImage& image, const QRect& box, double radius)

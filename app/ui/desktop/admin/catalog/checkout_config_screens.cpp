@@ -30,14 +30,6 @@ QString inputStyle(bool error)
         .arg(t.inputFill.name(), t.textPrimary.name(), (error ? t.danger : t.border).name());
 }
 
-QLabel* smallLabel(const QString& text, const QColor& color, QWidget* parent, int px = 13, bool bold = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;%3").arg(color.name()).arg(px).arg(bold ? "font-weight:600;" : ""));
-    return label;
-}
-
 QString plain(double value)
 {
     return value == std::floor(value) && std::fabs(value) < 1e15 ? QString::number(qint64(value))
@@ -94,7 +86,7 @@ ConfigCellWidgets addConfigCell(QBoxLayout* line, QWidget* parent, std::function
     ConfigCellWidgets cell;
     cell.edit = new QLineEdit(parent);
     cell.edit->setStyleSheet(inputStyle(false));
-    cell.error = smallLabel(QString(), t.danger, parent, 11);
+    cell.error = configPageLabel(QString(), t.danger, parent, 11);
     cell.error->hide();
     column->addWidget(cell.edit);
     column->addWidget(cell.error);
@@ -114,7 +106,10 @@ void showConfigCellError(const ConfigCellWidgets& cell, const QString& message)
 
 QLabel* configPageLabel(const QString& text, const QColor& color, QWidget* parent, int px, bool bold)
 {
-    return smallLabel(text, color, parent, px, bold);
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color:%1;font-size:%2px;%3").arg(color.name()).arg(px).arg(bold ? "font-weight:600;" : ""));
+    return label;
 }
 
 CheckoutConfigPage::CheckoutConfigPage(const AdminService& service, const QString& title, const QString& description,
@@ -127,10 +122,10 @@ CheckoutConfigPage::CheckoutConfigPage(const AdminService& service, const QStrin
     layout->setSpacing(10);
     layout->addWidget(new AdminPageTitle(title, this));
     if (!description.isEmpty())
-        layout->addWidget(smallLabel(description, t.textMuted, this, 12));
+        layout->addWidget(configPageLabel(description, t.textMuted, this, 12));
     m_stack = new QStackedWidget(this);
-    m_stack->addWidget(smallLabel(QStringLiteral("Loading..."), t.textMuted, m_stack));
-    auto* failed = smallLabel(QStringLiteral("Could not load the checkout configuration."), t.textMuted, m_stack, 14);
+    m_stack->addWidget(configPageLabel(QStringLiteral("Loading..."), t.textMuted, m_stack));
+    auto* failed = configPageLabel(QStringLiteral("Could not load the checkout configuration."), t.textMuted, m_stack, 14);
     failed->setObjectName(QStringLiteral("checkoutConfigLoadError"));
     failed->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(failed);
@@ -219,9 +214,9 @@ CheckoutConfigScreen::CheckoutConfigScreen(const AdminService& service, QWidget*
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(6);
     const auto field = [&](int row, int column, const QString& label, QWidget* control, const QString& key) {
-        grid->addWidget(smallLabel(label, t.textMuted, this, 13, true), row * 3, column);
+        grid->addWidget(configPageLabel(label, t.textMuted, this, 13, true), row * 3, column);
         grid->addWidget(control, row * 3 + 1, column);
-        auto* error = smallLabel(QString(), t.danger, this, 12);
+        auto* error = configPageLabel(QString(), t.danger, this, 12);
         error->setObjectName(QStringLiteral("checkoutError_") + key);
         error->hide();
         m_errorLabels[key] = error;
@@ -254,7 +249,7 @@ CheckoutConfigScreen::CheckoutConfigScreen(const AdminService& service, QWidget*
     auto* cutoffRow = new QHBoxLayout(cutoff);
     cutoffRow->setContentsMargins(0, 0, 0, 0);
     cutoffRow->addWidget(m_hourBox, 1);
-    cutoffRow->addWidget(smallLabel(QStringLiteral(":"), t.textPrimary, cutoff, 16, true));
+    cutoffRow->addWidget(configPageLabel(QStringLiteral(":"), t.textPrimary, cutoff, 16, true));
     cutoffRow->addWidget(m_minuteBox, 1);
     field(0, 0, QStringLiteral("Minimum Order Value Checkout"), m_min, QStringLiteral("min"));
     field(0, 1, QStringLiteral("Pricing Bracket Order Unit"), m_unitBox, QStringLiteral("unit"));
@@ -387,7 +382,7 @@ ToleranceConfigScreen::ToleranceConfigScreen(const AdminService& service, QWidge
     const AppTokens& t = AppTokens::dark();
     auto* header = new QHBoxLayout;
     const auto head = [&](const QString& label, int width) {
-        auto* l = smallLabel(label, t.textMuted, this, 12, true);
+        auto* l = configPageLabel(label, t.textMuted, this, 12, true);
         if (width > 0)
             l->setFixedWidth(width);
         header->addWidget(l, width > 0 ? 0 : 1);
@@ -425,7 +420,7 @@ void ToleranceConfigScreen::addRow()
     row.line = new QWidget(m_table);
     auto* line = new QHBoxLayout(row.line);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* id = smallLabel(QString(), t.textMuted, row.line, 12);
+    auto* id = configPageLabel(QString(), t.textMuted, row.line, 12);
     id->setFixedWidth(48);
     id->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     line->addWidget(id, 0, Qt::AlignTop);

@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_input_formatters.h"
 #include "ui/desktop/admin/frame/admin_display.h"
@@ -65,6 +66,24 @@ QString outcomeText(const AdminCompanyOutcome& o)
     return std::get<AdminCompanyError>(o).message;
 }
 
+// When the dialog closes after its request answered, reloads the list and
+// says how it went. `keep` holds what the dialog's handlers share until then.
+void reportWhenClosed(QPointer<CompaniesScreen> self, QPointer<AdminFormDialog> dialog,
+                      std::shared_ptr<std::optional<AdminCompanyOutcome>> outcome, const QString& done,
+                      const QString& failed, const QString& task, std::shared_ptr<void> keep = {})
+{
+    // A plain connection, not an awaited signal: a dialog destroyed unfinished leaves nothing waiting.
+    QObject::connect(dialog, &QDialog::finished, self, [self, dialog, outcome, done, failed, task, keep](int) {
+        if (dialog)
+            dialog->deleteLater();
+        if (!self || !*outcome)
+            return;
+        self->reload();
+        const bool ok = std::holds_alternative<AdminCompanySuccess>(**outcome);
+        const AdminActionResult shown{ok, ok ? done : failed, outcomeText(**outcome)};
+        launch(task, [self, shown]() -> QCoro::Task<void> { co_await showAdminMessage(self, shown); });
+    });
+}
 // A labelled single-line input of the edit form.
 TextController* addField(QVBoxLayout* layout, QWidget* parent, const QString& caption, const QString& text,
                          const QString& hint, bool digits, std::function<void()> changed)
@@ -398,19 +417,8 @@ void CompaniesScreen::openEdit(const AdminCompany& company)
                 dialog->finishWith(true);
         });
     });
-    // A plain connection, not an awaited signal: a dialog destroyed unfinished leaves nothing waiting.
-    QObject::connect(dialog, &QDialog::finished, this, [self, dialog, outcome](int) {
-        if (dialog)
-            dialog->deleteLater();
-        if (!self || !*outcome)
-            return;
-        self->reload();
-        const AdminActionResult shown = AdminActionResult{std::holds_alternative<AdminCompanySuccess>(**outcome),
-                                                 std::holds_alternative<AdminCompanySuccess>(**outcome) ? QStringLiteral("Company Updated")
-                                                                                                        : QStringLiteral("Could Not Update Company"),
-                                                 outcomeText(**outcome)};
-        launch(QStringLiteral("[ADMIN] company edit dialog result"), [self, shown]() -> QCoro::Task<void> { co_await showAdminMessage(self, shown); });
-    });
+    reportWhenClosed(self, dialog, outcome, QStringLiteral("Company Updated"), QStringLiteral("Could Not Update Company"),
+                     QStringLiteral("[ADMIN] company edit dialog result"));
     dialog->open();
 }
 
@@ -471,19 +479,8 @@ void CompaniesScreen::openAdd()
     });
     refresh();
     QPointer<CompaniesScreen> self(this);
-    // A plain connection, not an awaited signal: a dialog destroyed unfinished leaves nothing waiting.
-    QObject::connect(dialog, &QDialog::finished, this, [self, dialog, outcome, submit](int) {
-        if (dialog)
-            dialog->deleteLater();
-        if (!self || !*outcome)
-            return;
-        self->reload();
-        const AdminActionResult shown = AdminActionResult{std::holds_alternative<AdminCompanySuccess>(**outcome),
-                                                 std::holds_alternative<AdminCompanySuccess>(**outcome) ? QStringLiteral("Company Added")
-                                                                                                        : QStringLiteral("Could Not Add Company"),
-                                                 outcomeText(**outcome)};
-        launch(QStringLiteral("[ADMIN] company add dialog result"), [self, shown]() -> QCoro::Task<void> { co_await showAdminMessage(self, shown); });
-    });
+    reportWhenClosed(self, dialog, outcome, QStringLiteral("Company Added"), QStringLiteral("Could Not Add Company"),
+                     QStringLiteral("[ADMIN] company add dialog result"), submit);
     dialog->open();
 }
 
@@ -509,7 +506,6 @@ void registerCompaniesScreens(ScreenRegistry& screens)
     screens.registerScreen(QStringLiteral("admin-user-pending-companies"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
-                               QPointer<AppRouter> router = &context.router;
                                const AdminService& service = container.read(adminServiceProvider);
                                ProviderContainer* c = &container;
                                auto* body = new CompaniesScreen(
@@ -522,10 +518,7 @@ void registerCompaniesScreens(ScreenRegistry& screens)
                                        if (auto* companies = qobject_cast<CompaniesScreen*>(context))
                                            companies->openSpread(company);
                                    });
-                               return new AdminShell(container, match.path, body, [router](const QString& location) {
-                                   if (router)
-                                       router->go(location);
-                               });
+                               return adminShellPage(match, context, body);
                            });
 }
 

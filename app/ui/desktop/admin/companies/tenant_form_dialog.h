@@ -40,7 +40,6 @@ public:
     AdminFormDialogButtons* buttons() const { return m_buttons; }
     QLabel* serverError() const { return m_serverError; }
     void setRole(const QString& role);
-    void setDiscount(bool on) { m_discount = on; }
 
     // Checks, then provisions; `done` gets the tenant made.
     void submit();

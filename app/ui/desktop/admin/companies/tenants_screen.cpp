@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_form_dialog.h"
@@ -399,17 +400,13 @@ void registerTenantsScreens(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-tenants"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
         ProviderContainer& container = *context.container;
-        QPointer<AppRouter> router = &context.router;
         const QString environment = appEnvName(container.read(appEnvProvider).state());
         ProviderContainer* c = &container;
         auto* body = new TenantsScreen(container.read(adminServiceProvider), environment, [c]() {
             const auto& entity = c->read(decryptionEntityProvider).state();
             return entity ? entity->decryption_key : QString();
         });
-        return new AdminShell(container, match.path, body, [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        return adminShellPage(match, context, body);
     });
 }
 

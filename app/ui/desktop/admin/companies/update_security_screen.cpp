@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/frame/admin_service.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_shell.h"
@@ -132,12 +133,8 @@ void registerUpdateSecurityScreen(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-update-security"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
         ProviderContainer& container = *context.container;
-        QPointer<AppRouter> router = &context.router;
         auto* view = new UpdateSecurityView(container.read(securityTokenServiceProvider));
-        return new AdminShell(container, match.path, view, [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        return adminShellPage(match, context, view);
     });
 }
 

@@ -23,7 +23,6 @@ public:
 
     // Re-renders only when the text differs from the one shown.
     void setEmailHtml(const QString& html);
-    const QString& emailHtml() const { return m_html; }
     // Resources the document asked for and was refused (remote images, style sheets).
     const QStringList& refusedResources() const { return m_refused; }
 

@@ -10,12 +10,14 @@
 #include "core/theme/app_tokens.h"
 #include "features/admin/email/email_template_html_validator.h"
 #include "features/admin/email/email_template_variables.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_shell.h"
 #include "ui/desktop/admin/email/email_template_preview.h"
 #include "ui/desktop/chrome/chrome_paint.h"
 #include "ui/desktop/primitives/snack_bar.h"
 #include "ui/desktop/router/screen_registry.h"
+#include "ui/responsive/ui_scale.h"
 
 #include <QAbstractListModel>
 #include <QButtonGroup>
@@ -52,6 +54,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ferrolyn {
 
@@ -881,35 +885,31 @@ EmailTemplatePreviewPane::EmailTemplatePreviewPane(EmailTemplateEditorController
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("emailPreviewDeviceBar"));
-    bar->setStyleSheet(QStringLiteral("#emailPreviewDeviceBar { background: %1; border-bottom: 1px solid %2; }")
-                           .arg(tokens().surface.name(), tokens().border.name()));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 8, 8);
+    m_bar = new QFrame(this);
+    m_bar->setObjectName(QStringLiteral("emailPreviewDeviceBar"));
+    m_bar->setStyleSheet(QStringLiteral("#emailPreviewDeviceBar { background: %1; border-bottom: 1px solid %2; }")
+                             .arg(tokens().surface.name(), tokens().border.name()));
+    auto* row = new QHBoxLayout(m_bar);
     row->addStretch(1);
-    m_desktop = new QToolButton(bar);
+    m_desktop = new QToolButton(m_bar);
     m_desktop->setObjectName(QStringLiteral("emailPreviewDesktop"));
     m_desktop->setToolTip(QStringLiteral("Desktop view"));
-    m_mobile = new QToolButton(bar);
+    m_mobile = new QToolButton(m_bar);
     m_mobile->setObjectName(QStringLiteral("emailPreviewMobile"));
     m_mobile->setToolTip(QStringLiteral("Mobile view"));
     for (QToolButton* b : {m_desktop, m_mobile}) {
         b->setCheckable(true);
         b->setCursor(Qt::PointingHandCursor);
-        b->setIconSize(QSize(18, 18));
-        b->setFixedSize(36, 32);
         row->addWidget(b);
     }
     row->addStretch(1);
-    layout->addWidget(bar);
+    layout->addWidget(m_bar);
     m_views = new QStackedWidget(this);
-    // Desktop: the card fills the space left, 20 in from its edges.
-    auto* desktopPage = new QWidget(m_views);
-    auto* desktopLayout = new QVBoxLayout(desktopPage);
-    desktopLayout->setContentsMargins(20 - DesktopCard::kShadow, 20 - DesktopCard::kShadow, 20 - DesktopCard::kShadow,
-                                      20 - DesktopCard::kShadow);
-    auto* card = new DesktopCard(desktopPage);
+    // Desktop: the card fills the space left inside the inset; its shadow
+    // is painted in the card's own margin.
+    m_desktopPage = new QWidget(m_views);
+    auto* desktopLayout = new QVBoxLayout(m_desktopPage);
+    auto* card = new DesktopCard(m_desktopPage);
     card->setObjectName(QStringLiteral("emailPreviewDesktopCard"));
     m_card = card;
     auto* cardLayout = new QVBoxLayout(card);
@@ -918,8 +918,12 @@ EmailTemplatePreviewPane::EmailTemplatePreviewPane(EmailTemplateEditorController
     (new QVBoxLayout(m_cardClip))->setContentsMargins(0, 0, 0, 0);
     cardLayout->addWidget(m_cardClip);
     desktopLayout->addWidget(card);
-    // Mobile: the phone centred at the top of a box that scrolls down.
-    m_phoneScroll = new QScrollArea(m_views);
+    // Mobile: the phone centred at the top of a box that scrolls down; the
+    // phone's shadow takes the top of the inset.
+    m_phonePage = new QWidget(m_views);
+    auto* phoneLayout = new QVBoxLayout(m_phonePage);
+    m_phoneScroll = new QScrollArea(m_phonePage);
+    phoneLayout->addWidget(m_phoneScroll);
     m_phoneScroll->setObjectName(QStringLiteral("emailPreviewPhoneScroll"));
     m_phoneScroll->setFrameShape(QFrame::NoFrame);
     m_phoneScroll->setWidgetResizable(true);
@@ -928,21 +932,23 @@ EmailTemplatePreviewPane::EmailTemplatePreviewPane(EmailTemplateEditorController
     auto* phoneHolder = new QWidget;
     phoneHolder->setAutoFillBackground(false);
     auto* phoneRow = new QHBoxLayout(phoneHolder);
-    phoneRow->setContentsMargins(0, 20 - PhoneFrame::kShadow, 0, 20 - PhoneFrame::kShadow);
+    phoneRow->setContentsMargins(0, 0, 0, 0);
     auto* phone = new PhoneFrame(phoneHolder);
     m_phone = phone;
     phoneRow->addStretch(1);
     phoneRow->addWidget(phone, 0, Qt::AlignTop);
     phoneRow->addStretch(1);
     m_phoneScroll->setWidget(phoneHolder);
-    m_views->addWidget(desktopPage);
-    m_views->addWidget(m_phoneScroll);
+    m_views->addWidget(m_desktopPage);
+    m_views->addWidget(m_phonePage);
     layout->addWidget(m_views, 1);
     m_surface = new EmailTemplatePreviewSurface(m_cardClip);
     m_surface->setFrameShape(QFrame::NoFrame);
     m_cardClip->layout()->addWidget(m_surface);
     connect(m_desktop, &QToolButton::clicked, this, [this] { m_editor.setDeviceSize(EmailTemplateDeviceSize::desktop); });
     connect(m_mobile, &QToolButton::clicked, this, [this] { m_editor.setDeviceSize(EmailTemplateDeviceSize::mobile); });
+    m_scale = new ScaleBinding(this, [this] { applyScale(); });
+    applyScale();
     m_debounce = new QTimer(this);
     m_debounce->setSingleShot(true);
     m_debounce->setInterval(250);
@@ -952,6 +958,26 @@ EmailTemplatePreviewPane::EmailTemplatePreviewPane(EmailTemplateEditorController
             m_debounce->start();
     });
     refreshNow();
+}
+
+void EmailTemplatePreviewPane::applyScale()
+{
+    const auto px = [this](double units) { return m_scale->px(units); };
+    m_bar->layout()->setContentsMargins(px(8), px(8), px(8), px(8));
+    m_bar->layout()->setSpacing(px(6));
+    for (QToolButton* b : {m_desktop, m_mobile}) {
+        b->setIconSize(QSize(px(18), px(18)));
+        b->setFixedSize(px(36), px(32));
+    }
+    const int inset = px(20);
+    m_desktopPage->layout()->setContentsMargins(inset - DesktopCard::kShadow, inset - DesktopCard::kShadow,
+                                                inset - DesktopCard::kShadow, inset - DesktopCard::kShadow);
+    m_phonePage->layout()->setContentsMargins(inset, std::max(0, inset - PhoneFrame::kShadow), inset, inset);
+}
+
+QWidget* EmailTemplatePreviewPane::previewBox() const
+{
+    return m_views->currentIndex() == 1 ? static_cast<QWidget*>(m_phoneScroll) : m_cardClip;
 }
 
 QWidget* EmailTemplatePreviewPane::phoneScreen() const
@@ -1745,11 +1771,7 @@ void registerEmailTemplateScreens(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-email-template"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
         ProviderContainer& container = *context.container;
-        QPointer<AppRouter> router = &context.router;
-        return new AdminShell(container, match.path, new EmailTemplateScreen(container), [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        return adminShellPage(match, context, new EmailTemplateScreen(container));
     });
 }
 

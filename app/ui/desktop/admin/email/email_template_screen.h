@@ -12,6 +12,7 @@
 #include <QSyntaxHighlighter>
 #include <QWidget>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -30,6 +31,7 @@ class EmailTemplateCanvas;
 class EmailTemplateBlockPalette;
 class EmailTemplatePreviewSurface;
 class EmailTemplateSnippetLibrary;
+class ScaleBinding;
 class ScreenRegistry;
 
 // Indices of the templates matching `query` (lower-cased, not trimmed) by name, else by event.
@@ -106,6 +108,9 @@ QColor emailPreviewBackground(const EmailBlockSettings& settings);
 
 // The preview: a device bar, then the e-mail on its background in a desktop
 // card that fills the pane or on the screen of a phone frame that scrolls.
+// The bar and the inset around the preview follow the UI scale; the box
+// inside the inset (the card, or the phone's scroll box) is exactly the room
+// left, and what it holds is drawn at the e-mail's own pixel size.
 class EmailTemplatePreviewPane : public QWidget {
     Q_OBJECT
 public:
@@ -118,13 +123,20 @@ public:
     QWidget* phoneFrame() const;
     QWidget* phoneScreen() const;
     QScrollArea* phoneScroll() const { return m_phoneScroll; }
+    // The box the e-mail is laid out in: the card's clip, or the phone's scroll box.
+    QWidget* previewBox() const;
     const QColor& background() const { return m_background; }
     void refreshNow();
 
 private:
+    void applyScale();
+
     EmailTemplateEditorController& m_editor;
     EmailTemplatePreviewSurface* m_surface;
     QStackedWidget* m_views;
+    QFrame* m_bar;
+    QWidget* m_desktopPage;
+    QWidget* m_phonePage;
     QWidget* m_card;
     QWidget* m_cardClip;
     QWidget* m_phone;
@@ -133,6 +145,7 @@ private:
     QToolButton* m_mobile;
     QColor m_background = Qt::white;
     QTimer* m_debounce;
+    ScaleBinding* m_scale;
     ListenerHandle m_listen;
 };
 
@@ -155,7 +168,6 @@ public:
     QPlainTextEdit* collectionField(const QString& name) const;
     QPlainTextEdit* htmlView() const { return m_htmlView; }
     QPushButton* htmlCopyButton() const { return m_htmlCopy; }
-    EmailTemplateBlockPalette* blockPalette() const { return m_palette; }
     EmailTemplateCanvas* canvas() const { return m_canvas; }
 
     // The commands of the bar, also for tests.

@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/payments/admin_payments_widgets.h"
@@ -216,15 +217,6 @@ std::vector<int> filterBroadcastUsers(const std::vector<AdminUserListItem>& user
             || u.lastName.contains(q, Qt::CaseInsensitive))
             out.push_back(i);
     }
-    return out;
-}
-
-std::vector<int> filterBroadcastPoOptions(const std::vector<BroadcastPoOption>& options, const QString& query)
-{
-    std::vector<int> out;
-    for (int i = 0; i < int(options.size()); ++i)
-        if (query.isEmpty() || options[size_t(i)].buyerPoNumber.contains(query, Qt::CaseInsensitive))
-            out.push_back(i);
     return out;
 }
 
@@ -1009,18 +1001,11 @@ void BroadcastNotificationsScreen::showOutcome()
 
 void registerEmailToolScreens(ScreenRegistry& screens)
 {
-    auto shell = [](const RouteMatch& match, const ScreenContext& context, QWidget* body) -> QWidget* {
-        QPointer<AppRouter> router = &context.router;
-        return new AdminShell(*context.container, match.path, body, [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
-    };
-    screens.registerScreen(QStringLiteral("admin-generate-email"), [shell](const RouteMatch& match, const ScreenContext& context) {
-        return shell(match, context, new GenerateEmailScreen(*context.container));
+    screens.registerScreen(QStringLiteral("admin-generate-email"), [](const RouteMatch& match, const ScreenContext& context) {
+        return adminShellPage(match, context, new GenerateEmailScreen(*context.container));
     });
-    screens.registerScreen(QStringLiteral("admin-broadcast-notifications"), [shell](const RouteMatch& match, const ScreenContext& context) {
-        return shell(match, context, new BroadcastNotificationsScreen(*context.container));
+    screens.registerScreen(QStringLiteral("admin-broadcast-notifications"), [](const RouteMatch& match, const ScreenContext& context) {
+        return adminShellPage(match, context, new BroadcastNotificationsScreen(*context.container));
     });
 }
 

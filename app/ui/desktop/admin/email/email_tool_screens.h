@@ -31,8 +31,6 @@ bool generateEmailValidList(const QString& text, bool required);
 
 // Indices of the users whose name or e-mail contains `query` (trimmed, case-insensitive).
 std::vector<int> filterBroadcastUsers(const std::vector<AdminUserListItem>& users, const QString& query);
-// Indices of the order numbers containing `query`, case-insensitive.
-std::vector<int> filterBroadcastPoOptions(const std::vector<BroadcastPoOption>& options, const QString& query);
 
 class GenerateEmailScreen : public QWidget {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "ui/desktop/admin/frame/admin_page_helpers.h"
 
+#include "core/network/http_client.h"
 #include "core/router/app_router.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_shell.h"
@@ -9,13 +10,18 @@
 
 namespace ferrolyn {
 
-QWidget* adminShellPage(const RouteMatch& match, const ScreenContext& context, QWidget* body)
+std::function<void(const QString&)> adminNavigate(const ScreenContext& context)
 {
     QPointer<AppRouter> router = &context.router;
-    return new AdminShell(*context.container, match.path, body, [router](const QString& location) {
+    return [router](const QString& location) {
         if (router)
             router->go(location);
-    });
+    };
+}
+
+QWidget* adminShellPage(const RouteMatch& match, const ScreenContext& context, QWidget* body)
+{
+    return new AdminShell(*context.container, match.path, body, adminNavigate(context));
 }
 
 QCoro::Task<bool> confirmAdminContinue(QWidget* context)
@@ -36,6 +42,23 @@ QCoro::Task<void> tellAdmin(QWidget* context, QString message, QString title)
     if (!title.isEmpty())
         heading = title;
     co_await showAdminDialog<int>(context, std::move(ok), std::move(message), heading);
+}
+
+QCoro::Task<QImage> loadPublicAdminImage(QString address, qint64 maxBytes)
+{
+    QImage image;
+    try {
+        HttpClient http;
+        RequestOptions options;
+        options.responseType = ResponseType::Bytes;
+        options.maxBodyBytes = maxBytes;
+        const HttpResponse reply = co_await http.get(address, options);
+        if (!image.loadFromData(reply.raw))
+            image = QImage();
+    } catch (...) {
+        image = QImage();
+    }
+    co_return image;
 }
 
 } // namespace ferrolyn

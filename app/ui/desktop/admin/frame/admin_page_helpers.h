@@ -1,11 +1,14 @@
 #pragma once
 
-// Pieces the console's setting and catalogue pages share: the admin shell
-// around a page built by the router, the "Do you want to continue ?"
-// question and the single-"Ok" outcome message.
+// Pieces the console's pages share: the admin shell around a page built by
+// the router, the "Do you want to continue ?" question, the single-"Ok"
+// outcome message and pictures loaded from public addresses.
 
 #include <QCoroTask>
+#include <QImage>
 #include <QString>
+
+#include <functional>
 
 class QWidget;
 
@@ -14,6 +17,8 @@ namespace ferrolyn {
 struct RouteMatch;
 struct ScreenContext;
 
+// Goes to a location through the context's router while that router lives.
+std::function<void(const QString&)> adminNavigate(const ScreenContext& context);
 // `body` inside the admin shell at the matched route, navigating through the router.
 QWidget* adminShellPage(const RouteMatch& match, const ScreenContext& context, QWidget* body);
 
@@ -21,5 +26,9 @@ QWidget* adminShellPage(const RouteMatch& match, const ScreenContext& context, Q
 QCoro::Task<bool> confirmAdminContinue(QWidget* context);
 // The message with one "Ok"; no title when `title` is empty.
 QCoro::Task<void> tellAdmin(QWidget* context, QString message, QString title);
+
+// The picture at a public address, fetched without the session; a null
+// image when the request fails, the body exceeds `maxBytes` or is no picture.
+QCoro::Task<QImage> loadPublicAdminImage(QString address, qint64 maxBytes);
 
 } // namespace ferrolyn

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "features/admin/frame/admin_navigation.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/users/impersonate_screen.h"
 #include "ui/desktop/router/screen_registry.h"
 #include "ui/responsive/ui_scale.h"
@@ -635,13 +636,6 @@ QWidget* createAdminPlaceholderScreen(ProviderContainer& container, const QStrin
 
 void registerAdminFrameScreens(ScreenRegistry& screens)
 {
-    const auto navigateWith = [](const ScreenContext& context) {
-        QPointer<AppRouter> router = &context.router;
-        return [router](const QString& location) {
-            if (router)
-                router->go(location);
-        };
-    };
     screens.registerScreen(QStringLiteral("admin-user-impersonate"),
                            [](const RouteMatch&, const ScreenContext& context) -> QWidget* {
                                return new ImpersonateScreen(*context.container, &context.router);
@@ -650,8 +644,8 @@ void registerAdminFrameScreens(ScreenRegistry& screens)
         if (!route.path.startsWith(QLatin1String("/admin/")) || screens.hasScreen(route.name))
             continue;
         const QString label = route.screenTitleArgument.isEmpty() ? route.title : route.screenTitleArgument;
-        screens.registerScreen(route.name, [label, navigateWith](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-            return createAdminPlaceholderScreen(*context.container, match.path, label, navigateWith(context));
+        screens.registerScreen(route.name, [label](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
+            return createAdminPlaceholderScreen(*context.container, match.path, label, adminNavigate(context));
         });
     }
 }

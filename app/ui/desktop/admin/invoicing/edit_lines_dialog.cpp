@@ -340,12 +340,6 @@ QLineEdit* EditLinesDialog::sellerPriceField(int line) const
     return it == m_sellerPrice.end() ? nullptr : it->second;
 }
 
-QCheckBox* EditLinesDialog::domesticBox(int line) const
-{
-    const auto it = m_domestic.find(line);
-    return it == m_domestic.end() ? nullptr : it->second;
-}
-
 QLineEdit* EditLinesDialog::productField(int line) const
 {
     const auto it = m_product.find(line);

@@ -60,11 +60,9 @@ public:
     QLineEdit* qtyField(int line) const;
     QLineEdit* priceField(int line) const;
     QLineEdit* sellerPriceField(int line) const;
-    QCheckBox* domesticBox(int line) const;
     QLabel* sellerTotalsLabel() const { return m_sellerTotals; }
     QLabel* totalsLabel() const { return m_totals; }
     QLineEdit* productField(int line) const;
-    QListView* productList() const { return m_products; }
     EditLineProductModel* productModel() const { return m_productModel.get(); }
     AdminDialogButton* saveButton() const { return m_save; }
     AdminDialogButton* resetButton() const { return m_reset; }

@@ -7,6 +7,7 @@
 #include "features/admin/frame/admin_service.h"
 #include "features/admin/invoicing/split_invoice_providers.h"
 #include "features/admin/invoicing/split_invoice_service.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_shell.h"
@@ -385,12 +386,8 @@ void registerSendInvoiceEmailScreens(ScreenRegistry& screens)
     screens.registerScreen(QStringLiteral("admin-send-invoice-email"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
-                               QPointer<AppRouter> router = &context.router;
                                auto* body = new InvoiceOrdersView(container);
-                               return new AdminShell(container, match.path, body, [router](const QString& location) {
-                                   if (router)
-                                       router->go(location);
-                               });
+                               return adminShellPage(match, context, body);
                            });
 }
 

@@ -1,7 +1,6 @@
 #include "ui/desktop/admin/invoicing/split_invoice_screen.h"
 
 #include "core/async/async.h"
-#include "core/network/http_client.h"
 #include "core/theme/app_tokens.h"
 #include "core/utils/number_text.h"
 #include "core/config/runtime_client.h"
@@ -14,6 +13,7 @@
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_form_fields.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/invoicing/send_invoice_email_screen.h"
 #include "ui/desktop/admin/invoicing/split_invoice_seller_editor.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
@@ -1087,19 +1087,8 @@ void SplitInvoiceView::loadLogo()
     QPointer<SplitInvoiceView> self(this);
     const QString address = url->toString();
     launch(QStringLiteral("[ADMIN] invoice logo"), [self, address]() -> QCoro::Task<void> {
-        // A public object: a plain request, no session. Any failure keeps the wordmark.
-        QImage image;
-        try {
-            HttpClient http;
-            RequestOptions options;
-            options.responseType = ResponseType::Bytes;
-            options.maxBodyBytes = 8 * 1024 * 1024;
-            const HttpResponse reply = co_await http.get(address, options);
-            if (!image.loadFromData(reply.raw))
-                image = QImage();
-        } catch (...) {
-            image = QImage();
-        }
+        // Any failure keeps the wordmark.
+        const QImage image = co_await loadPublicAdminImage(address, 8 * 1024 * 1024);
         if (!self)
             co_return;
         if (!image.isNull() && image.width() > 0 && image.height() > 0) {

@@ -57,7 +57,6 @@ public:
     // Parts the tests drive.
     // The documents as printed pages: both sides have the same pages, each
     // with its own line table; the first page's tables are these two.
-    QTableWidget* activeTable() const { return m_activeTable; }
     QTableWidget* splitTable() const { return m_splitTable; }
     int pageCount() const;
     QTableWidget* pageTable(SplitInvoiceSide side, int page) const;
@@ -87,7 +86,6 @@ public:
     QToolButton* removeLineButton(int index) const;
     SplitInvoiceSellerEditor* sellerEditor() const { return m_sellerEditor; }
     AdminDialogButton* emailSplitButton() const { return m_emailSplit; }
-    AdminDialogButton* emailCompleteButton() const { return m_emailComplete; }
     QLabel* problemLabel() const { return m_problem; }
     QString totalText(SplitInvoiceSide side) const;
     QString taxText(SplitInvoiceSide side) const;

@@ -31,7 +31,6 @@ public:
 
     QLineEdit* companyField() const { return m_company; }
     QLineEdit* nameField() const { return m_name; }
-    QLineEdit* line1Field() const { return m_line1; }
     QLineEdit* cityField() const { return m_city; }
     QLineEdit* zipField() const { return m_zip; }
     QLineEdit* emailField() const { return m_email; }

@@ -6,6 +6,7 @@
 #include "features/admin/frame/admin_service.h"
 #include "features/chat/chat_composer.h"
 #include "features/chat/chat_rich_text.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_form_fields.h"
@@ -456,12 +457,8 @@ void registerAdminChatScreens(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-chats"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
         ProviderContainer& container = *context.container;
-        QPointer<AppRouter> router = &context.router;
         auto* view = new AdminChatsView(container.read(chatAdminServiceProvider));
-        return new AdminShell(container, match.path, view, [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        return adminShellPage(match, context, view);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "core/router/app_router.h"
 #include "features/admin/frame/admin_service.h"
 #include "features/auth_onboarding/reference_data_notifier.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_environment_tabs.h"
 #include "ui/desktop/admin/frame/admin_shell.h"
@@ -24,11 +25,7 @@ void registerInShell(ScreenRegistry& screens, const QString& name, BodyFactory m
 {
     screens.registerScreen(name, [make](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
         ProviderContainer& container = *context.container;
-        QPointer<AppRouter> router = &context.router;
-        return new AdminShell(container, match.path, make(container), [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        return adminShellPage(match, context, make(container));
     });
 }
 

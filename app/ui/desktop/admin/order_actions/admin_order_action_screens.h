@@ -16,6 +16,7 @@
 #include "core/async/async.h"
 #include "features/admin/order_actions/admin_order_actions_service.h"
 #include "ui/desktop/admin/frame/admin_grid.h"
+#include "ui/desktop/admin/frame/admin_server_grid.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -52,6 +53,21 @@ private:
 // Before a screen's list holder goes: its row widgets stop following the grid.
 void releaseAdminGridRowWidgets(AdminDataGrid* grid, QObject* screen);
 
+// The ids (the `id` field) of the page shown; none before the list exists.
+template <typename T>
+QStringList adminShownIds(const AdminLocalGrid<T>* local, QString T::*id)
+{
+    QStringList ids;
+    if (local)
+        for (const T& row : local->page().items)
+            ids << row.*id;
+    return ids;
+}
+// Ticks or unticks each of `ids` in `ticked`, where each id stands once.
+void setAdminRowsTicked(QStringList& ticked, const QStringList& ids, bool on);
+// True when `shown` has ids and each is ticked.
+bool allAdminRowsTicked(const QStringList& ticked, const QStringList& shown);
+
 // Loads the whole list into `local` (a failure shows the grid's error text);
 // only the newest load of `owner` is shown. `beforeShow` sees the rows first.
 template <typename T, typename Owner>
@@ -85,6 +101,24 @@ void loadOrderActionRows(Owner* owner, int Owner::*generation, AdminLocalGrid<T>
 // The title of the outcome dialog for a done, refused or unknown result.
 QString orderActionOutcomeTitle(const OrderActionOutcome& outcome, const QString& done, const QString& refused);
 QCoro::Task<void> showOrderActionOutcome(QWidget* context, OrderActionOutcome outcome, QString done, QString refused);
+
+// Runs one order request with the screen busy (`setBusy`); then, while the
+// screen lives, reloads its list unless the request was refused, and says
+// the outcome.
+template <typename Screen>
+QCoro::Task<void> runScreenOrderAction(QPointer<Screen> self, void (Screen::*setBusy)(bool),
+                                       std::function<QCoro::Task<OrderActionOutcome>()> action, QString done, QString refused)
+{
+    (self.data()->*setBusy)(true);
+    const OrderActionOutcome outcome = co_await runOrderAction(std::move(action));
+    if (!self)
+        co_return;
+    (self.data()->*setBusy)(false);
+    if (outcome.kind != OrderActionOutcomeKind::Refused)
+        self->reload();
+    emit self->outcomeShown(outcome);
+    co_await showOrderActionOutcome(self, outcome, done, refused);
+}
 
 // ---- Cash in advance -----------------------------------------------------
 
@@ -171,7 +205,7 @@ public:
 
     void reload();
     AdminDataGrid* grid() const { return m_grid; }
-    const AdminGridPage<CancelOrderRow>& page() const { return m_page; }
+    const AdminGridPage<CancelOrderRow>& page() const { return m_rows->page(); }
     // The order ids with an action in flight.
     const QSet<QString>& inFlight() const { return m_inFlight; }
     void startAction(const CancelOrderRow& row, CancelOrderAction action);
@@ -181,16 +215,12 @@ signals:
     void loaded();
 
 private:
-    void showRows();
-
     const CancelOrderService& m_service;
     AdminDataGrid* m_grid = nullptr;
     CircularSpinner* m_spinner = nullptr;
     AdminGridRowWidgets* m_actions = nullptr;
-    AdminGridQuery m_query = kAdminGridStartQuery;
-    AdminGridPage<CancelOrderRow> m_page;
+    std::unique_ptr<AdminServerGrid<CancelOrderRow>> m_rows;
     QSet<QString> m_inFlight;
-    int m_generation = 0;
 };
 
 // ---- Shipment addresses --------------------------------------------------

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 
@@ -149,6 +150,21 @@ void releaseAdminGridRowWidgets(AdminDataGrid* grid, QObject* screen)
         delete helper;
 }
 
+void setAdminRowsTicked(QStringList& ticked, const QStringList& ids, bool on)
+{
+    for (const QString& id : ids) {
+        if (on && !ticked.contains(id))
+            ticked << id;
+        if (!on)
+            ticked.removeAll(id);
+    }
+}
+
+bool allAdminRowsTicked(const QStringList& ticked, const QStringList& shown)
+{
+    return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [&ticked](const QString& id) { return ticked.contains(id); });
+}
+
 QString orderActionOutcomeTitle(const OrderActionOutcome& outcome, const QString& done, const QString& refused)
 {
     switch (outcome.kind) {
@@ -272,17 +288,12 @@ void CloseOrderScreen::openLinesDialog(const AchCloseOrderRow& row)
             const auto& l = row.lines[std::size_t(c.index)];
             inputs.push_back({l.id, l.poLine, c.amount, l.dueAmount});
         }
-        self->setBusy(true);
         const QString po = row.buyerPoNumber;
-        auto action = [service, inputs, po]() { return service->closeOrder(inputs, po); };
-        const OrderActionOutcome outcome = co_await runOrderAction(action);
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        if (outcome.kind != OrderActionOutcomeKind::Refused)
-            self->reload();
-        emit self->outcomeShown(outcome);
-        co_await showOrderActionOutcome(self, outcome, QStringLiteral("Close Order"), QStringLiteral("Could Not Close Order"));
+        const std::function<QCoro::Task<OrderActionOutcome>()> action = [service, inputs, po]() {
+            return service->closeOrder(inputs, po);
+        };
+        co_await runScreenOrderAction(self, &CloseOrderScreen::setBusy, action, QStringLiteral("Close Order"),
+                                      QStringLiteral("Could Not Close Order"));
     });
 }
 
@@ -355,12 +366,7 @@ CloseOrderAndReplenishScreen::CloseOrderAndReplenishScreen(const BnplCloseOrderS
         });
         connect(m_selectShown, &QCheckBox::clicked, this, [this](bool on) {
             // Acts on the rows on screen only.
-            for (const auto& row : m_local->page().items) {
-                if (on && !m_selected.contains(row.poNumber))
-                    m_selected << row.poNumber;
-                if (!on)
-                    m_selected.removeAll(row.poNumber);
-            }
+            setAdminRowsTicked(m_selected, adminShownIds(m_local.get(), &BnplCloseOrderRow::poNumber), on);
             m_boxes->rebuild();
             refreshToolbar();
         });
@@ -383,10 +389,7 @@ QWidget* CloseOrderAndReplenishScreen::bulkButton() const
 
 void CloseOrderAndReplenishScreen::setSelected(const QString& po, bool on)
 {
-    if (on && !m_selected.contains(po))
-        m_selected << po;
-    if (!on)
-        m_selected.removeAll(po);
+    setAdminRowsTicked(m_selected, {po}, on);
     if (m_boxes)
         m_boxes->rebuild();
     refreshToolbar();
@@ -396,12 +399,9 @@ void CloseOrderAndReplenishScreen::refreshToolbar()
 {
     if (!m_bulk)
         return;
-    const auto& items = m_local ? m_local->page().items : std::vector<BnplCloseOrderRow>{};
-    bool allShown = !items.empty();
-    for (const auto& row : items)
-        allShown = allShown && m_selected.contains(row.poNumber);
-    m_selectShown->setChecked(allShown);
-    m_selectShown->setEnabled(!items.empty());
+    const QStringList shown = adminShownIds(m_local.get(), &BnplCloseOrderRow::poNumber);
+    m_selectShown->setChecked(allAdminRowsTicked(m_selected, shown));
+    m_selectShown->setEnabled(!shown.isEmpty());
     delete bulkButton();
     if (!m_selected.isEmpty()) {
         QPointer<CloseOrderAndReplenishScreen> self(this);
@@ -470,17 +470,12 @@ void CloseOrderAndReplenishScreen::openLinesDialog(const BnplCloseOrderRow& row)
         std::vector<BnplCloseOrderLine> chosen;
         for (const auto& c : *choice)
             chosen.push_back(row.lines[std::size_t(c.index)]);
-        self->setBusy(true);
         const QString po = row.poNumber;
-        auto action = [service, chosen, po]() { return service->closeOrder(chosen, po); };
-        const OrderActionOutcome outcome = co_await runOrderAction(action);
-        if (!self)
-            co_return;
-        self->setBusy(false);
-        if (outcome.kind != OrderActionOutcomeKind::Refused)
-            self->reload();
-        emit self->outcomeShown(outcome);
-        co_await showOrderActionOutcome(self, outcome, QStringLiteral("Close Order"), QStringLiteral("Could Not Close Order"));
+        const std::function<QCoro::Task<OrderActionOutcome>()> action = [service, chosen, po]() {
+            return service->closeOrder(chosen, po);
+        };
+        co_await runScreenOrderAction(self, &CloseOrderAndReplenishScreen::setBusy, action, QStringLiteral("Close Order"),
+                                      QStringLiteral("Could Not Close Order"));
     });
 }
 
@@ -561,17 +556,33 @@ CancelOrderScreen::CancelOrderScreen(const CancelOrderService& service, QWidget*
     options.errorText = QStringLiteral("Could not load orders.");
     m_grid = new AdminDataGrid(columns, options, this);
     layout->addWidget(m_grid, 1);
-    m_grid->setQuery(m_query);
-    connect(m_grid, &AdminDataGrid::queryChanged, this, [this](const AdminGridQuery& q) {
-        m_query = q;
-        m_grid->setQuery(q);
-        reload();
-    });
+    const CancelOrderService* orders = &m_service;
+    m_rows = std::make_unique<AdminServerGrid<CancelOrderRow>>(
+        m_grid, kAdminGridStartQuery, [orders](AdminGridQuery query) { return orders->getOrders(std::move(query)); },
+        [](const CancelOrderRow& row, int c) {
+            switch (c) {
+            case 0:
+                return AdminGridCell{row.freightTerm};
+            case 1:
+                return AdminGridCell{row.internalPoNumber};
+            case 2:
+                return AdminGridCell{row.poNumber};
+            case 3:
+                return AdminGridCell{formatAdminMoney(row.price)};
+            case 4:
+                return AdminGridCell{formatAdminMoney(row.salesTax)};
+            case 5:
+                return AdminGridCell{formatAdminShortDate(row.fundingDate)};
+            default:
+                return AdminGridCell{};
+            }
+        },
+        [this] { emit loaded(); });
     QPointer<CancelOrderScreen> self(this);
     m_actions = new AdminGridRowWidgets(m_grid, 6, [self](int r) -> QWidget* {
-        if (!self || r >= int(self->m_page.items.size()))
+        if (!self || r >= int(self->page().items.size()))
             return nullptr;
-        const CancelOrderRow row = self->m_page.items[std::size_t(r)];
+        const CancelOrderRow row = self->page().items[std::size_t(r)];
         const bool running = self->m_inFlight.contains(row.id);
         std::vector<AdminRowActionButton*> buttons;
         for (const CancelOrderAction action : row.availableActions()) {
@@ -591,60 +602,12 @@ CancelOrderScreen::CancelOrderScreen(const CancelOrderService& service, QWidget*
 CancelOrderScreen::~CancelOrderScreen()
 {
     releaseAdminGridRowWidgets(m_grid, this);
-    m_grid->clearRows();
-}
-
-void CancelOrderScreen::showRows()
-{
-    const auto* page = &m_page;
-    m_grid->showPage(int(m_page.items.size()), m_page.total, m_page.totalPages, m_page.page, [page](int r, int c) {
-        const CancelOrderRow& row = page->items[std::size_t(r)];
-        switch (c) {
-        case 0:
-            return AdminGridCell{row.freightTerm};
-        case 1:
-            return AdminGridCell{row.internalPoNumber};
-        case 2:
-            return AdminGridCell{row.poNumber};
-        case 3:
-            return AdminGridCell{formatAdminMoney(row.price)};
-        case 4:
-            return AdminGridCell{formatAdminMoney(row.salesTax)};
-        case 5:
-            return AdminGridCell{formatAdminShortDate(row.fundingDate)};
-        default:
-            return AdminGridCell{};
-        }
-    });
+    m_rows.reset();
 }
 
 void CancelOrderScreen::reload()
 {
-    const int generation = ++m_generation;
-    m_grid->showLoading();
-    QPointer<CancelOrderScreen> self(this);
-    const CancelOrderService* service = &m_service;
-    const AdminGridQuery query = m_query;
-    launch(QStringLiteral("[ADMIN] cancel list"), [self, service, generation, query]() -> QCoro::Task<void> {
-        AdminGridPage<CancelOrderRow> page;
-        bool failed = false;
-        try {
-            page = co_await service->getOrders(query);
-        } catch (...) {
-            failed = true;
-        }
-        if (!self || self->m_generation != generation)
-            co_return;
-        if (failed) {
-            self->m_grid->clearRows();
-            self->m_page = {};
-            self->m_grid->showFailed();
-        } else {
-            self->m_page = std::move(page);
-            self->showRows();
-        }
-        emit self->loaded();
-    });
+    m_rows->reload();
 }
 
 void CancelOrderScreen::startAction(const CancelOrderRow& row, CancelOrderAction action)

@@ -61,7 +61,6 @@ public:
     QLineEdit* amountField(int i) const { return m_rows[std::size_t(i)].amount; }
     QLabel* amountProblem(int i) const { return m_rows[std::size_t(i)].problem; }
     AdminDialogButton* yesButton() const { return m_yes; }
-    AdminDialogButton* noButton() const { return m_no; }
     QString instruction() const;
 
 private:

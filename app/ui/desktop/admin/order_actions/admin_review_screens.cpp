@@ -130,12 +130,7 @@ ShipmentApprovalScreen::ShipmentApprovalScreen(const AdminService& service, std:
     });
     connect(m_selectShown, &QCheckBox::clicked, this, [this](bool on) {
         // The rows on screen only.
-        for (const auto& a : m_local->page().items) {
-            if (on && !m_selected.contains(a.id))
-                m_selected << a.id;
-            if (!on)
-                m_selected.removeAll(a.id);
-        }
+        setAdminRowsTicked(m_selected, adminShownIds(m_local.get(), &AdminShipmentAddress::id), on);
         m_boxes->rebuild();
         refreshToolbar();
     });
@@ -162,22 +157,16 @@ QWidget* ShipmentApprovalScreen::rejectSelectedButton() const
 
 void ShipmentApprovalScreen::setSelected(const QString& id, bool on)
 {
-    if (on && !m_selected.contains(id))
-        m_selected << id;
-    if (!on)
-        m_selected.removeAll(id);
+    setAdminRowsTicked(m_selected, {id}, on);
     m_boxes->rebuild();
     refreshToolbar();
 }
 
 void ShipmentApprovalScreen::refreshToolbar()
 {
-    const auto& items = m_local ? m_local->page().items : std::vector<AdminShipmentAddress>{};
-    bool allShown = !items.empty();
-    for (const auto& a : items)
-        allShown = allShown && m_selected.contains(a.id);
-    m_selectShown->setChecked(allShown);
-    m_selectShown->setEnabled(!items.empty());
+    const QStringList shown = adminShownIds(m_local.get(), &AdminShipmentAddress::id);
+    m_selectShown->setChecked(allAdminRowsTicked(m_selected, shown));
+    m_selectShown->setEnabled(!shown.isEmpty());
     delete approveSelectedButton();
     delete rejectSelectedButton();
     if (m_selected.isEmpty())

@@ -4,6 +4,7 @@
 #include "core/theme/app_tokens.h"
 #include "features/admin/frame/admin_format.h"
 #include "features/admin/frame/admin_service.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_environment_tabs.h"
@@ -206,7 +207,7 @@ void registerAchCreditOrderScreen(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-ach-credit-orders"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-                               return adminPaymentsShell(match, context, new AchCreditOrderScreen(*context.container));
+                               return adminShellPage(match, context, new AchCreditOrderScreen(*context.container));
                            });
 }
 

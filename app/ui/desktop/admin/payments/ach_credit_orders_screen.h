@@ -62,7 +62,6 @@ public:
     AdminEnvironmentBody* environmentBody() const { return m_body; }
     // The list of the environment shown now.
     AchOrdersPanel* panel() const;
-    CircularSpinner* busyIndicator() const { return m_spinner; }
 
 private:
     AdminEnvironmentBody* m_body = nullptr;

@@ -1,8 +1,6 @@
 #include "ui/desktop/admin/payments/admin_payments_screens.h"
 
-#include "core/router/app_router.h"
 #include "ui/desktop/admin/payments/ach_credit_orders_screen.h"
-#include "ui/desktop/admin/frame/admin_shell.h"
 #include "ui/desktop/admin/payments/bnpl_screens.h"
 #include "ui/desktop/admin/payments/buyer_payments_screen.h"
 #include "ui/desktop/admin/payments/cass_payment_status_screen.h"
@@ -10,8 +8,6 @@
 #include "ui/desktop/admin/payments/deposit_screens.h"
 #include "ui/desktop/admin/payments/make_a_payment_screen.h"
 #include "ui/desktop/router/screen_registry.h"
-
-#include <QPointer>
 
 namespace ferrolyn {
 
@@ -24,15 +20,6 @@ void registerAdminPaymentsScreens(ScreenRegistry& screens)
     registerAchCreditOrderScreen(screens);
     registerConvertAchToBnplScreen(screens);
     registerBuyerPaymentsScreen(screens);
-}
-
-QWidget* adminPaymentsShell(const RouteMatch& match, const ScreenContext& context, QWidget* body)
-{
-    QPointer<AppRouter> router = &context.router;
-    return new AdminShell(*context.container, match.path, body, [router](const QString& location) {
-        if (router)
-            router->go(location);
-    });
 }
 
 } // namespace ferrolyn

@@ -769,15 +769,6 @@ QWidget* environmentBody(ProviderContainer& container, AdminEnvironmentScreen sc
     });
 }
 
-QWidget* shellPage(const RouteMatch& match, const ScreenContext& context, QWidget* body)
-{
-    QPointer<AppRouter> router = &context.router;
-    return new AdminShell(*context.container, match.path, body, [router](const QString& location) {
-        if (router)
-            router->go(location);
-    });
-}
-
 } // namespace bnpl_screens_detail
 
 QWidget* createBnplApproveBody(ProviderContainer& container)
@@ -795,12 +786,11 @@ QWidget* createBnplLimitIncreaseBody(ProviderContainer& container)
 void registerBnplScreens(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-bnpl-approve"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-        return bnpl_screens_detail::shellPage(match, context, createBnplApproveBody(*context.container));
+        return adminShellPage(match, context, createBnplApproveBody(*context.container));
     });
     screens.registerScreen(QStringLiteral("admin-bnpl-limit-increase"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-                               return bnpl_screens_detail::shellPage(match, context,
-                                                                     createBnplLimitIncreaseBody(*context.container));
+                               return adminShellPage(match, context, createBnplLimitIncreaseBody(*context.container));
                            });
 }
 

@@ -48,7 +48,6 @@ public:
     AdminDropdownField* statusField() const { return m_status; }
     FormInputField* amountField() const { return m_amountField; }
     AdminDialogButton* submitButton() const { return m_submit; }
-    const std::optional<QString>& selectedStatus() const { return m_selected; }
 
 private:
     bool isRestricted() const { return m_selected == QLatin1String("RESTRICTED"); }

@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/frame/admin_service.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_form_dialog.h"
@@ -313,7 +314,7 @@ void registerBuyerPaymentsScreen(ScreenRegistry& screens)
     screens.registerScreen(QStringLiteral("admin-pay-buyer-payments"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                BuyerPaymentsService service(context.container->read(adminServiceProvider).client());
-                               return adminPaymentsShell(match, context, new BuyerPaymentsScreen(std::move(service)));
+                               return adminShellPage(match, context, new BuyerPaymentsScreen(std::move(service)));
                            });
 }
 

@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/frame/admin_service.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_grid.h"
 #include "ui/desktop/admin/payments/admin_payments_screens.h"
@@ -271,7 +272,7 @@ void registerCassPaymentStatusScreen(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-pay-cass-status"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-                               return adminPaymentsShell(
+                               return adminShellPage(
                                    match, context,
                                    new CassPaymentStatusView(&context.container->read(cassPaymentStatusReportProvider)));
                            });

@@ -3,6 +3,7 @@
 #include "core/async/async.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/frame/admin_service.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_form_fields.h"
@@ -116,7 +117,7 @@ void registerConvertAchToBnplScreen(ScreenRegistry& screens)
     screens.registerScreen(QStringLiteral("admin-convert-ach-to-bnpl"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ConvertAchToBnplService service(context.container->read(adminServiceProvider).client());
-                               return adminPaymentsShell(match, context, new ConvertAchToBnplScreen(std::move(service)));
+                               return adminShellPage(match, context, new ConvertAchToBnplScreen(std::move(service)));
                            });
 }
 

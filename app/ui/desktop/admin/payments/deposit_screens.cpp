@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/frame/admin_service.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/payments/admin_payments_screens.h"
@@ -394,11 +395,11 @@ void registerDepositScreens(ScreenRegistry& screens)
     };
     screens.registerScreen(QStringLiteral("admin-deposit-global"),
                            [serviceOf](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-                               return adminPaymentsShell(match, context, new GlobalDepositView(serviceOf(context)));
+                               return adminShellPage(match, context, new GlobalDepositView(serviceOf(context)));
                            });
     screens.registerScreen(QStringLiteral("admin-deposit-custom"),
                            [serviceOf](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-                               return adminPaymentsShell(match, context, new CustomDepositView(serviceOf(context)));
+                               return adminShellPage(match, context, new CustomDepositView(serviceOf(context)));
                            });
 }
 

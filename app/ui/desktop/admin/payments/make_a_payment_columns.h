@@ -63,7 +63,6 @@ class MakeAPaymentRowsSection : public QWidget {
 public:
     using QWidget::QWidget;
     void setPicture(const QImage& image);
-    bool hasPicture() const { return !m_picture.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -107,7 +106,6 @@ public:
     AdminTextLabel* emailErrorLine() const { return m_emailError; }
     QWidget* taxArea() const { return m_taxArea; }
     AdminTextLabel* noTaxesDueLabel() const { return m_noTaxes; }
-    MakeAPaymentRowsSection* rowsSection() const { return m_section; }
     QString rowValue(const QString& label) const;
     // The labels of the form rows, top to bottom.
     QStringList fieldLabels() const;
@@ -202,9 +200,7 @@ public:
     MakeAPaymentField account, routing, amount, invoice, descriptor, note, email;
     AdminDialogButton* submitButton() const { return m_submit; }
     AdminDialogButton* createAccountButton() const { return m_create; }
-    QCheckBox* defaultBuyerBox() const { return m_defaultBuyer; }
     QWidget* defaultBuyerRow() const { return m_defaultBuyerRow; }
-    AdminTextLabel* sellerErrorLine() const { return m_sellerError; }
     AdminTextLabel* emailErrorLine() const { return m_emailError; }
     AdminTextLabel* totalPaidLabel() const { return m_totalPaid; }
 

@@ -2,7 +2,6 @@
 
 #include "core/async/async.h"
 #include "core/config/runtime_client.h"
-#include "core/network/http_client.h"
 #include "core/network/network_providers.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
@@ -10,6 +9,7 @@
 #include "features/admin/frame/admin_service.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_field.h"
@@ -273,7 +273,6 @@ void MakeAPaymentView::reloadSetup()
         m_setup.reset();
         return;
     }
-    ++m_setupLoads;
     QPointer<MakeAPaymentView> self(this);
     std::shared_ptr<MakeAPaymentService> service = m_service;
     const QString po = *m_lastPo;
@@ -327,19 +326,8 @@ void MakeAPaymentView::loadTaxArt()
     QPointer<MakeAPaymentView> self(this);
     const QString address = m_ports.taxArt->toString();
     launch(QStringLiteral("[ADMIN] tax picture"), [self, address]() -> QCoro::Task<void> {
-        // A public picture: no session. A failed load draws nothing.
-        QImage image;
-        try {
-            HttpClient http;
-            RequestOptions options;
-            options.responseType = ResponseType::Bytes;
-            options.maxBodyBytes = 4 * 1024 * 1024;
-            const HttpResponse reply = co_await http.get(address, options);
-            if (!image.loadFromData(reply.raw))
-                image = QImage();
-        } catch (...) {
-            image = QImage();
-        }
+        // A failed load draws nothing.
+        const QImage image = co_await loadPublicAdminImage(address, 4 * 1024 * 1024);
         if (self && !image.isNull())
             self->column(make_a_payment_screen_detail::kSalesTax)->setTaxPicture(image);
     });
@@ -696,7 +684,7 @@ void registerMakeAPaymentScreen(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-pay-make-a-payment"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
-                               return adminPaymentsShell(match, context, new MakeAPaymentScreen(*context.container));
+                               return adminShellPage(match, context, new MakeAPaymentScreen(*context.container));
                            });
 }
 

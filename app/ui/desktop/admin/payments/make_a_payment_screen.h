@@ -76,8 +76,6 @@ public:
     MakeAPaymentActionController& actions() { return *m_actions; }
     const std::optional<MakeAPaymentAdhocSeller>& chosenPayee() const { return m_payee; }
     void choosePayee(const std::optional<MakeAPaymentAdhocSeller>& payee);
-    // How many times the seller setup was asked for.
-    int setupLoads() const { return m_setupLoads; }
 
 private:
     void rebuild();
@@ -108,7 +106,6 @@ private:
     int m_ledgerGeneration = 0;
     int m_setupGeneration = 0;
     int m_payeesGeneration = 0;
-    int m_setupLoads = 0;
 
     AdminStrictAutocomplete* m_chooser = nullptr;
     AdminTextLabel* m_warnings = nullptr;

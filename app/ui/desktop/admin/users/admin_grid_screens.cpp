@@ -4,6 +4,7 @@
 #include "ui/desktop/admin/users/admin_company_suggestions.h"
 #include "ui/desktop/admin/users/admin_spread_dialog.h"
 
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_environment_tabs.h"
 #include "ui/desktop/admin/users/admin_pre_approved_screen.h"
 #include "ui/desktop/admin/users/admin_email_verification_screen.h"
@@ -332,16 +333,7 @@ QCoro::Task<void> AdminUsersGridView::openSpread(AdminUserListItem row)
     const AdminSpreadSubmit submit = [controller, id](bool applied, double buyer, double seller, bool overridden) {
         return controller->updateSpread(id, applied, overridden, buyer, seller);
     };
-    openAdminSpreadDialog(self, options, submit, [self](std::optional<AdminUserActionOutcome> outcome) {
-        if (!self || !outcome)
-            return;
-        const AdminActionResult result = adminUserActionResult(*outcome, QStringLiteral("Spread Updated"),
-                                                               QStringLiteral("Could Not Update Spread"));
-        launch(QStringLiteral("[ADMIN] user spread result"), [self, result]() -> QCoro::Task<void> {
-            if (self)
-                co_await showAdminMessage(self, result);
-        });
-    });
+    openAdminSpreadEditor(self, options, submit, QStringLiteral("Spread Updated"), {});
 }
 
 QCoro::Task<void> AdminUsersGridView::openResetPassword(AdminUserListItem row)
@@ -391,15 +383,11 @@ void registerAdminGridScreens(ScreenRegistry& screens)
     screens.registerScreen(QStringLiteral("admin-user-list"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
-                               QPointer<AppRouter> router = &context.router;
                                // SANDBOX / PROD for a super admin of a tenant with the external API.
                                auto* body = new AdminEnvironmentBody(
                                    container, AdminEnvironmentScreen::listUsers,
                                    [&container](AdminService& service) -> QWidget* { return new AdminUsersGridView(container, service); });
-                               return new AdminShell(container, match.path, body, [router](const QString& location) {
-                                   if (router)
-                                       router->go(location);
-                               });
+                               return adminShellPage(match, context, body);
                            });
 }
 

@@ -5,6 +5,7 @@
 #include "core/async/async.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_list_binding.h"
 #include "ui/desktop/admin/frame/admin_display.h"
@@ -798,12 +799,7 @@ void registerAdminPreApprovedScreen(ScreenRegistry& screens)
     screens.registerScreen(QStringLiteral("admin-user-pre-approved-emails"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
-                               QPointer<AppRouter> router = &context.router;
-                               return new AdminShell(container, match.path, new PreApprovedEmailsView(container),
-                                                     [router](const QString& location) {
-                                                         if (router)
-                                                             router->go(location);
-                                                     });
+                               return adminShellPage(match, context, new PreApprovedEmailsView(container));
                            });
 }
 

@@ -7,6 +7,7 @@
 #include "core/router/router_providers.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/users/pre_approved_import.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_list_binding.h"
 #include "ui/desktop/admin/frame/admin_display.h"
@@ -730,31 +731,19 @@ void registerAdminSignUpScreens(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-user-spread-users"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
         ProviderContainer& container = *context.container;
-        QPointer<AppRouter> router = &context.router;
-        return new AdminShell(container, match.path, new AdminSpreadUsersView(container), [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        return adminShellPage(match, context, new AdminSpreadUsersView(container));
     });
     screens.registerScreen(QStringLiteral("admin-user-pending"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
         ProviderContainer& container = *context.container;
-        QPointer<AppRouter> router = &context.router;
         auto* body = new AdminEnvironmentBody(container, AdminEnvironmentScreen::pendingUsers,
                                               [&container](AdminService& service) -> QWidget* {
                                                   return new AdminPendingUsersView(container, service);
                                               });
-        return new AdminShell(container, match.path, body, [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        return adminShellPage(match, context, body);
     });
     screens.registerScreen(QStringLiteral("admin-user-cohorts"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
         ProviderContainer& container = *context.container;
-        QPointer<AppRouter> router = &context.router;
-        return new AdminShell(container, match.path, new AdminCohortsView(container), [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        return adminShellPage(match, context, new AdminCohortsView(container));
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/theme/app_tokens.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_form_dialog.h"
+#include "ui/desktop/admin/users/admin_user_actions.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/shared/focus_handle.h"
 #include "ui/shared/text_controller.h"
@@ -249,23 +250,28 @@ QCoro::Task<void> openAdminRatesSpread(QWidget* context, AdminCompaniesService s
     options.subjectLabel = spread.subjectLabel;
     options.subjectValue = spread.subjectValue;
     options.showOverridden = false;
-    const QString updated = spread.updatedTitle;
-    openAdminSpreadDialog(self, options, std::move(submit), [self, reload, updated](std::optional<AdminUserActionOutcome> outcome) {
-        if (!self)
-            return;
-        if (reload)
-            reload();
-        if (!outcome)
-            return;
-        const bool ok = std::holds_alternative<AdminUserActionSuccess>(*outcome);
-        const AdminActionResult result{ok, ok ? updated : QStringLiteral("Could Not Update Spread"),
-                                       ok ? std::get<AdminUserActionSuccess>(*outcome).message
-                                          : std::get<AdminUserActionError>(*outcome).message};
-        launch(QStringLiteral("[ADMIN] spread result"), [self, result]() -> QCoro::Task<void> {
-            if (self)
-                co_await showAdminMessage(self, result);
-        });
-    });
+    openAdminSpreadEditor(self, options, std::move(submit), spread.updatedTitle, std::move(reload));
+}
+
+void openAdminSpreadEditor(QWidget* context, AdminSpreadDialogOptions options, AdminSpreadSubmit submit,
+                           QString updatedTitle, std::function<void()> closed)
+{
+    QPointer<QWidget> self(context);
+    openAdminSpreadDialog(context, std::move(options), std::move(submit),
+                          [self, closed, updatedTitle](std::optional<AdminUserActionOutcome> outcome) {
+                              if (!self)
+                                  return;
+                              if (closed)
+                                  closed();
+                              if (!outcome)
+                                  return;
+                              const AdminActionResult result =
+                                  adminUserActionResult(*outcome, updatedTitle, QStringLiteral("Could Not Update Spread"));
+                              launch(QStringLiteral("[ADMIN] spread result"), [self, result]() -> QCoro::Task<void> {
+                                  if (self)
+                                      co_await showAdminMessage(self, result);
+                              });
+                          });
 }
 
 } // namespace ferrolyn

@@ -43,7 +43,6 @@ public:
 
     const AdminSpreadEditor& editor() const { return m_editor; }
     TextController* buyerText() const { return m_buyer; }
-    TextController* sellerText() const { return m_seller; }
     QCheckBox* appliedBox() const { return m_applied; }
     AdminFormDialogButtons* buttons() const { return m_buttons; }
     QLabel* helperOf(bool buyer) const { return buyer ? m_buyerHelper : m_sellerHelper; }
@@ -71,6 +70,11 @@ private:
 // Shows the editor; `done` gets the outcome, or none when cancelled.
 void openAdminSpreadDialog(QWidget* context, AdminSpreadDialogOptions options, AdminSpreadSubmit submit,
                            std::function<void(std::optional<AdminUserActionOutcome>)> done);
+// Shows the editor; when it closes (and `context` is still there) runs
+// `closed`, then says the outcome of a submit: `updatedTitle` on success,
+// "Could Not Update Spread" on a refusal.
+void openAdminSpreadEditor(QWidget* context, AdminSpreadDialogOptions options, AdminSpreadSubmit submit,
+                           QString updatedTitle, std::function<void()> closed);
 
 // The spread of a company or a cohort, held as rates (1: none).
 struct AdminRatesSpread {

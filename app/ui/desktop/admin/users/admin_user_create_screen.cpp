@@ -8,6 +8,7 @@
 #include "features/admin/users/pre_approved_import.h"
 #include "features/app_bootup/decryption_entity_notifier.h"
 #include "ui/desktop/admin/users/admin_company_suggestions.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_field.h"
@@ -307,13 +308,9 @@ void registerAdminUserCreateScreen(ScreenRegistry& screens)
 {
     screens.registerScreen(QStringLiteral("admin-user-create"), [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
         ProviderContainer& container = *context.container;
-        QPointer<AppRouter> router = &context.router;
         ProviderContainer* c = &container;
         auto* view = new AdminCreateUserView(container, [c]() { return admin_user_create_detail::appKey(c); });
-        return new AdminShell(container, match.path, view, [router](const QString& location) {
-            if (router)
-                router->go(location);
-        });
+        return adminShellPage(match, context, view);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "features/admin/frame/admin_service.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_input_formatters.h"
 #include "ui/desktop/admin/frame/admin_display.h"
@@ -125,11 +126,6 @@ void ExternalApiKeyEditForm::setGroups(std::optional<std::vector<ExternalApiEndp
     m_loaded = m_loaded || m_groups.has_value();
     rebuildGroups();
     refresh();
-}
-
-QCheckBox* ExternalApiKeyEditForm::endpointBox(int group, int index) const
-{
-    return m_area->findChild<QCheckBox*>(QStringLiteral("endpoint:%1:%2").arg(group).arg(index));
 }
 
 QCheckBox* ExternalApiKeyEditForm::groupBox(int group) const
@@ -426,13 +422,9 @@ void registerExternalApiKeyScreens(ScreenRegistry& screens)
     screens.registerScreen(QStringLiteral("admin-external-api-keys"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
-                               QPointer<AppRouter> router = &context.router;
                                // Always the main backend; the environment travels as "env".
                                auto* body = new ExternalApiKeysScreen(ExternalApiKeyService(container.read(adminServiceProvider).client()));
-                               return new AdminShell(container, match.path, body, [router](const QString& location) {
-                                   if (router)
-                                       router->go(location);
-                               });
+                               return adminShellPage(match, context, body);
                            });
 }
 

@@ -68,7 +68,6 @@ public:
     const ExternalApiKey& key() const { return m_key; }
     TextController* seatsText() const { return m_seats; }
     AdminFormDialogButtons* buttons() const { return m_buttons; }
-    QCheckBox* endpointBox(int group, int index) const;
     QCheckBox* groupBox(int group) const;
     void setSubmitting(bool submitting);
     void setOnSubmit(std::function<void()> submit);

@@ -6,6 +6,7 @@
 #include "features/admin/frame/admin_environment.h"
 #include "features/admin/frame/admin_service.h"
 #include "features/hover_video/hover_video_player_controller.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_environment_tabs.h"
@@ -863,23 +864,14 @@ void registerAdminTooltipScreens(ScreenRegistry& screens)
     screens.registerScreen(QStringLiteral("admin-video-tooltip-screens"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
-                               QPointer<AppRouter> router = &context.router;
-                               const auto navigate = [router](const QString& location) {
-                                   if (router)
-                                       router->go(location);
-                               };
+                               const auto navigate = adminNavigate(context);
                                return new AdminShell(container, match.path, createTooltipScreensBody(container, navigate), navigate);
                            });
     screens.registerScreen(QStringLiteral("admin-video-tooltip-hotspots"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
-                               QPointer<AppRouter> router = &context.router;
-                               return new AdminShell(container, match.path,
-                                                     createHotspotEditorBody(container, match.params.value(QStringLiteral("screenId"))),
-                                                     [router](const QString& location) {
-                                                         if (router)
-                                                             router->go(location);
-                                                     });
+                               return adminShellPage(match, context,
+                                                     createHotspotEditorBody(container, match.params.value(QStringLiteral("screenId"))));
                            });
 }
 

@@ -38,7 +38,6 @@ public:
     // Mapping mode: a click only selects; the shown hotspot is in the accent
     // colour, the others by whether they have a video, with a legend.
     void setMappingMode(bool mapping);
-    bool mappingMode() const { return m_mapping; }
     // Mapping mode's zoom (1 to 8) and pan, kept while the canvas lives.
     double zoom() const { return m_zoom; }
     QPointF pan() const { return m_pan; }

@@ -364,8 +364,6 @@ bool VideoThumbnailView::showsBroken() const
     return m_thumbnail->url && m_images && m_images->failed(*m_thumbnail->url);
 }
 
-bool VideoThumbnailView::showsImage() const { return m_thumbnail && m_thumbnail->hasContent() && !showsBroken(); }
-
 void VideoThumbnailView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

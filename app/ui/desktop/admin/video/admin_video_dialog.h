@@ -66,7 +66,6 @@ public:
     // The Qt objects behind the player (null without the media module), for tests.
     QVideoSink* videoSink() const;
     QMediaPlayer* mediaPlayer() const;
-    bool hasPlayed() const { return m_hasPlayed; }
     // The shown frame as PNG; none when there is no frame.
     std::optional<QByteArray> captureFrame() const;
     void togglePlay();
@@ -94,7 +93,6 @@ public:
     void setDragging(bool dragging);
     void setEnabledInput(bool enabled);
     bool dragging() const { return m_dragging; }
-    AdminDialogButton* browseButton() const { return m_browse; }
 
 signals:
     void browse();
@@ -122,7 +120,6 @@ public:
     VideoThumbnailView(AdminVideoThumbnailSource* images, bool cover, QWidget* parent = nullptr);
     void setThumbnail(std::optional<ThumbnailSource> thumbnail);
     bool showsBroken() const;
-    bool showsImage() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -200,16 +197,13 @@ public:
     AdminDialogButton* chooseThumbnailsButton() const { return m_chooseThumbs; }
     AdminDialogButton* subtitleButton() const { return m_subtitlePick; }
     QToolButton* undoReplacementButton() const { return m_undo; }
-    QToolButton* removeSubtitleButton() const { return m_subtitleRemove; }
     QLabel* videoNameLabel() const { return m_videoName; }
     QLabel* thumbnailCount() const { return m_thumbCount; }
     QLabel* subtitleLine() const { return m_subtitleLine; }
     QWidget* progressBlock() const { return m_progress; }
     QLabel* progressText() const { return m_progressText; }
     QLabel* progressPercent() const { return m_progressPercent; }
-    QProgressBar* progressBar() const { return m_progressBar; }
     QLabel* errorLabel() const { return m_errorLabel; }
-    QLabel* noPreviewPanel() const { return m_noPreview; }
 
     // Where the outcome message goes once the dialog itself is closed.
     void setMessageContext(QWidget* context) { m_context = context; }

@@ -93,8 +93,6 @@ public:
     void refresh();
 
     FormInputField* titleField() const { return m_title; }
-    FormInputField* descriptionField() const { return m_description; }
-    FormInputField* captionField() const { return m_caption; }
     FormInputField* shareUrlField() const { return m_shareUrl; }
     FormInputField* sequenceField() const { return m_sequence; }
     QLabel* shareUrlProblem() const { return m_shareProblem; }

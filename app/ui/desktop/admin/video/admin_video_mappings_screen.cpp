@@ -6,6 +6,7 @@
 #include "core/theme/app_tokens.h"
 #include "features/admin/frame/admin_environment.h"
 #include "features/admin/frame/admin_service.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_dialog.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_environment_tabs.h"
@@ -752,11 +753,7 @@ void registerAdminVideoMappingsScreen(ScreenRegistry& screens)
     screens.registerScreen(QStringLiteral("admin-video-tooltip-mappings"),
                            [](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
                                ProviderContainer& container = *context.container;
-                               QPointer<AppRouter> router = &context.router;
-                               const auto navigate = [router](const QString& location) {
-                                   if (router)
-                                       router->go(location);
-                               };
+                               const auto navigate = adminNavigate(context);
                                return new AdminShell(container, avmsd::kScreensRoute,
                                                      createVideoMappingsBody(container, match.params.value(QStringLiteral("screenId")), navigate),
                                                      navigate);

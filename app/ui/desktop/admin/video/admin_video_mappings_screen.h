@@ -47,19 +47,14 @@ public:
     // What the file zones do once their dialog gave a path.
     void chooseVideoFile(const QString& path);
     void chooseCaptionFile(const QString& path);
-    const QString& chosenVideo() const { return m_videoPath; }
 
     FormInputField* titleField() const { return m_titleField; }
-    QPlainTextEdit* descriptionEdit() const { return m_description; }
     AdminDialogButton* detailsButton() const { return m_detailsButton; }
     AdminDialogButton* videoButton() const { return m_videoButton; }
     AdminDialogButton* captionButton() const { return m_captionButton; }
-    QCheckBox* captionSwitch() const { return m_captionSwitch; }
     QCheckBox* tooltipSwitch() const { return m_tooltipSwitch; }
     QLabel* positionLabel() const { return m_position; }
-    QLabel* uploadLabel() const { return m_uploadText; }
     QLabel* videoZoneLabel() const { return m_videoZoneText; }
-    QLabel* captionZoneLabel() const { return m_captionZoneText; }
     VideoLibraryPlayer* preview() const { return m_player; }
     AdminStatusPill* mappingPill() const { return m_mappingPill; }
 

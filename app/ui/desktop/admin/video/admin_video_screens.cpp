@@ -4,11 +4,13 @@
 #include "core/router/app_router.h"
 #include "core/theme/app_tokens.h"
 #include "features/hover_video/hover_video_player_controller.h"
+#include "ui/desktop/admin/frame/admin_page_helpers.h"
 #include "ui/desktop/admin/frame/admin_display.h"
 #include "ui/desktop/admin/frame/admin_environment_tabs.h"
 #include "ui/desktop/admin/frame/admin_grid.h"
 #include "ui/desktop/admin/frame/admin_shell.h"
 #include "ui/desktop/admin/video/admin_video_dialog.h"
+#include "ui/desktop/common/fetched_image_cache.h"
 #include "ui/desktop/primitives/form_input_field.h"
 #include "ui/desktop/primitives/snack_bar.h"
 #include "ui/desktop/router/screen_registry.h"
@@ -32,6 +34,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace ferrolyn {
 
@@ -209,41 +213,18 @@ bool AdminCopyableUrlCell::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-AdminVideoThumbnailSource::AdminVideoThumbnailSource(Fetch fetch, QObject* parent) : QObject(parent), m_fetch(std::move(fetch)) {}
-
-const QImage* AdminVideoThumbnailSource::image(const QString& url)
+AdminVideoThumbnailSource::AdminVideoThumbnailSource(Fetch fetch, QObject* parent)
+    : QObject(parent), m_fetch(std::move(fetch)),
+      m_images(new FetchedImageCache(QSize(168, 96), Qt::KeepAspectRatioByExpanding, std::numeric_limits<int>::max(), this))
 {
-    if (url.isEmpty() || m_failed.contains(url))
-        return nullptr;
-    const auto hit = m_images.constFind(url);
-    if (hit != m_images.constEnd())
-        return &*hit;
-    if (m_pending.contains(url) || !m_fetch)
-        return nullptr;
-    m_pending.insert(url);
-    ++m_started;
-    const QPointer<AdminVideoThumbnailSource> self(this);
-    const Fetch fetch = m_fetch;
-    launch(QStringLiteral("[ADMIN] video thumbnail"), [self, fetch, url]() -> QCoro::Task<void> {
-        QByteArray bytes;
-        bool ok = true;
-        try {
-            bytes = co_await fetch(url);
-        } catch (...) {
-            ok = false;
-        }
-        if (!self)
-            co_return;
-        self->m_pending.remove(url);
-        const QImage image = ok ? QImage::fromData(bytes) : QImage();
-        if (image.isNull())
-            self->m_failed.insert(url);
-        else
-            self->m_images.insert(url, image.scaled(168, 96, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-        Q_EMIT self->arrived(url);
-    });
-    return nullptr;
+    // A failure is news too: the cell shows its broken look.
+    connect(m_images, &FetchedImageCache::arrived, this, &AdminVideoThumbnailSource::arrived);
+    connect(m_images, &FetchedImageCache::refused, this, &AdminVideoThumbnailSource::arrived);
 }
+
+const QImage* AdminVideoThumbnailSource::image(const QString& url) { return m_images->image(url, m_fetch); }
+
+bool AdminVideoThumbnailSource::failed(const QString& url) const { return m_images->failed(url); }
 
 QString adminVideoThumbnailUrl(const VideoItem& row)
 {
@@ -825,11 +806,7 @@ void registerAdminVideoScreens(ScreenRegistry& screens)
     const auto screen = [](AdminVideoPage page) {
         return [page](const RouteMatch& match, const ScreenContext& context) -> QWidget* {
             ProviderContainer& container = *context.container;
-            QPointer<AppRouter> router = &context.router;
-            return new AdminShell(container, match.path, createAdminVideoPageBody(container, page), [router](const QString& location) {
-                if (router)
-                    router->go(location);
-            });
+            return adminShellPage(match, context, createAdminVideoPageBody(container, page));
         };
     };
     screens.registerScreen(QStringLiteral("admin-video-library-manage"), screen(AdminVideoPage::manage));

@@ -27,6 +27,7 @@ namespace ferrolyn {
 class AddVideoDialog;
 class AdminDataGrid;
 class AdminDialogButton;
+class FetchedImageCache;
 class FormInputField;
 class ProviderContainer;
 class ScreenRegistry;
@@ -73,18 +74,15 @@ public:
     explicit AdminVideoThumbnailSource(Fetch fetch, QObject* parent = nullptr);
     // The image, or null while it loads or after it failed.
     const QImage* image(const QString& url);
-    bool failed(const QString& url) const { return m_failed.contains(url); }
-    int fetchesStarted() const { return m_started; }
+    bool failed(const QString& url) const;
 
 signals:
+    // The image came, or its fetch failed.
     void arrived(const QString& url);
 
 private:
     Fetch m_fetch;
-    QHash<QString, QImage> m_images;
-    QSet<QString> m_pending;
-    QSet<QString> m_failed;
-    int m_started = 0;
+    FetchedImageCache* m_images;
 };
 
 // 84 x 48: the row's picture (or a placeholder) with a play badge when the

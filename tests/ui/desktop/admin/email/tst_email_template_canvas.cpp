@@ -9,8 +9,8 @@
 
 #include "ui/app_window_tree.h"
 #include "ui/desktop/admin/email/email_block_drop.h"
+#include "support/png_bytes.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextBrowser>
@@ -283,12 +283,7 @@ private Q_SLOTS:
     {
         CanvasRig rig;
         QVERIFY(rig.tree.show());
-        QImage red(4, 2, QImage::Format_RGB32);
-        red.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        red.save(&buffer, "PNG");
+        const QByteArray png = solidPng(QSize(4, 2), Qt::red);
         rig.load({block(EmailTemplateBlockType::image, QStringLiteral("ok"),
                         QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64())),
                   block(EmailTemplateBlockType::image, QStringLiteral("bad"), QStringLiteral("data:image/png;base64,AAAA"))});

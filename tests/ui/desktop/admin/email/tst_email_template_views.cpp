@@ -12,6 +12,7 @@
 #include "ui/desktop/primitives/snack_bar.h"
 
 #include "ui/app_window_tree.h"
+#include "ui/responsive/ui_scale.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +23,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -206,6 +210,68 @@ private Q_SLOTS:
         QTest::mouseClick(pane->desktopButton(), Qt::LeftButton);
         pane->refreshNow();
         QVERIFY(pane->surface()->isVisibleTo(pane->desktopCard()));
+    }
+
+    // The bar and the inset follow the UI scale; the box inside the inset is
+    // exactly the room left (at scale 1: the pane below the bar less 20 all
+    // round), and the e-mail and the phone keep their own pixel sizes at any
+    // scale. Window widths 1969, 3000 and 1200 give scales 1, about 1.16 and
+    // below 0.9 (the screen's least width keeps the last above 1200).
+    void previewBoxFollowsScale()
+    {
+        struct Seen {
+            double factor;
+            qreal headingWidth;
+            qreal textWidth;
+        };
+        std::vector<Seen> seen;
+        for (const int width : {1969, 3000, 1200}) {
+            ViewsRig rig(width, 760);
+            QVERIFY(rig.tree.show());
+            rig.editor().createBlankSourceTemplate();
+            rig.editor().setSourceHtml(QStringLiteral("<p style=\"font-size:22px\">Plate S355 ready</p><p>Ridge Steel order update</p>"));
+            rig.editor().setViewMode(EmailTemplateViewMode::preview);
+            EmailTemplatePreviewPane* pane = rig.screen->previewPane();
+            pane->refreshNow();
+            QTest::qWait(20);
+            const double f = rig.tree.scale->factor();
+            const auto px = [f](double units) { return scaledPx(units, f); };
+            const QString at = QStringLiteral("at width %1").arg(width);
+            QVERIFY2(pane->desktopButton()->size() == QSize(px(36), px(32)), qPrintable(at));
+            auto* bar = pane->findChild<QWidget*>(QStringLiteral("emailPreviewDeviceBar"));
+            const QRect room(0, bar->geometry().bottom() + 1, pane->width(), pane->height() - bar->height());
+            const auto boxIn = [pane](QWidget* box) { return QRect(box->mapTo(pane, QPoint(0, 0)), box->size()); };
+            QCOMPARE(boxIn(pane->previewBox()), room.adjusted(px(20), px(20), -px(20), -px(20)));
+            QTextDocument* doc = pane->surface()->document();
+            const QTextBlock last = doc->lastBlock();
+            QTextLayout* text = last.layout();
+            QVERIFY2(text && text->lineCount() == 1, qPrintable(at));
+            const QTextBlock heading = doc->find(QStringLiteral("Plate S355 ready")).block();
+            QVERIFY2(heading.layout() && heading.layout()->lineCount() == 1, qPrintable(at));
+            seen.push_back({f, heading.layout()->lineAt(0).naturalTextWidth(), text->lineAt(0).naturalTextWidth()});
+
+            QTest::mouseClick(pane->mobileButton(), Qt::LeftButton);
+            pane->refreshNow();
+            QCOMPARE(pane->previewBox(), static_cast<QWidget*>(pane->phoneScroll()));
+            QCOMPARE(boxIn(pane->phoneScroll()).width(), room.width() - 2 * px(20));
+            QCOMPARE(pane->phoneFrame()->size(), QSize(391, 828));
+            QCOMPARE(pane->phoneScreen()->size(), QSize(375, 812));
+            if (const QString dir = qEnvironmentVariable("FERROLYN_SHOT_DIR"); !dir.isEmpty()) {
+                QTest::qWait(100);
+                rig.tree.window.grab().save(dir + QStringLiteral("/email_preview_phone_w%1.png").arg(width));
+                QTest::mouseClick(pane->desktopButton(), Qt::LeftButton);
+                pane->refreshNow();
+                QTest::qWait(100);
+                rig.tree.window.grab().save(dir + QStringLiteral("/email_preview_desktop_w%1.png").arg(width));
+            }
+        }
+        QCOMPARE(seen[0].factor, 1.0);
+        QVERIFY2(seen[1].factor > 1.1 && seen[2].factor < 0.9,
+                 qPrintable(QStringLiteral("%1 %2").arg(seen[1].factor).arg(seen[2].factor)));
+        for (const Seen& s : seen) {
+            QCOMPARE(s.headingWidth, seen[0].headingWidth);
+            QCOMPARE(s.textWidth, seen[0].textWidth);
+        }
     }
 
     // "Copy" puts exactly the shown HTML on the clipboard and says so.

@@ -20,8 +20,8 @@
 
 #include "support/async_test.h"
 #include "support/loopback_http_server.h"
+#include "support/png_bytes.h"
 
-#include <QBuffer>
 #include <QHeaderView>
 #include <QImage>
 #include <QScrollBar>
@@ -86,18 +86,6 @@ ApiClient clientOnServer(const LoopbackHttpServer& server, AppNetworkState& stat
     options.baseUrl = server.baseUrl();
     options.state = &state;
     return ApiClient(options);
-}
-
-// A PNG of `width` x `height`.
-QByteArray pngOf(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(0x20, 0x40, 0x80));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // The backend of one order, counting its tax calls; it serves `logo` (when
@@ -692,7 +680,7 @@ private slots:
         QFETCH(QSizeF, shown);
         std::optional<TestReply> logo;
         if (replyKind == 0)
-            logo = TestReply(200, t::pngOf(image.width(), image.height()), "image/png");
+            logo = TestReply(200, solidPng(image, QColor(0x20, 0x40, 0x80)), "image/png");
         else if (replyKind == 2)
             logo = TestReply(200, QByteArray("not a picture"), "image/png");
         t::Backend backend(t::poDataOf(1, QStringLiteral("net_30"), false, Json::object()), logo);
