@@ -2,7 +2,11 @@
 // the backend's replies after it did the work, refuses connections or
 // swallows them: a create or send whose reply was lost is made once on the
 // server and the screen ends on what happened; a quantity changed while the
-// backend is away is never stored with the amount of the old quantity.
+// backend is away is never stored with the amount of the old quantity;
+// Create New and a claimed order's Request Changes say they are on their
+// way while they wait; a rename typed while a create is retried is the name
+// the server keeps; a listing and a draft whose saves at sign-out were
+// refused are listed under their server ids once sent at sign-in.
 
 #include "wiring/app.h"
 #include "wiring/app_startup.h"
@@ -13,6 +17,7 @@
 #include "core/storage/preferences.h"
 #include "core/theme/app_theme.h"
 #include "features/auth_onboarding/catalogue_holders.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/chat/chat_composer.h"
 #include "features/chat/chat_thread.h"
 #include "features/order_management/edit/order_edit_controller.h"
@@ -26,15 +31,21 @@
 #include "features/purchase_order/controller/purchase_order_controller.h"
 #include "features/purchase_order/header/po_header_form_state.h"
 #include "features/purchase_order/services/draft_service.h"
+#include "features/purchase_order/state/draft_list_state.h"
 #include "features/purchase_order/state/po_lines_state.h"
 #include "features/purchase_order/storage/local_draft_storage.h"
 #include "features/search_pricing/models/saved_search_model.h"
 #include "features/search_pricing/providers/active_listing_controller.h"
 #include "features/search_pricing/providers/saved_searches_provider.h"
+#include "features/search_pricing/services/active_listing_storage.h"
 #include "ui/desktop/instant_price_search/instant_price_search_page_state.h"
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
 #include "ui/desktop/instant_price_search/price_search/price_search_panel.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_item_tile.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_panel.h"
+#include "ui/desktop/instant_price_search/saved_search_list/saved_search_list_parts.h"
 #include "ui/desktop/order_management/order_confirmed/buyer_order_confirmed_dialog.h"
+#include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_management/main_panel/order_main_panel.h"
 #include "ui/desktop/order_management/order_management_view.h"
 #include "ui/desktop/order_summary/order_summary.h"
@@ -76,6 +87,20 @@ int countRows(const Json& rows, const std::function<bool(const Json&)>& match)
 }
 
 } // namespace
+
+namespace faults_through_proxy {
+
+// The app's dialogs are answered by `AgreeingDialogs` while this lives.
+struct AgreeingDialogsInstalled {
+    std::shared_ptr<AgreeingDialogs> dialogs = std::make_shared<AgreeingDialogs>();
+    std::shared_ptr<AppDialogHost> previous = appDialogHost();
+    AgreeingDialogsInstalled() { setAppDialogHost(dialogs); }
+    ~AgreeingDialogsInstalled() { setAppDialogHost(previous); }
+    AgreeingDialogsInstalled(const AgreeingDialogsInstalled&) = delete;
+    AgreeingDialogsInstalled& operator=(const AgreeingDialogsInstalled&) = delete;
+};
+
+} // namespace faults_through_proxy
 
 Q_DECLARE_METATYPE(ferrolyn::test::FaultProxy::Mode)
 
@@ -121,13 +146,7 @@ private Q_SLOTS:
     // the listing is stored once, and the list holds it once under its server id.
     void aSearchCreatedWhileRepliesAreLostIsStoredOnce()
     {
-        backHome();
-        const QString query = serverPricedShape(container());
-        QVERIFY(!query.isEmpty());
-        panel()->setQuery(query);
-        QTRY_VERIFY_WITH_TIMEOUT(!panel()->suggestions().isEmpty(), kSlowStepMs);
-        panel()->selectHighlightedSuggestion();
-        QTRY_VERIFY_WITH_TIMEOUT(!panel()->results().isEmpty() && panel()->results().first().allUnits, kSlowStepMs);
+        priceAServerShape();
         const int before = serverSearchCount();
 
         m_proxy->setMode(FaultProxy::Mode::DropReplies);
@@ -307,14 +326,10 @@ private Q_SLOTS:
             }
         }
         QVERIFY(!orderId.isEmpty());
-        auto dialogs = std::make_shared<AgreeingDialogs>();
-        const std::shared_ptr<AppDialogHost> host = appDialogHost();
-        setAppDialogHost(dialogs);
-        const auto restore = qScopeGuard([host] { setAppDialogHost(host); });
-        container().read(appRouterProvider).go(QStringLiteral("/order-management"));
-        OrderManagementView* view = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((view = visibleWidget<OrderManagementView>()) != nullptr, kSlowStepMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!connectionLostShown(), 2 * kSlowStepMs);
+        const faults_through_proxy::AgreeingDialogsInstalled answers;
+        AgreeingDialogs* dialogs = answers.dialogs.get();
+        OrderManagementView* view = showOrderManagement();
+        QVERIFY(view);
         runTask(selectOrderManagementOrder(container(), orderId), kSlowStepMs);
         OrderEditController* edit = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((edit = static_cast<BuyerMainPanel*>(view->mainPanel())->editController()) && edit->order() &&
@@ -342,6 +357,61 @@ private Q_SLOTS:
         const Json saved = onServer();
         QCOMPARE(textOf(saved, "buyer_internal_po"), name);
         QCOMPARE(saved.value("is_edit_mode", Json()), Json(false));
+    }
+
+    // Request Changes on a claimed order while the backend swallows it: the
+    // button shows it is busy and takes no second press; once the
+    // connection is back the change is saved, edit mode ends and nothing
+    // says it failed.
+    void requestChangesOnAClaimedOrderIsBusyWhileItWaits()
+    {
+        const faults_through_proxy::AgreeingDialogsInstalled answers;
+        AgreeingDialogs* dialogs = answers.dialogs.get();
+        OrderManagementView* view = showOrderManagement();
+        QVERIFY(view);
+        QString orderId;
+        for (const Json& row : m_peer->get(QStringLiteral("buyer/orders")).second) {
+            if (textOf(row, "seller_po_number").isEmpty())
+                continue;
+            runTask(selectOrderManagementOrder(container(), textOf(row, "id")), kSlowStepMs);
+            QTRY_VERIFY_WITH_TIMEOUT(shownDetail() && shownDetail()->buyerPoNumber == textOf(row, "buyer_po_number"),
+                                     kSlowStepMs);
+            if (!shownDetail()->isInDispute && !shownDetail()->isCanceled && !shownDetail()->isClosed) {
+                orderId = textOf(row, "id");
+                break;
+            }
+        }
+        QVERIFY2(!orderId.isEmpty(), "no claimed order without disputes among the seeded ones");
+        auto* panel = static_cast<BuyerMainPanel*>(view->mainPanel());
+        OrderEditController* edit = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((edit = panel->editController()) && edit->order() &&
+                                     edit->order()->buyerPoNumber == shownDetail()->buyerPoNumber,
+                                 kSlowStepMs);
+        runTask(edit->enterEditMode(), kSlowStepMs);
+        QVERIFY(edit->isEditing());
+        const QString name = QStringLiteral("Claimed changes %1").arg(QDateTime::currentMSecsSinceEpoch() % 100000);
+        edit->setInternalPo(name);
+        auto nameOnServer = [&] { return textOf(m_peer->get(QStringLiteral("buyer/orders/") + orderId).second, "buyer_internal_po"); };
+        QVERIFY(nameOnServer() != name);
+        QPointer<OrderPillButton> request;
+        QTRY_VERIFY_WITH_TIMEOUT((request = panel->findChild<OrderPillButton*>(QStringLiteral("orderEditMenu.requestChanges"))) &&
+                                     request->isVisible() && request->isActive(),
+                                 kSlowStepMs);
+        const qsizetype toldBefore = dialogs->messages.size();
+
+        m_proxy->setMode(FaultProxy::Mode::BlackHole);
+        QTest::mouseClick(request, Qt::LeftButton, {}, request->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(request && request->isBusy(), kSlowStepMs);
+        QVERIFY(!request->isActive());
+        QTest::mouseClick(request, Qt::LeftButton, {}, request->rect().center());
+        QTest::qWait(2000);
+        QVERIFY(request && request->isBusy());
+        QVERIFY(nameOnServer() != name);
+
+        m_proxy->setMode(FaultProxy::Mode::Pass);
+        QTRY_VERIFY_WITH_TIMEOUT(!edit->isEditing(), 3 * kSlowStepMs);
+        QCOMPARE(dialogs->messages.size(), toldBefore);
+        QCOMPARE(nameOnServer(), name);
     }
 
     // Convert to PO whose reply is lost: the app asks again, then opens the
@@ -410,10 +480,7 @@ private Q_SLOTS:
         PreferenceStore& prefs = container().read(preferenceStoreProvider);
         QVERIFY(prefs.getString(localDraftPreferenceKey(PoMode::Purchase)));
 
-        auto dialogs = std::make_shared<AgreeingDialogs>();
-        const std::shared_ptr<AppDialogHost> host = appDialogHost();
-        setAppDialogHost(dialogs);
-        const auto restore = qScopeGuard([host] { setAppDialogHost(host); });
+        const faults_through_proxy::AgreeingDialogsInstalled answers;
         // Only the draft's save meets the stale answer: the app's other calls
         // go on, so its session recovery does not end the session meanwhile.
         m_proxy->setStaleHeaderRequests("PUT /functions/v1/buyer/drafts ");
@@ -432,20 +499,235 @@ private Q_SLOTS:
         QVERIFY(!prefs.getString(localDraftPreferenceKey(PoMode::Purchase)));
     }
 
+    // Create New while the backend swallows the save: the pill reads
+    // "Creating..." and takes no press until the save has ended; the
+    // listing is stored once when the connection is back.
+    void createNewSaysItIsOnItsWayWhileTheSaveWaits()
+    {
+        priceAServerShape();
+        const int before = serverSearchCount();
+        CreateNewButton* create = createNewButton();
+        QVERIFY(create && create->isButtonEnabled() && !create->isBusy());
+
+        m_proxy->setMode(FaultProxy::Mode::BlackHole);
+        QTest::mouseClick(create, Qt::LeftButton, {}, create->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(create->isBusy(), kSlowStepMs);
+        QCOMPARE(create->label(), QStringLiteral("Creating..."));
+        QVERIFY(!create->isButtonEnabled());
+        QTest::mouseClick(create, Qt::LeftButton, {}, create->rect().center());
+        QTest::qWait(2000);
+        QVERIFY(create->isBusy());
+        QCOMPARE(serverSearchCount(), before);
+
+        m_proxy->setMode(FaultProxy::Mode::Pass);
+        QTRY_VERIFY_WITH_TIMEOUT(!create->isBusy(), 2 * kSlowStepMs);
+        QCOMPARE(create->label(), QStringLiteral("Create New"));
+        ActiveListingController& listing = container().read(activeListingControllerProvider);
+        QTRY_COMPARE_WITH_TIMEOUT(serverSearchCount(), before + 1, 2 * kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listing.state().unsavedNotes.isEmpty(), 2 * kSlowStepMs);
+        QTest::qWait(1500);
+        QCOMPARE(serverSearchCount(), before + 1);
+    }
+
+    // A rename typed on a new listing whose create is retried after lost
+    // replies (the backend made it under the first title): the tile keeps
+    // the typed name, and once the connection is back the server holds it,
+    // with the listing stored once.
+    void aRenameTypedWhileACreateIsRetriedIsTheOneTheServerKeeps()
+    {
+        priceAServerShape();
+        const QSet<QString> idsBefore = serverSearchIds();
+        ActiveListingController& listing = container().read(activeListingControllerProvider);
+
+        m_proxy->setMode(FaultProxy::Mode::DropReplies);
+        runTask(m_view->page().resetToInitial(true)); // Create New
+        QTRY_COMPARE_WITH_TIMEOUT(serverSearchIds().size(), idsBefore.size() + 1, kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!listing.state().unsavedNotes.isEmpty(), kSlowStepMs);
+        const QString placeholder = listing.state().unsavedNotes.firstKey();
+        QVERIFY2(isPlaceholderPriceSearchId(placeholder), qPrintable(placeholder));
+        QSet<QString> made = serverSearchIds() - idsBefore;
+        QCOMPARE(made.size(), 1);
+        const QString serverId = *made.begin();
+        const QString firstTitle = serverTitle(serverId);
+
+        const QString typed = QStringLiteral("Typed while retrying %1").arg(QDateTime::currentMSecsSinceEpoch() % 100000);
+        m_view->page().handleTitleEdited(placeholder, typed);
+        QTRY_COMPARE_WITH_TIMEOUT(tileTitle(placeholder), typed, kSlowStepMs);
+        QVERIFY(firstTitle != typed);
+
+        m_proxy->setMode(FaultProxy::Mode::Pass);
+        QTRY_VERIFY_WITH_TIMEOUT(listing.state().unsavedNotes.isEmpty(), 2 * kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(serverTitle(serverId), typed, 2 * kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(tileTitle(serverId), typed, kSlowStepMs);
+        QTest::qWait(1500);
+        QCOMPARE(serverSearchIds(), idsBefore + made);
+        QCOMPARE(tileTitle(serverId), typed);
+        QVERIFY(container().read(activeListingStorageProvider).pendingChanges().isEmpty());
+    }
+
+    // Last, as it signs out: a priced listing whose save at sign-out was
+    // refused is sent again at the next sign-in; the list then holds it
+    // under its server id, as the server does, once.
+    void aListingLeftUnsavedAtSignOutIsListedOnceItIsSentAtSignIn()
+    {
+        priceAServerShape();
+        const QSet<QString> idsBefore = serverSearchIds();
+        m_proxy->setMode(FaultProxy::Mode::Refuse);
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), 2 * kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlowStepMs);
+        QCOMPARE(serverSearchIds(), idsBefore);
+
+        m_proxy->setMode(FaultProxy::Mode::Pass);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(serverSearchIds().size(), idsBefore.size() + 1, 2 * kSlowStepMs);
+        auto listedIds = [this] {
+            QSet<QString> ids;
+            for (const SavedSearchModel& s : container().read(savedSearchesProvider).state())
+                ids.insert(s.id);
+            return ids;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(listedIds(), serverSearchIds(), kSlowStepMs);
+        QTest::qWait(1500);
+        QCOMPARE(serverSearchIds().size(), idsBefore.size() + 1);
+        QCOMPARE(listedIds(), serverSearchIds());
+    }
+
+    // Last as well: a new purchasing draft whose save at sign-out was
+    // refused is sent again once the buyer is signed in; the list then
+    // shows it under its server id, and the server holds it once.
+    void aDraftLeftUnsavedAtSignOutIsListedOnceItIsSentAtSignIn()
+    {
+        const QString job = QStringLiteral("Kept over %1").arg(QDateTime::currentMSecsSinceEpoch() % 100000);
+        // A new draft, not the one still open from before.
+        container().read(appRouterProvider).go(QStringLiteral("/create-po"));
+        QTRY_VERIFY_WITH_TIMEOUT(purchasingView(), kSlowStepMs);
+        runTask(container().read(purchaseOrderControllerProvider(PoMode::Purchase)).flushAndReset(), kSlowStepMs);
+        const PoHeaderFormNotifier& form = container().read(headerFormProviderFor(PoMode::Purchase));
+        QTRY_VERIFY2_WITH_TIMEOUT(form.state().buyerInternalPo.isEmpty() &&
+                                      !container().read(selectedDraftIdProviderFor(PoMode::Purchase)).state(),
+                                  qPrintable(form.state().buyerInternalPo), kSlowStepMs);
+        fillPurchasingDraft(job, QStringLiteral("50"));
+        QCOMPARE(form.state().buyerInternalPo, job);
+        const std::optional<QString> id = container().read(selectedDraftIdProviderFor(PoMode::Purchase)).state();
+        QVERIFY2(id && isLocalDraftId(*id), qPrintable(id.value_or(QStringLiteral("(none)"))));
+        auto onServer = [&] {
+            return countRows(m_peer->get(QStringLiteral("buyer/drafts/pos")).second,
+                             [&](const Json& row) { return textOf(row, "buyer_internal_po") == job; });
+        };
+        auto listed = [&] {
+            QStringList ids;
+            if (container().exists(poDraftsProvider))
+                for (const PoDraftModel& d : container().read(poDraftsProvider).state().drafts)
+                    if (d.buyerInternalPo == job)
+                        ids << d.id;
+            return ids;
+        };
+        QCOMPARE(onServer(), 0);
+
+        m_proxy->setMode(FaultProxy::Mode::Refuse);
+        runTask(performUserLogout(container(), container().read(appRouterProvider).location()), 2 * kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/login"), kSlowStepMs);
+        QTest::qWait(3000); // a retry's pause passes while signed out
+        QCOMPARE(onServer(), 0);
+
+        m_proxy->setMode(FaultProxy::Mode::Pass);
+        QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSlowStepMs));
+        QTRY_VERIFY_WITH_TIMEOUT(container().read(appRouterProvider).location() != QStringLiteral("/login"), kSlowStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(onServer(), 1, 2 * kSlowStepMs);
+        QTRY_VERIFY_WITH_TIMEOUT(listed().size() == 1 && !isLocalDraftId(listed().first()), kSlowStepMs);
+        QTest::qWait(1500);
+        QCOMPARE(onServer(), 1);
+        QCOMPARE(listed().size(), 1);
+        QVERIFY(!container().read(preferenceStoreProvider).getString(localDraftPreferenceKey(PoMode::Purchase)));
+    }
+
 private:
     ProviderContainer& container() const { return m_root->container(); }
     PriceSearchController* panel() const { return m_view->priceSearchPanel()->controller(); }
 
+    InstantPriceSearchView* currentHomeView() const
+    {
+        auto* screen = m_window->findChild<InstantPriceSearchHomeScreen*>();
+        return screen && screen->isVisible() ? screen->view() : nullptr;
+    }
+
     void backHome()
     {
         container().read(appRouterProvider).go(QStringLiteral("/home"));
-        auto current = [this]() -> InstantPriceSearchView* {
-            auto* screen = m_window->findChild<InstantPriceSearchHomeScreen*>();
-            return screen && screen->isVisible() ? screen->view() : nullptr;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(current() && current()->panelGeneration() >= 1, kSlowStepMs);
-        m_view = current();
+        QTRY_VERIFY_WITH_TIMEOUT(currentHomeView() && currentHomeView()->panelGeneration() >= 1, kSlowStepMs);
+        m_view = currentHomeView();
         QTRY_VERIFY_WITH_TIMEOUT(panel()->validZip().size() == 5, kSlowStepMs);
+    }
+
+    // Home, with a priced search of a shape the server prices on the page.
+    // The page's entry reset may build its panel anew meanwhile: then the
+    // search is typed again on the new one.
+    void priceAServerShape()
+    {
+        backHome();
+        const QString query = serverPricedShape(container());
+        QVERIFY(!query.isEmpty());
+        bool priced = false;
+        for (int attempt = 0; attempt < 3 && !priced; ++attempt) {
+            m_view = currentHomeView();
+            QVERIFY(m_view);
+            panel()->setQuery(query);
+            if (!QTest::qWaitFor([this] { return m_view == currentHomeView() && !panel()->suggestions().isEmpty(); },
+                                 kSlowStepMs / 3))
+                continue;
+            panel()->selectHighlightedSuggestion();
+            priced = QTest::qWaitFor(
+                [this] { return m_view == currentHomeView() && !panel()->results().isEmpty() && panel()->results().first().allUnits; },
+                kSlowStepMs / 3);
+        }
+        QVERIFY2(priced, "the search was not priced on the page");
+    }
+
+    Json serverSearches()
+    {
+        const auto [status, body] = m_peer->get(QStringLiteral("buyer/saved-searches"));
+        const Json list = body.is_object() ? body.value("data", Json::array()) : body;
+        return status == 200 && list.is_array() ? list : Json::array();
+    }
+
+    QSet<QString> serverSearchIds()
+    {
+        QSet<QString> ids;
+        for (const Json& row : serverSearches())
+            ids.insert(textOf(row, "id"));
+        return ids;
+    }
+
+    QString serverTitle(const QString& id)
+    {
+        for (const Json& row : serverSearches())
+            if (textOf(row, "id") == id)
+                return textOf(row, "title");
+        return {};
+    }
+
+    QString tileTitle(const QString& id) const
+    {
+        SavedSearchListPanel* list = m_view ? m_view->savedSearchList() : nullptr;
+        SavedSearchItemTile* tile = list ? list->tileFor(id) : nullptr;
+        return tile ? tile->titleText() : QString();
+    }
+
+    CreateNewButton* createNewButton() const
+    {
+        SavedSearchListPanel* list = m_view ? m_view->savedSearchList() : nullptr;
+        return list ? list->findChild<CreateNewButton*>(QStringLiteral("createNewSearch")) : nullptr;
+    }
+
+    // The order management screen, once calls are answered; null when it does not come.
+    OrderManagementView* showOrderManagement()
+    {
+        container().read(appRouterProvider).go(QStringLiteral("/order-management"));
+        OrderManagementView* view = nullptr;
+        if (!QTest::qWaitFor([&] { return (view = visibleWidget<OrderManagementView>()) != nullptr; }, kSlowStepMs))
+            return nullptr;
+        return QTest::qWaitFor([this] { return !connectionLostShown(); }, 2 * kSlowStepMs) ? view : nullptr;
     }
 
     int serverSearchCount()

@@ -724,6 +724,110 @@ private Q_SLOTS:
         QCOMPARE(page.errors.size(), 1);
     }
 
+    // A rename of a new listing typed while its create is on its way, or
+    // between a create that went unanswered and its retry, is sent to the
+    // server's id once the create lands; without one nothing more is sent.
+    void aRenameTypedDuringACreateIsSentAfterIt_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("while the create is on its way") << QStringLiteral("in flight");
+        QTest::newRow("before the retry of an unanswered create") << QStringLiteral("before retry");
+        QTest::newRow("not renamed") << QString();
+    }
+    void aRenameTypedDuringACreateIsSentAfterIt()
+    {
+        QFETCH(QString, when);
+        Page page(m_server);
+        const QString placeholder = newUnsavedListingId();
+        const QString typed = QStringLiteral("Typed meanwhile");
+        auto rename = [&page, placeholder, typed] {
+            SavedSearchList list = page.searches().state();
+            for (SavedSearchModel& s : list)
+                if (s.id == placeholder)
+                    s.title = typed;
+            page.searches().setAll(list);
+            page.controller().recordRename(placeholder);
+        };
+        bool down = when == QLatin1String("before retry");
+        m_server.setHandler([&](const RecordedRequest&) {
+            if (down)
+                return TestReply::dropped();
+            if (when == QLatin1String("in flight") && savesOf(m_server.requests()).size() == 1)
+                rename();
+            return savedAs("srv-7");
+        });
+        page.controller().setActiveListingId(placeholder);
+        page.controller().recordActiveListing(placeholder, kCtx, {row("5", 1)});
+        if (down) {
+            QCOMPARE(runTask(page.controller().saveActiveListingIfPending()), std::nullopt);
+            rename();
+            QCOMPARE(page.searches().state().first().title, typed);
+            down = false;
+            page.controller().retryNowIfWaiting();
+        } else {
+            QCOMPARE(runTask(page.controller().saveActiveListingIfPending()), std::optional<QString>("srv-7"));
+        }
+        QTRY_COMPARE(page.controller().state().activeListingId, std::optional<QString>("srv-7"));
+        if (when.isEmpty()) {
+            QTest::qWait(100);
+            QCOMPARE(savesOf(m_server.requests()).size(), 1);
+            return;
+        }
+        QTRY_VERIFY(page.storage().pendingChanges().isEmpty() &&
+                    (*savesOf(m_server.requests()).last().json()).value("id", Json()) == Json("srv-7"));
+        const Json last = *savesOf(m_server.requests()).last().json();
+        QVERIFY(last["title"] == Json(toStd(typed)));
+        QCOMPARE(idsOf(page.searches().state()), (QStringList{"srv-7"}));
+        QCOMPARE(page.searches().state().first().title, typed);
+        const int sent = savesOf(m_server.requests()).size();
+        QTest::qWait(100);
+        QCOMPARE(savesOf(m_server.requests()).size(), sent);
+    }
+
+    // A new listing left stored by a logout or a restart whose save did not
+    // get through: its owner's next list load shows it as not saved yet and
+    // sends it, after which it is listed under the server's id; another
+    // user's load neither shows nor sends it.
+    void aListingLeftFromBeforeIsListedAndSentForItsOwner_data()
+    {
+        QTest::addColumn<qint64>("loadedFor");
+        QTest::newRow("its owner") << qint64(42);
+        QTest::newRow("another user") << qint64(43);
+    }
+    void aListingLeftFromBeforeIsListedAndSentForItsOwner()
+    {
+        QFETCH(qint64, loadedFor);
+        MemoryPreferenceStore disk;
+        const QString placeholder = newUnsavedListingId();
+        {
+            Page before(m_server, 42, &disk);
+            before.controller().recordActiveListing(placeholder, kCtx, {row("5", 1)});
+            before.container.reset(); // no save point ran
+        }
+        m_server.setHandler([](const RecordedRequest& r) {
+            if (r.method == QLatin1String("GET"))
+                return TestReply::json(Json::array({Json{{"id", "r1"}, {"title", "Yard"}, {"user_id", "42"},
+                                                         {"created_at", "2024-05-01T18:05:09Z"}, {"is_active", 1}}}));
+            return savedAs("srv-5");
+        });
+        Page page(m_server, loadedFor, &disk);
+        runTask(page.searches().fetch());
+        if (loadedFor != 42) {
+            QCOMPARE(idsOf(page.searches().state()), (QStringList{"r1"}));
+            QVERIFY(page.controller().state().unsavedNotes.isEmpty());
+            QTest::qWait(2500); // past the retry's first pause
+            QVERIFY(savesOf(m_server.requests()).isEmpty());
+            QVERIFY(page.storage().read());
+            return;
+        }
+        QCOMPARE(idsOf(page.searches().state()), (QStringList{placeholder, "r1"}));
+        QCOMPARE(page.controller().state().unsavedNotes.value(placeholder), kSearchNotSavedNote);
+        QTRY_COMPARE(idsOf(page.searches().state()), (QStringList{"srv-5", "r1"}));
+        QCOMPARE(savesOf(m_server.requests()).size(), 1);
+        QVERIFY(page.controller().state().unsavedNotes.isEmpty());
+        QVERIFY(!page.storage().read());
+    }
+
     void pendingChangesReadBackAndSkipUnreadableEntries()
     {
         MemoryPreferenceStore prefs;

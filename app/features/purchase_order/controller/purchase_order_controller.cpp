@@ -899,6 +899,19 @@ QCoro::Task<bool> PurchaseOrderController::unsavedRecordRemains()
     co_return record.has_value();
 }
 
+void PurchaseOrderController::listKeptRecord(const Json& record, const QString& id)
+{
+    PoDraftsNotifier* list = drafts();
+    if (!list)
+        return;
+    try {
+        list->upsertLocal(PoDraftModel::fromJson(record).withId(id));
+    } catch (const std::exception& error) {
+        qCWarning(lcPoController).noquote()
+            << QStringLiteral("[PO_REPRICE] the kept record of draft=%1 could not be listed: %2").arg(id, QString::fromUtf8(error.what()));
+    }
+}
+
 void PurchaseOrderController::forgetOpenDraft(const QString& id)
 {
     if (PoDraftsNotifier* list = drafts())
@@ -988,6 +1001,9 @@ QCoro::Task<bool> PurchaseOrderController::flushBody(bool skipBackfill)
             << QStringLiteral("[PO_REPRICE] _flushPendingDraft: draft=%1 did not reach the server; next try in %2 ms")
                    .arg(noteId)
                    .arg(retry.pacer.delayMs());
+        // A draft never saved stays listed while it waits (a sign-in loads the list anew).
+        if (localId && isLocalDraftId(*localId) && !findDraft(*localId))
+            listKeptRecord(*record, *localId);
         if (firstMiss)
             hooks().showMessage(kDraftNotSavedYetMessage);
         co_return false;
@@ -1036,6 +1052,8 @@ QCoro::Task<bool> PurchaseOrderController::flushBody(bool skipBackfill)
         PoDraftsNotifier* list = drafts();
         if (const auto row = findDraft(*localId); row && list)
             list->upsertLocal(row->withId(serverId), *localId);
+        else if (list && !findDraft(serverId))
+            listKeptRecord(*record, serverId); // sent again after the list was loaded anew
         if (selectedId() == localId) {
             setSelected(serverId);
             container().read(openDraftGuardsProviderFor(m_mode)).lastFlushPromotedSelectionId = serverId;
@@ -1899,6 +1917,11 @@ void PurchaseOrderController::retryUnsavedDraftNow()
     DraftSaveRetry& retry = container().read(draftSaveRetryProviderFor(m_mode));
     if (!retry.pacer.waiting())
         return;
+    // Signed out, the kept record waits for its writer's next sign-in.
+    if (container().exists(currentUserProvider.key()) && !container().read(currentUserProvider.key()).state()) {
+        retry.pacer.cancelTimer();
+        return;
+    }
     if (retry.retrying) {
         retry.againWhenDone = true;
         return;
@@ -1937,6 +1960,13 @@ const ProviderFamily<DraftSaveRetry, PoMode> draftSaveRetryProviderFor(
             if (before && !after && c)
                 c->read(purchaseOrderControllerProvider(mode)).retryUnsavedDraftNow();
         });
+        // So does one kept over a logout, once its writer is signed in again.
+        if (ref.container().exists(currentUserProvider))
+            ref.listen(currentUserProvider, [c, mode](const std::optional<PostLoginUser>& before,
+                                                      const std::optional<PostLoginUser>& after) {
+                if (!before && after && c)
+                    c->read(purchaseOrderControllerProvider(mode)).retryUnsavedDraftNow();
+            });
         return retry;
     });
 

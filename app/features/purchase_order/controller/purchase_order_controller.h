@@ -187,6 +187,8 @@ private:
     QCoro::Task<bool> unsavedRecordRemains();
     // Drops a draft the server no longer has from the list, the selection and the header.
     void forgetOpenDraft(const QString& id);
+    // Lists the mode's kept record under `id` (the list was loaded without it).
+    void listKeptRecord(const Json& record, const QString& id);
     QCoro::Task<void> backfillCartItemIds(QString id);
     QCoro::Task<void> selectBody(QString id);
     QCoro::Task<void> priceThenPersist(PriceRunOptions options);

@@ -11,6 +11,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcDraftList, "ferrolyn.purchase_order.draft_list")
 
@@ -80,7 +81,15 @@ QCoro::Task<void> PoDraftsNotifier::load()
         co_return;
     if (m_container)
         m_container->read(poDraftsLoadFailedProvider).set(failed);
+    const std::vector<PoDraftModel> fetched = drafts;
     setState({true, std::move(drafts)});
+    // A draft saved (or kept here) while the list loaded stays listed.
+    for (const auto& kept : std::exchange(m_beforeLoad, {})) {
+        const PoDraftModel& draft = kept.first;
+        const PoMode mode = draftModeOf(draft);
+        if (std::none_of(fetched.begin(), fetched.end(), [&](const PoDraftModel& d) { return sameEntry(d, draft.id, mode); }))
+            upsertLocal(draft, kept.second);
+    }
     m_loaded.complete();
 }
 
@@ -110,6 +119,7 @@ void PoDraftsNotifier::clearRealtime()
 
 void PoDraftsNotifier::clear()
 {
+    m_beforeLoad.clear();
     if (m_container)
         m_container->read(poDraftsLoadFailedProvider).set(false);
     setState({true, {}});
@@ -118,8 +128,14 @@ void PoDraftsNotifier::clear()
 
 void PoDraftsNotifier::upsertLocal(const PoDraftModel& draft, const std::optional<QString>& previousId)
 {
-    if (!state().loaded)
+    if (!state().loaded) {
+        const PoMode mode = draftModeOf(draft);
+        std::erase_if(m_beforeLoad, [&](const auto& kept) {
+            return sameEntry(kept.first, draft.id, mode) || (previousId && kept.first.id == *previousId);
+        });
+        m_beforeLoad.emplace_back(draft, previousId);
         return;
+    }
     std::vector<PoDraftModel> list = state().drafts;
     if (previousId && *previousId != draft.id)
         std::erase_if(list, [&](const PoDraftModel& d) { return d.id == *previousId; });
@@ -134,8 +150,10 @@ void PoDraftsNotifier::upsertLocal(const PoDraftModel& draft, const std::optiona
 
 void PoDraftsNotifier::removeById(const QString& id, PoMode mode)
 {
-    if (!state().loaded)
+    if (!state().loaded) {
+        std::erase_if(m_beforeLoad, [&](const auto& kept) { return sameEntry(kept.first, id, mode); });
         return;
+    }
     std::vector<PoDraftModel> list = state().drafts;
     std::erase_if(list, [&](const PoDraftModel& d) { return sameEntry(d, id, mode); });
     setState({true, std::move(list)});

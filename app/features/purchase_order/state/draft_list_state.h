@@ -60,6 +60,8 @@ public:
     void clear();
     QCoro::Task<void> refreshQuietly();
 
+    // Before the first load ends, kept and applied over the loaded rows (a
+    // row the server listed wins).
     void upsertLocal(const PoDraftModel& draft, const std::optional<QString>& previousId = std::nullopt);
     void removeById(const QString& id, PoMode mode);
 
@@ -84,6 +86,8 @@ private:
     ListenerHandle m_realtimeStatus;
     QSet<QString> m_suppressed;
     OpenDraftAccess m_open;
+    // Upserts made before the first load ended, in order.
+    std::vector<std::pair<PoDraftModel, std::optional<QString>>> m_beforeLoad;
     Completer<void> m_loaded;
     Lifetime m_lifetime;
 };

@@ -13,6 +13,7 @@
 
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <utility>
@@ -254,6 +255,44 @@ void ActiveListingController::refreshUnsavedNotes()
     ActiveListingState next = state();
     next.unsavedNotes = notes;
     setState(next);
+}
+
+std::optional<StoredActiveListing> ActiveListingController::leftoverListingOf(qint64 userId) const
+{
+    auto& storage = m_container.read(activeListingStorageProvider.key());
+    std::optional<StoredActiveListing> stored = storage.readVersioned();
+    if (!stored || storage.owner() != userId)
+        return std::nullopt;
+    const std::optional<QString> id = textAt(stored->snapshot, "id");
+    if (!id || !isPlaceholderPriceSearchId(*id))
+        return std::nullopt;
+    return stored;
+}
+
+SavedSearchList ActiveListingController::withLeftoverListing(const SavedSearchList& loaded, qint64 userId) const
+{
+    const std::optional<StoredActiveListing> leftover = leftoverListingOf(userId);
+    if (!leftover)
+        return loaded;
+    const QString id = textAt(leftover->snapshot, "id").value_or(QString());
+    if (findById(loaded, id))
+        return loaded;
+    return upsertLeftPanelEntry(id, leftover->snapshot, loaded, m_container.read(currentUserProvider.key()).state(),
+                                m_container.read(clockProvider.key()).now().toUTC());
+}
+
+void ActiveListingController::resendLeftoverListing(qint64 userId)
+{
+    const std::optional<StoredActiveListing> leftover = leftoverListingOf(userId);
+    const std::optional<QString> id = leftover ? textAt(leftover->snapshot, "id") : std::nullopt;
+    // The listing open on the page goes at the page's save points.
+    if (!id || (state().pageOnScreen && state().activeListingId == id))
+        return;
+    // Sent by the retry ladder from its first pause on, once the sign-in has published the user.
+    m_unreachedSnapshotId = id;
+    refreshUnsavedNotes();
+    m_retry.reached();
+    scheduleRetry();
 }
 
 void ActiveListingController::scheduleRetry()
@@ -660,6 +699,9 @@ QCoro::Task<std::optional<QString>> ActiveListingController::saveOnce()
         else
             request.idempotencyKey = *storedId; // the placeholder id, made once for this listing
         request.title = listTitle ? *listTitle : textAt(snapshot, "title").value_or(QStringLiteral("Untitled"));
+        // A send again under the same key gets the first one's reply: the server keeps the first title.
+        if (unsaved && !m_firstSentTitles.contains(*storedId))
+            m_firstSentTitles.insert(*storedId, request.title);
         request.zipcode = textAt(snapshot, "zipcode").value_or(QString());
         request.orderSize = textAt(snapshot, "order_size").value_or(QString());
         request.source = textAt(snapshot, "source").value_or(QStringLiteral("search"));
@@ -679,7 +721,9 @@ QCoro::Task<std::optional<QString>> ActiveListingController::saveOnce()
 
         auto& liveStorage = m_container.read(activeListingStorageProvider.key());
         // Clear only what was sent: a snapshot recorded while the save ran stays for the next save point.
-        if (!liveStorage.clearIfUnchanged(storedId, stored->version)) {
+        const bool unchanged = liveStorage.clearIfUnchanged(storedId, stored->version);
+        bool stillThisListing = unchanged;
+        if (!unchanged) {
             qCDebug(lcIpsListing).noquote() << kSave + "a newer snapshot was recorded meanwhile; kept";
             if (unsaved) {
                 std::optional<Json> newer = liveStorage.read();
@@ -687,22 +731,45 @@ QCoro::Task<std::optional<QString>> ActiveListingController::saveOnce()
                     // The same listing edited during its first save: later saves update it.
                     (*newer)["id"] = toStd(realId);
                     liveStorage.write(*newer);
+                    stillThisListing = true;
                 }
             }
         }
         if (unsaved) {
+            auto& saved = m_container.read(savedSearchesProvider.key());
+            const SavedSearchList before = saved.state();
             // The realtime copy of this save may have come in before the reply: one entry stays.
             SavedSearchList list;
-            for (const SavedSearchModel& s : m_container.read(savedSearchesProvider.key()).state())
-                if (s.id == *storedId)
+            bool listed = false;
+            for (const SavedSearchModel& s : before)
+                if (s.id == *storedId) {
                     list.append(s.withId(realId));
-                else if (s.id != realId)
+                    listed = true;
+                } else if (s.id != realId) {
                     list.append(s);
-            m_container.read(savedSearchesProvider.key()).setAll(list);
+                } else if (!findById(before, *storedId)) {
+                    list.append(s);
+                    listed = true;
+                }
+            if (!listed && stillThisListing) {
+                // Sent again after a reload of the list (a sign-in, a restart): the list shows it under its server id.
+                Json entry = snapshot;
+                entry["title"] = toStd(request.title);
+                list = upsertLeftPanelEntry(realId, entry, list, m_container.read(currentUserProvider.key()).state(),
+                                            m_container.read(clockProvider.key()).now().toUTC());
+            }
+            saved.setAll(list);
             if (state().activeListingId == storedId) {
                 ActiveListingState next = state();
                 next.activeListingId = realId;
                 setState(next);
+            }
+            // A rename typed while the create was on its way reaches the server after it.
+            const QString firstTitle = m_firstSentTitles.take(*storedId);
+            const SavedSearchModel* shown = findById(saved.state(), realId);
+            if (shown && (shown->title != firstTitle || shown->title != request.title)) {
+                keepRenameOnDisk(realId);
+                launchDetached(QStringLiteral("ips.sendRenameAfterCreate"), sendPendingChanges());
             }
         }
         finish();
@@ -736,15 +803,21 @@ QCoro::Task<std::optional<QString>> ActiveListingController::saveOnce()
     }
 }
 
-QCoro::Task<void> ActiveListingController::resetToInitial(bool resetSelection, std::function<void()> clearPanel)
+QCoro::Task<void> ActiveListingController::resetToInitial(bool resetSelection, std::function<void()> clearPanel,
+                                                         std::shared_ptr<Completer<void>> saveEnded)
 {
     qCDebug(lcIpsListing).noquote() << QStringLiteral("[IPS-SAVE] resetToInitial (Create New): activeId=")
                                            + state().activeListingId.value_or(QStringLiteral("null"))
                                            + QStringLiteral(" -> firing save-if-pending, then resetting");
     const AliveGuard alive = m_lifetime.guard();
-    launchDetached(QStringLiteral("ips.resetToInitial.save"), [](ActiveListingController* self) -> QCoro::Task<void> {
-        co_await self->saveActiveListingIfPending();
-    }(this));
+    launchDetached(QStringLiteral("ips.resetToInitial.save"),
+                   [](ActiveListingController* self, std::shared_ptr<Completer<void>> ended) -> QCoro::Task<void> {
+                       const auto done = qScopeGuard([ended] {
+                           if (ended)
+                               ended->complete();
+                       });
+                       co_await self->saveActiveListingIfPending();
+                   }(this, std::move(saveEnded)));
     Scheduler& scheduler = m_container.read(schedulerProvider.key());
     co_await scheduler.sleep(0);
     if (!alive || !resetSelection)

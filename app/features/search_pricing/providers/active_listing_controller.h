@@ -16,6 +16,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -48,6 +49,9 @@ Json snapshotActiveListing(const PriceSearchContext& context, const QSet<QString
 // The list with the entry built from the snapshot put first (new) or in place (existing).
 SavedSearchList upsertLeftPanelEntry(const QString& id, const Json& snapshot, const SavedSearchList& searches,
                                      const std::optional<PostLoginUser>& user, const QDateTime& nowUtc);
+
+// The submit key of Create New while the listing it saves is on its way.
+inline const QString kCreateNewSubmitKey = QStringLiteral("ips.createNew");
 
 // Shown on a saved search whose change has not reached the server.
 inline const QString kSearchNotSavedNote = kChangeNotSavedNote;
@@ -104,6 +108,12 @@ public:
     QCoro::Task<void> sendPendingChanges(std::optional<qint64> userId = std::nullopt);
     // Works the list's notes out again (the signed-in user changed).
     void refreshUnsavedNotes();
+    // The user's new listing still stored when the list is loaded (the
+    // page's open one, or one left by a logout or a restart whose save did
+    // not get through): put in the loaded list; a left one is sent through
+    // the retry ladder.
+    SavedSearchList withLeftoverListing(const SavedSearchList& loaded, qint64 userId) const;
+    void resendLeftoverListing(qint64 userId);
     // Save failures go here (the page shows its error dialog); logged without a sink.
     void setErrorSink(ErrorSink sink) { m_errorSink = std::move(sink); }
 
@@ -119,8 +129,10 @@ public:
     // A save point while a save runs waits for it and then saves what is stored.
     QCoro::Task<std::optional<QString>> saveActiveListingIfPending();
     // Starts the pending save, yields one turn, then (with `resetSelection`)
-    // clears the active and selected ids and runs `clearPanel`.
-    QCoro::Task<void> resetToInitial(bool resetSelection, std::function<void()> clearPanel);
+    // clears the active and selected ids and runs `clearPanel`. `saveEnded`
+    // completes when that save has ended (saved or not).
+    QCoro::Task<void> resetToInitial(bool resetSelection, std::function<void()> clearPanel,
+                                     std::shared_ptr<Completer<void>> saveEnded = nullptr);
 
     // Leaving the page: the pending listing, the renamed searches, then every
     // live saved search marked pricing-expired locally and on the server.
@@ -133,6 +145,7 @@ public:
 
 private:
     enum class SendResult { sent, unreachable, refused };
+    std::optional<StoredActiveListing> leftoverListingOf(qint64 userId) const;
     QCoro::Task<std::optional<QString>> saveOnce();
     QCoro::Task<SendResult> sendOne(PendingSearchChange change, std::exception_ptr* failure);
     void reportError(std::exception_ptr error);
@@ -145,6 +158,8 @@ private:
     std::shared_ptr<Completer<std::optional<QString>>> m_queuedSave;
     // The unsaved listing whose save did not reach the server (retried with the changes).
     std::optional<QString> m_unreachedSnapshotId;
+    // Per unsaved listing (placeholder id): the title its first create carried.
+    QHash<QString, QString> m_firstSentTitles;
     bool m_retrying = false;
     // Asked for while a pass ran (calls answered again meanwhile): one more pass at its end.
     bool m_retryAgain = false;

@@ -238,7 +238,17 @@ void SavedSearchesNotifier::mergeUpdated(const Json& payload)
         qCWarning(lcIpsSave).noquote() << kTag + QStringLiteral("updatedSavedSearchProducts: another user's search, skipping");
         return;
     }
-    const SavedSearchModel incoming = SavedSearchModel::fromJson(payload);
+    SavedSearchModel incoming = SavedSearchModel::fromJson(payload);
+    if (m_deps.withLocalChanges && m_connectedUser) {
+        // A rename made here and not on the server yet stays on screen; a delete stays done.
+        std::optional<SavedSearchModel> local;
+        for (const SavedSearchModel& s : m_deps.withLocalChanges(SavedSearchList{incoming}, *m_connectedUser))
+            if (s.id == incoming.id)
+                local = s;
+        if (!local)
+            return;
+        incoming = *local;
+    }
     SavedSearchList list = state();
     qsizetype at = -1;
     for (qsizetype i = 0; i < list.size(); ++i)
@@ -331,12 +341,15 @@ const Provider<SavedSearchesNotifier> savedSearchesProvider("savedSearchesProvid
         return user ? std::optional<qint64>(user->userId) : std::nullopt;
     };
     deps.withLocalChanges = [container](const SavedSearchList& loaded, qint64 userId) {
-        return withPendingSearchChanges(loaded, container->read(activeListingStorageProvider.key()).pendingChangesOf(userId));
+        const SavedSearchList changed =
+            withPendingSearchChanges(loaded, container->read(activeListingStorageProvider.key()).pendingChangesOf(userId));
+        return container->read(activeListingControllerProvider.key()).withLeftoverListing(changed, userId);
     };
     // What was changed here while the server could not be reached (also before a restart) goes now.
     deps.loaded = [container](qint64 userId) {
-        launchDetached(QStringLiteral("ips.sendPendingChanges"),
-                       container->read(activeListingControllerProvider.key()).sendPendingChanges(userId));
+        ActiveListingController& listing = container->read(activeListingControllerProvider.key());
+        listing.resendLeftoverListing(userId);
+        launchDetached(QStringLiteral("ips.sendPendingChanges"), listing.sendPendingChanges(userId));
     };
     auto holder = std::make_shared<SavedSearchesNotifier>(std::move(deps));
     auto* raw = holder.get();

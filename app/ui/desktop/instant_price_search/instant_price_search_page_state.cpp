@@ -10,6 +10,7 @@
 #include "core/network/supabase_pricing_gateway.h"
 #include "core/providers/core_providers.h"
 #include "core/services/state_zip_validation_service.h"
+#include "core/loading/submit_guard.h"
 #include "core/storage/preferences.h"
 #include "features/auth_onboarding/catalogue_holders.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
@@ -410,11 +411,13 @@ void selectInstantPriceSearchItem(ProviderContainer& container, const QString& i
     page.bump();
 }
 
-QCoro::Task<void> resetInstantPriceSearchToInitial(ProviderContainer& container, bool resetSelection)
+QCoro::Task<void> resetInstantPriceSearchToInitial(ProviderContainer& container, bool resetSelection,
+                                                   std::shared_ptr<Completer<void>> saveEnded)
 {
     ProviderContainer* c = &container;
     std::function<void()> clearPanel = [c]() { c->read(instantPriceSearchPageProvider.key()).clearRowsAndBump(); };
-    co_await container.read(activeListingControllerProvider.key()).resetToInitial(resetSelection, std::move(clearPanel));
+    co_await container.read(activeListingControllerProvider.key())
+        .resetToInitial(resetSelection, std::move(clearPanel), std::move(saveEnded));
 }
 
 // --- the page
@@ -545,6 +548,18 @@ double InstantPriceSearchPage::placeholderPrice(const PriceSearchProduct& produc
 QCoro::Task<void> InstantPriceSearchPage::resetToInitial(bool resetSelection)
 {
     co_await resetInstantPriceSearchToInitial(m_container, resetSelection);
+}
+
+QCoro::Task<void> InstantPriceSearchPage::createNew()
+{
+    ProviderContainer* c = &m_container;
+    auto reset = [c]() -> QCoro::Task<void> {
+        auto saved = std::make_shared<Completer<void>>();
+        co_await resetInstantPriceSearchToInitial(*c, true, saved);
+        co_await *saved;
+    };
+    auto busy = [] { qCDebug(lcIpsPage).noquote() << "[IPS] Create New: the last one is still on its way"; };
+    co_await m_container.read(submitGuardProvider.key()).run(kCreateNewSubmitKey, std::move(reset), busy);
 }
 
 void InstantPriceSearchPage::handleItemSelected(const QString& id, bool selectAll)

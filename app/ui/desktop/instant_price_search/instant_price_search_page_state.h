@@ -176,7 +176,8 @@ QList<PriceSearchResult> selectedRowsOrAll(const QList<PriceSearchResult>& rows,
 void selectInstantPriceSearchItem(ProviderContainer& container, const QString& id, bool selectAll);
 // The side navigation runs it before it opens "/home": saves the pending
 // listing, then (with `resetSelection`) empties the page.
-QCoro::Task<void> resetInstantPriceSearchToInitial(ProviderContainer& container, bool resetSelection);
+QCoro::Task<void> resetInstantPriceSearchToInitial(ProviderContainer& container, bool resetSelection,
+                                                   std::shared_ptr<Completer<void>> saveEnded = nullptr);
 
 // --- the handlers
 
@@ -202,6 +203,8 @@ public:
 
     // Selection and pricing.
     QCoro::Task<void> resetToInitial(bool resetSelection);
+    // Create New: the reset, under its submit key until the listing's save has ended.
+    QCoro::Task<void> createNew();
     void handleItemSelected(const QString& id, bool selectAll);
     QCoro::Task<ProductPriceMap> fetchRealPrices(QStringList ids, PriceSearchContext context);
     void handleProductSelected(const PriceSearchResult& row, const PriceSearchContext& context, bool isNew);

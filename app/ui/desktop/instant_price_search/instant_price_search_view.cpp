@@ -1,6 +1,7 @@
 #include "ui/desktop/instant_price_search/instant_price_search_view.h"
 
 #include "core/config/runtime_client.h"
+#include "core/loading/submit_guard.h"
 #include <QEvent>
 #include "core/providers/core_providers.h"
 #include "features/auth_onboarding/auth_gate.h"
@@ -152,6 +153,7 @@ InstantPriceSearchView::InstantPriceSearchView(ProviderContainer& container, QWi
     follow(container.read(priceFactorChangedProvider.key()));
     follow(container.read(clientConfigProvider.key()));
     follow(container.read(priceSearchSuggestionIndexProvider.key()));
+    follow(container.read(submitGuardProvider.key()));
 
     sync();
     m_page->start();
@@ -242,7 +244,8 @@ SavedSearchListInputs InstantPriceSearchView::listInputs() const
     // The grid is in window pixels; the panel takes base units and scales them once.
     if (const auto metrics = DesktopLayoutScope::maybeOf(this))
         in.width = metrics->leftPanelWidth / UiScale::of(this);
-    in.onCreateNew = [page]() { launchDetached(QStringLiteral("ips.createNew"), page->resetToInitial(true)); };
+    in.createNewBusy = m_container.read(submitGuardProvider.key()).isSubmitting(kCreateNewSubmitKey);
+    in.onCreateNew = [page]() { launchDetached(QStringLiteral("ips.createNew"), page->createNew()); };
     in.loadError = m_container.read(savedSearchLoadErrorProvider.key()).state();
     in.unsavedNotes = m_container.read(activeListingControllerProvider.key()).state().unsavedNotes;
     ProviderContainer* container = &m_container;

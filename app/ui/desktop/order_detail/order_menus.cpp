@@ -356,7 +356,7 @@ OrderManagementMenuEditMode::OrderManagementMenuEditMode(OrderMenuEditModeInputs
     }
     m_request = new OrderPillButton(QStringLiteral("Request Changes"), omd::primaryLook(), this);
     m_request->setObjectName(QStringLiteral("orderEditMenu.requestChanges"));
-    m_request->setAction(m_in.canRequestChanges ? m_in.onRequestChanges : std::function<void()>());
+    applyRequestChangesAction();
     row->addWidget(m_request, 0, Qt::AlignTop);
     if (m_in.showCancel) {
         m_cancel = new OrderMenuSplitButton(orderCancelButtonLabel(m_in.selectedLineCount), omd::kTrash, true, this);
@@ -379,12 +379,21 @@ void OrderManagementMenuEditMode::setInputs(OrderMenuEditModeInputs inputs)
     m_in = std::move(inputs);
     if (m_undo)
         m_undo->setAction(m_in.canUndo ? m_in.onUndo : std::function<void()>());
-    m_request->setAction(m_in.canRequestChanges ? m_in.onRequestChanges : std::function<void()>());
+    applyRequestChangesAction();
     if (m_cancel) {
         m_cancel->setLabel(orderCancelButtonLabel(m_in.selectedLineCount));
         m_cancel->setSelectionLook(m_in.selectedLineCount > 0);
         m_cancel->updateGeometry();
     }
+}
+
+void OrderManagementMenuEditMode::applyRequestChangesAction()
+{
+    if (m_in.gate && m_in.requestChangesSend) {
+        m_request->setGuardedAction(m_in.gate, m_in.canRequestChanges ? m_in.requestChangesSend : GuardedAction{});
+        return;
+    }
+    m_request->setAction(m_in.canRequestChanges ? m_in.onRequestChanges : std::function<void()>());
 }
 
 void OrderManagementMenuEditMode::toggleCancel()

@@ -7,6 +7,7 @@
 // At most one drop-down menu is open; it closes on a pick, a click outside,
 // a route change and when its row goes.
 
+#include "ui/desktop/order_detail/order_action_gate.h"
 #include "ui/desktop/order_detail/order_export_dropdown.h"
 #include "ui/responsive/ui_scale.h"
 
@@ -119,6 +120,9 @@ private:
 struct OrderMenuEditModeInputs {
     std::function<void()> onUndo;
     std::function<void()> onRequestChanges;
+    // With a gate, Request Changes sends through it instead (busy while on its way).
+    OrderActionGate* gate = nullptr;
+    GuardedAction requestChangesSend;
     std::function<void()> onCancelSelectedLines;
     std::function<void()> onCancelEntireOrder;
     int selectedLineCount = 0;
@@ -148,6 +152,8 @@ public:
     void closeMenus();
 
 private:
+    void applyRequestChangesAction();
+
     OrderMenuEditModeInputs m_in;
     OrderPillButton* m_undo = nullptr;
     OrderPillButton* m_request = nullptr;

@@ -235,6 +235,31 @@ private Q_SLOTS:
         QCOMPARE(entries(n), (QStringList{"srv-a/QUOTE", "q1/QUOTE", "q2/QUOTE"}));
     }
 
+    // Upserts made while the first load is on its way are kept over it: a row
+    // its reply lacks stays (a promoted id in place of its local one), a row
+    // the reply has is the server's, and one removed meanwhile stays gone.
+    void upsertsBeforeTheFirstLoadAreKeptOverIt()
+    {
+        DraftListRig rig;
+        rig.whileAnswering = [&rig] {
+            PoDraftsNotifier& n = rig.container.read(poDraftsProvider);
+            PoDraftModel saved = draft(QStringLiteral("s9"));
+            saved.buyerInternalPo = QStringLiteral("Saved while loading");
+            n.upsertLocal(saved);
+            PoDraftModel stale = draft(QStringLiteral("q2"));
+            stale.buyerInternalPo = QStringLiteral("Stale copy");
+            n.upsertLocal(stale);
+            n.upsertLocal(draft(QStringLiteral("local-a")));
+            n.upsertLocal(draft(QStringLiteral("srv-a")), QStringLiteral("local-a"));
+            n.upsertLocal(draft(QStringLiteral("gone")));
+            n.removeById(QStringLiteral("gone"), PoMode::Quote);
+        };
+        PoDraftsNotifier& n = rig.list();
+        QCOMPARE(entries(n), (QStringList{"srv-a/QUOTE", "s9/QUOTE", "q1/QUOTE", "q2/QUOTE", "p1/PO"}));
+        QCOMPARE(n.state().drafts[1].buyerInternalPo, QStringLiteral("Saved while loading"));
+        QCOMPARE(n.state().drafts[3].buyerInternalPo, QStringLiteral("Job q2"));
+    }
+
     // New rows and rows with a newer time stamp apply; older or equal rows leave the
     // entry alone; gone entries go unless local or suppressed.
     void quietRefreshMergesByTimeStamp()

@@ -1,4 +1,7 @@
+#include "core/async/async.h"
+#include "core/loading/submit_guard.h"
 #include "core/theme/app_theme.h"
+#include "ui/desktop/order_detail/order_action_gate.h"
 #include "ui/desktop/order_detail/order_detail_parts.h"
 #include "ui/desktop/order_detail/order_export_dropdown.h"
 #include "ui/desktop/order_detail/order_menu_rules.h"
@@ -48,6 +51,7 @@ private slots:
     void oneMenuAtATimeAndOutsideClickCloses();
     void editRowEnablesPerEditState_data();
     void editRowEnablesPerEditState();
+    void requestChangesIsBusyAndClosedWhileItsSendWaits();
 };
 
 void TestOrderMenus::downloadEntriesPerOrderState_data()
@@ -272,6 +276,51 @@ void TestOrderMenus::editRowEnablesPerEditState()
     QCOMPARE(panel->objectName(), QStringLiteral("orderEditMenu.cancel.menu"));
     QCOMPARE(panel->rowLabelled("Cancel Selected Lines")->option().enabled, claimed && ticked > 0);
     QVERIFY(panel->rowLabelled("Cancel Entire Order")->option().enabled);
+}
+
+// Sent through the gate, Request Changes shows it is busy and takes no
+// second press until its send has ended; then it can be pressed again.
+void TestOrderMenus::requestChangesIsBusyAndClosedWhileItsSendWaits()
+{
+    AppWindowTree tree(1366, 700);
+    SubmitGuardNotifier guard;
+    SubmitGuardActionGate gate(guard);
+    int sends = 0;
+    auto answer = std::make_shared<Completer<void>>();
+    OrderMenuEditModeInputs in;
+    in.canRequestChanges = true;
+    in.gate = &gate;
+    in.requestChangesSend = GuardedAction{QStringLiteral("order.PO-1.request_changes_card"),
+                                          [&sends, &answer]() -> QCoro::Task<void> {
+                                              ++sends;
+                                              const std::shared_ptr<Completer<void>> waiting = answer;
+                                              co_await *waiting;
+                                          }};
+    auto* layout = new QVBoxLayout(tree.page);
+    auto* row = new OrderManagementMenuEditMode(in, tree.page);
+    layout->addWidget(row, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addStretch(1);
+    QVERIFY(tree.show());
+    OrderPillButton* request = row->requestChangesButton();
+    QVERIFY(request->isActive() && !request->isBusy());
+
+    test::clickAt(&tree.window, centreIn(&tree.window, request));
+    QTRY_VERIFY(request->isBusy());
+    QVERIFY(!request->isActive());
+    test::clickAt(&tree.window, centreIn(&tree.window, request));
+    row->setInputs(in); // a rebuild of the pane while it waits keeps the sign
+    QTest::qWait(50);
+    QCOMPARE(sends, 1);
+    QVERIFY(row->requestChangesButton()->isBusy());
+
+    answer->complete();
+    QTRY_VERIFY(!request->isBusy());
+    QVERIFY(request->isActive());
+    answer = std::make_shared<Completer<void>>();
+    test::clickAt(&tree.window, centreIn(&tree.window, request));
+    QTRY_COMPARE(sends, 2);
+    answer->complete();
+    QTRY_VERIFY(!request->isBusy());
 }
 
 FERROLYN_TEST_MAIN(TestOrderMenus)

@@ -259,10 +259,13 @@ void SavedSearchListPanel::rebuildHeader()
 {
     m_header->setVisible(m_in.showHeaderRow);
     const bool undo = m_ctrl->undoWindowOpen();
-    m_header->createNew()->setState(m_in.createNewEnabled && !undo, [this] {
-        if (auto create = m_in.onCreateNew)
-            create();
-    });
+    m_header->createNew()->setState(
+        m_in.createNewEnabled && !undo,
+        [this] {
+            if (auto create = m_in.onCreateNew)
+                create();
+        },
+        m_in.createNewBusy);
     if (undo)
         m_header->setRight(2, 0, [this] { m_ctrl->undoBulkDelete(); });
     else if (!m_ctrl->multiSelection().isEmpty())

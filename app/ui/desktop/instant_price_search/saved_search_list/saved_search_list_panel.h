@@ -37,6 +37,8 @@ struct SavedSearchListInputs {
     QList<SavedSearch> items;
     std::optional<QString> selectedId;
     bool createNewEnabled = false;
+    // What Create New started is on its way.
+    bool createNewBusy = false;
     double width = 281;
     std::function<void()> onCreateNew;
     // Non-empty while the list could not be loaded: an empty list then shows

@@ -218,9 +218,19 @@ QSize CreateNewButton::sizeHint() const
     return {m_scale->px(kPillWidth), m_scale->px(kPillHeight)};
 }
 
-void CreateNewButton::setState(bool enabled, std::function<void()> action)
+QString CreateNewButton::label() const
+{
+    return m_busy ? QStringLiteral("Creating...") : QStringLiteral("Create New");
+}
+
+void CreateNewButton::setState(bool enabled, std::function<void()> action, bool busy)
 {
     m_action = std::move(action);
+    enabled = enabled && !busy;
+    if (busy != m_busy) {
+        m_busy = busy;
+        update();
+    }
     if (enabled == m_enabled)
         return;
     m_enabled = enabled;
@@ -295,7 +305,7 @@ void CreateNewButton::paintEvent(QPaintEvent*)
         p.setPen(fg);
         const double iconSize = m_scale->pxF(14);
         const QRectF textBox = r.adjusted(m_scale->pxF(14), 0, -(iconSize + m_scale->pxF(18)), 0);
-        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Create New"));
+        p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, label());
         const QRectF iconBox(r.right() - m_scale->pxF(14) - iconSize, r.center().y() - iconSize / 2, iconSize, iconSize);
         drawSvg(p, icon, iconBox);
     };

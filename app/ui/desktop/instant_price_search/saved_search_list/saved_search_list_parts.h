@@ -78,8 +78,11 @@ class CreateNewButton : public QWidget {
 public:
     explicit CreateNewButton(QWidget* parent = nullptr);
 
-    void setState(bool enabled, std::function<void()> action);
+    // `busy`: what it started is on its way; it reads "Creating..." and takes no press.
+    void setState(bool enabled, std::function<void()> action, bool busy = false);
     bool isButtonEnabled() const { return m_enabled; }
+    bool isBusy() const { return m_busy; }
+    QString label() const;
     bool isHovered() const { return m_hovered; }
     // 0 = bright pill one width to the left, 1 = in place.
     double slideProgress() const { return m_slide; }
@@ -100,6 +103,7 @@ private:
     void applyScale();
 
     bool m_enabled = false;
+    bool m_busy = false;
     bool m_hovered = false;
     bool m_pressed = false;
     std::function<void()> m_action;

@@ -331,6 +331,13 @@ OrderMenuEditModeInputs BuyerMainPanel::editMenuInputs(const OrderManagementSele
         if (edit)
             launchDetached(QStringLiteral("orderEditRequestChanges"), edit->requestChanges());
     };
+    // Busy and closed to a second press until the request has its answer.
+    in.gate = actionGate();
+    in.requestChangesSend = GuardedAction{orderPanelCardKey(d.buyerPoNumber, QStringLiteral("request_changes")),
+                                          [edit]() -> QCoro::Task<void> {
+                                              if (edit)
+                                                  co_await edit->requestChanges();
+                                          }};
     in.canRequestChanges = m_edit->canRequestChanges();
     in.onCancelSelectedLines = [edit] {
         if (edit)
