@@ -52,6 +52,39 @@ private:
 // Before a screen's list holder goes: its row widgets stop following the grid.
 void releaseAdminGridRowWidgets(AdminDataGrid* grid, QObject* screen);
 
+// The ticked rows of a grid with bulk actions: "Select shown" and the host of
+// the bulk buttons in the grid's toolbar, a check box per row in column 0
+// (named `namePrefix` + "RowBox" + the row). `changed` runs after every
+// change of the selection and at every new page.
+class AdminRowSelection {
+public:
+    AdminRowSelection(QWidget* screen, AdminDataGrid* grid, const QString& namePrefix, std::function<void()> changed);
+
+    // The row boxes, once the grid shows its list; `shownIds` gives the ids of the rows on screen.
+    void addRowBoxes(std::function<QStringList()> shownIds);
+
+    const QStringList& selected() const { return m_selected; }
+    QCheckBox* selectShownBox() const { return m_selectShown; }
+    QWidget* bulkHost() const { return m_bulkHost; }
+    void setSelected(const QString& id, bool on);
+    // Rows that left the list leave the selection.
+    void keepOnly(const QSet<QString>& ids);
+    void clear();
+    // "Select shown" is ticked when every row shown is selected.
+    void showState();
+
+private:
+    QPointer<QWidget> m_screen;
+    AdminDataGrid* m_grid;
+    QString m_namePrefix;
+    std::function<void()> m_changed;
+    std::function<QStringList()> m_shownIds;
+    QCheckBox* m_selectShown = nullptr;
+    QWidget* m_bulkHost = nullptr;
+    AdminGridRowWidgets* m_boxes = nullptr;
+    QStringList m_selected;
+};
+
 // Loads the whole list into `local` (a failure shows the grid's error text);
 // only the newest load of `owner` is shown. `beforeShow` sees the rows first.
 template <typename T, typename Owner>
@@ -130,9 +163,9 @@ public:
     void reload();
     AdminDataGrid* grid() const { return m_grid; }
     const AdminLocalGrid<BnplCloseOrderRow>& rows() const { return *m_local; }
-    const QStringList& selected() const { return m_selected; }
+    const QStringList& selected() const;
     QWidget* bulkButton() const;
-    QCheckBox* selectShownBox() const { return m_selectShown; }
+    QCheckBox* selectShownBox() const { return m_selection ? m_selection->selectShownBox() : nullptr; }
     bool busy() const { return m_busy; }
     void openLinesDialog(const BnplCloseOrderRow& row);
     void closeSelected();
@@ -153,10 +186,7 @@ private:
     CircularSpinner* m_spinner = nullptr;
     std::unique_ptr<AdminLocalGrid<BnplCloseOrderRow>> m_local;
     AdminGridRowWidgets* m_actions = nullptr;
-    AdminGridRowWidgets* m_boxes = nullptr;
-    QCheckBox* m_selectShown = nullptr;
-    QWidget* m_bulkHost = nullptr;
-    QStringList m_selected;
+    std::unique_ptr<AdminRowSelection> m_selection; // with bulk closing only
     bool m_busy = false;
     int m_generation = 0;
 };
@@ -206,12 +236,12 @@ public:
     void reload();
     AdminDataGrid* grid() const { return m_grid; }
     const AdminLocalGrid<AdminShipmentAddress>& rows() const { return *m_local; }
-    const QStringList& selected() const { return m_selected; }
+    const QStringList& selected() const { return m_selection->selected(); }
     bool busy() const { return m_busy; }
-    void setSelected(const QString& id, bool on);
+    void setSelected(const QString& id, bool on) { m_selection->setSelected(id, on); }
     QWidget* approveSelectedButton() const;
     QWidget* rejectSelectedButton() const;
-    QCheckBox* selectShownBox() const { return m_selectShown; }
+    QCheckBox* selectShownBox() const { return m_selection->selectShownBox(); }
     void decide(QStringList ids, bool approve, bool bulk);
     // The question asked before a decision.
     QString question(const QStringList& ids, bool approve, bool bulk) const;
@@ -228,10 +258,7 @@ private:
     AdminDataGrid* m_grid = nullptr;
     std::unique_ptr<AdminLocalGrid<AdminShipmentAddress>> m_local;
     AdminGridRowWidgets* m_actions = nullptr;
-    AdminGridRowWidgets* m_boxes = nullptr;
-    QCheckBox* m_selectShown = nullptr;
-    QWidget* m_bulkHost = nullptr;
-    QStringList m_selected;
+    std::unique_ptr<AdminRowSelection> m_selection;
     bool m_busy = false;
     int m_generation = 0;
 };

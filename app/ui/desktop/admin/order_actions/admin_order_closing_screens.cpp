@@ -149,6 +149,91 @@ void releaseAdminGridRowWidgets(AdminDataGrid* grid, QObject* screen)
         delete helper;
 }
 
+AdminRowSelection::AdminRowSelection(QWidget* screen, AdminDataGrid* grid, const QString& namePrefix,
+                                     std::function<void()> changed)
+    : m_screen(screen), m_grid(grid), m_namePrefix(namePrefix), m_changed(std::move(changed))
+{
+    m_selectShown = new QCheckBox(QStringLiteral("Select shown"), grid);
+    m_selectShown->setObjectName(namePrefix + QStringLiteral("SelectShown"));
+    m_selectShown->setStyleSheet(QStringLiteral("color:%1;").arg(AppTokens::dark().textPrimary.name()));
+    grid->addAction(m_selectShown);
+    m_bulkHost = new QWidget(grid);
+    auto* bulkLayout = new QHBoxLayout(m_bulkHost);
+    bulkLayout->setContentsMargins(0, 0, 0, 0);
+    bulkLayout->setSpacing(12);
+    grid->addAction(m_bulkHost);
+}
+
+void AdminRowSelection::addRowBoxes(std::function<QStringList()> shownIds)
+{
+    m_shownIds = std::move(shownIds);
+    // The screen is the context: its release stops these with its row widgets.
+    QPointer<QWidget> screen = m_screen;
+    m_boxes = new AdminGridRowWidgets(m_grid, 0, [this, screen](int r) -> QWidget* {
+        const QStringList shown = screen ? m_shownIds() : QStringList();
+        if (r >= int(shown.size()))
+            return nullptr;
+        const QString id = shown[r];
+        auto* box = new QCheckBox();
+        box->setObjectName(m_namePrefix + QStringLiteral("RowBox%1").arg(r));
+        box->setChecked(m_selected.contains(id));
+        QObject::connect(box, &QCheckBox::clicked, screen, [this, screen, id](bool on) {
+            if (screen)
+                setSelected(id, on);
+        });
+        return aoa_closing::centred(box);
+    });
+    QObject::connect(m_selectShown, &QCheckBox::clicked, m_screen, [this](bool on) {
+        // The rows on screen only.
+        for (const QString& id : m_shownIds()) {
+            if (on && !m_selected.contains(id))
+                m_selected << id;
+            if (!on)
+                m_selected.removeAll(id);
+        }
+        m_boxes->rebuild();
+        m_changed();
+    });
+    QObject::connect(m_grid->table()->model(), &QAbstractItemModel::modelReset, m_screen, [this] { m_changed(); });
+}
+
+void AdminRowSelection::setSelected(const QString& id, bool on)
+{
+    if (on && !m_selected.contains(id))
+        m_selected << id;
+    if (!on)
+        m_selected.removeAll(id);
+    if (m_boxes)
+        m_boxes->rebuild();
+    m_changed();
+}
+
+void AdminRowSelection::keepOnly(const QSet<QString>& ids)
+{
+    QStringList kept;
+    for (const QString& id : m_selected)
+        if (ids.contains(id))
+            kept << id;
+    m_selected = kept;
+}
+
+void AdminRowSelection::clear()
+{
+    m_selected.clear();
+    if (m_boxes)
+        m_boxes->rebuild();
+}
+
+void AdminRowSelection::showState()
+{
+    const QStringList shown = m_shownIds ? m_shownIds() : QStringList();
+    bool allShown = !shown.isEmpty();
+    for (const QString& id : shown)
+        allShown = allShown && m_selected.contains(id);
+    m_selectShown->setChecked(allShown);
+    m_selectShown->setEnabled(!shown.isEmpty());
+}
+
 QString orderActionOutcomeTitle(const OrderActionOutcome& outcome, const QString& done, const QString& refused)
 {
     switch (outcome.kind) {
@@ -315,16 +400,8 @@ CloseOrderAndReplenishScreen::CloseOrderAndReplenishScreen(const BnplCloseOrderS
     AdminGridOptions options;
     options.errorText = QStringLiteral("Could not load BNPL orders to close.");
     m_grid = new AdminDataGrid(AdminLocalGrid<R>::definitionsOf(columns), options, this);
-    if (m_bulk) {
-        m_selectShown = new QCheckBox(QStringLiteral("Select shown"), m_grid);
-        m_selectShown->setObjectName(QStringLiteral("bnplSelectShown"));
-        m_selectShown->setStyleSheet(QStringLiteral("color:%1;").arg(AppTokens::dark().textPrimary.name()));
-        m_grid->addAction(m_selectShown);
-        m_bulkHost = new QWidget(m_grid);
-        auto* bulkLayout = new QHBoxLayout(m_bulkHost);
-        bulkLayout->setContentsMargins(0, 0, 0, 0);
-        m_grid->addAction(m_bulkHost);
-    }
+    if (m_bulk)
+        m_selection = std::make_unique<AdminRowSelection>(this, m_grid, QStringLiteral("bnpl"), [this] { refreshToolbar(); });
     layout->addWidget(m_grid, 1);
     m_local = std::make_unique<AdminLocalGrid<R>>(m_grid, std::move(columns), bnplCloseOrderSearchTexts);
     QPointer<CloseOrderAndReplenishScreen> self(this);
@@ -339,33 +416,13 @@ CloseOrderAndReplenishScreen::CloseOrderAndReplenishScreen(const BnplCloseOrderS
             }));
         return aoa_closing::actionRow({button}, Qt::AlignCenter);
     });
-    if (m_bulk) {
-        m_boxes = new AdminGridRowWidgets(m_grid, 0, [self](int r) -> QWidget* {
-            if (!self || r >= int(self->m_local->page().items.size()))
-                return nullptr;
-            const QString po = self->m_local->page().items[std::size_t(r)].poNumber;
-            auto* box = new QCheckBox();
-            box->setObjectName(QStringLiteral("bnplRowBox%1").arg(r));
-            box->setChecked(self->m_selected.contains(po));
-            connect(box, &QCheckBox::clicked, self, [self, po](bool on) {
-                if (self)
-                    self->setSelected(po, on);
-            });
-            return aoa_closing::centred(box);
+    if (m_selection)
+        m_selection->addRowBoxes([self] {
+            QStringList pos;
+            for (const auto& row : self->m_local->page().items)
+                pos << row.poNumber;
+            return pos;
         });
-        connect(m_selectShown, &QCheckBox::clicked, this, [this](bool on) {
-            // Acts on the rows on screen only.
-            for (const auto& row : m_local->page().items) {
-                if (on && !m_selected.contains(row.poNumber))
-                    m_selected << row.poNumber;
-                if (!on)
-                    m_selected.removeAll(row.poNumber);
-            }
-            m_boxes->rebuild();
-            refreshToolbar();
-        });
-        connect(m_grid->table()->model(), &QAbstractItemModel::modelReset, this, [this] { refreshToolbar(); });
-    }
     refreshToolbar();
     reload();
 }
@@ -378,41 +435,37 @@ CloseOrderAndReplenishScreen::~CloseOrderAndReplenishScreen()
 
 QWidget* CloseOrderAndReplenishScreen::bulkButton() const
 {
-    return m_bulkHost ? m_bulkHost->findChild<AdminDialogButton*>() : nullptr;
+    return m_selection ? m_selection->bulkHost()->findChild<AdminDialogButton*>() : nullptr;
+}
+
+const QStringList& CloseOrderAndReplenishScreen::selected() const
+{
+    static const QStringList none;
+    return m_selection ? m_selection->selected() : none;
 }
 
 void CloseOrderAndReplenishScreen::setSelected(const QString& po, bool on)
 {
-    if (on && !m_selected.contains(po))
-        m_selected << po;
-    if (!on)
-        m_selected.removeAll(po);
-    if (m_boxes)
-        m_boxes->rebuild();
-    refreshToolbar();
+    if (m_selection)
+        m_selection->setSelected(po, on);
 }
 
 void CloseOrderAndReplenishScreen::refreshToolbar()
 {
-    if (!m_bulk)
+    if (!m_selection)
         return;
-    const auto& items = m_local ? m_local->page().items : std::vector<BnplCloseOrderRow>{};
-    bool allShown = !items.empty();
-    for (const auto& row : items)
-        allShown = allShown && m_selected.contains(row.poNumber);
-    m_selectShown->setChecked(allShown);
-    m_selectShown->setEnabled(!items.empty());
+    m_selection->showState();
     delete bulkButton();
-    if (!m_selected.isEmpty()) {
+    if (!m_selection->selected().isEmpty()) {
         QPointer<CloseOrderAndReplenishScreen> self(this);
         auto* button = new AdminDialogButton(QStringLiteral("Close Selected Orders"), true,
                                              m_busy ? std::function<void()>() : std::function<void()>([self] {
                                                  if (self)
                                                      self->closeSelected();
                                              }),
-                                             m_bulkHost);
+                                             m_selection->bulkHost());
         button->setObjectName(QStringLiteral("bnplCloseSelected"));
-        m_bulkHost->layout()->addWidget(button);
+        m_selection->bulkHost()->layout()->addWidget(button);
     }
 }
 
@@ -432,15 +485,12 @@ void CloseOrderAndReplenishScreen::reload()
     loadOrderActionRows<BnplCloseOrderRow>(
         this, &CloseOrderAndReplenishScreen::m_generation, m_local.get(), [service] { return service->listOrders(); },
         [self](const std::vector<BnplCloseOrderRow>& rows) {
-            // Orders that left the list leave the selection.
-            QSet<QString> loaded;
-            for (const auto& r : rows)
-                loaded.insert(r.poNumber);
-            QStringList kept;
-            for (const QString& po : self->m_selected)
-                if (loaded.contains(po))
-                    kept << po;
-            self->m_selected = kept;
+            if (self->m_selection) {
+                QSet<QString> loaded;
+                for (const auto& r : rows)
+                    loaded.insert(r.poNumber);
+                self->m_selection->keepOnly(loaded);
+            }
             self->refreshToolbar();
         });
 }
@@ -486,11 +536,11 @@ void CloseOrderAndReplenishScreen::openLinesDialog(const BnplCloseOrderRow& row)
 
 void CloseOrderAndReplenishScreen::closeSelected()
 {
-    if (m_busy || m_selected.isEmpty())
+    if (m_busy || selected().isEmpty())
         return;
     QPointer<CloseOrderAndReplenishScreen> self(this);
     const BnplCloseOrderService* service = &m_service;
-    const QStringList pos = m_selected;
+    const QStringList pos = selected();
     launch(QStringLiteral("[ADMIN] bnpl batch close"), [self, service, pos]() -> QCoro::Task<void> {
         const int n = int(pos.size());
         // The confirmation names every order it closes.
@@ -522,13 +572,12 @@ void CloseOrderAndReplenishScreen::closeSelected()
         if (!self)
             co_return;
         self->setBusy(false);
-        self->m_selected.clear();
+        if (self->m_selection)
+            self->m_selection->clear();
         if (reached)
             self->reload();
         else
             self->refreshToolbar();
-        if (self->m_boxes)
-            self->m_boxes->rebuild();
         emit self->batchShown(result);
         QStringList lines = bnplBatchSummaryLines(result);
         std::vector<AdminDialogAnswer<bool>> ok{{QStringLiteral("Ok"), true}};

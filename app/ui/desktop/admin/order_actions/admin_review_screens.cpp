@@ -82,37 +82,16 @@ ShipmentApprovalScreen::ShipmentApprovalScreen(const AdminService& service, std:
     AdminGridOptions options;
     options.errorText = QStringLiteral("Could not load shipment addresses.");
     m_grid = new AdminDataGrid(AdminLocalGrid<A>::definitionsOf(columns), options, this);
-    m_selectShown = new QCheckBox(QStringLiteral("Select shown"), m_grid);
-    m_selectShown->setObjectName(QStringLiteral("shipmentSelectShown"));
-    m_selectShown->setStyleSheet(QStringLiteral("color:%1;").arg(AppTokens::dark().textPrimary.name()));
-    m_grid->addAction(m_selectShown);
-    m_bulkHost = new QWidget(m_grid);
-    auto* bulkLayout = new QHBoxLayout(m_bulkHost);
-    bulkLayout->setContentsMargins(0, 0, 0, 0);
-    bulkLayout->setSpacing(12);
-    m_grid->addAction(m_bulkHost);
+    m_selection = std::make_unique<AdminRowSelection>(this, m_grid, QStringLiteral("shipment"), [this] { refreshToolbar(); });
     layout->addWidget(m_grid, 1);
     m_local = std::make_unique<AdminLocalGrid<A>>(m_grid, std::move(columns), adminShipmentSearchTexts);
 
     QPointer<ShipmentApprovalScreen> self(this);
-    m_boxes = new AdminGridRowWidgets(m_grid, 0, [self](int r) -> QWidget* {
-        if (!self || r >= int(self->m_local->page().items.size()))
-            return nullptr;
-        const QString id = self->m_local->page().items[std::size_t(r)].id;
-        auto* host = new QWidget();
-        auto* l = new QHBoxLayout(host);
-        l->setContentsMargins(0, 0, 0, 0);
-        auto* box = new QCheckBox(host);
-        box->setObjectName(QStringLiteral("shipmentRowBox%1").arg(r));
-        box->setChecked(self->m_selected.contains(id));
-        QObject::connect(box, &QCheckBox::clicked, self, [self, id](bool on) {
-            if (self)
-                self->setSelected(id, on);
-        });
-        l->addStretch(1);
-        l->addWidget(box);
-        l->addStretch(1);
-        return host;
+    m_selection->addRowBoxes([self] {
+        QStringList ids;
+        for (const auto& a : self->m_local->page().items)
+            ids << a.id;
+        return ids;
     });
     m_actions = new AdminGridRowWidgets(m_grid, 8, [self](int r) -> QWidget* {
         if (!self || r >= int(self->m_local->page().items.size()))
@@ -128,18 +107,6 @@ ShipmentApprovalScreen::ShipmentApprovalScreen(const AdminService& service, std:
                               {80, new AdminRowActionButton(QStringLiteral("Reject"), act(false))}},
                              Qt::AlignRight);
     });
-    connect(m_selectShown, &QCheckBox::clicked, this, [this](bool on) {
-        // The rows on screen only.
-        for (const auto& a : m_local->page().items) {
-            if (on && !m_selected.contains(a.id))
-                m_selected << a.id;
-            if (!on)
-                m_selected.removeAll(a.id);
-        }
-        m_boxes->rebuild();
-        refreshToolbar();
-    });
-    connect(m_grid->table()->model(), &QAbstractItemModel::modelReset, this, [this] { refreshToolbar(); });
     refreshToolbar();
     reload();
 }
@@ -152,37 +119,22 @@ ShipmentApprovalScreen::~ShipmentApprovalScreen()
 
 QWidget* ShipmentApprovalScreen::approveSelectedButton() const
 {
-    return m_bulkHost->findChild<QWidget*>(QStringLiteral("shipmentApproveSelected"));
+    return m_selection->bulkHost()->findChild<QWidget*>(QStringLiteral("shipmentApproveSelected"));
 }
 
 QWidget* ShipmentApprovalScreen::rejectSelectedButton() const
 {
-    return m_bulkHost->findChild<QWidget*>(QStringLiteral("shipmentRejectSelected"));
-}
-
-void ShipmentApprovalScreen::setSelected(const QString& id, bool on)
-{
-    if (on && !m_selected.contains(id))
-        m_selected << id;
-    if (!on)
-        m_selected.removeAll(id);
-    m_boxes->rebuild();
-    refreshToolbar();
+    return m_selection->bulkHost()->findChild<QWidget*>(QStringLiteral("shipmentRejectSelected"));
 }
 
 void ShipmentApprovalScreen::refreshToolbar()
 {
-    const auto& items = m_local ? m_local->page().items : std::vector<AdminShipmentAddress>{};
-    bool allShown = !items.empty();
-    for (const auto& a : items)
-        allShown = allShown && m_selected.contains(a.id);
-    m_selectShown->setChecked(allShown);
-    m_selectShown->setEnabled(!items.empty());
+    m_selection->showState();
     delete approveSelectedButton();
     delete rejectSelectedButton();
-    if (m_selected.isEmpty())
+    if (selected().isEmpty())
         return;
-    const int n = int(m_selected.size());
+    const int n = int(selected().size());
     const auto label = [n](const QString& verb) {
         return verb + QStringLiteral(" Selected Shipment") + (n == 1 ? QString() : QStringLiteral("s"));
     };
@@ -190,15 +142,16 @@ void ShipmentApprovalScreen::refreshToolbar()
     const auto act = [this, self](bool approve) {
         return m_busy ? std::function<void()>() : std::function<void()>([self, approve] {
             if (self)
-                self->decide(self->m_selected, approve, true);
+                self->decide(self->selected(), approve, true);
         });
     };
-    auto* approve = new AdminDialogButton(label(QStringLiteral("Approve")), true, act(true), m_bulkHost);
+    QWidget* bulkHost = m_selection->bulkHost();
+    auto* approve = new AdminDialogButton(label(QStringLiteral("Approve")), true, act(true), bulkHost);
     approve->setObjectName(QStringLiteral("shipmentApproveSelected"));
-    auto* reject = new AdminDialogButton(label(QStringLiteral("Reject")), false, act(false), m_bulkHost);
+    auto* reject = new AdminDialogButton(label(QStringLiteral("Reject")), false, act(false), bulkHost);
     reject->setObjectName(QStringLiteral("shipmentRejectSelected"));
-    m_bulkHost->layout()->addWidget(approve);
-    m_bulkHost->layout()->addWidget(reject);
+    bulkHost->layout()->addWidget(approve);
+    bulkHost->layout()->addWidget(reject);
 }
 
 void ShipmentApprovalScreen::reload()
@@ -209,15 +162,10 @@ void ShipmentApprovalScreen::reload()
     loadOrderActionRows<AdminShipmentAddress>(
         this, &ShipmentApprovalScreen::m_generation, m_local.get(), [service] { return getAdminShipmentAddresses(*service); },
         [self](const std::vector<AdminShipmentAddress>& rows) {
-            // Addresses that left the list leave the selection.
             QSet<QString> ids;
             for (const auto& a : rows)
                 ids.insert(a.id);
-            QStringList kept;
-            for (const QString& id : self->m_selected)
-                if (ids.contains(id))
-                    kept << id;
-            self->m_selected = kept;
+            self->m_selection->keepOnly(ids);
             self->refreshToolbar();
         });
 }
@@ -266,9 +214,8 @@ void ShipmentApprovalScreen::decide(QStringList ids, bool approve, bool bulk)
         if (!self)
             co_return;
         self->m_busy = false;
-        self->m_selected.clear();
+        self->m_selection->clear();
         self->m_actions->rebuild();
-        self->m_boxes->rebuild();
         self->refreshToolbar();
         self->reload();
         emit self->outcomeShown(outcome);
