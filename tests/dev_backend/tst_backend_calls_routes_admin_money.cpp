@@ -194,6 +194,9 @@ private Q_SLOTS:
                 open.push_back(order);
         QVERIFY2(open.size() >= 2, "fewer than two open orders to invoice");
         m_values.insert(QStringLiteral("invoice_po"), jsonString(open[0], "buyer_po_number"));
+        const Json placed = firstOf(get(QStringLiteral("admin/orders/all-pos")), [](const Json&) { return true; });
+        QVERIFY2(!placed.is_null(), "no placed order to write about");
+        m_values.insert(QStringLiteral("email_po"), jsonString(placed, "buyer_po_number"));
         // The invoice list's buyer ids are its own; the spread is read of a buyer the console lists.
         const Json buyer = firstOf(get(QStringLiteral("admin/users?page=1&limit=50")).value("items", Json()),
                                    [](const Json& u) { return jsonString(u, "type") == QLatin1String("BUYER"); });

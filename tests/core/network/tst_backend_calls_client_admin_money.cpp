@@ -2,6 +2,10 @@
 // (admin_money.json): each call the services make has exactly the row's
 // method, path, query and request keys with their value types.
 
+#include "features/admin/email/broadcast_notifications.h"
+#include "features/admin/email/email_template_service.h"
+#include "features/admin/email/generate_email.h"
+#include "features/admin/frame/admin_service.h"
 #include "features/admin/invoicing/edit_lines_sheet.h"
 #include "features/admin/invoicing/split_invoice_service.h"
 #include "features/admin/payments/ach_credit_orders.h"
@@ -30,7 +34,8 @@ const QHash<QString, QString> kPathValues{{QStringLiteral("ledger_po"), QStringL
                                           {QStringLiteral("bnpl_user_id"), QStringLiteral("41")},
                                           {QStringLiteral("invoice_po"), QStringLiteral("PO-100003")},
                                           {QStringLiteral("invoice_buyer_id"), QStringLiteral("12")},
-                                          {QStringLiteral("lines_po"), QStringLiteral("PO-7001")}};
+                                          {QStringLiteral("lines_po"), QStringLiteral("PO-7001")},
+                                          {QStringLiteral("email_po"), QStringLiteral("PO-100004")}};
 
 // The call is what is looked at; a reply the service cannot read is no concern here.
 template <typename T>
@@ -223,6 +228,49 @@ QHash<QString, Drive> drives()
                               {"QUM_Dropdown_Options", "FT"}, {"PUM_Dropdown_Options", "CWT"}});
         sheet.setQty(2, QStringLiteral("40"));
         co_await quietly(SplitInvoiceService(c).saveOrderLines(sheet.poNumber(), sheet.isEdit(), sheet.saveBody()));
+    });
+
+    d.insert(QStringLiteral("e-mail templates"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(EmailTemplateService(c).listTemplates());
+    });
+    d.insert(QStringLiteral("e-mail template saved"), [](ApiClient c) -> QCoro::Task<void> {
+        EmailTemplateSaveRequest request;
+        request.displayEvent = QStringLiteral("Order shipped");
+        request.htmlTemplate = QStringLiteral("<p>On its way</p>");
+        request.subject = QStringLiteral("Your order shipped");
+        co_await quietly(EmailTemplateService(c).save(request));
+    });
+    d.insert(QStringLiteral("e-mail template test sent"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(EmailTemplateService(c).sendTest(QStringLiteral("ORDER_SHIPPED"), QStringLiteral("<p>On its way</p>"),
+                                                          {QStringLiteral("ops@mill.example")}, QStringLiteral("Shipped")));
+    });
+    d.insert(QStringLiteral("generated e-mail about an order"), [](ApiClient c) -> QCoro::Task<void> {
+        GenerateEmailRequest request;
+        request.event = GenerateEmailEventType::buyerInvoice;
+        request.poNumber = QStringLiteral("PO-100004");
+        request.poLineIds = std::vector<QString>{QStringLiteral("pol-1"), QStringLiteral("pol-2")};
+        request.to = QStringLiteral("ana@mill.example; bo@mill.example");
+        request.bcc = QStringLiteral("audit@mill.example");
+        co_await quietly(GenerateEmailService(c).sendEmail(request));
+    });
+    d.insert(QStringLiteral("generated e-mail about a company"), [](ApiClient c) -> QCoro::Task<void> {
+        GenerateEmailRequest request;
+        request.event = GenerateEmailEventType::accountStatement;
+        request.companyId = QStringLiteral("501");
+        request.poNumber = QStringLiteral("PO-100004");
+        request.to = QStringLiteral("ar@mill.example");
+        co_await quietly(GenerateEmailService(c).sendEmail(request));
+    });
+    d.insert(QStringLiteral("generated e-mail: the order's lines"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(GenerateEmailService(c).getPoDetails(kPathValues.value(QStringLiteral("email_po"))));
+    });
+    d.insert(QStringLiteral("broadcast events"), [](ApiClient c) -> QCoro::Task<void> {
+        const AdminService service(c);
+        co_await quietly(AdminBroadcastReads(service).getBroadcastNotificationEvents());
+    });
+    d.insert(QStringLiteral("broadcast orders"), [](ApiClient c) -> QCoro::Task<void> {
+        const AdminService service(c);
+        co_await quietly(AdminBroadcastReads(service).getBroadcastPoOptions());
     });
     return d;
 }
