@@ -16,6 +16,7 @@
 #include "features/admin/payments/deposit_settings_service.h"
 #include "features/admin/payments/make_a_payment_reauth.h"
 #include "features/admin/payments/make_a_payment_service.h"
+#include "features/admin/video/admin_video_service.h"
 
 #include "support/async_test.h"
 #include "support/backend_call_client.h"
@@ -271,6 +272,23 @@ QHash<QString, Drive> drives()
     d.insert(QStringLiteral("broadcast orders"), [](ApiClient c) -> QCoro::Task<void> {
         const AdminService service(c);
         co_await quietly(AdminBroadcastReads(service).getBroadcastPoOptions());
+    });
+
+    d.insert(QStringLiteral("admin videos"), [firstPage](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(AdminVideoService(c).getVideos(firstPage));
+    });
+    d.insert(QStringLiteral("admin video tags"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(VideoTagService(c).getTags());
+    });
+    d.insert(QStringLiteral("admin internal video tags"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(VideoTagService(c).getInternalTags());
+    });
+    d.insert(QStringLiteral("admin video tag added"), [](ApiClient c) -> QCoro::Task<void> {
+        NewVideoTag tag;
+        tag.name = QStringLiteral("Plate cutting");
+        tag.queryParam = QStringLiteral("plate-cutting");
+        tag.showOnApp = true;
+        co_await quietly(VideoTagService(c).addTag(tag));
     });
     return d;
 }
