@@ -69,16 +69,27 @@ Json wholeInvoicePanel(const Json& order)
                 {"send_email", false}};
 }
 
+// The rows of screens the marketplace's own console does not show; they are
+// made on the console of a client that shows them.
+const QStringList kClientConsoleRows{QStringLiteral("shipment addresses to approve"), QStringLiteral("shipment addresses decided"),
+                                   QStringLiteral("resale certificates to review"), QStringLiteral("resale certificate decided")};
+
 } // namespace backend_calls_routes_admin_money
 
 class TstBackendCallsRoutesAdminMoney : public QObject {
     Q_OBJECT
     std::unique_ptr<BackendProcess> m_backend;
     QHash<QString, QString> m_tokens;
+    std::unique_ptr<BackendProcess> m_clientConsole;
+    QHash<QString, QString> m_clientConsoleTokens;
     QHash<QString, QString> m_values;
     QHash<QString, Json> m_jsonValues;
 
     Json get(const QString& path) { return m_backend->call("GET", path, m_tokens["admin"]).json(); }
+    Json clientConsoleGet(const QString& path)
+    {
+        return m_clientConsole->call("GET", path, m_clientConsoleTokens["admin"]).json();
+    }
 
     // The first element of `rows` that `take` accepts, or null.
     static Json firstOf(const Json& rows, const std::function<bool(const Json&)>& take)
@@ -123,6 +134,9 @@ private Q_SLOTS:
         m_backend = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword,
                                                                  QStringLiteral("--client"), QStringLiteral("mardex")});
         m_tokens.insert(QStringLiteral("admin"), m_backend->signIn(kDemoAdmin, kGivenDemoPassword));
+        m_clientConsole = std::make_unique<BackendProcess>(QStringList{QStringLiteral("--demo-password"), kGivenDemoPassword,
+                                                                     QStringLiteral("--client"), QStringLiteral("zdx")});
+        m_clientConsoleTokens.insert(QStringLiteral("admin"), m_clientConsole->signIn(kDemoAdmin, kGivenDemoPassword));
 
         // The password check is sealed with the tenant's key, as the client seals it.
         const RawReply picture = m_backend->send(
@@ -186,6 +200,27 @@ private Q_SLOTS:
         QVERIFY2(!custom.is_null(), "no buyer with a deposit of its own");
         m_jsonValues.insert(QStringLiteral("deposit_buyer_id"), custom["user_id"]);
 
+        // Two orders on terms to close, one alone and one with others, with their open lines.
+        std::vector<Json> terms;
+        for (const Json& order : get(QStringLiteral("admin/close-orders/bnpl")))
+            if (order.value("purchase_order_line", Json::array()).is_array() && !order["purchase_order_line"].empty())
+                terms.push_back(order);
+        QVERIFY2(terms.size() >= 2, "fewer than two orders on terms to close");
+        m_values.insert(QStringLiteral("terms_po"), jsonString(terms[0], "po_buyer_po_number"));
+        Json lines = Json::array();
+        for (const Json& line : terms[0]["purchase_order_line"])
+            lines.push_back(Json{{"id", jsonToText(line.value("id", Json()))}, {"po_line", line["po_line"]}});
+        m_jsonValues.insert(QStringLiteral("terms_lines"), lines);
+        m_values.insert(QStringLiteral("batch_po"), jsonString(terms[1], "po_buyer_po_number"));
+        const Json address = firstOf(clientConsoleGet(QStringLiteral("admin/shipment-addresses?page=1&limit=1000")).value("items", Json()),
+                                     [](const Json&) { return true; });
+        QVERIFY2(!address.is_null(), "no shipment address waiting");
+        m_values.insert(QStringLiteral("address_id"), jsonToText(address.value("id", Json())));
+        const Json certificate = firstOf(clientConsoleGet(QStringLiteral("admin/resale-certificates?page=1&limit=1000")).value("items", Json()),
+                                         [](const Json& c) { return jsonString(c, "certificate_status").toLower() == QLatin1String("pending"); });
+        QVERIFY2(!certificate.is_null(), "no resale certificate waiting");
+        m_values.insert(QStringLiteral("certificate_id"), jsonString(certificate, "resales_cert_id"));
+
         // Two orders of the invoice list: one to invoice whole, one whose lines change.
         const Json orders = get(QStringLiteral("admin/orders?page=1&limit=100")).value("items", Json::array());
         std::vector<Json> open;
@@ -218,7 +253,11 @@ private Q_SLOTS:
         adding.setQty(added, QStringLiteral("3"));
         m_jsonValues.insert(QStringLiteral("added_lines"), adding.saveBody()["cart_items"]);
     }
-    void cleanupTestCase() { m_backend.reset(); }
+    void cleanupTestCase()
+    {
+        m_backend.reset();
+        m_clientConsole.reset();
+    }
 
     void theBackendTakesTheRowsRequest_data()
     {
@@ -232,7 +271,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         BackendCallRow row = backendCallRow(name);
         row.sample = withJsonValues(row.sample, m_jsonValues);
-        const QString wrong = rowNotTaken(*m_backend, row, m_tokens, m_values);
+        const bool clientConsole = kClientConsoleRows.contains(name);
+        const QString wrong = rowNotTaken(clientConsole ? *m_clientConsole : *m_backend, row,
+                                          clientConsole ? m_clientConsoleTokens : m_tokens, m_values);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };

@@ -7,6 +7,7 @@
 #include "features/admin/email/generate_email.h"
 #include "features/admin/frame/admin_service.h"
 #include "features/admin/invoicing/edit_lines_sheet.h"
+#include "features/admin/order_actions/admin_order_actions_service.h"
 #include "features/admin/invoicing/split_invoice_service.h"
 #include "features/admin/payments/ach_credit_orders.h"
 #include "features/admin/payments/bnpl_credit.h"
@@ -289,6 +290,49 @@ QHash<QString, Drive> drives()
         tag.queryParam = QStringLiteral("plate-cutting");
         tag.showOnApp = true;
         co_await quietly(VideoTagService(c).addTag(tag));
+    });
+
+    d.insert(QStringLiteral("orders to close: cash in advance"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(AchCloseOrderService(c).listOrders());
+    });
+    d.insert(QStringLiteral("orders to close: terms"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(BnplCloseOrderService(c).listOrders());
+    });
+    d.insert(QStringLiteral("terms order closed"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(BnplCloseOrderService(c).closeOrder(
+            {{QStringLiteral("pol-1"), 1, QStringLiteral("Beam")}, {QStringLiteral("pol-3"), 3, QStringLiteral("Angle")}},
+            QStringLiteral("PO-100005")));
+    });
+    d.insert(QStringLiteral("terms orders closed together"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(BnplCloseOrderService(c).closeBatch({QStringLiteral("PO-100005"), QStringLiteral("PO-100006")}));
+    });
+    d.insert(QStringLiteral("orders to cancel"), [firstPage](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(CancelOrderService(c).getOrders(firstPage));
+    });
+    d.insert(QStringLiteral("sales tax exemption of all users"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(SalesTaxService(c).getExemptAllUsers());
+    });
+    d.insert(QStringLiteral("sales tax exemption of all users set"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(SalesTaxService(c).setExemptAllUsers(true));
+    });
+    d.insert(QStringLiteral("economic nexus"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(SalesTaxService(c).getNexusStatus());
+    });
+    d.insert(QStringLiteral("shipment addresses to approve"), [](ApiClient c) -> QCoro::Task<void> {
+        const AdminService service(c);
+        co_await quietly(getAdminShipmentAddresses(service));
+    });
+    d.insert(QStringLiteral("shipment addresses decided"), [](ApiClient c) -> QCoro::Task<void> {
+        const AdminService service(c);
+        co_await quietly(adminShipmentAddressAction(service, {QStringLiteral("a-1"), QStringLiteral("a-2")}, false));
+    });
+    d.insert(QStringLiteral("resale certificates to review"), [](ApiClient c) -> QCoro::Task<void> {
+        const AdminService service(c);
+        co_await quietly(getAdminResaleCertQueue(service));
+    });
+    d.insert(QStringLiteral("resale certificate decided"), [](ApiClient c) -> QCoro::Task<void> {
+        const AdminService service(c);
+        co_await quietly(decideAdminResaleCert(service, true, QStringLiteral("rc-1")));
     });
     return d;
 }
