@@ -221,6 +221,16 @@ private Q_SLOTS:
         QVERIFY2(!certificate.is_null(), "no resale certificate waiting");
         m_values.insert(QStringLiteral("certificate_id"), jsonString(certificate, "resales_cert_id"));
 
+        // An order to cancel one open line of.
+        const Json cancellable = firstOf(get(QStringLiteral("admin/cancel-orders?page=1&limit=100")).value("items", Json()),
+                                         [](const Json& o) { return !o.value("purchase_order_lines", Json::array()).empty(); });
+        QVERIFY2(!cancellable.is_null(), "no order to cancel");
+        m_values.insert(QStringLiteral("cancel_id"), jsonToText(cancellable.value("id", Json())));
+        const Json line = cancellable["purchase_order_lines"][0];
+        m_jsonValues.insert(QStringLiteral("cancel_lines"),
+                            Json{{jsonToText(line.value("po_line", Json(1))).toStdString(),
+                                  jsonToText(line.value("purchase_order_line_id", line.value("id", Json())))}});
+
         // Two orders of the invoice list: one to invoice whole, one whose lines change.
         const Json orders = get(QStringLiteral("admin/orders?page=1&limit=100")).value("items", Json::array());
         std::vector<Json> open;

@@ -37,7 +37,8 @@ const QHash<QString, QString> kPathValues{{QStringLiteral("ledger_po"), QStringL
                                           {QStringLiteral("invoice_po"), QStringLiteral("PO-100003")},
                                           {QStringLiteral("invoice_buyer_id"), QStringLiteral("12")},
                                           {QStringLiteral("lines_po"), QStringLiteral("PO-7001")},
-                                          {QStringLiteral("email_po"), QStringLiteral("PO-100004")}};
+                                          {QStringLiteral("email_po"), QStringLiteral("PO-100004")},
+                                          {QStringLiteral("cancel_id"), QStringLiteral("ord-5103")}};
 
 // The call is what is looked at; a reply the service cannot read is no concern here.
 template <typename T>
@@ -308,6 +309,11 @@ QHash<QString, Drive> drives()
     });
     d.insert(QStringLiteral("orders to cancel"), [firstPage](ApiClient c) -> QCoro::Task<void> {
         co_await quietly(CancelOrderService(c).getOrders(firstPage));
+    });
+    d.insert(QStringLiteral("order cancelled by the console"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(CancelOrderService(c).cancelOrder(CancelOrderAction::buyerCancel,
+                                                           {{QStringLiteral("71007"), 1, {}, {}}, {QStringLiteral("71008"), 3, {}, {}}},
+                                                           kPathValues.value(QStringLiteral("cancel_id")), QStringLiteral("S-62003")));
     });
     d.insert(QStringLiteral("sales tax exemption of all users"), [](ApiClient c) -> QCoro::Task<void> {
         co_await quietly(SalesTaxService(c).getExemptAllUsers());
