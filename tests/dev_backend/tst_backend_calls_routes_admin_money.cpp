@@ -221,15 +221,32 @@ private Q_SLOTS:
         QVERIFY2(!certificate.is_null(), "no resale certificate waiting");
         m_values.insert(QStringLiteral("certificate_id"), jsonString(certificate, "resales_cert_id"));
 
-        // An order to cancel one open line of.
-        const Json cancellable = firstOf(get(QStringLiteral("admin/cancel-orders?page=1&limit=100")).value("items", Json()),
-                                         [](const Json& o) { return !o.value("purchase_order_lines", Json::array()).empty(); });
-        QVERIFY2(!cancellable.is_null(), "no order to cancel");
+        // An order nobody has claimed to cancel one open line of, and a claimed one to close for its seller.
+        const Json toCancel = get(QStringLiteral("admin/cancel-orders?page=1&limit=100")).value("items", Json());
+        const auto withLines = [](bool claimed) {
+            return [claimed](const Json& o) {
+                return o.value("is_claimed", false) == claimed && !o.value("purchase_order_lines", Json::array()).empty();
+            };
+        };
+        const Json cancellable = firstOf(toCancel, withLines(false));
+        const Json claimed = firstOf(toCancel, withLines(true));
+        QVERIFY2(!cancellable.is_null() && !claimed.is_null(), "no unclaimed and claimed orders to cancel and close");
         m_values.insert(QStringLiteral("cancel_id"), jsonToText(cancellable.value("id", Json())));
         const Json line = cancellable["purchase_order_lines"][0];
         m_jsonValues.insert(QStringLiteral("cancel_lines"),
                             Json{{jsonToText(line.value("po_line", Json(1))).toStdString(),
-                                  jsonToText(line.value("purchase_order_line_id", line.value("id", Json())))}});
+                                  jsonToText(line.value("purchase_order_line_id", Json()))}});
+        m_values.insert(QStringLiteral("seller_close_po"), jsonString(claimed, "buyer_po_number"));
+        const Json closing = claimed["purchase_order_lines"][0];
+        m_jsonValues.insert(QStringLiteral("seller_close_lines"),
+                            Json::array({Json{{"id", jsonToText(closing.value("purchase_order_line_id", Json()))},
+                                              {"po_line", closing["po_line"]}}}));
+        const Json taxed = firstOf(get(QStringLiteral("admin/orders/open-pos")), [this](const Json& r) {
+            return jsonString(r, "buyer_po_number") != m_values.value(QStringLiteral("convert_po")) &&
+                   parseInvoiceAmount(jsonToText(r.value("sales_tax", Json()))).value_or(0) > 0;
+        });
+        QVERIFY2(!taxed.is_null(), "no open order carrying sales tax");
+        m_values.insert(QStringLiteral("tax_po"), jsonString(taxed, "buyer_po_number"));
 
         // Two orders of the invoice list: one to invoice whole, one whose lines change.
         const Json orders = get(QStringLiteral("admin/orders?page=1&limit=100")).value("items", Json::array());

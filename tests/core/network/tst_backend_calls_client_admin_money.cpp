@@ -38,7 +38,8 @@ const QHash<QString, QString> kPathValues{{QStringLiteral("ledger_po"), QStringL
                                           {QStringLiteral("invoice_buyer_id"), QStringLiteral("12")},
                                           {QStringLiteral("lines_po"), QStringLiteral("PO-7001")},
                                           {QStringLiteral("email_po"), QStringLiteral("PO-100004")},
-                                          {QStringLiteral("cancel_id"), QStringLiteral("ord-5103")}};
+                                          {QStringLiteral("cancel_id"), QStringLiteral("ord-5103")},
+                                          {QStringLiteral("tax_po"), QStringLiteral("PO-100007")}};
 
 // The call is what is looked at; a reply the service cannot read is no concern here.
 template <typename T>
@@ -314,6 +315,12 @@ QHash<QString, Drive> drives()
         co_await quietly(CancelOrderService(c).cancelOrder(CancelOrderAction::buyerCancel,
                                                            {{QStringLiteral("71007"), 1, {}, {}}, {QStringLiteral("71008"), 3, {}, {}}},
                                                            kPathValues.value(QStringLiteral("cancel_id")), QStringLiteral("S-62003")));
+    });
+    d.insert(QStringLiteral("order closed for its seller"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(CancelOrderService(c).closeOrder({{QStringLiteral("71007"), 1, {}, {}}}, QStringLiteral("S-62003")));
+    });
+    d.insert(QStringLiteral("sales tax removed"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(SalesTaxService(c).removeSalesTax(kPathValues.value(QStringLiteral("tax_po"))));
     });
     d.insert(QStringLiteral("sales tax exemption of all users"), [](ApiClient c) -> QCoro::Task<void> {
         co_await quietly(SalesTaxService(c).getExemptAllUsers());
