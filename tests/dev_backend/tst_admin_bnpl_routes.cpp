@@ -204,7 +204,7 @@ private Q_SLOTS:
         const Reply session = m_backend->handle(refresh);
         QCOMPARE(session.status, 200);
         const QString token = fromStd(bodyOf(session).value("access_token", std::string()));
-        QCOMPARE(call("GET", QStringLiteral("admin/bnpl"), token).status, 200);
+        QCOMPARE(call("GET", QStringLiteral("admin/bnpl?page=1&limit=10"), token).status, 200);
         QCOMPARE(call("POST", QStringLiteral("admin/bnpl/credit-limit"), token,
                       Json{{"user_id", 2104}, {"mardex_credit_amount", 99999}, {"reason", "x"}})
                      .status,

@@ -105,9 +105,9 @@ private Q_SLOTS:
         const Json page = bodyOf(call("GET", QStringLiteral("admin/ach-orders?page=2&limit=5&env=prod"), m_admin));
         QCOMPARE(page["meta"]["total"].get<int>(), int(prod.size()));
         QCOMPARE(page["items"].size(), std::size_t(5));
-        const Json found = bodyOf(call("GET", QStringLiteral("admin/ach-orders?search=job-705&env=prod"), m_admin));
+        const Json found = bodyOf(call("GET", QStringLiteral("admin/ach-orders?page=1&limit=10&search=job-705&env=prod"), m_admin));
         QCOMPARE(found["meta"]["total"].get<int>(), 1);
-        QCOMPARE(call("GET", QStringLiteral("admin/ach-orders?env=elsewhere"), m_admin).status, 422);
+        QCOMPARE(call("GET", QStringLiteral("admin/ach-orders?page=1&limit=10&env=elsewhere"), m_admin).status, 422);
         QCOMPARE(call("GET", QStringLiteral("admin/ach-orders"), m_buyer).status, 403);
     }
 
@@ -229,7 +229,7 @@ private Q_SLOTS:
         const QString token = fromStd(bodyOf(m_backend->handle(refresh)).value("access_token", std::string()));
         QVERIFY(!token.isEmpty());
         const Json row = pendingAch(QStringLiteral("prod"));
-        QCOMPARE(call("GET", QStringLiteral("admin/ach-orders?env=prod"), token).status, 200);
+        QCOMPARE(call("GET", QStringLiteral("admin/ach-orders?page=1&limit=10&env=prod"), token).status, 200);
         QCOMPARE(call("POST", QStringLiteral("admin/ach-orders/action"), token,
                       Json{{"user_id", toStd(jsonToText(row["buyer_id"]))}, {"po_number", row["buyer_po_number"]}, {"is_ach_po_approved", true}})
                      .status,

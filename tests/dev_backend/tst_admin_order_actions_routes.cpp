@@ -93,6 +93,16 @@ class TstAdminOrderActionsRoutes : public QObject {
     }
     QSet<qint64> m_used;
 
+    // Line ids as a cancel request names them, each under a number of its own.
+    static Json byNumber(const Json& ids)
+    {
+        Json out = Json::object();
+        int number = 0;
+        for (const Json& id : ids)
+            out[std::to_string(++number)] = id;
+        return out;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -194,7 +204,7 @@ private Q_SLOTS:
     {
         const auto cancel = [&](const QString& orderPath, const QString& type, const Json& ids, const QString& requestId) {
             return call("POST", QStringLiteral("cancel-orders/") + orderPath + QStringLiteral("/cancel"), QStringLiteral("admin"),
-                        Json{{"type", type}, {"purchase_order_line_ids", ids}, {"request_id", requestId}});
+                        Json{{"type", type}, {"purchase_order_line_id", byNumber(ids)}, {"request_id", requestId}});
         };
         // ord-5103 has lines 71007..71010 (line numbers 1, 3, 4, 5).
         const Json list = jsonOf(call("GET", QStringLiteral("cancel-orders?page=1&limit=50&search=S-62003"), QStringLiteral("admin")));
@@ -292,7 +302,7 @@ private Q_SLOTS:
     {
         const auto cancel = [&](const OrderRow& order, const QString& type, const Json& ids, const QString& requestId) {
             return call("POST", QStringLiteral("cancel-orders/%1/cancel").arg(order.id), QStringLiteral("admin"),
-                        Json{{"type", type}, {"purchase_order_line_ids", ids}, {"request_id", requestId}});
+                        Json{{"type", type}, {"purchase_order_line_id", byNumber(ids)}, {"request_id", requestId}});
         };
         const QString search = QStringLiteral("cancel-orders?page=1&limit=50&search=");
         const OrderRow unclaimed = placedOrder(false, QStringLiteral("mardex_pay"));

@@ -159,6 +159,7 @@ private Q_SLOTS:
         QTest::newRow("page 0") << QStringLiteral("page=0&limit=10") << 400;
         QTest::newRow("limit over 100") << QStringLiteral("page=1&limit=101") << 400;
         QTest::newRow("limit not a number") << QStringLiteral("page=1&limit=ten") << 400;
+        QTest::newRow("no page") << QStringLiteral("limit=10") << 400;
         QTest::newRow("largest page") << QStringLiteral("page=1&limit=100") << 200;
     }
     void pagingLimitsAreTheServers()
@@ -231,7 +232,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(int, status);
-        const Json body{{"name", " How To "}, {"query_param", toStd(key)}, {"show_on_app", true}};
+        const Json body{{"name", " How To "}, {"query_param", toStd(key)}, {"show_on_app", true}, {"add_at_top", false},
+                        {"shuffle_sequence", false}};
         const Reply r = call("POST", QStringLiteral("video/library/tags"), m_admin, dumpJson(body));
         QCOMPARE(r.status, status);
         if (status == 201) {

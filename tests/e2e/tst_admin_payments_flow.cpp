@@ -308,7 +308,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(panel->page().items.size() > std::size_t(pending) &&
                                      panel->page().items[std::size_t(pending)].statusText() == QLatin1String("Approved"),
                                  kSlowStepMs);
-        const auto [achStatus, achPage] = peer.get(QStringLiteral("admin/ach-orders?env=prod&search=") + approvedPo);
+        const auto [achStatus, achPage] = peer.get(QStringLiteral("admin/ach-orders?page=1&limit=10&env=prod&search=") + approvedPo);
         QCOMPARE(achStatus, 200);
         QCOMPARE(achPage["items"].at(0).value("is_ach_po_approved", Json()), Json(1));
         QVERIFY(approvedPo.startsWith(QLatin1String("ACH-")));

@@ -192,8 +192,7 @@ bool matches(const Json& person, const QString& needle)
 
 Reply pageReply(const Request& request, const std::vector<Json>& rows)
 {
-    const int limit = std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 1000);
-    const int page = std::max(1, request.query.queryItemValue(QStringLiteral("page")).toInt());
+    const auto [page, limit] = requiredPaging(request, 1000);
     Json items = Json::array();
     for (std::size_t i = std::size_t(page - 1) * std::size_t(limit); i < rows.size() && items.size() < std::size_t(limit); ++i)
         items.push_back(rows[i]);

@@ -69,17 +69,10 @@ double amountOf(const Json& value)
     return 0;
 }
 
-// "page" from 1 and "limit" 1..100 of the query.
+// "page" from 1 and "limit" 1..100 of the query; both must be there.
 std::pair<int, int> pageOf(const Request& request)
 {
-    bool ok = false;
-    int page = request.query.queryItemValue(QStringLiteral("page")).toInt(&ok);
-    if (!ok || page < 1)
-        page = 1;
-    int limit = request.query.queryItemValue(QStringLiteral("limit")).toInt(&ok);
-    if (!ok || limit < 1)
-        limit = 10;
-    return {page, std::min(limit, kMaxLimit)};
+    return requiredPaging(request, kMaxLimit);
 }
 
 Json pageReply(const Json& rows, const Request& request, const std::function<QString(const Json&)>& searchText)

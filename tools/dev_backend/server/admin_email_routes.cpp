@@ -101,6 +101,8 @@ Json jsonList(const QStringList& list)
 
 Reply saveTemplate(Backend& backend, const Caller& caller, const Json& body)
 {
+    // "id" and "event" are null for a new template, never left out.
+    requireKeys(body, {"id", "event", "subject"});
     const QString display = requiredText(body, "display_event");
     const Json html = body.value("html_template", Json());
     if (!html.is_string())
@@ -110,8 +112,9 @@ Reply saveTemplate(Backend& backend, const Caller& caller, const Json& body)
         throw emailInvalid(QStringLiteral("The template is larger than 2 MB."));
     const QString subject = jsonString(body, "subject");
     const Json id = body.value("id", Json());
-    const Json version = body.value("version", Json(0));
-    if (!version.is_number_integer())
+    // The version the editor loaded guards against a lost update; a save without it is not checked.
+    const Json version = body.value("version", Json());
+    if (!version.is_null() && !version.is_number_integer())
         throw emailInvalid(QStringLiteral("version must be a whole number."));
     Json list = loadTemplates(backend, caller.tenant);
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
@@ -138,7 +141,7 @@ Reply saveTemplate(Backend& backend, const Caller& caller, const Json& body)
         if (fromStd(row["id"].dump()) != wanted && jsonString(row, "id") != wanted)
             continue;
         const qint64 current = row.value("version", Json(1)).get<qint64>();
-        if (version.get<qint64>() != current)
+        if (!version.is_null() && version.get<qint64>() != current)
             throw HttpError(409, QStringLiteral("conflict"),
                             QStringLiteral("This template was changed by someone else since you opened it. "
                                            "Reopen it before saving."));
@@ -376,6 +379,7 @@ void addAdminEmailRoutes(Router& router, Backend& backend, std::shared_ptr<Invoi
                    const Json html = body.value("html", Json());
                    if (!html.is_string() || html.get<std::string>().size() > size_t(d::kMaxTemplateChars) * 3)
                        throw d::emailInvalid(QStringLiteral("html must be a text of at most 2 MB."));
+                   requireKeys(body, {"event", "subject"});
                    d::toOutbox(*state, caller.tenant,
                                Json{{"kind", "test"}, {"event", jsonString(body, "event")}, {"subject", jsonString(body, "subject")},
                                     {"html", html}, {"to", d::jsonList(to)}});

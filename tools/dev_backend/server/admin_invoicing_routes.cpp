@@ -514,9 +514,7 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
 
     router.add("GET", adminPath(QStringLiteral("orders")),
                adminRoute(backend, AdminAccess::Admin, [data](Request& request, const Caller& caller) {
-                   const int page = std::max(1, request.query.queryItemValue(QStringLiteral("page")).toInt());
-                   int limit = request.query.queryItemValue(QStringLiteral("limit")).toInt();
-                   limit = limit <= 0 ? 10 : std::min(limit, 100);
+                   const auto [page, limit] = requiredPaging(request, 100);
                    const QString search = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded)
                                               .trimmed()
                                               .toLower();
@@ -753,6 +751,8 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                adminRoute(backend, AdminAccess::Admin, [data](Request& request, const Caller& caller) {
                    const Json body = parseJsonObject(request);
                    const Json& order = data->order(caller.tenant, requiredText(body, "po_number"));
+                   requiredText(body, "freight_term");
+                   requiredText(body, "buyer_id");
                    const Json price = body.value("price", Json());
                    const auto cents = price.is_string() ? invoiceAmountCents(d::str(body, "price")) : std::nullopt;
                    if (!cents || *cents < 0)

@@ -528,6 +528,24 @@ Json closeStoreAch(OrderRow& order, const Json& chosen)
                     .arg(lines.size() - paidUp.size()));
 }
 
+// The line ids of a cancel request: the values of its "purchase_order_line_id"
+// (line number -> line id), in their order.
+Json cancelLineIds(const Json& body)
+{
+    const auto chosen = body.find("purchase_order_line_id");
+    if (chosen == body.end() || !chosen->is_object())
+        throw invalidRequest(QStringLiteral("\"purchase_order_line_id\" must map line numbers to line ids."));
+    Json ids = Json::array();
+    for (const auto& [number, id] : chosen->items()) {
+        bool numeric = false;
+        fromStd(number).toInt(&numeric);
+        if (!numeric || !id.is_string())
+            throw invalidRequest(QStringLiteral("\"purchase_order_line_id\" must map line numbers to line ids."));
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 // A buyer cancel takes the chosen lines off the order (the order is
 // cancelled with its last one); a seller cancel hands the claim back, and the
 // order is offered again.
@@ -541,7 +559,7 @@ Json cancelStoreOrder(Backend& backend, Json& doc, OrderRow& order, const Json& 
         throw staleOrder(QStringLiteral("Order %1 is already closed, cancelled or being edited. Reload the list.").arg(order.buyerPoNumber));
     if (seller && order.sellerCompanyId == 0)
         throw staleOrder(QStringLiteral("This order has no seller. Reload the list."));
-    const auto lines = chosenStoreLines(order, body.value("purchase_order_line_ids", Json()));
+    const auto lines = chosenStoreLines(order, cancelLineIds(body));
     const QString po = order.buyerPoNumber;
     Json reply{{"buyer_po_number", po}, {"unclaimed", false}, {"po_level", false}};
     const qint64 now = QDateTime::currentSecsSinceEpoch();
@@ -817,7 +835,7 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                    if (seller && !order->value("is_claimed", false))
                        throw staleOrder(QStringLiteral("This order has no seller. Reload the list."));
                    const auto lines = chosenOpenLines(*order, "purchase_order_lines", "purchase_order_line_id",
-                                                      body.value("purchase_order_line_ids", Json()));
+                                                      cancelLineIds(body));
                    const QString po = jsonString(*order, "buyer_po_number");
                    Json reply{{"buyer_po_number", po}, {"unclaimed", false}, {"po_level", false}};
                    if (seller) {

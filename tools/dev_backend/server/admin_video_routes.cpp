@@ -25,11 +25,12 @@ namespace admin_video_routes_detail {
     throw HttpError(status, status == 409 ? QStringLiteral("conflict") : QStringLiteral("validation_failed"), message);
 }
 
-int intParam(const Request& request, const QString& name, int fallback, int low, int high)
+// A query number the list cannot go without.
+int intParam(const Request& request, const QString& name, int low, int high)
 {
     const QString text = request.query.queryItemValue(name);
     if (text.isEmpty())
-        return fallback;
+        refuse(400, QStringLiteral("\"%1\" is required.").arg(name));
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok || value < low || value > high)
@@ -86,8 +87,8 @@ void broadcastTags(Backend& backend, const Caller& caller, const Json& tags)
 
 Reply listVideos(Backend& backend, Request& request)
 {
-    const int page = intParam(request, QStringLiteral("page"), 1, 1, 1000000);
-    const int limit = intParam(request, QStringLiteral("limit"), 10, 1, kAdminVideoMaxPageSize);
+    const int page = intParam(request, QStringLiteral("page"), 1, 1000000);
+    const int limit = intParam(request, QStringLiteral("limit"), 1, kAdminVideoMaxPageSize);
     const QString needle = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
     const VideoLibraryData library = videoLibraryData(backend);
     std::vector<const Json*> kept;

@@ -188,6 +188,16 @@ Json checkedNewTag(const Json& body, const Json& tags)
         avrd::invalid(QStringLiteral("Query Param may hold only lower-case letters, digits, \"-\" and \"_\"."));
     if (avrd::tagWithKey(tags, *key))
         avrd::invalid(QStringLiteral("A tag with this Query Param already exists."));
+    // The flags are the dialog's choices: each is sent, none is assumed.
+    const auto flag = [&body](const char* key) {
+        const std::optional<int> value = avrd::optionalFlag(body, key);
+        if (!value)
+            avrd::invalid(QStringLiteral("\"%1\" is required.").arg(QLatin1String(key)));
+        return *value;
+    };
+    const int showOnApp = flag("show_on_app");
+    const int addAtTop = flag("add_at_top");
+    const int shuffle = flag("shuffle_sequence");
     qint64 top = 0;
     for (const Json& tag : tags)
         top = std::max(top, jsonToText(tag.value("id", Json(""))).toLongLong());
@@ -196,9 +206,9 @@ Json checkedNewTag(const Json& body, const Json& tags)
                 {"display_title", toStd(*name)},
                 {"display_subtitle", ""},
                 {"query_param", toStd(*key)},
-                {"show_on_app", avrd::optionalFlag(body, "show_on_app").value_or(0)},
-                {"add_at_top", avrd::optionalFlag(body, "add_at_top").value_or(0)},
-                {"shuffle_sequence", avrd::optionalFlag(body, "shuffle_sequence").value_or(0)},
+                {"show_on_app", showOnApp},
+                {"add_at_top", addAtTop},
+                {"shuffle_sequence", shuffle},
                 {"is_internal_tag", 0},
                 {"is_active", 1},
                 {"created_date", toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))},

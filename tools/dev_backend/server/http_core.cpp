@@ -107,7 +107,7 @@ void requireKeys(const Json& object, std::initializer_list<const char*> keys)
                             QStringLiteral("\"%1\" is required.").arg(QString::fromUtf8(key)));
 }
 
-Reply pagedReply(const Json& rows, const Request& request, int maxRows)
+std::pair<int, int> requiredPaging(const Request& request, int maxRows)
 {
     bool okPage = false;
     bool okLimit = false;
@@ -115,7 +115,12 @@ Reply pagedReply(const Json& rows, const Request& request, int maxRows)
     const int asked = request.query.queryItemValue(QStringLiteral("limit")).toInt(&okLimit);
     if (!okPage || page < 1 || !okLimit || asked < 1)
         throw HttpError(400, QStringLiteral("invalid_paging"), QStringLiteral("page and limit must be positive numbers."));
-    const int limit = std::min(asked, maxRows);
+    return {page, std::min(asked, maxRows)};
+}
+
+Reply pagedReply(const Json& rows, const Request& request, int maxRows)
+{
+    const auto [page, limit] = requiredPaging(request, maxRows);
     Json items = Json::array();
     const qint64 first = qint64(page - 1) * limit;
     for (qint64 i = first; i < qint64(rows.size()) && i < first + limit; ++i)

@@ -118,6 +118,9 @@ void requireKeys(const Json& object, std::initializer_list<const char*> keys);
 // {"items": the rows of the query's "page" (from 1), "meta": {"total", "page",
 // "limit"}}, with "limit" held to maxRows; a 400 unless both are positive numbers.
 Reply pagedReply(const Json& rows, const Request& request, int maxRows = 500);
+// The query's "page" and "limit" (the limit at most `maxRows`); a page list
+// asked for without both, or with either below 1, is refused.
+std::pair<int, int> requiredPaging(const Request& request, int maxRows);
 
 class Router {
 public:

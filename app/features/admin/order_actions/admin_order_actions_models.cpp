@@ -155,12 +155,24 @@ bool adminAmountInputAllowed(const QString& text)
 
 // ---- Cash in advance -----------------------------------------------------
 
+namespace admin_order_actions_models_detail {
+
+// What every line of an order to close carries: its id, number and description.
+template <typename Line>
+Line closeOrderLineOf(const Json& row)
+{
+    Line l;
+    l.id = anyText(row, "id");
+    l.poLine = adminPoLineNumber(memberOf(row, "po_line"));
+    l.description = strictText(row, "description");
+    return l;
+}
+
+} // namespace admin_order_actions_models_detail
+
 AchCloseOrderLine AchCloseOrderLine::fromJson(const Json& row)
 {
-    AchCloseOrderLine l;
-    l.id = aoa_models::anyText(row, "id");
-    l.poLine = adminPoLineNumber(aoa_models::memberOf(row, "po_line"));
-    l.description = aoa_models::strictText(row, "description");
+    auto l = aoa_models::closeOrderLineOf<AchCloseOrderLine>(row);
     l.buyerPaid = aoa_models::anyText(row, "buyer_paid");
     l.price = aoa_models::anyText(row, "price");
     l.depositAmount = aoa_models::anyText(row, "deposit_amount");
@@ -205,11 +217,7 @@ QString achAmountProblem(const QString& entered, const QString& dueAmount)
 
 BnplCloseOrderLine BnplCloseOrderLine::fromJson(const Json& row)
 {
-    BnplCloseOrderLine l;
-    l.id = aoa_models::anyText(row, "id");
-    l.poLine = adminPoLineNumber(aoa_models::memberOf(row, "po_line"));
-    l.description = aoa_models::strictText(row, "description");
-    return l;
+    return aoa_models::closeOrderLineOf<BnplCloseOrderLine>(row);
 }
 
 BnplCloseOrderRow BnplCloseOrderRow::fromJson(const Json& row)

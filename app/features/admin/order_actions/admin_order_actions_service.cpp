@@ -185,10 +185,11 @@ QString CancelOrderService::cancelPath(const QString& orderId)
 Json CancelOrderService::cancelBody(CancelOrderAction action, const std::vector<CancelOrderLine>& lines,
                                     const QString& requestId)
 {
-    Json ids = Json::array();
+    // Line number -> line id; a later line with the same number replaces an earlier one.
+    Json ids = Json::object();
     for (const auto& l : lines)
-        ids.push_back(l.purchaseOrderLineId);
-    return Json{{"type", cancelOrderActionApiType(action)}, {"purchase_order_line_ids", ids}, {"request_id", requestId}};
+        ids[toStd(QString::number(l.poLine))] = toStd(l.purchaseOrderLineId);
+    return Json{{"type", cancelOrderActionApiType(action)}, {"purchase_order_line_id", ids}, {"request_id", requestId}};
 }
 
 QString CancelOrderService::cancelMessage(const Json& reply, const QString& poNumber)

@@ -161,18 +161,29 @@ std::optional<qint64> bnplUserIdOf(const Json& row)
     return id;
 }
 
+namespace bnpl_credit_detail {
+
+// The buyer and the credit every row of the terms lists carries.
+template <typename Row>
+void readBuyerCredit(Row& r, const Json& row)
+{
+    r.userId = bnplUserIdOf(row);
+    r.firstName = text(row, "first_name");
+    r.lastName = text(row, "last_name");
+    r.companyName = text(row, "company_name");
+    r.clientCompany = optionalText(row, "client_company");
+    r.mardexCreditLimit = number(row, "mardex_credit_limit");
+    r.mardexAvailableCreditLimit = number(row, "mardex_available_credit_limit");
+}
+
+} // namespace bnpl_credit_detail
+
 BnplApproveRow BnplApproveRow::fromJson(const Json& row)
 {
     namespace d = bnpl_credit_detail;
     BnplApproveRow r;
-    r.userId = bnplUserIdOf(row);
-    r.firstName = d::text(row, "first_name");
-    r.lastName = d::text(row, "last_name");
-    r.companyName = d::text(row, "company_name");
-    r.clientCompany = d::optionalText(row, "client_company");
+    d::readBuyerCredit(r, row);
     r.requestedCreditLimit = d::number(row, "requested_credit_limit");
-    r.mardexCreditLimit = d::number(row, "mardex_credit_limit");
-    r.mardexAvailableCreditLimit = d::number(row, "mardex_available_credit_limit");
     if (const auto approved = d::optionalNumber(row, "is_approved"))
         r.isApproved = int(std::trunc(*approved));
     r.bnplStatus = d::text(row, "bnpl_status");
@@ -196,14 +207,8 @@ BnplLimitIncreaseRow BnplLimitIncreaseRow::fromJson(const Json& row)
 {
     namespace d = bnpl_credit_detail;
     BnplLimitIncreaseRow r;
-    r.userId = bnplUserIdOf(row);
-    r.firstName = d::text(row, "first_name");
-    r.lastName = d::text(row, "last_name");
-    r.companyName = d::text(row, "company_name");
-    r.clientCompany = d::optionalText(row, "client_company");
+    d::readBuyerCredit(r, row);
     r.requestedIncreaseCredit = d::number(row, "requested_increase_credit");
-    r.mardexCreditLimit = d::number(row, "mardex_credit_limit");
-    r.mardexAvailableCreditLimit = d::number(row, "mardex_available_credit_limit");
     r.userRequestIncreaseCreditId = d::text(row, "user_request_increase_credit_id");
     r.status = d::optionalText(row, "status");
     return r;

@@ -249,14 +249,17 @@ private Q_SLOTS:
         });
         QVERIFY(server.ok());
         const CancelOrderService service(apiClientOn(server, m_state));
-        const std::vector<CancelOrderLine> lines{{QStringLiteral("71001"), 3, {}, {}}, {QStringLiteral("71002"), 3, {}, {}}};
+        // Two lines of one number: the later one stands.
+        const std::vector<CancelOrderLine> lines{{QStringLiteral("71001"), 3, {}, {}}, {QStringLiteral("71002"), 3, {}, {}},
+                                                 {QStringLiteral("71004"), 12, {}, {}}};
         const OrderActionOutcome outcome = runTask(
             service.cancelOrder(CancelOrderAction::buyerCancel, lines, QStringLiteral("ord/5 1?x"), QStringLiteral("S-9")));
         QCOMPARE(outcome.message, QStringLiteral("Order S-9 has been returned to the seller pool."));
         const RecordedRequest& r = server.requests().last();
         QCOMPARE(r.target, QByteArray("/admin/cancel-orders/ord%2F5%201%3Fx/cancel"));
         const Json body = bodyOf(server);
-        QCOMPARE(body["purchase_order_line_ids"], (Json::array({"71001", "71002"})));
+        QCOMPARE(body["purchase_order_line_id"], (Json{{"3", "71002"}, {"12", "71004"}}));
+        QVERIFY(!body.contains("purchase_order_line_ids"));
         QCOMPARE(jsonString(body, "type"), QStringLiteral("BUYER_ORDER_CANCEL"));
         QCOMPARE(SalesTaxService::removePath(QStringLiteral("PO 77/B")),
                  QStringLiteral("/admin/orders/PO%2077%2FB/remove-sales-tax"));
