@@ -13,6 +13,8 @@
 #include "seed/seed_data.h"
 
 #include <QTemporaryDir>
+#include "support/backend_call_table.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -417,8 +419,10 @@ private Q_SLOTS:
     {
         const auto add = [&](const QString& nickname) {
             FunctionCall save{"POST", QStringLiteral("buyer/settings/shipments"), m_tokens.value(QStringLiteral("buyer")),
-                              Json{{"address_nickname", nickname},
-                                   {"delivery_address", Json{{"line1", "9 Rail Spur"}, {"city", "Gary"}, {"state_id", stateIdForCode("IN")}, {"zip", "46402"}}}}};
+                              ferrolyn::test::sampleRequest(QStringLiteral("buyer shipping location"),
+                                            Json{{"address_nickname", nickname},
+                                                 {"delivery_address", Json{{"line1", "9 Rail Spur"}, {"line2", nullptr}, {"city", "Gary"},
+                                                                           {"state_id", stateIdForCode("IN")}, {"zip", "46402"}}}})};
             return jsonString(jsonOf(callFunction(*m_backend, save)), "id");
         };
         const QString yard = add(QStringLiteral("Spur yard"));
@@ -484,8 +488,10 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const QString buyer = m_tokens.value(QStringLiteral("buyer"));
         const auto save = [&](const Json& extra, const QString& street, const QString& code, const QString& name) {
-            Json body{{"address_nickname", name},
-                      {"delivery_address", Json{{"line1", street}, {"city", "Gary"}, {"state_id", stateIdForCode("IN")}, {"zip", code}}}};
+            Json body = ferrolyn::test::sampleRequest(QStringLiteral("buyer shipping location"),
+                                      Json{{"address_nickname", name},
+                                           {"delivery_address", Json{{"line1", street}, {"line2", nullptr}, {"city", "Gary"},
+                                                                     {"state_id", stateIdForCode("IN")}, {"zip", code}}}});
             body.update(extra);
             FunctionCall call{"POST", QStringLiteral("buyer/settings/shipments"), buyer, body};
             return callFunction(*m_backend, call);

@@ -35,6 +35,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+#include "support/backend_call_table.h"
+
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -365,8 +367,10 @@ private Q_SLOTS:
         const Json indiana = before["shipments"][0].value("state_id", Json());
         const auto [added, addedReply] = m_buyer->post(
             QStringLiteral("buyer/settings/shipments"),
-            Json{{"address_nickname", "Spur yard"},
-                 {"delivery_address", Json{{"line1", "9 Rail Spur"}, {"city", "Gary"}, {"state_id", indiana}, {"zip", "46402"}}}});
+            sampleRequest(QStringLiteral("buyer shipping location"),
+                          Json{{"address_nickname", "Spur yard"},
+                               {"delivery_address", Json{{"line1", "9 Rail Spur"}, {"line2", nullptr}, {"city", "Gary"},
+                                                         {"state_id", indiana}, {"zip", "46402"}}}}));
         QCOMPARE(added, 200);
         const QString spurId = jsonString(addedReply, "id");
         router().go(QStringLiteral("/admin/shipment-approval"));

@@ -30,6 +30,7 @@
 
 #include "support/app_widgets.h"
 #include "support/async_test.h"
+#include "support/backend_call_table.h"
 #include "support/backend_http_peer.h"
 #include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
@@ -254,15 +255,18 @@ private Q_SLOTS:
         QCOMPARE(activePercent(customRows, userId), 10.0);
 
         // A buyer's checkout charges follow: 25% for the demo buyer, 10% for the one with its own.
+        // The backend prices the lines itself; its 7% sales tax on the same total gives that total.
         const auto charges = [this](const QString& email) {
             BackendHttpPeer buyer(m_backend->baseUrl(), m_backend->publishableKey());
             if (!buyer.signIn(email, kDemoPassword))
                 return -1.0;
             const auto [status, reply] = buyer.post(QStringLiteral("buyer/charges"),
-                                                    Json{{"payment_method", "ach_credit"}, {"buyer_po_price", 1000}});
-            return status == 200 ? reply.value("deposit", -1.0) : -1.0;
+                                                    sampleRequest(QStringLiteral("draft charges"),
+                                                                  Json{{"id", nullptr}, {"payment_method", "ach_credit"}}));
+            const double total = reply.value("sales_tax", 0.0) / 0.07;
+            return status == 200 && total > 0 ? std::round(100 * reply.value("deposit", -1.0) / total) : -1.0;
         };
-        QCOMPARE(charges(QStringLiteral("buyer@demo.ferrolyn.test")), 250.0);
+        QCOMPARE(charges(QStringLiteral("buyer@demo.ferrolyn.test")), 25.0);
         const auto [usersStatus, users] = peer.get(QStringLiteral("admin/users?page=1&limit=1000"));
         QCOMPARE(usersStatus, 200);
         QString ownEmail;
@@ -270,7 +274,7 @@ private Q_SLOTS:
             if (u.value("id", Json()) == Json(userId) || jsonToText(u.value("id", Json())) == QString::number(userId))
                 ownEmail = fromStd(u.value("email_id", std::string()));
         QVERIFY(!ownEmail.isEmpty());
-        QCOMPARE(charges(ownEmail), 100.0);
+        QCOMPARE(charges(ownEmail), 10.0);
     }
 
     void cashInAdvanceOrdersAndBuyerPayments()

@@ -163,7 +163,7 @@ QHash<QString, Drive> drives()
     d.insert(QStringLiteral("terms credit limit changed"), [](ApiClient c) -> QCoro::Task<void> {
         co_await quietly(BnplApproveService(c).editCreditLimit(30000.5, QStringLiteral("Paid on time"), 41));
     });
-    d.insert(QStringLiteral("admin reference data"), [](ApiClient c) -> QCoro::Task<void> {
+    d.insert(QStringLiteral("admin reference data read by the payments"), [](ApiClient c) -> QCoro::Task<void> {
         co_await quietly(BnplApproveService(c).getDefaultRestrictedAmount());
     });
     d.insert(QStringLiteral("terms credit of a buyer"), [](ApiClient c) -> QCoro::Task<void> {
