@@ -132,8 +132,8 @@ QWidget* amountBox(const MakeAPaymentField& amount, QWidget* parent)
     h->setSpacing(4);
     h->addWidget(new AdminTextLabel(QStringLiteral("$"), adminCaptionStyle().withSize(13), box));
     amount.input->setParent(box);
-    // Wide enough for an amount in the millions and the field's padding.
-    amount.input->setMinimumWidth(amount.input->fontMetrics().horizontalAdvance(QStringLiteral("0,000,000.00")) + 24);
+    // Wide enough for the "0.00" hint and a few more digits.
+    amount.input->setMinimumWidth(amount.input->fontMetrics().horizontalAdvance(QStringLiteral("000.00")) + 16);
     h->addWidget(amount.input, 1);
     h->addWidget(new AdminTextLabel(QStringLiteral("USD"), adminCaptionStyle().withSize(12), box));
     return box;
