@@ -2,8 +2,10 @@
 // backend, once for each payment method checkout offers (cash in advance and
 // net terms). The demo buyer prices two lines on the purchasing screen (a beam
 // by the foot, a plate by the piece), picks the method and presses PLACE
-// ORDER. The checkout's cost rows, the placed order as the backend returns it,
-// the buyer's ledger and list card agree to the cent, the deposit and the
+// ORDER. Before it is placed, the draft as the backend stores it holds the
+// amounts, line amounts and weight the screen shows. The checkout's cost rows,
+// the placed order as the backend returns it, the buyer's ledger and list card
+// agree to the cent, the deposit and the
 // processing fee each in a row of its own and in the total; the lines keep
 // their amounts and the order its weight. Then the demo seller claims both
 // orders and its ledger shows the seller's stored amounts.
@@ -13,8 +15,10 @@
 #include "features/auth_onboarding/login_auth_notifier.h"
 #include "features/order_management/providers/order_management_detail_providers.h"
 #include "features/order_management/providers/order_management_list_items.h"
+#include "features/purchase_order/checkout/checkout_rules.h"
 #include "features/purchase_order/checkout/payment_methods.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
+#include "features/purchase_order/controller/purchase_order_controller.h"
 #include "features/purchase_order/state/po_lines_state.h"
 #include "ui/desktop/line_items/lines_table.h"
 #include "ui/desktop/order_detail/order_detail_pane.h"
@@ -120,6 +124,49 @@ class TstCheckoutMoneyFlow : public QObject {
         return QTest::qWaitFor(empty, kSlowStepMs) ? QString() : QStringLiteral("Create New opened no empty draft");
     }
 
+    // The purchasing draft of that job as the backend stores it: its amounts
+    // (as the checkout rows name them), each line's amount and the weight.
+    QStringList storedDraftTexts(const QString& job) const
+    {
+        const auto [status, list] = m_buyer->get(QStringLiteral("buyer/drafts/pos"));
+        if (status != 200 || !list.is_array())
+            return {QStringLiteral("the draft list answered %1").arg(status)};
+        for (const Json& row : list) {
+            if (textOf(row, "buyer_internal_po") != job)
+                continue;
+            QStringList out{QStringLiteral("Material Total: ") + money(row, "buyer_po_price"),
+                            QStringLiteral("Sales Tax: ") + money(row, "sales_tax")};
+            if (textOf(row, "payment_method") == kAchCredit)
+                out << QStringLiteral("Deposit: ") + money(row, "deposit_amount");
+            const auto [linesStatus, lines] =
+                m_buyer->get(QStringLiteral("buyer/drafts/%1/lines?source=PO").arg(textOf(row, "id")));
+            if (linesStatus != 200)
+                return {QStringLiteral("the draft's lines answered %1").arg(linesStatus)};
+            int n = 0;
+            for (const Json& line : lines)
+                if (!line.value("product_id", Json()).is_null())
+                    out << QStringLiteral("line %1: %2").arg(++n).arg(money(line, "buyer_line_total"));
+            out << QStringLiteral("weight: %1").arg(qRound64(numberOf(row, "total_weight")));
+            return out;
+        }
+        return {QStringLiteral("no stored draft \"%1\"").arg(job)};
+    }
+    // The same as the purchasing screen shows them: the checkout rows with a
+    // stored counterpart, the lines table's amounts and the bracket's weight.
+    static QStringList shownDraftTexts(OrderScreenView* purchasing)
+    {
+        QStringList out;
+        for (const OrderCostRow& row : orderCostDetailsRows(purchasing->summary()->costDetails()->inputs()))
+            if (row.label != QLatin1String("Processing Fee"))
+                out << row.label + QStringLiteral(": ") + row.amount;
+        int n = 0;
+        for (const CreatePoLine& line : purchasing->linesTable()->inputs().lines)
+            if (line.product)
+                out << QStringLiteral("line %1: %2").arg(++n).arg(formatOrderCostDetailsAmount(line.extendedPrice.value_or(0)));
+        out << QStringLiteral("weight: %1").arg(purchasing->summary()->pricingBracket()->view().weight);
+        return out;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -214,6 +261,13 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(purchasing->summary()->pricingBracket()->view().weight, std::llround(weight), kSlowStepMs);
         const std::optional<int> bracket = purchasing->summary()->pricingBracket()->view().activeBracket;
         QVERIFY(bracket);
+        // Saved before the order (as logging out or opening another draft
+        // saves it), the draft holds what the screen shows, to the cent.
+        const QStringList shownDraft = shownDraftTexts(purchasing);
+        QVERIFY(runTask(container().read(purchaseOrderControllerProvider(PoMode::Purchase)).flushPendingDraft(false),
+                        kSlowStepMs));
+        QCOMPARE(storedDraftTexts(job), shownDraft);
+        QCOMPARE(shownDraftTexts(purchasing), shownDraft);
 
         OrderSummaryActionButton* place = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((place = qobject_cast<OrderSummaryActionButton*>(purchasing->summary()->primaryButton())) &&

@@ -92,7 +92,10 @@ QWidget* fieldRow(const QString& label, QWidget* field, QWidget* parent, const Q
     }
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(12, 0, 12, 0);
-    h->addWidget(new AdminTextLabel(label, adminBodyStyle().withSize(13).withWeight(700), row), 1);
+    // A long label wraps rather than squeezing the field below its text.
+    auto* text = new AdminTextLabel(label, adminBodyStyle().withSize(13).withWeight(700), row);
+    text->setWordWrap(true);
+    h->addWidget(text, 1);
     h->addWidget(field, 1);
     return row;
 }
@@ -129,6 +132,8 @@ QWidget* amountBox(const MakeAPaymentField& amount, QWidget* parent)
     h->setSpacing(4);
     h->addWidget(new AdminTextLabel(QStringLiteral("$"), adminCaptionStyle().withSize(13), box));
     amount.input->setParent(box);
+    // Wide enough for the "0.00" hint and a few more digits.
+    amount.input->setMinimumWidth(amount.input->fontMetrics().horizontalAdvance(QStringLiteral("000.00")) + 16);
     h->addWidget(amount.input, 1);
     h->addWidget(new AdminTextLabel(QStringLiteral("USD"), adminCaptionStyle().withSize(12), box));
     return box;

@@ -245,6 +245,12 @@ private Q_SLOTS:
         MakeAPaymentPayeeColumn* tax = view->column(QStringLiteral("sales_tax"));
         MakeAPaymentPayeeColumn* mardex = view->column(QStringLiteral("mardex_holdings"));
         QVERIFY(!view->column(QStringLiteral("bnpl"))->isVisible());
+        // Each amount field shows its whole "0.00" hint at this width.
+        for (MakeAPaymentPayeeColumn* column : {seller, tax, mardex}) {
+            QLineEdit* editor = column->amount.input->editor();
+            QVERIFY2(editor->width() >= editor->fontMetrics().horizontalAdvance(QStringLiteral("0.00")),
+                     qPrintable(QStringLiteral("%1 px for the hint").arg(editor->width())));
+        }
         // Masked numbers only.
         QTRY_COMPARE(seller->rowValue(QStringLiteral("Account Number")), QStringLiteral("xxxxxx3210"));
         QCOMPARE(seller->rowValue(QStringLiteral("Routing Number")), QStringLiteral("xxxxx0015"));
