@@ -70,6 +70,7 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -810,7 +811,7 @@ private:
     std::unique_ptr<BackendHttpPeer> m_peer;
     std::unique_ptr<QWidget> m_window;
     RestartWidget* m_root = nullptr;
-    InstantPriceSearchView* m_view = nullptr;
+    QPointer<InstantPriceSearchView> m_view; // the page may build its view anew
 };
 
 FERROLYN_TEST_OWN_MAIN(int argc, char** argv)

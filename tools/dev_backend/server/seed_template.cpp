@@ -61,6 +61,9 @@ SeedTemplate::SeedTemplate(QString cacheRoot, QString key) : m_root(std::move(ca
 QString SeedTemplate::keyFor(const BackendSettings& settings)
 {
     const QFileInfo program(QCoreApplication::applicationFilePath());
+    // The time slot is taken once a process: backends started by one process
+    // on either side of a slot's end still share one template.
+    static const qint64 slot = QDateTime::currentSecsSinceEpoch() / kTemplateSeconds;
     const QStringList parts{program.absoluteFilePath(),
                             QString::number(program.size()),
                             QString::number(program.lastModified().toMSecsSinceEpoch()),
@@ -68,7 +71,7 @@ QString SeedTemplate::keyFor(const BackendSettings& settings)
                             QString::number(settings.seedOrders),
                             QString::number(settings.seedVideos),
                             settings.demoPassword,
-                            QString::number(QDateTime::currentSecsSinceEpoch() / kTemplateSeconds)};
+                            QString::number(slot)};
     return QString::fromLatin1(
         QCryptographicHash::hash(parts.join(QChar(0x1f)).toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
 }
