@@ -153,17 +153,6 @@ static void BM_UsersFilter(benchmark::State& state)
 }
 BENCHMARK(BM_UsersFilter)->Unit(benchmark::kMillisecond);
 
-static void BM_PoOptionsFilter(benchmark::State& state)
-{
-    std::vector<BroadcastPoOption> options;
-    for (int i = 0; i < 50000; ++i)
-        options.push_back({QStringLiteral("S26%1").arg(i, 5, 10, QChar(u'0')), std::nullopt});
-    int n = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(filterBroadcastPoOptions(options, n++ % 2 ? QStringLiteral("s2612") : QStringLiteral("99")));
-}
-BENCHMARK(BM_PoOptionsFilter)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);

@@ -37,6 +37,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QCompleter>
 #include <QtTest>
 
 using namespace ferrolyn;
@@ -329,6 +330,21 @@ private Q_SLOTS:
         s->chooseEvent(QStringLiteral("Order delayed"));
         QTRY_VERIFY_WITH_TIMEOUT(s->posLoaded() && s->poBox()->count() > 0, kSlowStepMs);
         QVERIFY(!s->sendButton()->isEnabled());
+        // Typed text from the middle of a number, in lower case, lists the orders holding it.
+        const QString first = s->poBox()->itemText(0);
+        const QString part = first.mid(1, 3).toLower();
+        QTest::keyClicks(s->poBox()->lineEdit(), part);
+        QCompleter* completer = s->poBox()->completer();
+        QVERIFY(completer->completionCount() > 0);
+        QStringList listed;
+        for (int i = 0; i < completer->completionCount(); ++i) {
+            completer->setCurrentRow(i);
+            listed << completer->currentCompletion();
+        }
+        QVERIFY2(listed.contains(first), qPrintable(listed.join(u',')));
+        for (const QString& po : listed)
+            QVERIFY2(po.contains(part, Qt::CaseInsensitive), qPrintable(po));
+        s->poBox()->lineEdit()->clear();
         s->poBox()->setCurrentIndex(0);
         QTRY_VERIFY(s->sendButton()->isEnabled());
         QTest::mouseClick(s->sendButton(), Qt::LeftButton);

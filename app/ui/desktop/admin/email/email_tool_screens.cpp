@@ -14,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -636,6 +637,10 @@ BroadcastNotificationsScreen::BroadcastNotificationsScreen(ProviderContainer& co
     m_po->setInsertPolicy(QComboBox::NoInsert);
     m_po->setFixedWidth(320);
     m_po->lineEdit()->setPlaceholderText(QStringLiteral("Choose PO#"));
+    // Typing lists the orders whose number holds the text anywhere, in any case.
+    m_po->completer()->setFilterMode(Qt::MatchContains);
+    m_po->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    m_po->completer()->setCompletionMode(QCompleter::PopupCompletion);
     poLayout->addWidget(m_po);
     form->addWidget(m_poRow);
     connect(m_po, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
