@@ -115,7 +115,7 @@ std::vector<std::shared_ptr<void>> installOrderWiring(ProviderContainer& contain
         if (!c)
             co_return;
         const PoMode which = mode == QLatin1String("purchase") ? PoMode::Purchase : PoMode::Quote;
-        co_await controllerOf(*c, which).flushPendingDraft(false);
+        co_await controllerOf(*c, which).flushAndCloseForLogout();
     };
     // A price search being built is saved while the session still holds;
     // without an open price search there is nothing to save.

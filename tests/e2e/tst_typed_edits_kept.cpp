@@ -194,10 +194,13 @@ private Q_SLOTS:
     void whatIsTypedOutlivesLeaving_data()
     {
         QTest::addColumn<QString>("edit"); // "quantity" or "title"
-        QTest::addColumn<QString>("leave"); // "other draft" or "logout" (last: the next login opens no draft)
+        QTest::addColumn<QString>("leave"); // "other draft" or "logout"
+        // Each row starts from what the row before left: a row after a logout
+        // starts on the purchasing screen of the next sign-in.
         QTest::newRow("quantity, other draft") << QStringLiteral("quantity") << QStringLiteral("other draft");
-        QTest::newRow("Job/PO, other draft") << QStringLiteral("title") << QStringLiteral("other draft");
         QTest::newRow("quantity, log out") << QStringLiteral("quantity") << QStringLiteral("logout");
+        QTest::newRow("Job/PO, log out") << QStringLiteral("title") << QStringLiteral("logout");
+        QTest::newRow("Job/PO, other draft") << QStringLiteral("title") << QStringLiteral("other draft");
     }
 
     void whatIsTypedOutlivesLeaving()
@@ -237,6 +240,14 @@ private Q_SLOTS:
             QVERIFY(submitLoginForm(m_window.get(), kDemoBuyer, kDemoPassword, kSlowStepMs));
             QTRY_COMPARE_WITH_TIMEOUT(container().read(appRouterProvider).location(), QStringLiteral("/home"),
                                       kSlowStepMs);
+            // The next sign-in's purchasing screen opens no draft: nothing selected, no
+            // header or lines of the draft left behind.
+            container().read(appRouterProvider).go(QStringLiteral("/create-po"));
+            QTRY_VERIFY_WITH_TIMEOUT(purchasingIn(m_window.get()) != nullptr, kSlowStepMs);
+            const auto& lines = container().read(poLinesProviderFor(PoMode::Purchase)).lines();
+            QCOMPARE(container().read(selectedDraftIdProviderFor(PoMode::Purchase)).state(), std::nullopt);
+            QVERIFY(std::none_of(lines.begin(), lines.end(), [](const CreatePoLine& l) { return l.product.has_value(); }));
+            QCOMPARE(purchasingIn(m_window.get())->header()->titleInput()->editor()->text(), QString());
         } else {
             QWidget* create = purchasing->draftList()->createNewPill();
             closeToasts(m_window.get());

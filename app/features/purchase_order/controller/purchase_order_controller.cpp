@@ -1428,6 +1428,47 @@ QCoro::Task<void> PurchaseOrderController::flushAndReset()
     qCInfo(lcPoController).noquote() << tag + " done";
 }
 
+QCoro::Task<bool> PurchaseOrderController::flushAndCloseForLogout()
+{
+    const AliveGuard alive = m_lifetime.guard();
+    co_await awaitPendingEdits();
+    PO_REQUIRE_ALIVE(alive);
+    co_await waitForDraftLoad();
+    PO_REQUIRE_ALIVE(alive);
+    // The save's own change event must not open the draft again behind the reset.
+    const std::optional<QString> previous = selectedId();
+    if (PoDraftsNotifier* list = drafts(); list && previous)
+        list->suppressReselect(*previous);
+    bool saved = false;
+    std::exception_ptr failure;
+    try {
+        co_await awaitRunningFlush();
+        saved = co_await flushPendingDraft(true) || !(co_await unsavedRecordRemains());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    PO_REQUIRE_ALIVE(alive);
+    const std::optional<QString> promoted =
+        container().read(openDraftGuardsProviderFor(m_mode)).lastFlushPromotedSelectionId;
+    if (saved && !failure) {
+        setSelected(std::nullopt);
+        hooks().resetNoMatch(m_mode);
+        resetOpenDraftState();
+    }
+    if (PoDraftsNotifier* list = drafts()) {
+        if (previous)
+            list->unsuppressReselect(*previous);
+        if (promoted && promoted != previous)
+            list->unsuppressReselect(*promoted);
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!saved)
+        qCWarning(lcPoController).noquote()
+            << QStringLiteral("[PO_REPRICE] logout(%1): the open draft was not saved — keeping it open").arg(poModeName(m_mode));
+    co_return saved;
+}
+
 QCoro::Task<void> flushAndResetViaContainer(QPointer<ProviderContainer> container, PoMode mode)
 {
     if (!container)

@@ -108,6 +108,9 @@ public:
     QCoro::Task<void> ensureSelected(QString id);
     QCoro::Task<void> reloadOpenDraft(QString id);
     QCoro::Task<void> flushAndReset();
+    // Logging out: saves the open draft, then leaves the mode on a fresh draft so the
+    // next sign-in opens none. An unsaved draft stays open for its retry; true when saved.
+    QCoro::Task<bool> flushAndCloseForLogout();
     QCoro::Task<void> onLineItemsChanged();
     QCoro::Task<void> onLineItemsChanged(std::optional<QString> bomId);
     QCoro::Task<void> persistLocalDraft();

@@ -677,6 +677,43 @@ private Q_SLOTS:
         QVERIFY(!rig.container->read(poDraftsProvider).isReselectSuppressed(QStringLiteral("q1")));
     }
 
+    void loggingOutSavesThenLeavesAFreshDraft_data()
+    {
+        QTest::addColumn<bool>("saveGoes");
+        QTest::newRow("saved: a fresh draft") << true;
+        QTest::newRow("not saved: the draft stays open") << false;
+    }
+
+    void loggingOutSavesThenLeavesAFreshDraft()
+    {
+        QFETCH(bool, saveGoes);
+        PoRig rig;
+        openQ1WithAnEdit(rig);
+        const Json edits = *rig.record();
+        if (!saveGoes)
+            rig.backend->saveReply = [](const Json&) -> QString { throw NetworkException(); };
+        rig.backend->saveGate.hold = true;
+        auto logout = startTask(rig.controller().flushAndCloseForLogout());
+        QVERIFY(waitUntil([&] { return rig.backend->saves.size() == 1; }));
+        // The save's own change event must not reopen the draft meanwhile.
+        QVERIFY(rig.container->read(poDraftsProvider).isReselectSuppressed(QStringLiteral("q1")));
+        rig.backend->saveGate.releaseAll();
+        QVERIFY(waitUntil([&] { return logout->done; }));
+
+        QVERIFY(!logout->error);
+        QVERIFY(!rig.container->read(poDraftsProvider).isReselectSuppressed(QStringLiteral("q1")));
+        if (saveGoes) {
+            QVERIFY(!rig.selected());
+            QVERIFY(rig.lines().lines().empty());
+            QCOMPARE(rig.header().id, std::nullopt);
+            QVERIFY(!rig.record());
+        } else {
+            QCOMPARE(rig.selected(), std::optional<QString>(QStringLiteral("q1")));
+            QCOMPARE(rig.lines().lines().size(), std::size_t(1));
+            QCOMPARE(rig.record(), std::optional<Json>(edits));
+        }
+    }
+
     void updatePricingRunsOnce()
     {
         PoRig rig;
