@@ -8,6 +8,7 @@
 
 #include "core/encryption/credential_cipher.h"
 #include "features/app_bootup/vozov5_service.h"
+#include "seed/buyer_settings_seed.h"
 #include "support/demo_sign_ins.h"
 
 #include <QDateTime>
@@ -69,6 +70,83 @@ class TstBackendCallsRoutesAccount : public QObject {
     RawReply guestPost(const QString& path, const Json& body)
     {
         return m_backend->call("POST", path, m_backend->publishableKey(), body);
+    }
+
+    RawReply buyerCall(const QByteArray& method, const QString& path, const Json& body = nullptr)
+    {
+        return m_backend->call(method, path, m_tokens["buyer"], body);
+    }
+    RawReply termsBuyerCall(const QByteArray& method, const QString& path, const Json& body = nullptr)
+    {
+        return m_backend->call(method, path, m_tokens["settings buyer"], body);
+    }
+
+    // The buyer's net-terms status ("" for none) and whether a credit increase is asked.
+    Json buyerNetTerms()
+    {
+        const Json payments = termsBuyerCall("GET", QStringLiteral("buyer/settings")).json().value("payments", Json::object());
+        const Json bnpl = payments.is_object() ? payments.value("bnpl_settings", Json::object()) : Json::object();
+        return bnpl.is_object() ? bnpl : Json::object();
+    }
+
+    // A vault document of the buyer's, named for the application.
+    void buyerVaultDocument()
+    {
+        const QString token = jsonToText(termsBuyerCall("GET", QStringLiteral("user/truevault-access-token")).json());
+        const RawReply doc = m_backend->send(
+            "POST", m_backend->baseUrl() + QStringLiteral("/truevault/v2/vaults/buyer-vault/documents"),
+            dumpJson(Json{{"document", Json{{"net_30_ein", "987654321"}}}}),
+            {{"authorization", "Basic " + (token + u':').toUtf8().toBase64()}});
+        m_values.insert(QStringLiteral("vault_document"), jsonToText(doc.json()["document"].value("id", Json())));
+    }
+
+    // Brings the buyer's net terms to `wanted` ("", "PENDING" or "APPROVED").
+    void buyerNetTermsAt(const QString& wanted)
+    {
+        QString status = jsonString(buyerNetTerms(), "bnpl_status");
+        if (status == wanted)
+            return;
+        if (status == QLatin1String("PENDING") && wanted.isEmpty()) {
+            termsBuyerCall("DELETE", QStringLiteral("buyer/settings/payments/bnpl-request"));
+            return;
+        }
+        if (status.isEmpty()) {
+            buyerVaultDocument();
+            termsBuyerCall("POST", QStringLiteral("buyer/settings/payments"),
+                      filledIn(sampleRequest(QStringLiteral("buyer net terms applied")), m_values));
+            status = QStringLiteral("PENDING");
+        }
+        if (status == QLatin1String("PENDING") && wanted == QLatin1String("APPROVED"))
+            termsBuyerCall("POST", QStringLiteral("test/buyer-settings/net-terms/approve"));
+    }
+
+    // The ids of the buyer's rows under `key` of the settings.
+    QStringList buyerSettingsIds(const char* key)
+    {
+        QStringList ids;
+        for (const Json& row : buyerCall("GET", QStringLiteral("buyer/settings")).json().value(key, Json::array()))
+            ids << jsonToText(row.value("id", Json()));
+        return ids;
+    }
+
+    // A claimed order of the seller and its first line: its id, PO number and the line's keys.
+    void sellerOrderLine()
+    {
+        for (const Json& order : m_backend->call("GET", QStringLiteral("seller/orders"), m_tokens["seller"]).json()) {
+            const QString id = jsonToText(order.value("id", Json()));
+            const Json detail = m_backend->call("GET", QStringLiteral("seller/orders/") + id, m_tokens["seller"]).json();
+            const Json items = detail.value("cart_items", Json::array());
+            if (jsonString(order, "seller_po_number").isEmpty() || !items.is_array() || items.empty())
+                continue;
+            const Json& line = items.front();
+            m_values.insert(QStringLiteral("seller_order_id"), id);
+            m_values.insert(QStringLiteral("seller_po"), jsonString(order, "seller_po_number"));
+            m_values.insert(QStringLiteral("po_line"), jsonToText(line.value("po_line", Json())));
+            m_values.insert(QStringLiteral("product_id"), jsonToText(line.value("product_id", Json())));
+            m_values.insert(QStringLiteral("qty_unit"), jsonString(line, "qty_unit"));
+            m_values.insert(QStringLiteral("price_unit"), jsonString(line, "price_unit"));
+            return;
+        }
     }
 
     // A new password-reset code for `email`, from the outbox.
@@ -153,6 +231,32 @@ class TstBackendCallsRoutesAccount : public QObject {
                               {"disbursementAccountNumber", "000123454321"}}),
                 {{"authorization", "Bearer " + token.toUtf8()}});
             m_values.insert(QStringLiteral("supplier_id"), jsonString(supplier.json(), "uniqueIdentifier"));
+        } else if (name == QLatin1String("buyer net terms applied")) {
+            buyerNetTermsAt(QString());
+            buyerVaultDocument();
+        } else if (name == QLatin1String("buyer net terms application withdrawn")) {
+            buyerNetTermsAt(QStringLiteral("PENDING"));
+        } else if (name == QLatin1String("buyer credit increase asked")) {
+            buyerNetTermsAt(QStringLiteral("APPROVED"));
+        } else if (name == QLatin1String("buyer credit increase withdrawn")) {
+            buyerNetTermsAt(QStringLiteral("APPROVED"));
+            if (!buyerNetTerms().contains("credit_increase_request"))
+                termsBuyerCall("POST", QStringLiteral("buyer/settings/credit-increase-requests"),
+                          sampleRequest(QStringLiteral("buyer credit increase asked")));
+        } else if (name == QLatin1String("buyer resale certificate deleted")) {
+            const Json ids = buyerCall("POST", QStringLiteral("buyer/settings/resale-certificates"),
+                                   backendCallRow(QStringLiteral("buyer resale certificate added")).sample)
+                             .json();
+            m_values.insert(QStringLiteral("resale_cert_id"), ids.is_array() && !ids.empty() ? jsonToText(ids.front()) : QString());
+        } else if (name == QLatin1String("buyer ship-to location deleted")) {
+            const QStringList before = buyerSettingsIds("shipments");
+            buyerCall("POST", QStringLiteral("buyer/settings/shipments"),
+                      sampleRequest(QStringLiteral("buyer shipping location"), Json{{"address_nickname", "Dock to drop"}}));
+            for (const QString& id : buyerSettingsIds("shipments"))
+                if (!before.contains(id))
+                    m_values.insert(QStringLiteral("ship_to_id"), id);
+        } else if (name == QLatin1String("seller line price") || name == QLatin1String("seller order detail")) {
+            sellerOrderLine();
         } else if (name == QLatin1String("e-mail change check")) {
             m_backend->call("POST", QStringLiteral("account/email-change"), m_tokens["buyer"],
                             Json{{"new_email", "buyer.new@mill.example"}});
@@ -218,6 +322,7 @@ private Q_SLOTS:
         m_key = Vozov5Service::entityFromImageBytes(picture.body).decryption_key;
         for (const QString& kind : {QStringLiteral("buyer"), QStringLiteral("seller")})
             m_tokens.insert(kind, m_backend->signIn(demoAccountOfKind(kind).email, kGivenDemoPassword));
+        m_tokens.insert(QStringLiteral("settings buyer"), m_backend->signIn(kSettingsBuyerEmail, kGivenDemoPassword));
         m_tokens.insert(QStringLiteral("guest"), m_backend->publishableKey());
         m_values.insert(QStringLiteral("buyer_email"), kDemoBuyer);
         m_values.insert(QStringLiteral("password"), kGivenDemoPassword);
@@ -242,6 +347,30 @@ private Q_SLOTS:
                               : name == QLatin1String("session refresh") ? tokenRowNotTaken(row)
                                                                          : rowNotTaken(*m_backend, row, m_tokens, m_values);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // The keys inside a list element the row names are needed too.
+    void aListElementNeedsEachOfItsKeys_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("left");
+        for (const char* key : {"po_line", "qty", "qty_unit", "product_id", "price_unit"})
+            QTest::newRow(qPrintable(QStringLiteral("line price without ") + QLatin1String(key))) << "seller line price" << key;
+        for (const char* key : {"file_name", "cerificate_url_s3", "state_id", "expiration_date"})
+            QTest::newRow(qPrintable(QStringLiteral("certificate without ") + QLatin1String(key)))
+                << "buyer resale certificate added" << key;
+    }
+    void aListElementNeedsEachOfItsKeys()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, left);
+        const BackendCallRow& row = backendCallRow(name);
+        prepare(name);
+        Json body = filledIn(row.sample, m_values);
+        Json& element = body.is_array() ? body[0] : body["order_line_level"][0];
+        element.erase(toStd(left));
+        const RawReply reply = callRow(*m_backend, row, body, m_tokens, m_values);
+        QVERIFY2(refusedReply(reply), reply.body.constData());
     }
 
     // The saved choices of an event carry all three channels: none is taken as off.

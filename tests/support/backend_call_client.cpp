@@ -11,6 +11,8 @@ Json replyWithRowKeys(const BackendCallRow& row)
 {
     if (row.reply == Json("array"))
         return Json::array();
+    if (row.reply == Json("string"))
+        return Json("x");
     if (row.reply.is_string())
         return Json::object();
     Json reply = Json::object();

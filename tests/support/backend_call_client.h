@@ -17,7 +17,7 @@ namespace ferrolyn::test {
 using BackendCallDrive = std::function<QCoro::Task<void>(ApiClient)>;
 using BackendCallBuilder = std::function<Json()>;
 
-// A reply carrying the row's reply keys (each "x"), or an empty list or object.
+// A reply carrying the row's reply keys (each "x"), or an empty list or object, or the JSON text "x".
 Json replyWithRowKeys(const BackendCallRow& row);
 
 // Empty when the drive sent exactly one request and it is the row's; else what differs.

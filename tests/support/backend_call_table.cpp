@@ -168,6 +168,10 @@ QString requestMismatch(const BackendCallRow& row, const Json& body)
 
 QString replyMismatch(const BackendCallRow& row, const Json& reply)
 {
+    // "string": a JSON-encoded text that is not empty.
+    if (row.reply == Json("string"))
+        return reply.is_string() && !reply.get_ref<const std::string&>().empty() ? QString()
+                                                                                 : QStringLiteral("the reply is not a JSON text");
     if (row.reply.is_string())
         return typeName(reply) == fromStd(row.reply.get<std::string>()) ? QString()
                                                                           : QStringLiteral("the reply is %1").arg(typeName(reply));

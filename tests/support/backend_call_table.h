@@ -20,7 +20,7 @@ struct BackendCallRow {
     QString path;    // below the functions base, without a leading "/"
     QString account; // "buyer" or "seller": who makes the call
     Json request;    // null: no body; {"body": type}: a body that is not an object; else key -> type
-    Json reply;      // the reply keys read, or "array" for a list
+    Json reply;      // the reply keys read, or "array" for a list, "string" for a JSON-encoded text
     Json sample;     // a request the backend must take; null for no body
     Json query;      // the query keys with a sample value each; an empty object for none
     QString area;    // the file the row is in, without ".json"

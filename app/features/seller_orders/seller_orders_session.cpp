@@ -33,6 +33,17 @@ std::optional<QStringList> viewedOrdersFromUiEvent(const Json& reply)
     return out;
 }
 
+QCoro::Task<std::optional<QStringList>> readViewedOrdersBadge(ApiClient api)
+{
+    try {
+        const HttpResponse reply = co_await api.transport.get(QStringLiteral("/notifications/ui-event-data"));
+        co_return viewedOrdersFromUiEvent(reply.data);
+    } catch (const std::exception& error) {
+        qCWarning(lcSellerOrdersSession).noquote() << "[SellerOrders] viewed list not restored: " + QString::fromUtf8(error.what());
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<void> startSellerOrders(QPointer<ProviderContainer> container, qint64 userId)
 {
     if (!container)
@@ -40,14 +51,7 @@ QCoro::Task<void> startSellerOrders(QPointer<ProviderContainer> container, qint6
     co_await container->read(sellerOrdersProvider).fetch(userId);
     if (!container)
         co_return;
-    std::optional<QStringList> viewed;
-    try {
-        const ApiClient api = container->read(apiClientProvider);
-        const HttpResponse reply = co_await api.transport.get(QStringLiteral("/notifications/ui-event-data"));
-        viewed = viewedOrdersFromUiEvent(reply.data);
-    } catch (const std::exception& error) {
-        qCWarning(lcSellerOrdersSession).noquote() << "[SellerOrders] viewed list not restored: " + QString::fromUtf8(error.what());
-    }
+    const std::optional<QStringList> viewed = co_await readViewedOrdersBadge(container->read(apiClientProvider));
     if (!container)
         co_return;
     container->read(viewedOrdersBadgeProvider).hydrate(viewed);

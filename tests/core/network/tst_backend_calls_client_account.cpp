@@ -30,7 +30,15 @@
 #include "features/onboarding/onboard_source_survey.h"
 #include "features/onboarding/onboarding_service.h"
 #include "features/onboarding/tnc_service.h"
+#include "features/order_management/services/order_management_detail_service.h"
 #include "features/order_management/services/order_management_dispute_service.h"
+#include "features/order_management/services/order_management_documents_service.h"
+#include "core/network/network_providers.h"
+#include "core/services/true_vault_service.h"
+#include "features/auth_onboarding/login_auth_notifier.h"
+#include "features/buyer_settings/buyer_settings_actions.h"
+#include "features/buyer_settings/buyer_settings_data.h"
+#include "features/seller_orders/seller_orders_session.h"
 
 #include "support/async_test.h"
 #include "support/backend_call_client.h"
@@ -100,6 +108,62 @@ struct Gateway {
 const AuthDeviceFields kDevice{QStringLiteral("device-1"), QStringLiteral("Windows 11"), QStringLiteral("2.4.0"),
                                QStringLiteral("2.4.0")};
 
+// Reference data held as given, without a request.
+struct FixedReferenceData : ReferenceDataNotifier {
+    explicit FixedReferenceData(Json map) : ReferenceDataNotifier(std::nullopt, {})
+    {
+        ReferenceDataState state;
+        state.status = ReferenceDataStatus::data;
+        state.map = std::move(map);
+        setState(std::move(state));
+    }
+};
+
+// The buyer settings actions over the client, their settings loaded, the
+// vault steps local and Oklahoma (37) the one known state. Each action's
+// realtime echo arrives while its request is out, so it ends with neither a
+// wait nor a quiet re-read: its one request is the row's.
+struct SettingsActionsOver {
+    std::unique_ptr<ProviderContainer> container;
+
+    explicit SettingsActionsOver(const ApiClient& client)
+    {
+        auto ports = std::make_shared<BuyerSettingsPorts>();
+        ports->zipMatchesState = [](QString, qint64) -> QCoro::Task<bool> { co_return true; };
+        ports->vaultAccessToken = [](ApiClient) -> QCoro::Task<QString> { co_return QStringLiteral("vault-token"); };
+        ports->createVaultDocument = [](QString, Json, QString) -> QCoro::Task<QString> { co_return QStringLiteral("doc-1"); };
+        ports->report = [](std::exception_ptr, QStringList) {};
+        const Json reference = Json::parse(
+            R"({"pgpm_mapping": [{"user_type": "buyer", "payment_gateway": "BALANCE", "payment_method": "net30"}]})");
+        container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+            apiClientProvider.overrideWith([client](Ref&) { return std::make_shared<ApiClient>(client); }),
+            buyerSettingsPortsProvider.overrideWithValue(ports),
+            referenceDataProvider.overrideWith([reference](Ref&) { return std::make_shared<FixedReferenceData>(reference); }),
+            refStatesProvider.overrideWithValue(
+                std::make_shared<ValueNotifier<QList<StateRef>>>(QList<StateRef>{StateRef{37, QStringLiteral("OK"), QStringLiteral("Oklahoma")}})),
+        });
+        PostLoginUser user;
+        user.userId = 7;
+        container->read(currentUserProvider).set(user);
+        container->read(buyerSettingsDataProvider).adopt(settings());
+    }
+
+    static Json settings()
+    {
+        return Json::parse(R"({"company": {"name": "Gulf Coast Fab"}, "user": {}, "shipments": [{"id": "loc-1"}],
+                               "resale_certs": [], "payments": {}})");
+    }
+
+    BuyerSettingsActions& actions() { return container->read(buyerSettingsActionsProvider); }
+
+    QCoro::Task<void> run(QCoro::Task<bool> action)
+    {
+        container->read(buyerSettingsDataProvider)
+            .onBroadcast(QStringLiteral("updateBuyerSettings"), Json{{"payload", {{"data", settings()}}}});
+        co_await std::move(action);
+    }
+};
+
 // A reply carrying the row's reply keys, as the backend would send them.
 Json cannedReply(const BackendCallRow& row)
 {
@@ -113,6 +177,10 @@ Json cannedReply(const BackendCallRow& row)
                      {"expires_in", 3600}, {"user", Json{{"id", "u-1"}}}};
     if (row.name == QLatin1String("device approval"))
         reply["status"] = true;
+    if (row.name == QLatin1String("seller line price"))
+        reply = Json{{"seller_price_per_unit", 1.25}, {"seller_line_total", "15.00"}};
+    if (row.name == QLatin1String("seller order detail"))
+        reply = Json{{"id", 77}, {"cart_items", Json::array()}};
     if (row.name == QLatin1String("buyer spread"))
         reply = Json{{"is_buyer_spread", 1}, {"buyer_spread_rate", "0.97"}};
     return reply;
@@ -275,6 +343,62 @@ QHash<QString, Drive> drives()
         FakeClock clock;
         co_await AppStatusService(c, clock).fetch();
     });
+    d.insert(QStringLiteral("vault access token"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await TrueVaultService::fetchAccessToken(c);
+    });
+    d.insert(QStringLiteral("buyer net terms applied"), [](ApiClient c) -> QCoro::Task<void> {
+        SettingsActionsOver s(c);
+        PaymentsFormModel terms;
+        terms.dunsNumber = QStringLiteral("123456789");
+        terms.companyEin = QStringLiteral("987654321");
+        terms.desiredCreditLimit = 50000;
+        co_await s.run(s.actions().applyForTerms(terms, false));
+    });
+    d.insert(QStringLiteral("buyer net terms application withdrawn"), [](ApiClient c) -> QCoro::Task<void> {
+        SettingsActionsOver s(c);
+        co_await s.run(s.actions().cancelBnplRequest());
+    });
+    d.insert(QStringLiteral("buyer credit increase asked"), [](ApiClient c) -> QCoro::Task<void> {
+        SettingsActionsOver s(c);
+        co_await s.run(s.actions().requestCreditIncrease(60000));
+    });
+    d.insert(QStringLiteral("buyer credit increase withdrawn"), [](ApiClient c) -> QCoro::Task<void> {
+        SettingsActionsOver s(c);
+        co_await s.run(s.actions().cancelCreditIncrease());
+    });
+    d.insert(QStringLiteral("buyer resale certificate added"), [](ApiClient c) -> QCoro::Task<void> {
+        SettingsActionsOver s(c);
+        ResaleCertRecord certificate;
+        certificate.fileName = QStringLiteral("ok-resale.pdf");
+        certificate.certificateUrl = QStringLiteral("https://files.example/resalecert-1.pdf");
+        certificate.stateCodes = {QStringLiteral("OK")};
+        certificate.expirationDate = QDate(2027, 12, 31);
+        co_await s.run(s.actions().addResaleCertificate(certificate));
+    });
+    d.insert(QStringLiteral("buyer resale certificate deleted"), [](ApiClient c) -> QCoro::Task<void> {
+        SettingsActionsOver s(c);
+        co_await s.run(s.actions().deleteResaleCertificate(QStringLiteral("cert-1")));
+    });
+    d.insert(QStringLiteral("buyer ship-to location deleted"), [](ApiClient c) -> QCoro::Task<void> {
+        SettingsActionsOver s(c);
+        co_await s.run(s.actions().deleteShipment(QStringLiteral("loc-1")));
+    });
+    d.insert(QStringLiteral("seller payment-service token"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await CassService::fetchAccessToken(c);
+    });
+    d.insert(QStringLiteral("seller viewed-orders badge read"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await readViewedOrdersBadge(c);
+    });
+    d.insert(QStringLiteral("seller resale certificate link"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDocumentsService(c).fetchResaleCertUrl();
+    });
+    d.insert(QStringLiteral("seller line price"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).calculateSellerLinePrice(false, 2, QStringLiteral("SO-100001"),
+                                                                           QStringLiteral("PC"), 501, 12, QStringLiteral("PC"));
+    });
+    d.insert(QStringLiteral("seller order detail"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDetailService(c).fetchSellerOrderDetail(QStringLiteral("77"));
+    });
     return d;
 }
 
@@ -373,7 +497,11 @@ private slots:
             return;
         }
         const QString mismatch =
-            clientCallMismatch(row, drives().value(name), cannedReply(row), {{QStringLiteral("channel_id"), QStringLiteral("c-1")}});
+            clientCallMismatch(row, drives().value(name), cannedReply(row),
+                               {{QStringLiteral("channel_id"), QStringLiteral("c-1")},
+                                {QStringLiteral("resale_cert_id"), QStringLiteral("cert-1")},
+                                {QStringLiteral("ship_to_id"), QStringLiteral("loc-1")},
+                                {QStringLiteral("seller_order_id"), QStringLiteral("77")}});
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 

@@ -86,6 +86,9 @@ Json certificateOf(const Json& body)
             throw validationFailed(QStringLiteral("state_id holds an unknown state."));
         codes.push_back(toStd(code));
     }
+    // Always sent: null when the certificate names no date.
+    if (!body.contains("expiration_date"))
+        throw validationFailed(QStringLiteral("expiration_date is required."));
     const Json expiry = body.value("expiration_date", Json());
     static const QRegularExpression mdy(QStringLiteral("^(0[1-9]|1[0-2])/(0[1-9]|[12][0-9]|3[01])/[0-9]{4}$"));
     if (!expiry.is_null() && !(expiry.is_string() && (expiry == Json("never_expires") ||

@@ -839,14 +839,19 @@ Reply sellerPrices(Backend& backend, Request& request)
     if (!lines.is_array() || lines.empty() || !lines[0].is_object())
         throw badRequest(QStringLiteral("order_line_level needs one line."));
     const Json& item = lines[0];
+    if (!item.value("po_line", Json()).is_number_integer())
+        throw badRequest(QStringLiteral("The line needs its po_line."));
     bool ok = false;
     const double qty = numberOf(item.value("qty", Json()), &ok);
     if (!ok || qty < 0 || numberOf(item.value("product_id", Json())) <= 0)
         throw badRequest(QStringLiteral("The line needs a product and a quantity."));
+    // The units are the caller's to name: none is assumed.
+    const QString qtyUnit = requiredText(item, "qty_unit");
+    const QString priceUnit = requiredText(item, "price_unit");
     Json counter{{"product_id", qint64(numberOf(item["product_id"]))},
                  {"qty", qty},
-                 {"qty_unit", toStd(textOf(item, "qty_unit").toUpper())},
-                 {"price_unit", toStd(textOf(item, "price_unit").toUpper())}};
+                 {"qty_unit", toStd(qtyUnit.toUpper())},
+                 {"price_unit", toStd(priceUnit.toUpper())}};
     priceCounter(order, counter, backend.productWeights());
     return Reply::json(Json{{"seller_price_per_unit", counter["seller_price_per_unit"]},
                             {"seller_line_total", counter["seller_line_total"]}});
