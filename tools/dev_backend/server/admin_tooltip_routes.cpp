@@ -407,6 +407,8 @@ Reply createMapping(Backend& backend, Request& request)
     const QString hotspotId = requiredBodyText(body, "hotspot_id");
     const QString screenId = requiredBodyText(body, "screen_id");
     const QString elementId = requiredBodyText(body, "element_id");
+    const int enabled = requiredFlag(body, "is_enabled");
+    const int captionEnabled = requiredFlag(body, "is_caption_enabled");
     const Json* hotspot = findById(data["hotspots"], hotspotId);
     if (!hotspot)
         tooltipRefuse(404, QStringLiteral("Hotspot not found."));
@@ -416,8 +418,8 @@ Reply createMapping(Backend& backend, Request& request)
     if (mappingOfHotspot(data, hotspotId))
         tooltipRefuse(409, QStringLiteral("This hotspot already has a video. Edit its mapping instead."));
     Json mapping{{"id", nextId(data, "map-")}, {"hotspot_id", toStd(hotspotId)}, {"screen_id", (*hotspot)["screen_id"]},
-                 {"element_id", (*hotspot)["element_id"]}, {"is_enabled", requiredFlag(body, "is_enabled")},
-                 {"is_caption_enabled", requiredFlag(body, "is_caption_enabled")}, {"version", 1}};
+                 {"element_id", (*hotspot)["element_id"]}, {"is_enabled", enabled},
+                 {"is_caption_enabled", captionEnabled}, {"version", 1}};
     if (!body.contains("video_url"))
         tooltipRefuse(422, QStringLiteral("\"video_url\" is required."));
     putMediaAddress(mapping, body, "video_url");
