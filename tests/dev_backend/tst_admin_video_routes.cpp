@@ -63,6 +63,15 @@ class TstAdminVideoRoutes : public QObject {
         return Json();
     }
     Json tags() { return json(call("GET", QStringLiteral("video/library/tags"), m_admin)); }
+    // The tag as the tags screen sends it back: every key it may change.
+    static Json wholeTag(const Json& stored)
+    {
+        Json out{{"id", stored["id"]}, {"name", stored["name"]}, {"query_param", stored["query_param"]}};
+        for (const char* flag : {"show_on_app", "add_at_top", "shuffle_sequence"})
+            out[flag] = stored.value(flag, Json(0)) == Json(1) || stored.value(flag, Json(false)) == Json(true);
+        return out;
+    }
+
     Json tagWithKey(const std::string& key)
     {
         for (const Json& tag : tags())
@@ -212,7 +221,10 @@ private Q_SLOTS:
         QCOMPARE(rowWithId("row-a3")["title"], Json("Once"));
 
         const Json tag = tagWithKey("coming-soon");
-        const QByteArray tagBody = dumpJson(Json::array({Json{{"id", tag["id"]}, {"name", "Soon"}, {"version", tag["version"]}}}));
+        Json soon = wholeTag(tag);
+        soon["name"] = "Soon";
+        soon["version"] = tag["version"];
+        const QByteArray tagBody = dumpJson(Json::array({soon}));
         QCOMPARE(call("PUT", QStringLiteral("video/library/tags"), m_admin, tagBody).status, 200);
         QCOMPARE(call("PUT", QStringLiteral("video/library/tags"), m_admin, tagBody).status, 409);
     }
@@ -250,12 +262,20 @@ private Q_SLOTS:
     void aTagUpdateKeepsItsKeyAndAName()
     {
         const Json tag = tagWithKey("staff-training");
-        const auto put = [&](Json change) {
-            change["id"] = tag["id"];
-            return call("PUT", QStringLiteral("video/library/tags"), m_admin, dumpJson(Json::array({change}))).status;
+        const auto put = [&](const Json& change) {
+            Json whole = wholeTag(tag);
+            for (const auto& [key, value] : change.items())
+                whole[key] = value;
+            if (change.contains("left out"))
+                whole.erase(change["left out"].get<std::string>());
+            whole.erase("left out");
+            return call("PUT", QStringLiteral("video/library/tags"), m_admin, dumpJson(Json::array({whole}))).status;
         };
         QCOMPARE(put(Json{{"query_param", "renamed"}}), 422);
         QCOMPARE(put(Json{{"name", "   "}}), 422);
+        // Nothing of the stored tag stands in for a key left out.
+        for (const char* key : {"name", "query_param", "show_on_app", "add_at_top", "shuffle_sequence"})
+            QVERIFY2(put(Json{{"left out", key}}) == 422, key);
         QCOMPARE(put(Json{{"name", " Staff "}, {"add_at_top", true}}), 200);
         const Json after = tagWithKey("staff-training");
         QCOMPARE(after.value("name", ""), std::string(" Staff ")); // kept as typed

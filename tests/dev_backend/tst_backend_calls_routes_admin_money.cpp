@@ -304,6 +304,15 @@ private Q_SLOTS:
         QCOMPARE(mapped.status, 201);
         m_values.insert(QStringLiteral("mapping_id"), jsonToText(mapped.json().value("id", Json())));
 
+        // A video tag renamed as typed, every key of it sent back.
+        const Json tag = firstOf(get(QStringLiteral("video/library/tags")), [](const Json&) { return true; });
+        QVERIFY2(!tag.is_null(), "no video tag");
+        const auto flag = [&tag](const char* key) { return tag.value(key, Json(0)) == Json(1) || tag.value(key, Json(false)) == Json(true); };
+        m_jsonValues.insert(QStringLiteral("changed_tags"),
+                            Json::array({Json{{"id", toStd(jsonToText(tag.value("id", Json())))}, {"name", " Renamed "},
+                                              {"query_param", tag["query_param"]}, {"show_on_app", flag("show_on_app")},
+                                              {"add_at_top", flag("add_at_top")}, {"shuffle_sequence", flag("shuffle_sequence")}}}));
+
         // Two orders of the invoice list: one to invoice whole, one whose lines change.
         const Json orders = get(QStringLiteral("admin/orders?page=1&limit=100")).value("items", Json::array());
         std::vector<Json> open;

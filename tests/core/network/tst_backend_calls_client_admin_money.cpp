@@ -397,6 +397,19 @@ QHash<QString, Drive> drives()
         update.version = 4;
         co_await quietly(VideoTooltipService(c).updateMapping(kPathValues.value(QStringLiteral("mapping_id")), update));
     });
+    d.insert(QStringLiteral("admin video tags changed"), [](ApiClient c) -> QCoro::Task<void> {
+        AdminVideoTag renamed;
+        renamed.id = QStringLiteral("7");
+        renamed.name = QStringLiteral(" Plate cutting ");
+        renamed.queryParam = QStringLiteral("plate-cutting");
+        renamed.addAtTop = true;
+        renamed.version = 2;
+        AdminVideoTag hidden = renamed;
+        hidden.id = QStringLiteral("8");
+        hidden.queryParam = QStringLiteral("beams");
+        hidden.showOnApp = false;
+        co_await quietly(VideoTagService(c).updateTags({renamed, hidden}));
+    });
     d.insert(QStringLiteral("sales tax removed"), [](ApiClient c) -> QCoro::Task<void> {
         co_await quietly(SalesTaxService(c).removeSalesTax(kPathValues.value(QStringLiteral("tax_po"))));
     });

@@ -236,21 +236,23 @@ std::vector<std::pair<std::size_t, Json>> checkedTagUpdates(const Json& body, co
             throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("Tag %1 was not found.").arg(id));
         const Json& stored = tags[index];
         checkVersion(in, stored, QStringLiteral("This tag was changed by someone else. Reload the tags and try again."));
+        // Each tag is sent whole; nothing is kept from the stored one.
         Json tag = stored;
-        if (in.contains("query_param") && !in["query_param"].is_null()
-            && fromStd(in.value("query_param", std::string())) != fromStd(stored.value("query_param", std::string())))
+        const auto key = in.find("query_param");
+        if (key == in.end() || !key->is_string() || fromStd(key->get<std::string>()) != fromStd(stored.value("query_param", std::string())))
             avrd::invalid(QStringLiteral("The Query Param of a tag cannot be changed."));
-        if (in.contains("name")) {
-            const auto it = in.find("name");
-            if (!it->is_string() || fromStd(it->get<std::string>()).trimmed().isEmpty())
-                avrd::invalid(QStringLiteral("Name is required."));
-            if (fromStd(it->get<std::string>()).size() > kAdminVideoTagMaxName)
-                avrd::invalid(QStringLiteral("Name may be at most %1 characters.").arg(kAdminVideoTagMaxName));
-            tag["name"] = *it; // kept as typed
+        const auto name = in.find("name");
+        if (name == in.end() || !name->is_string() || fromStd(name->get<std::string>()).trimmed().isEmpty())
+            avrd::invalid(QStringLiteral("Name is required."));
+        if (fromStd(name->get<std::string>()).size() > kAdminVideoTagMaxName)
+            avrd::invalid(QStringLiteral("Name may be at most %1 characters.").arg(kAdminVideoTagMaxName));
+        tag["name"] = *name; // kept as typed
+        for (const char* flag : {"show_on_app", "add_at_top", "shuffle_sequence"}) {
+            const std::optional<int> value = avrd::optionalFlag(in, flag);
+            if (!value)
+                avrd::invalid(QStringLiteral("\"%1\" is required.").arg(QLatin1String(flag)));
+            tag[flag] = *value;
         }
-        for (const char* flag : {"show_on_app", "add_at_top", "shuffle_sequence"})
-            if (const std::optional<int> value = avrd::optionalFlag(in, flag))
-                tag[flag] = *value;
         tag["version"] = (stored.contains("version") && stored["version"].is_number_integer() ? stored["version"].get<qint64>() : 1) + 1;
         out.emplace_back(index, std::move(tag));
     }
