@@ -286,22 +286,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
-        QTest::newRow("script share address")
-            << dumpJson(Json{{"title", "T"}, {"video_library_url", "https://m.example/v.mp4"}, {"tags", Json::array({"coming-soon"})},
-                         {"share_video_url", "javascript:alert(1)"}})
-            << 422;
-        QTest::newRow("no video address") << QByteArray("{\"title\":\"T\",\"tags\":[\"coming-soon\"]}") << 422;
-        QTest::newRow("file video address")
-            << QByteArray("{\"title\":\"T\",\"video_library_url\":\"file:///etc/passwd\",\"tags\":[\"coming-soon\"]}") << 422;
-        QTest::newRow("blank title") << QByteArray("{\"title\":\" \",\"video_library_url\":\"https://m.example/v.mp4\",\"tags\":[\"coming-soon\"]}")
-                                     << 422;
-        QTest::newRow("no tag") << QByteArray("{\"title\":\"T\",\"video_library_url\":\"https://m.example/v.mp4\",\"tags\":[]}") << 422;
-        QTest::newRow("unknown thumbnail slot")
-            << QByteArray("{\"title\":\"T\",\"video_library_url\":\"https://m.example/v.mp4\",\"tags\":[\"coming-soon\"],\"thumbnail_s3_url_map\":{\"poster\":\"https://m.example/p.png\"}}")
-            << 422;
-        QTest::newRow("two tags")
-            << QByteArray("{\"title\":\"T\",\"video_library_url\":\"https://m.example/v.mp4\",\"tags\":[\"coming-soon\",\"staff-training\"],\"is_large_file\":true}")
-            << 200;
+        const Json ok{{"title", "T"}, {"video_library_url", "https://m.example/v.mp4"}, {"thumbnail_s3_url_map", Json::object()},
+                      {"tags", Json::array({"coming-soon", "staff-training"})}, {"is_large_file", true}};
+        const auto with = [&ok](const char* key, const Json& value) {
+            Json body = ok;
+            body[key] = value;
+            return dumpJson(body);
+        };
+        const auto without = [&ok](const char* key) {
+            Json body = ok;
+            body.erase(key);
+            return dumpJson(body);
+        };
+        QTest::newRow("script share address") << with("share_video_url", "javascript:alert(1)") << 422;
+        QTest::newRow("no video address") << without("video_library_url") << 422;
+        QTest::newRow("file video address") << with("video_library_url", "file:///etc/passwd") << 422;
+        QTest::newRow("blank title") << with("title", " ") << 422;
+        QTest::newRow("no tag") << with("tags", Json::array()) << 422;
+        QTest::newRow("unknown thumbnail slot") << with("thumbnail_s3_url_map", Json{{"poster", "https://m.example/p.png"}}) << 422;
+        QTest::newRow("no thumbnail map") << without("thumbnail_s3_url_map") << 422;
+        QTest::newRow("no large-file flag") << without("is_large_file") << 422;
+        QTest::newRow("two tags") << dumpJson(ok) << 200;
     }
     void aNewVideoNeedsWebAddressesAndKnownTags()
     {

@@ -308,6 +308,7 @@ private Q_SLOTS:
         const Json tag = firstOf(get(QStringLiteral("video/library/tags")), [](const Json&) { return true; });
         QVERIFY2(!tag.is_null(), "no video tag");
         const auto flag = [&tag](const char* key) { return tag.value(key, Json(0)) == Json(1) || tag.value(key, Json(false)) == Json(true); };
+        m_values.insert(QStringLiteral("video_section"), jsonString(tag, "query_param"));
         m_jsonValues.insert(QStringLiteral("changed_tags"),
                             Json::array({Json{{"id", toStd(jsonToText(tag.value("id", Json())))}, {"name", " Renamed "},
                                               {"query_param", tag["query_param"]}, {"show_on_app", flag("show_on_app")},

@@ -20,6 +20,7 @@
 #include "features/admin/payments/make_a_payment_service.h"
 #include "features/admin/video/admin_video_service.h"
 #include "features/admin/video/admin_video_tooltips.h"
+#include "features/admin/video/admin_video_upload.h"
 
 #include "support/async_test.h"
 #include "support/backend_call_client.h"
@@ -409,6 +410,18 @@ QHash<QString, Drive> drives()
         hidden.queryParam = QStringLiteral("beams");
         hidden.showOnApp = false;
         co_await quietly(VideoTagService(c).updateTags({renamed, hidden}));
+    });
+    d.insert(QStringLiteral("admin video saved"), [](ApiClient c) -> QCoro::Task<void> {
+        NewLibraryVideo video;
+        video.title = QStringLiteral(" Plate cutting ");
+        video.description = QStringLiteral("How we cut plate");
+        video.shareUrl = QStringLiteral("  ");
+        video.sections = {QStringLiteral("how-to"), QStringLiteral("plate")};
+        video.internalTags = {QStringLiteral("staff"), QStringLiteral("sales")};
+        const Json body = VideoUploadController::createBody(video, QStringLiteral("https://cdn.example/plate.mp4"),
+                                                            Json{{"thumbnail_app", "https://cdn.example/plate.png"}},
+                                                            QStringLiteral("https://cdn.example/plate.vtt"));
+        co_await quietly(AdminVideoService(c).saveVideo(body));
     });
     d.insert(QStringLiteral("sales tax removed"), [](ApiClient c) -> QCoro::Task<void> {
         co_await quietly(SalesTaxService(c).removeSalesTax(kPathValues.value(QStringLiteral("tax_po"))));

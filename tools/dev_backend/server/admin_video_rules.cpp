@@ -109,6 +109,11 @@ AdminVideoFields checkedVideoFields(const Json& body, const Json& tags, bool cre
     avrd::putAddress(row, body, "video_library_url", creating);
     avrd::putAddress(row, body, "subtitle_s3_url", false);
     avrd::putAddress(row, body, "share_video_url", false);
+    // A new video names its thumbnails (an empty map for none) and its large-file flag.
+    if (creating && (!body.contains("thumbnail_s3_url_map") || body["thumbnail_s3_url_map"].is_null()))
+        avrd::invalid(QStringLiteral("\"thumbnail_s3_url_map\" is required."));
+    if (creating && !avrd::optionalFlag(body, "is_large_file"))
+        avrd::invalid(QStringLiteral("\"is_large_file\" is required."));
     if (const auto map = body.find("thumbnail_s3_url_map"); map != body.end() && !map->is_null()) {
         if (!map->is_object())
             avrd::invalid(QStringLiteral("\"thumbnail_s3_url_map\" must be an object."));
