@@ -73,7 +73,7 @@ private Q_SLOTS:
         // Any part of the number in any case finds it; "%" is no wildcard.
         const QString po = textOf(m_active, "reference_id");
         const QString needle = po.mid(1).toLower();
-        const Json found = list(QStringLiteral("search=") + needle, m_admin);
+        const Json found = list(QStringLiteral("page=1&limit=100&search=") + needle, m_admin);
         QVERIFY(found["meta"]["total"].get<int>() >= 1 && found["meta"]["total"].get<int>() < total);
         bool hasPo = false;
         for (const Json& row : found["items"]) {
@@ -81,7 +81,11 @@ private Q_SLOTS:
             hasPo = hasPo || textOf(row, "reference_id") == po;
         }
         QVERIFY(hasPo);
-        QCOMPARE(list(QStringLiteral("search=%25"), m_admin)["meta"]["total"].get<int>(), 0);
+        QCOMPARE(list(QStringLiteral("page=1&limit=100&search=%25"), m_admin)["meta"]["total"].get<int>(), 0);
+        // The page and its size are the caller's to name, for the channels and for a thread.
+        for (const QString& query : {QStringLiteral("limit=100"), QStringLiteral("page=1"), QStringLiteral("page=one&limit=100")})
+            QVERIFY2(list(query, m_admin) == Json(400), qPrintable(query));
+        QCOMPARE(m_backend->call("GET", "admin/chats/" + textOf(m_active, "channel_id") + "/messages", m_admin).status, 400);
     }
 
     void postAndDeleteAsModerator()
@@ -96,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(textOf(thread.back(), "id"), id);
         // The listing now names this admin as the channel's moderator when it had none.
         bool named = false;
-        const Json listed = list(QStringLiteral("search=") + textOf(m_active, "reference_id"), m_admin);
+        const Json listed = list(QStringLiteral("page=1&limit=100&search=") + textOf(m_active, "reference_id"), m_admin);
         for (const Json& row : listed["items"])
             named = named || (textOf(row, "channel_id") == channel && row["moderator"].is_object());
         QVERIFY(named);

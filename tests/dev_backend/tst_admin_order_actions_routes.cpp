@@ -161,7 +161,8 @@ private Q_SLOTS:
     }
 
     // A partial payment, its repeat, a stale due amount, an overpayment, a
-    // typed "12.", and a line paid in full that then counts as closed.
+    // typed "12.", a payment that names no due amount, and a line paid in
+    // full that then counts as closed.
     void achClosing()
     {
         const Json order = achOrder(QStringLiteral("S-ACH-24003"));
@@ -170,13 +171,16 @@ private Q_SLOTS:
         const QString id = jsonString(line, "id");
         const QString due = jsonString(line, "due_amount");
         QCOMPARE(due, QStringLiteral("2320.40"));
+        // An empty `expected` leaves the due amount out of the request.
         const auto close = [&](const QString& amount, const QString& expected, const QString& requestId) {
+            Json chosen{{"id", id}, {"po_line", 1}, {"buyer_paid_amt", amount}};
+            if (!expected.isEmpty())
+                chosen["expected_due_amount"] = expected;
             return call("POST", QStringLiteral("close-orders/action"), QStringLiteral("admin"),
                         Json{{"po_number", "S-ACH-24003"},
                              {"type", "BUYER"},
                              {"request_id", requestId},
-                             {"purchase_order_line",
-                              Json::array({Json{{"id", id}, {"po_line", 1}, {"buyer_paid_amt", amount}, {"expected_due_amount", expected}}})}});
+                             {"purchase_order_line", Json::array({chosen})}});
         };
         const Reply partial = close(QStringLiteral("320.40"), due, QStringLiteral("r-1"));
         QCOMPARE(partial.status, 200);
@@ -192,9 +196,15 @@ private Q_SLOTS:
         QVERIFY(errorOf(stale).contains(QStringLiteral("2000.00")));
         const Reply over = close(QStringLiteral("2000.01"), QStringLiteral("2000.00"), QStringLiteral("r-3"));
         QCOMPARE(over.status, 422);
-        QCOMPARE(close(QStringLiteral("12."), QStringLiteral("2000.00"), QStringLiteral("r-4")).status, 422);
-        QCOMPARE(close(QStringLiteral("0"), QStringLiteral("2000.00"), QStringLiteral("r-5")).status, 422);
-        QCOMPARE(close(QStringLiteral("2000"), QStringLiteral("2000.00"), QStringLiteral("r-6")).status, 200);
+        QCOMPARE(close(QStringLiteral("12."), QStringLiteral("2000.00"), QStringLiteral("r-4")).status, 200);
+        QCOMPARE(jsonString(achOrder(QStringLiteral("S-ACH-24003"))["purchase_order_lines"][0], "due_amount"),
+                 QStringLiteral("1988.00"));
+        QCOMPARE(close(QStringLiteral("0"), QString(), QStringLiteral("r-5")).status, 422);
+        QCOMPARE(close(QStringLiteral("12.345"), QString(), QStringLiteral("r-5b")).status, 422);
+        QCOMPARE(close(QStringLiteral("1988.01"), QString(), QStringLiteral("r-5c")).status, 422);
+        // Without a due amount to compare, the payment is checked against the line alone.
+        QCOMPARE(close(QStringLiteral("988"), QString(), QStringLiteral("r-5d")).status, 200);
+        QCOMPARE(close(QStringLiteral("1000"), QStringLiteral("1000.00"), QStringLiteral("r-6")).status, 200);
         // Paid in full: the line has left the list, and closing it again is refused.
         const Json after = achOrder(QStringLiteral("S-ACH-24003"));
         for (const Json& l : after["purchase_order_lines"])

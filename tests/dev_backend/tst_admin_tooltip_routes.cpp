@@ -224,6 +224,42 @@ private Q_SLOTS:
         QVERIFY(map.contains("video-library"));
     }
 
+    // A hotspot of the bulk save and a new mapping name each of their keys;
+    // nothing is filled in for them, and a mapping must name its hotspot's
+    // own screen and element.
+    void hotspotsAndMappingsNameEveryKey()
+    {
+        const Json buyer = screenWithSlug("buyer-settings");
+        const QString path = QStringLiteral("admin/screens/%1/hotspots").arg(fromStd(buyer.value("id", "")));
+        for (const char* key : {"shape_type", "is_enabled", "display_order"}) {
+            Json hotspot = newHotspot("settings-missing");
+            hotspot.erase(key);
+            QVERIFY2(call("PUT", path, m_admin, Json{{"hotspots", Json::array({hotspot})}}).status == 422, key);
+        }
+        Json fraction = newHotspot("settings-missing");
+        fraction["display_order"] = 1.5;
+        QCOMPARE(call("PUT", path, m_admin, Json{{"hotspots", Json::array({fraction})}}).status, 422);
+        QCOMPARE(int(screenWithSlug("buyer-settings")["hotspots"].size()), int(buyer["hotspots"].size()));
+
+        const Json other = screenWithSlug("help-entry-points");
+        const Json hotspot = other["hotspots"][0];
+        const Json mapping{{"element_id", hotspot["element_id"]}, {"screen_id", other["id"]}, {"hotspot_id", hotspot["id"]},
+                           {"video_url", "https://media.example/help.mp4"}, {"is_enabled", 1}, {"is_caption_enabled", 1}};
+        for (const char* key : {"element_id", "screen_id", "is_enabled", "is_caption_enabled"}) {
+            Json without = mapping;
+            without.erase(key);
+            QVERIFY2(call("POST", QStringLiteral("admin/video-mappings"), m_admin, without).status == 422, key);
+        }
+        Json elsewhere = mapping;
+        elsewhere["screen_id"] = buyer["id"];
+        QCOMPARE(call("POST", QStringLiteral("admin/video-mappings"), m_admin, elsewhere).status, 409);
+        Json renamed = mapping;
+        renamed["element_id"] = "help-renamed";
+        QCOMPARE(call("POST", QStringLiteral("admin/video-mappings"), m_admin, renamed).status, 409);
+        QCOMPARE(call("PUT", QStringLiteral("admin/screens/") + fromStd(other.value("id", "")), m_admin, Json{{"version", other["version"]}}).status,
+                 422);
+    }
+
     void aNewScreenNeedsARealScreenshot_data()
     {
         QTest::addColumn<Json>("body");

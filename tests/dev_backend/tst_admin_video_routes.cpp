@@ -63,6 +63,15 @@ class TstAdminVideoRoutes : public QObject {
         return Json();
     }
     Json tags() { return json(call("GET", QStringLiteral("video/library/tags"), m_admin)); }
+    // The tag as the tags screen sends it back: every key it may change.
+    static Json wholeTag(const Json& stored)
+    {
+        Json out{{"id", stored["id"]}, {"name", stored["name"]}, {"query_param", stored["query_param"]}};
+        for (const char* flag : {"show_on_app", "add_at_top", "shuffle_sequence"})
+            out[flag] = stored.value(flag, Json(0)) == Json(1) || stored.value(flag, Json(false)) == Json(true);
+        return out;
+    }
+
     Json tagWithKey(const std::string& key)
     {
         for (const Json& tag : tags())
@@ -212,7 +221,10 @@ private Q_SLOTS:
         QCOMPARE(rowWithId("row-a3")["title"], Json("Once"));
 
         const Json tag = tagWithKey("coming-soon");
-        const QByteArray tagBody = dumpJson(Json::array({Json{{"id", tag["id"]}, {"name", "Soon"}, {"version", tag["version"]}}}));
+        Json soon = wholeTag(tag);
+        soon["name"] = "Soon";
+        soon["version"] = tag["version"];
+        const QByteArray tagBody = dumpJson(Json::array({soon}));
         QCOMPARE(call("PUT", QStringLiteral("video/library/tags"), m_admin, tagBody).status, 200);
         QCOMPARE(call("PUT", QStringLiteral("video/library/tags"), m_admin, tagBody).status, 409);
     }
@@ -250,12 +262,20 @@ private Q_SLOTS:
     void aTagUpdateKeepsItsKeyAndAName()
     {
         const Json tag = tagWithKey("staff-training");
-        const auto put = [&](Json change) {
-            change["id"] = tag["id"];
-            return call("PUT", QStringLiteral("video/library/tags"), m_admin, dumpJson(Json::array({change}))).status;
+        const auto put = [&](const Json& change) {
+            Json whole = wholeTag(tag);
+            for (const auto& [key, value] : change.items())
+                whole[key] = value;
+            if (change.contains("left out"))
+                whole.erase(change["left out"].get<std::string>());
+            whole.erase("left out");
+            return call("PUT", QStringLiteral("video/library/tags"), m_admin, dumpJson(Json::array({whole}))).status;
         };
         QCOMPARE(put(Json{{"query_param", "renamed"}}), 422);
         QCOMPARE(put(Json{{"name", "   "}}), 422);
+        // Nothing of the stored tag stands in for a key left out.
+        for (const char* key : {"name", "query_param", "show_on_app", "add_at_top", "shuffle_sequence"})
+            QVERIFY2(put(Json{{"left out", key}}) == 422, key);
         QCOMPARE(put(Json{{"name", " Staff "}, {"add_at_top", true}}), 200);
         const Json after = tagWithKey("staff-training");
         QCOMPARE(after.value("name", ""), std::string(" Staff ")); // kept as typed
@@ -266,22 +286,27 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
-        QTest::newRow("script share address")
-            << dumpJson(Json{{"title", "T"}, {"video_library_url", "https://m.example/v.mp4"}, {"tags", Json::array({"coming-soon"})},
-                         {"share_video_url", "javascript:alert(1)"}})
-            << 422;
-        QTest::newRow("no video address") << QByteArray("{\"title\":\"T\",\"tags\":[\"coming-soon\"]}") << 422;
-        QTest::newRow("file video address")
-            << QByteArray("{\"title\":\"T\",\"video_library_url\":\"file:///etc/passwd\",\"tags\":[\"coming-soon\"]}") << 422;
-        QTest::newRow("blank title") << QByteArray("{\"title\":\" \",\"video_library_url\":\"https://m.example/v.mp4\",\"tags\":[\"coming-soon\"]}")
-                                     << 422;
-        QTest::newRow("no tag") << QByteArray("{\"title\":\"T\",\"video_library_url\":\"https://m.example/v.mp4\",\"tags\":[]}") << 422;
-        QTest::newRow("unknown thumbnail slot")
-            << QByteArray("{\"title\":\"T\",\"video_library_url\":\"https://m.example/v.mp4\",\"tags\":[\"coming-soon\"],\"thumbnail_s3_url_map\":{\"poster\":\"https://m.example/p.png\"}}")
-            << 422;
-        QTest::newRow("two tags")
-            << QByteArray("{\"title\":\"T\",\"video_library_url\":\"https://m.example/v.mp4\",\"tags\":[\"coming-soon\",\"staff-training\"],\"is_large_file\":true}")
-            << 200;
+        const Json ok{{"title", "T"}, {"video_library_url", "https://m.example/v.mp4"}, {"thumbnail_s3_url_map", Json::object()},
+                      {"tags", Json::array({"coming-soon", "staff-training"})}, {"is_large_file", true}};
+        const auto with = [&ok](const char* key, const Json& value) {
+            Json body = ok;
+            body[key] = value;
+            return dumpJson(body);
+        };
+        const auto without = [&ok](const char* key) {
+            Json body = ok;
+            body.erase(key);
+            return dumpJson(body);
+        };
+        QTest::newRow("script share address") << with("share_video_url", "javascript:alert(1)") << 422;
+        QTest::newRow("no video address") << without("video_library_url") << 422;
+        QTest::newRow("file video address") << with("video_library_url", "file:///etc/passwd") << 422;
+        QTest::newRow("blank title") << with("title", " ") << 422;
+        QTest::newRow("no tag") << with("tags", Json::array()) << 422;
+        QTest::newRow("unknown thumbnail slot") << with("thumbnail_s3_url_map", Json{{"poster", "https://m.example/p.png"}}) << 422;
+        QTest::newRow("no thumbnail map") << without("thumbnail_s3_url_map") << 422;
+        QTest::newRow("no large-file flag") << without("is_large_file") << 422;
+        QTest::newRow("two tags") << dumpJson(ok) << 200;
     }
     void aNewVideoNeedsWebAddressesAndKnownTags()
     {

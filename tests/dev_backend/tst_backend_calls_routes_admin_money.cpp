@@ -248,6 +248,72 @@ private Q_SLOTS:
         QVERIFY2(!taxed.is_null(), "no open order carrying sales tax");
         m_values.insert(QStringLiteral("tax_po"), jsonString(taxed, "buyer_po_number"));
 
+        // An order paid in advance with an open line to pay part of, as typed ("1.", no due amount named).
+        const Json achClose = firstOf(get(QStringLiteral("admin/close-orders/ach")), [](const Json& o) {
+            const Json lines = o.value("purchase_order_lines", Json::array());
+            return lines.is_array() && !lines.empty() && parseInvoiceAmount(jsonString(lines[0], "due_amount")).value_or(0) > 1;
+        });
+        QVERIFY2(!achClose.is_null(), "no cash-in-advance order with a line due");
+        m_values.insert(QStringLiteral("ach_close_po"), jsonString(achClose, "buyer_po_number"));
+        const Json achLine = achClose["purchase_order_lines"][0];
+        m_jsonValues.insert(QStringLiteral("ach_close_lines"),
+                            Json::array({Json{{"id", jsonToText(achLine.value("id", Json()))},
+                                              {"po_line", achLine["po_line"]},
+                                              {"buyer_paid_amt", "1."}}}));
+
+        // A chat with its buyer, and a moderator's message in it to delete.
+        const Json chat = firstOf(get(QStringLiteral("admin/chats?page=1&limit=100")).value("items", Json()),
+                                  [](const Json& c) { return c.value("buyer", Json()).is_object(); });
+        QVERIFY2(!chat.is_null(), "no chat with a buyer");
+        const QString channel = jsonString(chat, "channel_id");
+        m_values.insert(QStringLiteral("chat_channel"), channel);
+        m_values.insert(QStringLiteral("chat_buyer"), jsonToText(chat["buyer"].value("id", Json())));
+        const RawReply posted = m_backend->call("POST", QStringLiteral("admin/chats/") + channel + QStringLiteral("/messages"),
+                                                m_tokens["admin"], Json{{"text", "To be removed"}});
+        QCOMPARE(posted.status, 201);
+        m_values.insert(QStringLiteral("chat_message"), jsonToText(posted.json().value("id", Json())));
+
+        // Two tooltip screens, one to delete; three hotspots, one to delete, one to map and one mapped.
+        const auto screen = [this](const char* slug) {
+            const RawReply made = m_backend->call("POST", QStringLiteral("admin/screens"), m_tokens["admin"],
+                                                  Json{{"name", slug}, {"slug", slug}, {"image_url", "https://cdn.example/s.png"},
+                                                       {"natural_width", 1280}, {"natural_height", 720}, {"is_active", 1}});
+            return made.status == 201 ? jsonToText(made.json().value("id", Json())) : QString();
+        };
+        const QString screenId = screen("calls-screen");
+        m_values.insert(QStringLiteral("screen_id"), screenId);
+        m_values.insert(QStringLiteral("spare_screen_id"), screen("calls-spare"));
+        QVERIFY2(!screenId.isEmpty() && !m_values.value(QStringLiteral("spare_screen_id")).isEmpty(), "no tooltip screens made");
+        Json drawn = Json::array();
+        for (const char* element : {"calls-deleted", "calls-mapped", "calls-unmapped"})
+            drawn.push_back(Json{{"element_id", element}, {"shape_type", "rect"},
+                                 {"coords_json", Json{{"x", 0}, {"y", int(drawn.size()) * 50}, {"width", 40}, {"height", 40}}},
+                                 {"is_enabled", 1}, {"display_order", int(drawn.size())}});
+        const RawReply hotspots = m_backend->call("PUT", QStringLiteral("admin/screens/") + screenId + QStringLiteral("/hotspots"),
+                                                  m_tokens["admin"], Json{{"hotspots", drawn}});
+        QCOMPARE(hotspots.status, 200);
+        const Json saved = hotspots.json();
+        QCOMPARE(saved.size(), std::size_t(3));
+        m_values.insert(QStringLiteral("spare_hotspot_id"), jsonToText(saved[0]["id"]));
+        m_values.insert(QStringLiteral("hotspot_id"), jsonToText(saved[2]["id"]));
+        m_values.insert(QStringLiteral("hotspot_element"), jsonString(saved[2], "element_id"));
+        const RawReply mapped = m_backend->call("POST", QStringLiteral("admin/video-mappings"), m_tokens["admin"],
+                                                Json{{"element_id", "calls-mapped"}, {"screen_id", toStd(screenId)},
+                                                     {"hotspot_id", saved[1]["id"]}, {"video_url", "https://cdn.example/v.mp4"},
+                                                     {"is_enabled", 1}, {"is_caption_enabled", 1}});
+        QCOMPARE(mapped.status, 201);
+        m_values.insert(QStringLiteral("mapping_id"), jsonToText(mapped.json().value("id", Json())));
+
+        // A video tag renamed as typed, every key of it sent back.
+        const Json tag = firstOf(get(QStringLiteral("video/library/tags")), [](const Json&) { return true; });
+        QVERIFY2(!tag.is_null(), "no video tag");
+        const auto flag = [&tag](const char* key) { return tag.value(key, Json(0)) == Json(1) || tag.value(key, Json(false)) == Json(true); };
+        m_values.insert(QStringLiteral("video_section"), jsonString(tag, "query_param"));
+        m_jsonValues.insert(QStringLiteral("changed_tags"),
+                            Json::array({Json{{"id", toStd(jsonToText(tag.value("id", Json())))}, {"name", " Renamed "},
+                                              {"query_param", tag["query_param"]}, {"show_on_app", flag("show_on_app")},
+                                              {"add_at_top", flag("add_at_top")}, {"shuffle_sequence", flag("shuffle_sequence")}}}));
+
         // Two orders of the invoice list: one to invoice whole, one whose lines change.
         const Json orders = get(QStringLiteral("admin/orders?page=1&limit=100")).value("items", Json::array());
         std::vector<Json> open;

@@ -216,7 +216,9 @@ private Q_SLOTS:
             if (t.value("query_param", "") == "ordering")
                 tag = t;
         QVERIFY(tag.is_object());
-        const Json rename{{"id", tag["id"]}, {"name", "Ordering steel"}, {"version", tag["version"]}};
+        const Json rename{{"id", tag["id"]}, {"name", "Ordering steel"}, {"query_param", tag["query_param"]},
+                          {"show_on_app", tag.value("show_on_app", Json(1))}, {"add_at_top", tag.value("add_at_top", Json(0))},
+                          {"shuffle_sequence", tag.value("shuffle_sequence", Json(0))}, {"version", tag["version"]}};
         QCOMPARE(call("PUT", QStringLiteral("video/library/tags"), admin, Json::array({rename})).status, 200);
         QTRY_VERIFY_WITH_TIMEOUT(!buyer.broadcastOf(tagTopic, "notifyEditVideoTag").is_null(), 10000);
         const Json tags = buyer.broadcastOf(tagTopic, "notifyEditVideoTag").value("data", Json());

@@ -422,7 +422,9 @@ private Q_SLOTS:
         const QString title = QStringLiteral("Reading a mill test report");
         const Json created{{"title", toStd(title)},
                            {"video_library_url", toStd(m_backend->baseUrl().toString() + QStringLiteral("/storage/v1/object/public/video-library/mtr.mp4"))},
-                           {"tags", Json::array({"ordering"})}};
+                           {"thumbnail_s3_url_map", Json::object()},
+                           {"tags", Json::array({"ordering"})},
+                           {"is_large_file", false}};
         QCOMPARE(admin.call("POST", QStringLiteral("video"), created).first, 200);
         QTRY_VERIFY_WITH_TIMEOUT(orderingShows(title), kVideoFlowWaitMs);
     }

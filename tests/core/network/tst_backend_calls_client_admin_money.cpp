@@ -7,6 +7,7 @@
 #include "features/admin/email/generate_email.h"
 #include "features/admin/frame/admin_service.h"
 #include "features/admin/invoicing/edit_lines_sheet.h"
+#include "features/admin/order_actions/admin_chat.h"
 #include "features/admin/order_actions/admin_order_actions_service.h"
 #include "features/admin/invoicing/split_invoice_service.h"
 #include "features/admin/payments/ach_credit_orders.h"
@@ -18,6 +19,8 @@
 #include "features/admin/payments/make_a_payment_reauth.h"
 #include "features/admin/payments/make_a_payment_service.h"
 #include "features/admin/video/admin_video_service.h"
+#include "features/admin/video/admin_video_tooltips.h"
+#include "features/admin/video/admin_video_upload.h"
 
 #include "support/async_test.h"
 #include "support/backend_call_client.h"
@@ -39,7 +42,13 @@ const QHash<QString, QString> kPathValues{{QStringLiteral("ledger_po"), QStringL
                                           {QStringLiteral("lines_po"), QStringLiteral("PO-7001")},
                                           {QStringLiteral("email_po"), QStringLiteral("PO-100004")},
                                           {QStringLiteral("cancel_id"), QStringLiteral("ord-5103")},
-                                          {QStringLiteral("tax_po"), QStringLiteral("PO-100007")}};
+                                          {QStringLiteral("tax_po"), QStringLiteral("PO-100007")},
+                                          {QStringLiteral("chat_channel"), QStringLiteral("ch-PO-100008")},
+                                          {QStringLiteral("chat_message"), QStringLiteral("912")},
+                                          {QStringLiteral("screen_id"), QStringLiteral("scr-4")},
+                                          {QStringLiteral("spare_screen_id"), QStringLiteral("scr-5")},
+                                          {QStringLiteral("spare_hotspot_id"), QStringLiteral("hs-9")},
+                                          {QStringLiteral("mapping_id"), QStringLiteral("map-2")}};
 
 // The call is what is looked at; a reply the service cannot read is no concern here.
 template <typename T>
@@ -318,6 +327,101 @@ QHash<QString, Drive> drives()
     });
     d.insert(QStringLiteral("order closed for its seller"), [](ApiClient c) -> QCoro::Task<void> {
         co_await quietly(CancelOrderService(c).closeOrder({{QStringLiteral("71007"), 1, {}, {}}}, QStringLiteral("S-62003")));
+    });
+    d.insert(QStringLiteral("cash-in-advance order closed"), [](ApiClient c) -> QCoro::Task<void> {
+        // Typed as "12.": the amount goes in its two-decimal form, with the due amount it was typed against.
+        co_await quietly(AchCloseOrderService(c).closeOrder(
+            {{QStringLiteral("pol-1"), 1, QStringLiteral(" 12. "), QStringLiteral("450.00")},
+             {QStringLiteral("pol-2"), 2, QStringLiteral("125.5"), QStringLiteral("125.50")}},
+            QStringLiteral("PO-100008")));
+    });
+    d.insert(QStringLiteral("admin chats"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(ChatAdminService(c).getChats(QStringLiteral("  ")));
+    });
+    d.insert(QStringLiteral("admin chat messages"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(ChatAdminService(c).getThreadMessages(kPathValues.value(QStringLiteral("chat_channel"))));
+    });
+    d.insert(QStringLiteral("admin chat message posted"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(ChatAdminService(c).sendThreadMessage(kPathValues.value(QStringLiteral("chat_channel")),
+                                                               QStringLiteral("<b>Please</b> keep it civil.")));
+    });
+    d.insert(QStringLiteral("admin chat message deleted"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(ChatAdminService(c).deleteThreadMessage(kPathValues.value(QStringLiteral("chat_channel")),
+                                                                 kPathValues.value(QStringLiteral("chat_message"))));
+    });
+    d.insert(QStringLiteral("chat participant banned"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await ChatAdminService(c).setBanned(kPathValues.value(QStringLiteral("chat_channel")), QStringLiteral("41"));
+    });
+    d.insert(QStringLiteral("tooltip screens"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(VideoTooltipService(c).getScreens());
+    });
+    d.insert(QStringLiteral("tooltip screen"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(VideoTooltipService(c).getScreen(kPathValues.value(QStringLiteral("screen_id"))));
+    });
+    d.insert(QStringLiteral("tooltip screen created"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(VideoTooltipService(c).createScreen(QStringLiteral("https://cdn.example/quote.png"), false,
+                                                             QStringLiteral("Quote Summary"), 720, 1280,
+                                                             QStringLiteral("quote-summary")));
+    });
+    d.insert(QStringLiteral("tooltip screen changed"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(VideoTooltipService(c).updateScreen(kPathValues.value(QStringLiteral("screen_id")), true, 3));
+    });
+    d.insert(QStringLiteral("tooltip screen deleted"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(VideoTooltipService(c).deleteScreen(kPathValues.value(QStringLiteral("spare_screen_id"))));
+    });
+    d.insert(QStringLiteral("tooltip hotspots saved"), [](ApiClient c) -> QCoro::Task<void> {
+        // One saved hotspot and one drawn in the editor, which goes without its id.
+        Hotspot saved;
+        saved.id = QStringLiteral("hs-1");
+        saved.elementId = QStringLiteral("quote-total");
+        saved.coords = HotspotCoords{10, 20, 100, 40};
+        saved.isEnabled = false;
+        Hotspot drawn = saved;
+        drawn.id = QStringLiteral("new_1");
+        drawn.elementId = QStringLiteral("quote-freight");
+        drawn.displayOrder = 1;
+        co_await quietly(VideoTooltipService(c).saveHotspots({saved, drawn}, kPathValues.value(QStringLiteral("screen_id")), 2));
+    });
+    d.insert(QStringLiteral("tooltip hotspot deleted"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(VideoTooltipService(c).deleteHotspot(kPathValues.value(QStringLiteral("spare_hotspot_id"))));
+    });
+    d.insert(QStringLiteral("tooltip video mapped"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await quietly(VideoTooltipService(c).createMapping(QStringLiteral("quote-total"), QStringLiteral("hs-1"),
+                                                              QStringLiteral("scr-4"), QStringLiteral("https://cdn.example/how-to.mp4")));
+    });
+    d.insert(QStringLiteral("tooltip video mapping changed"), [](ApiClient c) -> QCoro::Task<void> {
+        VideoMappingUpdate update;
+        update.title = QString();
+        update.captionUrl = QStringLiteral("https://cdn.example/how-to.vtt");
+        update.clearCaption = true;
+        update.isEnabled = false;
+        update.version = 4;
+        co_await quietly(VideoTooltipService(c).updateMapping(kPathValues.value(QStringLiteral("mapping_id")), update));
+    });
+    d.insert(QStringLiteral("admin video tags changed"), [](ApiClient c) -> QCoro::Task<void> {
+        AdminVideoTag renamed;
+        renamed.id = QStringLiteral("7");
+        renamed.name = QStringLiteral(" Plate cutting ");
+        renamed.queryParam = QStringLiteral("plate-cutting");
+        renamed.addAtTop = true;
+        renamed.version = 2;
+        AdminVideoTag hidden = renamed;
+        hidden.id = QStringLiteral("8");
+        hidden.queryParam = QStringLiteral("beams");
+        hidden.showOnApp = false;
+        co_await quietly(VideoTagService(c).updateTags({renamed, hidden}));
+    });
+    d.insert(QStringLiteral("admin video saved"), [](ApiClient c) -> QCoro::Task<void> {
+        NewLibraryVideo video;
+        video.title = QStringLiteral(" Plate cutting ");
+        video.description = QStringLiteral("How we cut plate");
+        video.shareUrl = QStringLiteral("  ");
+        video.sections = {QStringLiteral("how-to"), QStringLiteral("plate")};
+        video.internalTags = {QStringLiteral("staff"), QStringLiteral("sales")};
+        const Json body = VideoUploadController::createBody(video, QStringLiteral("https://cdn.example/plate.mp4"),
+                                                            Json{{"thumbnail_app", "https://cdn.example/plate.png"}},
+                                                            QStringLiteral("https://cdn.example/plate.vtt"));
+        co_await quietly(AdminVideoService(c).saveVideo(body));
     });
     d.insert(QStringLiteral("sales tax removed"), [](ApiClient c) -> QCoro::Task<void> {
         co_await quietly(SalesTaxService(c).removeSalesTax(kPathValues.value(QStringLiteral("tax_po"))));

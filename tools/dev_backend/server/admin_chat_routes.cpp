@@ -19,7 +19,6 @@ namespace ferrolyn::devbackend {
 namespace admin_chat_routes_detail {
 
 constexpr int kMaxChatRows = 100;
-constexpr int kDefaultThreadLimit = 50;
 constexpr int kMaxThreadLimit = 200;
 constexpr int kMaxModeratorText = 10000;
 
@@ -39,11 +38,14 @@ QString isoMsOf(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
-int chatQueryInt(const Request& request, const char* name, int fallback, int low, int high)
+// A query number the call cannot go without, kept within [low, high].
+int chatQueryInt(const Request& request, const char* name, int low, int high)
 {
     bool ok = false;
     const int v = request.query.queryItemValue(QLatin1String(name)).toInt(&ok);
-    return ok ? std::clamp(v, low, high) : fallback;
+    if (!ok)
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"%1\" must be a whole number.").arg(QLatin1String(name)));
+    return std::clamp(v, low, high);
 }
 
 std::optional<TenantChannel> tenantChannel(ChatAdminContext& ctx, const Caller& caller, const QString& channelId)
@@ -105,8 +107,8 @@ Json channelRowJson(ChatAdminContext& ctx, const TenantChannel& c)
 
 Reply listChats(ChatAdminContext& ctx, Request& request, const Caller& caller)
 {
-    const int page = chatQueryInt(request, "page", 1, 1, 1000000);
-    const int limit = chatQueryInt(request, "limit", kMaxChatRows, 1, kMaxChatRows);
+    const int page = chatQueryInt(request, "page", 1, 1000000);
+    const int limit = chatQueryInt(request, "limit", 1, kMaxChatRows);
     const QString search = request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).trimmed();
     std::vector<TenantChannel> kept;
     for (const QString& id : ctx.admin->channelIds(search)) {
@@ -123,7 +125,7 @@ Reply listChats(ChatAdminContext& ctx, Request& request, const Caller& caller)
 Reply threadMessages(ChatAdminContext& ctx, Request& request, const Caller& caller)
 {
     const TenantChannel c = requireChannel(ctx, caller, request.params.value(0));
-    const int limit = chatQueryInt(request, "limit", kDefaultThreadLimit, 1, kMaxThreadLimit);
+    const int limit = chatQueryInt(request, "limit", 1, kMaxThreadLimit);
     Json out = Json::array();
     for (const ChatMessageRow& m : ctx.chats->latest(c.channel.id, limit))
         out.push_back(chatMessageJson(*ctx.backend, m));

@@ -66,10 +66,10 @@ HttpError invalidRequest(const QString& message)
     return HttpError(422, QStringLiteral("invalid_request"), message);
 }
 
-// Whole cents of a strict amount text: digits with up to two decimals.
+// Whole cents of a strict amount text: digits with up to two decimals ("12." is 12.00).
 std::optional<qint64> strictCents(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,12})(?:\\.(\\d{1,2}))?$"));
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,12})(?:\\.(\\d{0,2}))?$"));
     const auto m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -178,6 +178,23 @@ std::vector<Json*> chosenOpenLines(Json& order, const char* linesKey, const char
     return out;
 }
 
+// The cents paid on one chosen line against `due`. The due amount the admin
+// typed against is checked only when the request names it.
+qint64 achPaymentCents(const Json& chosen, const QString& poLine, qint64 due)
+{
+    const auto paid = strictCents(chosen.is_object() ? jsonString(chosen, "buyer_paid_amt") : QString());
+    if (!paid || *paid <= 0)
+        throw invalidRequest(QStringLiteral("The amount for line %1 must be a number above 0 with at most two decimals.").arg(poLine));
+    if (chosen.is_object() && chosen.contains("expected_due_amount")) {
+        const auto expected = strictCents(jsonString(chosen, "expected_due_amount"));
+        if (!expected || *expected != due)
+            throw staleOrder(QStringLiteral("The amount due on line %1 is now %2. Reload the list.").arg(poLine, centsText(due)));
+    }
+    if (*paid > due)
+        throw invalidRequest(QStringLiteral("%1 is more than the %2 due on line %3.").arg(centsText(*paid), centsText(due), poLine));
+    return *paid;
+}
+
 Json closeAch(Json& order, const Json& chosen)
 {
     const std::vector<Json*> lines = chosenOpenLines(order, "purchase_order_lines", "id", chosen);
@@ -187,16 +204,7 @@ Json closeAch(Json& order, const Json& chosen)
         const Json& c = chosen[i];
         const Json& line = *lines[i];
         const QString poLine = jsonToText(line.value("po_line", Json()));
-        const auto paid = strictCents(c.is_object() ? jsonString(c, "buyer_paid_amt") : QString());
-        if (!paid || *paid <= 0)
-            throw invalidRequest(QStringLiteral("The amount for line %1 must be a number above 0 with at most two decimals.").arg(poLine));
-        const qint64 due = storedCents(line, "due_amount");
-        const auto expected = strictCents(c.is_object() ? jsonString(c, "expected_due_amount") : QString());
-        if (!expected || *expected != due)
-            throw staleOrder(QStringLiteral("The amount due on line %1 is now %2. Reload the list.").arg(poLine, centsText(due)));
-        if (*paid > due)
-            throw invalidRequest(QStringLiteral("%1 is more than the %2 due on line %3.").arg(centsText(*paid), centsText(due), poLine));
-        amounts.push_back(*paid);
+        amounts.push_back(achPaymentCents(c, poLine, storedCents(line, "due_amount")));
     }
     int closed = 0;
     qint64 total = 0;
@@ -500,16 +508,7 @@ Json closeStoreAch(OrderRow& order, const Json& chosen)
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Json& c = chosen[i];
         const QString poLine = jsonToText(lines[i]->value("po_line", Json()));
-        const auto paid = strictCents(c.is_object() ? jsonString(c, "buyer_paid_amt") : QString());
-        if (!paid || *paid <= 0)
-            throw invalidRequest(QStringLiteral("The amount for line %1 must be a number above 0 with at most two decimals.").arg(poLine));
-        const qint64 due = storeLineDue(order, *lines[i]);
-        const auto expected = strictCents(c.is_object() ? jsonString(c, "expected_due_amount") : QString());
-        if (!expected || *expected != due)
-            throw staleOrder(QStringLiteral("The amount due on line %1 is now %2. Reload the list.").arg(poLine, centsText(due)));
-        if (*paid > due)
-            throw invalidRequest(QStringLiteral("%1 is more than the %2 due on line %3.").arg(centsText(*paid), centsText(due), poLine));
-        amounts.push_back(*paid);
+        amounts.push_back(achPaymentCents(c, poLine, storeLineDue(order, *lines[i])));
     }
     std::vector<Json*> paidUp;
     qint64 total = 0;

@@ -207,6 +207,25 @@ int flagOf(const Json& body, const char* key, int fallback)
     tooltipRefuse(422, QStringLiteral("\"%1\" must be 1 or 0.").arg(QLatin1String(key)));
 }
 
+// A 1/0 flag the body cannot go without.
+int requiredFlag(const Json& body, const char* key)
+{
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null())
+        tooltipRefuse(422, QStringLiteral("\"%1\" is required.").arg(QLatin1String(key)));
+    return flagOf(body, key, 0);
+}
+
+// A text the body cannot go without (ids may come as numbers).
+QString requiredBodyText(const Json& body, const char* key)
+{
+    const auto it = body.find(key);
+    const QString text = it == body.end() || !(it->is_string() || it->is_number()) ? QString() : jsonToText(*it);
+    if (text.isEmpty())
+        tooltipRefuse(422, QStringLiteral("\"%1\" is required.").arg(QLatin1String(key)));
+    return text;
+}
+
 void bumpVersion(Json& row) { row["version"] = row.value("version", 1) + 1; }
 
 Reply createScreen(Backend& backend, Request& request)
@@ -230,7 +249,7 @@ Reply createScreen(Backend& backend, Request& request)
     const int height = positiveInt(body, "natural_height", 20000);
     const std::string now = toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     Json screen{{"id", nextId(data, "scr-")}, {"name", toStd(name)}, {"slug", toStd(slug)}, {"image_url", toStd(image)},
-                {"natural_width", width}, {"natural_height", height}, {"is_active", flagOf(body, "is_active", 1)},
+                {"natural_width", width}, {"natural_height", height}, {"is_active", requiredFlag(body, "is_active")},
                 {"version", 1}, {"created_at", now}, {"updated_at", now}};
     data["screens"].push_back(screen);
     persist(backend);
@@ -243,7 +262,7 @@ Reply updateScreen(Backend& backend, Request& request)
     Json& data = dataOf(backend);
     Json& screen = screenOr404(data, request.params.value(0));
     checkVersion(body, screen, QStringLiteral("This screen was changed by someone else. Reload and try again."));
-    screen["is_active"] = flagOf(body, "is_active", screen.value("is_active", 1));
+    screen["is_active"] = requiredFlag(body, "is_active");
     screen["updated_at"] = toStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     bumpVersion(screen);
     persist(backend);
@@ -303,6 +322,10 @@ Reply saveHotspots(Backend& backend, Request& request)
         if (otherScreens.contains(elementId))
             tooltipRefuse(409, QStringLiteral("Element ID \"%1\" is already used on the screen \"%2\".")
                                    .arg(elementId, otherScreens.value(elementId)));
+        const QString shape = requiredBodyText(in, "shape_type");
+        const auto order = in.find("display_order");
+        if (order == in.end() || !order->is_number_integer())
+            tooltipRefuse(422, QStringLiteral("The hotspot \"%1\" needs a whole \"display_order\".").arg(elementId));
         const auto coords = in.find("coords_json");
         if (coords == in.end() || !coords->is_object())
             tooltipRefuse(422, QStringLiteral("Every hotspot needs its coordinates."));
@@ -312,9 +335,9 @@ Reply saveHotspots(Backend& backend, Request& request)
         const int h = coords->value("height", 0);
         if (x < 0 || y < 0 || w < 1 || h < 1 || x + w > width || y + h > height)
             tooltipRefuse(422, QStringLiteral("The hotspot \"%1\" lies outside the screenshot.").arg(elementId));
-        Json row{{"screen_id", toStd(screenId)}, {"element_id", toStd(elementId)}, {"shape_type", "rect"},
+        Json row{{"screen_id", toStd(screenId)}, {"element_id", toStd(elementId)}, {"shape_type", toStd(shape)},
                  {"coords_json", Json{{"x", x}, {"y", y}, {"width", w}, {"height", h}}},
-                 {"is_enabled", flagOf(in, "is_enabled", 1)}, {"display_order", in.value("display_order", 0)}};
+                 {"is_enabled", requiredFlag(in, "is_enabled")}, {"display_order", *order}};
         if (in.contains("id") && !in["id"].is_null()) {
             const QString id = idOf(in);
             const Json* existing = findById(data["hotspots"], id);
@@ -381,15 +404,22 @@ Reply createMapping(Backend& backend, Request& request)
 {
     const Json body = parseJsonObject(request);
     Json& data = dataOf(backend);
-    const QString hotspotId = body.contains("hotspot_id") ? jsonToText(body["hotspot_id"]) : QString();
+    const QString hotspotId = requiredBodyText(body, "hotspot_id");
+    const QString screenId = requiredBodyText(body, "screen_id");
+    const QString elementId = requiredBodyText(body, "element_id");
+    const int enabled = requiredFlag(body, "is_enabled");
+    const int captionEnabled = requiredFlag(body, "is_caption_enabled");
     const Json* hotspot = findById(data["hotspots"], hotspotId);
     if (!hotspot)
         tooltipRefuse(404, QStringLiteral("Hotspot not found."));
+    // The mapping follows its hotspot; a body naming another screen or element is stale.
+    if (jsonToText(hotspot->value("screen_id", Json(""))) != screenId || fromStd(hotspot->value("element_id", std::string())) != elementId)
+        tooltipRefuse(409, QStringLiteral("The hotspot has changed. Reload and try again."));
     if (mappingOfHotspot(data, hotspotId))
         tooltipRefuse(409, QStringLiteral("This hotspot already has a video. Edit its mapping instead."));
     Json mapping{{"id", nextId(data, "map-")}, {"hotspot_id", toStd(hotspotId)}, {"screen_id", (*hotspot)["screen_id"]},
-                 {"element_id", (*hotspot)["element_id"]}, {"is_enabled", flagOf(body, "is_enabled", 1)},
-                 {"is_caption_enabled", flagOf(body, "is_caption_enabled", 1)}, {"version", 1}};
+                 {"element_id", (*hotspot)["element_id"]}, {"is_enabled", enabled},
+                 {"is_caption_enabled", captionEnabled}, {"version", 1}};
     if (!body.contains("video_url"))
         tooltipRefuse(422, QStringLiteral("\"video_url\" is required."));
     putMediaAddress(mapping, body, "video_url");

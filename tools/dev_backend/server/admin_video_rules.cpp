@@ -109,6 +109,11 @@ AdminVideoFields checkedVideoFields(const Json& body, const Json& tags, bool cre
     avrd::putAddress(row, body, "video_library_url", creating);
     avrd::putAddress(row, body, "subtitle_s3_url", false);
     avrd::putAddress(row, body, "share_video_url", false);
+    // A new video names its thumbnails (an empty map for none) and its large-file flag.
+    if (creating && (!body.contains("thumbnail_s3_url_map") || body["thumbnail_s3_url_map"].is_null()))
+        avrd::invalid(QStringLiteral("\"thumbnail_s3_url_map\" is required."));
+    if (creating && !avrd::optionalFlag(body, "is_large_file"))
+        avrd::invalid(QStringLiteral("\"is_large_file\" is required."));
     if (const auto map = body.find("thumbnail_s3_url_map"); map != body.end() && !map->is_null()) {
         if (!map->is_object())
             avrd::invalid(QStringLiteral("\"thumbnail_s3_url_map\" must be an object."));
@@ -236,21 +241,23 @@ std::vector<std::pair<std::size_t, Json>> checkedTagUpdates(const Json& body, co
             throw HttpError(404, QStringLiteral("not_found"), QStringLiteral("Tag %1 was not found.").arg(id));
         const Json& stored = tags[index];
         checkVersion(in, stored, QStringLiteral("This tag was changed by someone else. Reload the tags and try again."));
+        // Each tag is sent whole; nothing is kept from the stored one.
         Json tag = stored;
-        if (in.contains("query_param") && !in["query_param"].is_null()
-            && fromStd(in.value("query_param", std::string())) != fromStd(stored.value("query_param", std::string())))
+        const auto key = in.find("query_param");
+        if (key == in.end() || !key->is_string() || fromStd(key->get<std::string>()) != fromStd(stored.value("query_param", std::string())))
             avrd::invalid(QStringLiteral("The Query Param of a tag cannot be changed."));
-        if (in.contains("name")) {
-            const auto it = in.find("name");
-            if (!it->is_string() || fromStd(it->get<std::string>()).trimmed().isEmpty())
-                avrd::invalid(QStringLiteral("Name is required."));
-            if (fromStd(it->get<std::string>()).size() > kAdminVideoTagMaxName)
-                avrd::invalid(QStringLiteral("Name may be at most %1 characters.").arg(kAdminVideoTagMaxName));
-            tag["name"] = *it; // kept as typed
+        const auto name = in.find("name");
+        if (name == in.end() || !name->is_string() || fromStd(name->get<std::string>()).trimmed().isEmpty())
+            avrd::invalid(QStringLiteral("Name is required."));
+        if (fromStd(name->get<std::string>()).size() > kAdminVideoTagMaxName)
+            avrd::invalid(QStringLiteral("Name may be at most %1 characters.").arg(kAdminVideoTagMaxName));
+        tag["name"] = *name; // kept as typed
+        for (const char* flag : {"show_on_app", "add_at_top", "shuffle_sequence"}) {
+            const std::optional<int> value = avrd::optionalFlag(in, flag);
+            if (!value)
+                avrd::invalid(QStringLiteral("\"%1\" is required.").arg(QLatin1String(flag)));
+            tag[flag] = *value;
         }
-        for (const char* flag : {"show_on_app", "add_at_top", "shuffle_sequence"})
-            if (const std::optional<int> value = avrd::optionalFlag(in, flag))
-                tag[flag] = *value;
         tag["version"] = (stored.contains("version") && stored["version"].is_number_integer() ? stored["version"].get<qint64>() : 1) + 1;
         out.emplace_back(index, std::move(tag));
     }
