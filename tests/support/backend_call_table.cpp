@@ -204,4 +204,45 @@ QStringList requiredRequestKeys(const BackendCallRow& row)
     return keys;
 }
 
+namespace {
+
+// Adds to `out` one request per required key of `spec` within `node`, a part of
+// `whole` reached by `place` (a JSON pointer); `name` is the key's shown place.
+void withoutEachKey(const Json& spec, const Json& node, const Json& whole, const std::string& place, const QString& name,
+                    std::vector<RequestWithoutKey>& out)
+{
+    if (!spec.is_object() || !node.is_object())
+        return;
+    for (auto it = spec.begin(); it != spec.end(); ++it) {
+        const QString key = name + fromStd(it.key());
+        const std::string keyPlace = place + '/' + it.key();
+        bool optional = false;
+        if (it.value().is_string())
+            allowedTypes(fromStd(it.value().get<std::string>()), &optional);
+        if (!optional && node.contains(it.key())) {
+            Json without = whole;
+            without.at(Json::json_pointer(place)).erase(it.key());
+            out.push_back({key, std::move(without)});
+        }
+        const auto given = node.find(it.key());
+        if (given == node.end())
+            continue;
+        if (it.value().is_object())
+            withoutEachKey(it.value(), *given, whole, keyPlace, key + u'.', out);
+        else if (it.value().is_array() && !it.value().empty() && given->is_array() && !given->empty())
+            withoutEachKey(it.value().at(0), given->at(0), whole, keyPlace + "/0", key + QStringLiteral("[0]."), out);
+    }
+}
+
+} // namespace
+
+std::vector<RequestWithoutKey> requestsWithoutEachKey(const BackendCallRow& row, const Json& body)
+{
+    std::vector<RequestWithoutKey> out;
+    if (!row.request.is_object() || row.request.contains("body"))
+        return out;
+    withoutEachKey(row.request, body, body, std::string(), QString(), out);
+    return out;
+}
+
 } // namespace ferrolyn::test

@@ -43,4 +43,15 @@ Json sampleRequest(const QString& name, const Json& given = Json::object());
 // The keys the row's request cannot go without.
 QStringList requiredRequestKeys(const BackendCallRow& row);
 
+// One key the request cannot go without, named by its place ("cart_items[0].qty"),
+// and `body` with that key taken out.
+struct RequestWithoutKey {
+    QString key;
+    Json body;
+};
+// For each key of the row's request that cannot be left out, at any depth
+// (inside nested objects and the first element of lists of objects that
+// `body` holds), `body` without it.
+std::vector<RequestWithoutKey> requestsWithoutEachKey(const BackendCallRow& row, const Json& body);
+
 } // namespace ferrolyn::test

@@ -68,13 +68,11 @@ inline QString rowNotTaken(BackendProcess& backend, const BackendCallRow& row, c
     if (const QString shape = requestMismatch(row, body); !shape.isEmpty())
         return QStringLiteral("the table's own request: ") + shape;
 
-    // Each key the row cannot go without is needed: the backend fills nothing in.
-    for (const QString& key : requiredRequestKeys(row)) {
-        Json without = body;
-        without.erase(toStd(key));
-        const RawReply reply = callRow(backend, row, without, tokens, values);
+    // Each key the row cannot go without, at any depth, is needed: the backend fills nothing in.
+    for (const RequestWithoutKey& without : requestsWithoutEachKey(row, body)) {
+        const RawReply reply = callRow(backend, row, without.body, tokens, values);
         if (!refusedReply(reply))
-            return QStringLiteral("taken without \"%1\": %2").arg(key, QString::fromUtf8(reply.body));
+            return QStringLiteral("taken without \"%1\": %2").arg(without.key, QString::fromUtf8(reply.body));
     }
     for (auto it = row.query.begin(); it != row.query.end(); ++it) {
         const RawReply reply = callRow(backend, row, body, tokens, values, fromStd(it.key()));

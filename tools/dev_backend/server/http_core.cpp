@@ -107,6 +107,41 @@ void requireKeys(const Json& object, std::initializer_list<const char*> keys)
                             QStringLiteral("\"%1\" is required.").arg(QString::fromUtf8(key)));
 }
 
+namespace {
+
+[[noreturn]] void refuseMissing(const QString& place)
+{
+    throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"%1\" is required.").arg(place));
+}
+
+void requireKeysAt(const Json& object, const QString& place, std::initializer_list<const char*> keys)
+{
+    if (!object.is_object())
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"%1\" must be an object.").arg(place));
+    for (const char* key : keys)
+        if (!object.contains(key))
+            refuseMissing(place + u'.' + QString::fromUtf8(key));
+}
+
+} // namespace
+
+void requireMemberKeys(const Json& object, const char* member, std::initializer_list<const char*> keys)
+{
+    requireKeys(object, {member});
+    requireKeysAt(object.at(member), QString::fromUtf8(member), keys);
+}
+
+void requireKeysOfEach(const Json& object, const char* member, std::initializer_list<const char*> keys)
+{
+    requireKeys(object, {member});
+    const Json& list = object.at(member);
+    if (!list.is_array())
+        throw HttpError(400, QStringLiteral("validation_failed"),
+                        QStringLiteral("\"%1\" must be a list.").arg(QString::fromUtf8(member)));
+    for (std::size_t i = 0; i < list.size(); ++i)
+        requireKeysAt(list[i], QStringLiteral("%1[%2]").arg(QString::fromUtf8(member)).arg(i), keys);
+}
+
 std::pair<int, int> requiredPaging(const Request& request, int maxRows)
 {
     bool okPage = false;

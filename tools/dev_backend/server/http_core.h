@@ -115,6 +115,10 @@ Json parseJsonObject(const Request& request);
 QString requiredText(const Json& object, const char* key);
 // A 400 naming the first of `keys` that `object` does not carry (a null counts as carried).
 void requireKeys(const Json& object, std::initializer_list<const char*> keys);
+// A 400 unless `object`'s member `member` is an object carrying each of `keys`; the reply names "member.key".
+void requireMemberKeys(const Json& object, const char* member, std::initializer_list<const char*> keys);
+// A 400 unless `object`'s member `member` is a list of objects each carrying `keys`; the reply names "member[i].key".
+void requireKeysOfEach(const Json& object, const char* member, std::initializer_list<const char*> keys);
 // {"items": the rows of the query's "page" (from 1), "meta": {"total", "page",
 // "limit"}}, with "limit" held to maxRows; a 400 unless both are positive numbers.
 Reply pagedReply(const Json& rows, const Request& request, int maxRows = 500);
