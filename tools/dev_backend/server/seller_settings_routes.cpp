@@ -77,6 +77,9 @@ Json storedAddress(const Json& address, bool fiveDigitZip, const QString& what)
 {
     if (!address.is_object())
         throw validationFailed(QStringLiteral("%1 must be an object.").arg(what));
+    for (const char* key : {"line1", "line2", "city", "state_id", "zip"})
+        if (!address.contains(key))
+            throw validationFailed(QStringLiteral("The %1 needs \"%2\".").arg(what, QString::fromUtf8(key)));
     const QString line1 = textOf(address, "line1").trimmed();
     const QString city = textOf(address, "city").trimmed();
     const QString zip = textOf(address, "zip").trimmed();
@@ -278,11 +281,16 @@ Json pickupLocation(const Json& body)
     for (const Json& row : given) {
         if (!row.is_object())
             throw validationFailed(QStringLiteral("A loading hours row must be an object."));
+        for (const char* key : {"day", "from", "to", "is_user_available", "display_name"})
+            if (!row.contains(key))
+                throw validationFailed(QStringLiteral("A loading hours row needs \"%1\".").arg(QString::fromUtf8(key)));
+        if (!row.at("is_user_available").is_boolean())
+            throw validationFailed(QStringLiteral("is_user_available must be true or false."));
         hours.push_back(Json{{"day", toStd(textOf(row, "day"))},
                              {"display_name", toStd(textOf(row, "display_name"))},
                              {"from", toStd(textOf(row, "from"))},
                              {"to", toStd(textOf(row, "to"))},
-                             {"is_user_available", row.value("is_user_available", Json(true)) == Json(true)}});
+                             {"is_user_available", row.at("is_user_available").get<bool>()}});
     }
     Json location = Json::object();
     location["location_name"] = toStd(name);
