@@ -48,6 +48,21 @@ QStringList allowedTypes(QString spec, bool* optional)
     return types;
 }
 
+// A nested object or list may be left out when its key ends with "?" ("order_level?": {...}).
+std::string specKeyName(const std::string& key)
+{
+    return !key.empty() && key.back() == '?' ? key.substr(0, key.size() - 1) : key;
+}
+
+// Whether the spec entry (`key`: `type`) may be left out of a request.
+bool optionalSpecKey(const std::string& key, const Json& type)
+{
+    bool optional = false;
+    if (type.is_string())
+        allowedTypes(fromStd(type.get<std::string>()), &optional);
+    return optional || (!key.empty() && key.back() == '?');
+}
+
 } // namespace
 
 std::vector<BackendCallRow> backendCallTable(const QString& area)
@@ -103,15 +118,17 @@ namespace {
 void objectMismatches(const Json& spec, const Json& body, const QString& prefix, QStringList& out)
 {
     for (auto it = body.begin(); it != body.end(); ++it)
-        if (!spec.contains(it.key()))
+        if (!spec.contains(it.key()) && !spec.contains(it.key() + '?'))
             out << QStringLiteral("\"%1%2\" is not the call's").arg(prefix, fromStd(it.key()));
     for (auto it = spec.begin(); it != spec.end(); ++it) {
-        const QString key = prefix + fromStd(it.key());
-        const auto given = body.find(it.key());
+        const std::string name = specKeyName(it.key());
+        const QString key = prefix + fromStd(name);
+        const auto given = body.find(name);
         if (it.value().is_object() || it.value().is_array()) {
             const bool list = it.value().is_array();
             if (given == body.end()) {
-                out << QStringLiteral("\"%1\" is missing").arg(key);
+                if (!optionalSpecKey(it.key(), it.value()))
+                    out << QStringLiteral("\"%1\" is missing").arg(key);
             } else if (list && given->is_array()) {
                 for (std::size_t i = 0; i < given->size(); ++i) {
                     if ((*given)[i].is_object())
@@ -194,13 +211,9 @@ QStringList requiredRequestKeys(const BackendCallRow& row)
     QStringList keys;
     if (!row.request.is_object() || row.request.contains("body"))
         return keys;
-    for (auto it = row.request.begin(); it != row.request.end(); ++it) {
-        bool optional = false;
-        if (it.value().is_string())
-            allowedTypes(fromStd(it.value().get<std::string>()), &optional);
-        if (!optional)
+    for (auto it = row.request.begin(); it != row.request.end(); ++it)
+        if (!optionalSpecKey(it.key(), it.value()))
             keys << fromStd(it.key());
-    }
     return keys;
 }
 
@@ -214,17 +227,15 @@ void withoutEachKey(const Json& spec, const Json& node, const Json& whole, const
     if (!spec.is_object() || !node.is_object())
         return;
     for (auto it = spec.begin(); it != spec.end(); ++it) {
-        const QString key = name + fromStd(it.key());
-        const std::string keyPlace = place + '/' + it.key();
-        bool optional = false;
-        if (it.value().is_string())
-            allowedTypes(fromStd(it.value().get<std::string>()), &optional);
-        if (!optional && node.contains(it.key())) {
+        const std::string member = specKeyName(it.key());
+        const QString key = name + fromStd(member);
+        const std::string keyPlace = place + '/' + member;
+        if (!optionalSpecKey(it.key(), it.value()) && node.contains(member)) {
             Json without = whole;
-            without.at(Json::json_pointer(place)).erase(it.key());
+            without.at(Json::json_pointer(place)).erase(member);
             out.push_back({key, std::move(without)});
         }
-        const auto given = node.find(it.key());
+        const auto given = node.find(member);
         if (given == node.end())
             continue;
         if (it.value().is_object())

@@ -341,6 +341,9 @@ private slots:
         QTest::newRow("a text for a number in an object")
             << "claimed order: the buyer asks to cancel it" << R"({"po_number": "P", "order_level": {"is_order_canceled": "1"}})"
             << "\"order_level.is_order_canceled\" is text, not integer";
+        QTest::newRow("a key left out of an optional object")
+            << "notification settings saved" << R"({"order_claimed": {"email": true, "text": false}})"
+            << "\"order_claimed.pusher\" is missing";
     }
     void mismatchesAreNamed()
     {
@@ -350,6 +353,42 @@ private slots:
         const QString mismatch = requestMismatch(backendCallRow(name), Json::parse(body.toStdString()));
         QVERIFY2(mismatch.contains(named), qPrintable(mismatch));
         QVERIFY(requestMismatch(backendCallRow(QStringLiteral("chat typing")), Json{{"channel_id", "c"}}).isEmpty());
+    }
+
+    // The bodies the backend must refuse: one a required key, at any depth, each
+    // without that key alone; optional keys and objects are not among them.
+    void requestsLeaveOutEachRequiredKey_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("a list's first object")
+            << "claimed order: the buyer cancels lines"
+            << R"({"po_number": "P", "order_line_level": [{"po_line": 1, "qty": 0, "qty_unit": "PC", "action": "cancel_line"},
+                                                          {"po_line": 2, "qty": 0, "qty_unit": "PC", "action": "cancel_line"}]})"
+            << QStringList{"po_number", "order_line_level", "order_line_level[0].po_line", "order_line_level[0].qty",
+                           "order_line_level[0].qty_unit", "order_line_level[0].action"};
+        QTest::newRow("optional objects: only the keys inside those sent")
+            << "notification settings saved" << R"({"chat_message": {"email": true, "text": false, "pusher": true}})"
+            << QStringList{"chat_message.email", "chat_message.text", "chat_message.pusher"};
+        QTest::newRow("an optional key is not needed")
+            << "claimed order: the buyer requests changes" << R"({"po_number": "P", "po_name": "Yard", "order_level": {}})"
+            << QStringList{"po_number", "order_level"};
+    }
+    void requestsLeaveOutEachRequiredKey()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, body);
+        QFETCH(QStringList, keys);
+        const Json given = Json::parse(body.toStdString());
+        QStringList named;
+        for (const RequestWithoutKey& without : requestsWithoutEachKey(backendCallRow(name), given)) {
+            named << without.key;
+            // Only that key is gone: the body without it differs from the request by exactly that key.
+            const QString mismatch = requestMismatch(backendCallRow(name), without.body);
+            QVERIFY2(mismatch == QStringLiteral("\"%1\" is missing").arg(without.key), qPrintable(without.key + u' ' + mismatch));
+        }
+        QCOMPARE(named, keys);
     }
 };
 
