@@ -334,7 +334,7 @@ private Q_SLOTS:
         QTest::newRow("negative quantity") << "negative" << 422;
         QTest::newRow("quantity as text") << "qty-text" << 422;
         QTest::newRow("unreadable price") << "price-text" << 422;
-        QTest::newRow("no seller price") << "no-seller" << 422;
+        QTest::newRow("no seller price") << "no-seller" << 400;
         QTest::newRow("an amount the server does not reproduce") << "extended" << 422;
         QTest::newRow("a line the order lacks") << "unknown" << 422;
     }

@@ -256,7 +256,8 @@ private Q_SLOTS:
                              {"type", "BUYER"},
                              {"request_id", requestId},
                              {"purchase_order_line",
-                              Json::array({Json{{"id", id}, {"buyer_paid_amt", text(cents)}, {"expected_due_amount", text(expected)}}})}});
+                              Json::array({Json{{"id", id}, {"po_line", line["po_line"]}, {"buyer_paid_amt", text(cents)},
+                                                {"expected_due_amount", text(expected)}}})}});
         };
         const Reply partial = pay(100, total, QStringLiteral("p-1"));
         QCOMPARE(partial.status, 200);
@@ -290,7 +291,8 @@ private Q_SLOTS:
         QCOMPARE(row["purchase_order_line"].size(), order.lines.size());
         const QString first = jsonString(row["purchase_order_line"][0], "id");
         const Json closeOne{{"po_number", order.buyerPoNumber}, {"type", "BUYER"}, {"request_id", "t-1"},
-                            {"purchase_order_line", Json::array({Json{{"id", first}}})}};
+                            {"purchase_order_line",
+                             Json::array({Json{{"id", first}, {"po_line", row["purchase_order_line"][0]["po_line"]}}})}};
         QCOMPARE(call("POST", QStringLiteral("close-orders/action"), QStringLiteral("admin"), closeOne).status, 200);
         QCOMPARE(jsonString(cartLine(detailFor(QStringLiteral("buyer"), order), first), "line_status"), QStringLiteral("CLOSED"));
         Json again = closeOne;
@@ -348,7 +350,7 @@ private Q_SLOTS:
         Json ids = Json::array();
         const Json toClose = listed(search + sellerClosed.buyerPoNumber, "buyer_po_number", sellerClosed.buyerPoNumber);
         for (const Json& l : toClose["purchase_order_lines"])
-            ids.push_back(Json{{"id", l["purchase_order_line_id"]}});
+            ids.push_back(Json{{"id", l["purchase_order_line_id"]}, {"po_line", l["po_line"]}});
         QCOMPARE(call("POST", QStringLiteral("close-orders/action"), QStringLiteral("admin"),
                       Json{{"po_number", sellerClosed.buyerPoNumber}, {"type", "SELLER"}, {"purchase_order_line", ids}, {"request_id", "x-5"}})
                      .status,

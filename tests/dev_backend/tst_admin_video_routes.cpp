@@ -8,6 +8,7 @@
 
 #include "seed/admin_video_seed.h"
 #include "seed/seed_data.h"
+#include "support/admin_video_rows.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,6 +17,7 @@
 
 using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
+using ferrolyn::test::wholeVideoRow;
 
 class TstAdminVideoRoutes : public QObject {
     Q_OBJECT
@@ -192,8 +194,7 @@ private Q_SLOTS:
                 freeTag = key;
         }
         QVERIFY(!freeTag.empty());
-        Json row{{"id", "row-a1"}, {"title", "Reading a mill report"}, {"tags", Json::array({freeTag})},
-                 {"version", first["version"]}};
+        const Json row = wholeVideoRow(first, {{"title", "Reading a mill report"}, {"tags", Json::array({freeTag})}});
         const Reply r = call("PUT", QStringLiteral("admin/videos"), m_admin, dumpJson(Json::array({row})));
         QCOMPARE(r.status, 200);
         QCOMPARE(json(r)["ids"], Json::array({"row-a1"}));
@@ -202,19 +203,52 @@ private Q_SLOTS:
         QCOMPARE(rowWithId("row-a1-b")["title"], Json("Reading a mill report"));
 
         const auto refused = [&](const Json& tagsValue) {
-            Json bad{{"id", "row-a1"}, {"tags", tagsValue}};
+            const Json bad = wholeVideoRow(rowWithId("row-a1"), {{"tags", tagsValue}});
             return call("PUT", QStringLiteral("admin/videos"), m_admin, dumpJson(Json::array({bad}))).status;
         };
         QCOMPARE(refused(Json::array({freeTag, second["tags"]})), 422); // two tags for one row
         QCOMPARE(refused(Json::array({second["tags"]})), 422);          // the other row's tag
         QCOMPARE(refused(Json::array({"no-such-tag"})), 422);
+        QCOMPARE(refused(Json::array()), 422); // a row without its tag
+    }
+
+    // The dialog sends the whole row: a member left out is refused, and a
+    // member sent as null clears what the row held.
+    void anUpdatedRowComesWhole()
+    {
+        Json stored;
+        for (const Json& row : allRows())
+            if (stored.is_null() && row.value("subtitle_s3_url", Json()).is_string() && row.value("show_on_ui", 0) == 1)
+                stored = row;
+        QVERIFY(stored.is_object());
+        const Json whole = wholeVideoRow(stored, {{"title", "Whole row"}});
+        for (auto it = whole.begin(); it != whole.end(); ++it) {
+            if (it.key() == "version")
+                continue;
+            Json partial = whole;
+            partial.erase(it.key());
+            const Reply r = call("PUT", QStringLiteral("admin/videos"), m_admin, dumpJson(Json::array({partial})));
+            QVERIFY2(r.status == 400, it.key().c_str());
+        }
+        QCOMPARE(rowWithId(stored["id"].get<std::string>())["title"], stored["title"]);
+
+        Json cleared = whole;
+        cleared["subtitle_s3_url"] = nullptr;
+        cleared["description"] = nullptr;
+        cleared["thumbnail_s3_url_map"] = Json::object();
+        QCOMPARE(call("PUT", QStringLiteral("admin/videos"), m_admin, dumpJson(Json::array({cleared}))).status, 200);
+        const Json after = rowWithId(stored["id"].get<std::string>());
+        QCOMPARE(after["title"], Json("Whole row"));
+        QVERIFY2(after.value("subtitle_s3_url", Json()).is_null(), after.dump().c_str());
+        QVERIFY2(after.value("description", Json()).is_null(), after.dump().c_str());
+        QCOMPARE(after.value("thumbnail_s3_url_map", Json()), Json::object());
     }
 
     void aStaleVersionIsRefused()
     {
         const Json row = rowWithId("row-a3");
         const qint64 version = row["version"].get<qint64>();
-        const QByteArray body = dumpJson(Json::array({Json{{"id", "row-a3"}, {"title", "Once"}, {"version", version}}}));
+        const QByteArray body = dumpJson(Json::array({wholeVideoRow(row, {{"title", "Once"}, {"version", version}})}));
         QCOMPARE(call("PUT", QStringLiteral("admin/videos"), m_admin, body).status, 200);
         const Reply again = call("PUT", QStringLiteral("admin/videos"), m_admin, body);
         QCOMPARE(again.status, 409);

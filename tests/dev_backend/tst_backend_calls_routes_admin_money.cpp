@@ -10,6 +10,7 @@
 #include "features/admin/invoicing/edit_lines_sheet.h"
 #include "features/app_bootup/vozov5_service.h"
 #include "seed/seed_data.h"
+#include "support/admin_video_rows.h"
 #include "support/demo_sign_ins.h"
 
 #include <QUuid>
@@ -313,6 +314,12 @@ private Q_SLOTS:
                             Json::array({Json{{"id", toStd(jsonToText(tag.value("id", Json())))}, {"name", " Renamed "},
                                               {"query_param", tag["query_param"]}, {"show_on_app", flag("show_on_app")},
                                               {"add_at_top", flag("add_at_top")}, {"shuffle_sequence", flag("shuffle_sequence")}}}));
+
+        // A video row retitled in the edit dialog, sent back whole.
+        const Json video = firstOf(get(QStringLiteral("admin/videos?page=1&limit=10")).value("items", Json()),
+                                   [](const Json&) { return true; });
+        QVERIFY2(!video.is_null(), "no video row");
+        m_jsonValues.insert(QStringLiteral("changed_videos"), Json::array({wholeVideoRow(video, {{"title", "Retitled"}})}));
 
         // Two orders of the invoice list: one to invoice whole, one whose lines change.
         const Json orders = get(QStringLiteral("admin/orders?page=1&limit=100")).value("items", Json::array());

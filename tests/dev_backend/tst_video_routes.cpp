@@ -9,6 +9,7 @@
 #include "core/supabase/supabase_realtime.h"
 #include "seed/seed_data.h"
 
+#include "support/admin_video_rows.h"
 #include "support/demo_sign_ins.h"
 #include "support/test_metatypes.h"
 
@@ -195,7 +196,7 @@ private Q_SLOTS:
             if (r.value("video_id", "") == "vid-004" && target.is_null())
                 target = r;
         QVERIFY(target.is_object());
-        const Json edit{{"id", target["id"]}, {"title", "Checking a mill certificate"}, {"version", target["version"]}};
+        const Json edit = wholeVideoRow(target, {{"title", "Checking a mill certificate"}});
         QCOMPARE(call("PUT", QStringLiteral("admin/videos"), admin, Json::array({edit})).status, 200);
         QTRY_VERIFY_WITH_TIMEOUT(!buyer.broadcastOf(videos, "notifyVideoLibraryUpdate").is_null(), 10000);
         const Json rows = buyer.broadcastOf(videos, "notifyVideoLibraryUpdate").value("data", Json());

@@ -22,6 +22,7 @@
 #include "ui/desktop/video_library/video_library_pip_overlay.h"
 #include "ui/desktop/video_library/video_library_screen.h"
 
+#include "support/admin_video_rows.h"
 #include "support/async_test.h"
 #include "support/demo_sign_ins.h"
 #include "support/dev_backend_process.h"
@@ -233,7 +234,7 @@ private Q_SLOTS:
                 row = r;
         QVERIFY2(row.is_object(), page.dump().c_str());
         const QString retitled = QStringLiteral("From quote to purchase order, step by step");
-        const Json edit{{"id", row["id"]}, {"title", toStd(retitled)}, {"version", row["version"]}};
+        const Json edit = wholeVideoRow(row, {{"title", toStd(retitled)}});
         QCOMPARE(admin.call("PUT", QStringLiteral("admin/videos"), Json::array({edit})).first, 200);
 
         QTRY_VERIFY_WITH_TIMEOUT(orderingShows(retitled), kVideoFlowWaitMs);
@@ -251,7 +252,7 @@ private Q_SLOTS:
 
         // The title put back arrives the same way; the later steps read it.
         const QString original = fromStd(row.value("title", std::string()));
-        const Json back{{"id", row["id"]}, {"title", row["title"]}, {"version", row["version"].get<qint64>() + 1}};
+        const Json back = wholeVideoRow(row, {{"version", row["version"].get<qint64>() + 1}});
         QCOMPARE(admin.call("PUT", QStringLiteral("admin/videos"), Json::array({back})).first, 200);
         QTRY_COMPARE_WITH_TIMEOUT(container().read(videoLibrarySessionProvider).state().selectedVideo.value_or(VideoItem{}).title, original,
                                   kVideoFlowWaitMs);

@@ -423,6 +423,20 @@ QHash<QString, Drive> drives()
                                                             QStringLiteral("https://cdn.example/plate.vtt"));
         co_await quietly(AdminVideoService(c).saveVideo(body));
     });
+    d.insert(QStringLiteral("admin video rows changed"), [](ApiClient c) -> QCoro::Task<void> {
+        LibraryVideoChange change;
+        change.id = QStringLiteral("row-3");
+        change.videoId = QStringLiteral("vid-3");
+        change.version = 2;
+        change.title = QStringLiteral(" Plate cutting ");
+        change.description = QStringLiteral("  ");
+        change.sections = {QStringLiteral("how-to")};
+        change.sequence = 2.5;
+        change.showOnUi = false;
+        const Json row = VideoUploadController::updateRow(change, QStringLiteral("https://cdn.example/plate.mp4"),
+                                                          Json{{"thumbnail_app", "https://cdn.example/plate.png"}}, std::nullopt);
+        co_await quietly(AdminVideoService(c).updateVideos(Json::array({row})));
+    });
     d.insert(QStringLiteral("sales tax removed"), [](ApiClient c) -> QCoro::Task<void> {
         co_await quietly(SalesTaxService(c).removeSalesTax(kPathValues.value(QStringLiteral("tax_po"))));
     });

@@ -269,11 +269,16 @@ CheckedPanel checkPanel(const Json& order, const Json& panel, const char* side)
     CheckedPanel out;
     if (!panel.is_object() || !panel.value("items", Json()).is_array())
         throw refusal(QStringLiteral("The %1 invoice has no lines.").arg(QLatin1String(side)));
+    // Every key of the panel as the client writes it; nothing stands in for one left out.
+    requireMemberKeys(panel, "invoice_details", {"invoice_number", "invoice_date", "payment_due_date"});
+    requireKeysOfEach(panel, "items",
+                      {"product_id", "domestic_material_only", "product_tag", "po_line", "qty", "qty_unit",
+                       "buyer_price_per_unit", "buyer_calculation_price_per_unit", "price_unit", "line_total_weight",
+                       "buyer_line_total"});
+    requireMemberKeys(panel, "details", {"credit", "freight_fee", "restock_fee"});
     // The panel as the client sends it: texts as texts, numbers as numbers.
-    if (!panel.value("invoice_details", Json()).is_object() || !panel.value("details", Json()).is_object() ||
-        !panel.value("send_email", Json()).is_boolean())
-        throw refusal(QStringLiteral("The %1 invoice needs \"invoice_details\", \"details\" and \"send_email\".")
-                          .arg(QLatin1String(side)));
+    if (!panel.value("send_email", Json()).is_boolean())
+        throw refusal(QStringLiteral("The %1 invoice needs \"send_email\" as true or false.").arg(QLatin1String(side)));
     for (const Json& value : panel["details"])
         if (!value.is_null() && !value.is_string())
             throw refusal(QStringLiteral("The %1 invoice's adjustments must be texts or null.").arg(QLatin1String(side)));
@@ -554,9 +559,15 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                adminRoute(backend, AdminAccess::Admin, [data](Request& request, const Caller& caller) {
                    Json& order = data->order(caller.tenant, request.params.value(0));
                    d::requireEditable(order);
-                   const Json items = parseJsonObject(request).value("cart_items", Json());
+                   const Json body = parseJsonObject(request);
+                   const Json items = body.value("cart_items", Json());
                    if (!items.is_array() || items.empty())
                        throw d::refusal(QStringLiteral("Send the lines to change."));
+                   requireKeysOfEach(body, "cart_items",
+                                     {"purchase_order_line_id", "line_id", "product_id", "qty_unit", "price_unit", "qty",
+                                      "buyer_price", "seller_price", "total_weight", "buyer_extended", "seller_extended",
+                                      "seller_calculation_price_per_unit", "buyer_calculation_price_per_unit",
+                                      "domestic_material_only", "description", "shape"});
                    Json lines = order["lines"];
                    for (const Json& item : items) {
                        const QString id = item.value("purchase_order_line_id", Json()).is_string()
@@ -623,9 +634,12 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                adminRoute(backend, AdminAccess::Admin, [data, b](Request& request, const Caller& caller) {
                    Json& order = data->order(caller.tenant, request.params.value(0));
                    d::requireEditable(order);
-                   const Json items = parseJsonObject(request).value("cart_items", Json());
+                   const Json body = parseJsonObject(request);
+                   const Json items = body.value("cart_items", Json());
                    if (!items.is_array() || items.empty())
                        throw d::refusal(QStringLiteral("Send the lines to add."));
+                   requireKeysOfEach(body, "cart_items",
+                                     {"line_id", "product_id", "qty_unit", "price_unit", "qty", "domestic_material_only"});
                    int next = 1;
                    for (const Json& l : order["lines"])
                        next = std::max(next, l.value("po_line", 0) + 1);
@@ -760,8 +774,7 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                    const Json counter = body.value("sales_tax_counter", Json());
                    if (!counter.is_number_integer())
                        throw d::refusal(QStringLiteral("\"sales_tax_counter\" must be an integer."));
-                   if (!body.value("shipping_details", Json()).is_object())
-                       throw d::refusal(QStringLiteral("\"shipping_details\" must be an object."));
+                   requireMemberKeys(body, "shipping_details", {"line1", "line2", "city", "state_id", "zip"});
                    const Json cart = body.value("cart_items", Json());
                    if (!cart.is_array())
                        throw d::refusal(QStringLiteral("\"cart_items\" must be a list."));

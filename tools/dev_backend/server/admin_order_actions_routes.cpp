@@ -182,10 +182,10 @@ std::vector<Json*> chosenOpenLines(Json& order, const char* linesKey, const char
 // typed against is checked only when the request names it.
 qint64 achPaymentCents(const Json& chosen, const QString& poLine, qint64 due)
 {
-    const auto paid = strictCents(chosen.is_object() ? jsonString(chosen, "buyer_paid_amt") : QString());
+    const auto paid = strictCents(jsonString(chosen, "buyer_paid_amt"));
     if (!paid || *paid <= 0)
         throw invalidRequest(QStringLiteral("The amount for line %1 must be a number above 0 with at most two decimals.").arg(poLine));
-    if (chosen.is_object() && chosen.contains("expected_due_amount")) {
+    if (chosen.contains("expected_due_amount")) {
         const auto expected = strictCents(jsonString(chosen, "expected_due_amount"));
         if (!expected || *expected != due)
             throw staleOrder(QStringLiteral("The amount due on line %1 is now %2. Reload the list.").arg(poLine, centsText(due)));
@@ -701,6 +701,8 @@ void addAdminOrderActionsRoutes(Router& router, Backend& backend)
                adminRoute(backend, AdminAccess::Admin, idempotent(docs, [b](Json& doc, const Json& body, Request&, const Caller& caller) -> Json {
                    const QString po = requiredText(body, "po_number");
                    const QString type = requiredText(body, "type");
+                   // Each chosen line by its id and line number; the cash-in-advance closing adds the amount paid.
+                   requireKeysOfEach(body, "purchase_order_line", {"id", "po_line"});
                    const Json chosen = body.value("purchase_order_line", Json());
                    Json reply;
                    if (std::optional<OrderRow> placed = storeOrderByPo(*b, caller.tenant, po)) {

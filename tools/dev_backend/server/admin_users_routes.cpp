@@ -368,6 +368,8 @@ void addAdminUsersRoutes(Router& router, Backend& backend)
                    const auto emails = body.find("emails");
                    if (emails == body.end() || !emails->is_array() || emails->empty())
                        throw HttpError(400, QStringLiteral("invalid_body"), QStringLiteral("Add at least one e-mail address."));
+                   // Each entry names its cohort, null for none.
+                   requireKeysOfEach(body, "emails", {"email_id", "cohort"});
                    Directory& d = dirs->of(caller.tenant);
                    qint64 nextId = 1;
                    for (const Json& row : d.preApproved)

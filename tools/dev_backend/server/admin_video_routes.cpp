@@ -106,7 +106,7 @@ Reply createVideo(Backend& backend, Request& request, const Caller& caller)
 {
     const Json body = parseJsonObject(request);
     VideoLibraryData library = videoLibraryData(backend);
-    const AdminVideoFields fields = checkedVideoFields(body, library.tags, true);
+    const AdminVideoFields fields = checkedVideoFields(body, library.tags);
     const auto tagsIt = body.find("tags");
     const QStringList sections = checkedRowSections(tagsIt == body.end() ? Json() : *tagsIt, library.tags);
     if (sections.isEmpty())
@@ -153,30 +153,36 @@ Reply updateVideos(Backend& backend, Request& request, const Caller& caller)
     for (const Json& in : body) {
         if (!in.is_object())
             refuse(400, QStringLiteral("Every row must be an object."));
-        const QString id = in.contains("id") ? jsonToText(in["id"]) : QString();
+        // A row comes whole: nothing of the stored row stands in for a member left out.
+        requireKeys(in, {"id", "video_id", "title", "caption", "description", "video_library_url", "thumbnail_s3_url_map",
+                         "subtitle_s3_url", "share_video_url", "internal_tags", "tags", "sequence", "show_on_ui",
+                         "is_large_file"});
+        const QString id = jsonToText(in["id"]);
         const auto found = std::find_if(library.videos.begin(), library.videos.end(),
                                         [&id](const Json& row) { return jsonToText(row.value("id", Json(""))) == id; });
         if (id.isEmpty() || found == library.videos.end())
             refuse(404, QStringLiteral("Video row %1 was not found.").arg(id));
         checkVersion(in, *found, QStringLiteral("This video was changed by someone else. Reload the list and try again."));
-        const AdminVideoFields fields = checkedVideoFields(in, library.tags, false);
-        const QStringList sections = checkedRowSections(in.value("tags", Json()), library.tags);
-        if (sections.size() > 1)
-            refuse(422, QStringLiteral("A row holds one tag. Add the video to another tag as a new video row."));
+        const AdminVideoFields fields = checkedVideoFields(in, library.tags);
+        const QStringList sections = checkedRowSections(in["tags"], library.tags);
+        if (sections.size() != 1)
+            refuse(422, sections.isEmpty() ? QStringLiteral("Pick the row's tag.")
+                                           : QStringLiteral("A row holds one tag. Add the video to another tag as a new video row."));
+        if (!in["sequence"].is_number())
+            refuse(422, QStringLiteral("\"sequence\" must be a number."));
+        const Json shown = in["show_on_ui"];
+        if (!shown.is_boolean() && !shown.is_number())
+            refuse(422, QStringLiteral("\"show_on_ui\" must be true or false."));
         Json row = *found;
         for (auto& [key, value] : fields.row.items())
             row[key] = value;
-        if (!sections.isEmpty()) {
-            const QString videoId = textOf(row, "video_id");
-            for (const Json& other : library.videos)
-                if (&other != &*found && textOf(other, "video_id") == videoId && textOf(other, "tags") == sections.front())
-                    refuse(422, QStringLiteral("The video is already in this tag."));
-            row["tags"] = toStd(sections.front());
-        }
-        if (in.contains("sequence") && in["sequence"].is_number())
-            row["sequence"] = in["sequence"];
-        if (in.contains("show_on_ui") && (in["show_on_ui"].is_boolean() || in["show_on_ui"].is_number()))
-            row["show_on_ui"] = in["show_on_ui"].is_boolean() ? int(in["show_on_ui"].get<bool>()) : int(in["show_on_ui"].get<double>() != 0);
+        const QString videoId = textOf(row, "video_id");
+        for (const Json& other : library.videos)
+            if (&other != &*found && textOf(other, "video_id") == videoId && textOf(other, "tags") == sections.front())
+                refuse(422, QStringLiteral("The video is already in this tag."));
+        row["tags"] = toStd(sections.front());
+        row["sequence"] = in["sequence"];
+        row["show_on_ui"] = shown.is_boolean() ? int(shown.get<bool>()) : int(shown.get<double>() != 0);
         row["version"] = row.value("version", 1) + 1;
         changes.push_back(Change{std::size_t(found - library.videos.begin()), std::move(row)});
     }

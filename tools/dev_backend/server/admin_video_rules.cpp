@@ -90,15 +90,14 @@ bool isWebAddress(const QString& text)
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-AdminVideoFields checkedVideoFields(const Json& body, const Json& tags, bool creating)
+AdminVideoFields checkedVideoFields(const Json& body, const Json& tags)
 {
     AdminVideoFields out;
     Json& row = out.row;
     const std::optional<QString> title = avrd::optionalText(body, "title", kAdminVideoMaxTitle);
-    if ((creating || body.contains("title")) && (!title || title->isEmpty()))
+    if (!title || title->isEmpty())
         avrd::invalid(QStringLiteral("Title is required."));
-    if (title)
-        row["title"] = toStd(*title);
+    row["title"] = toStd(*title);
     for (const char* key : {"caption", "description"}) {
         const std::optional<QString> text = avrd::optionalText(body, key, kAdminVideoMaxText);
         if (text && !text->isEmpty())
@@ -106,31 +105,30 @@ AdminVideoFields checkedVideoFields(const Json& body, const Json& tags, bool cre
         else if (body.contains(key))
             row[key] = nullptr;
     }
-    avrd::putAddress(row, body, "video_library_url", creating);
+    avrd::putAddress(row, body, "video_library_url", true);
     avrd::putAddress(row, body, "subtitle_s3_url", false);
     avrd::putAddress(row, body, "share_video_url", false);
-    // A new video names its thumbnails (an empty map for none) and its large-file flag.
-    if (creating && (!body.contains("thumbnail_s3_url_map") || body["thumbnail_s3_url_map"].is_null()))
+    // A video names its thumbnails (an empty map for none) and its large-file flag.
+    const auto map = body.find("thumbnail_s3_url_map");
+    if (map == body.end() || map->is_null())
         avrd::invalid(QStringLiteral("\"thumbnail_s3_url_map\" is required."));
-    if (creating && !avrd::optionalFlag(body, "is_large_file"))
+    if (!map->is_object())
+        avrd::invalid(QStringLiteral("\"thumbnail_s3_url_map\" must be an object."));
+    const std::optional<int> large = avrd::optionalFlag(body, "is_large_file");
+    if (!large)
         avrd::invalid(QStringLiteral("\"is_large_file\" is required."));
-    if (const auto map = body.find("thumbnail_s3_url_map"); map != body.end() && !map->is_null()) {
-        if (!map->is_object())
-            avrd::invalid(QStringLiteral("\"thumbnail_s3_url_map\" must be an object."));
-        Json slotKeys = Json::object();
-        for (const auto& [slotName, value] : map->items()) {
-            if (!avrd::thumbnailSlots().contains(fromStd(slotName)))
-                avrd::invalid(QStringLiteral("Unknown thumbnail slot \"%1\".").arg(fromStd(slotName)));
-            if (value.is_null())
-                continue;
-            if (!value.is_string() || !isWebAddress(fromStd(value.get<std::string>())))
-                avrd::invalid(QStringLiteral("Thumbnail \"%1\" must be an http or https address.").arg(fromStd(slotName)));
-            slotKeys[slotName] = value;
-        }
-        row["thumbnail_s3_url_map"] = slotKeys;
+    Json slotKeys = Json::object();
+    for (const auto& [slotName, value] : map->items()) {
+        if (!avrd::thumbnailSlots().contains(fromStd(slotName)))
+            avrd::invalid(QStringLiteral("Unknown thumbnail slot \"%1\".").arg(fromStd(slotName)));
+        if (value.is_null())
+            continue;
+        if (!value.is_string() || !isWebAddress(fromStd(value.get<std::string>())))
+            avrd::invalid(QStringLiteral("Thumbnail \"%1\" must be an http or https address.").arg(fromStd(slotName)));
+        slotKeys[slotName] = value;
     }
-    if (const std::optional<int> large = avrd::optionalFlag(body, "is_large_file"))
-        row["is_large_file"] = *large;
+    row["thumbnail_s3_url_map"] = slotKeys;
+    row["is_large_file"] = *large;
     if (const std::optional<QString> internal = avrd::optionalText(body, "internal_tags", kAdminVideoMaxText)) {
         for (const QString& key : internal->split(QLatin1Char(','), Qt::SkipEmptyParts))
             if (!avrd::tagWithKey(tags, key.trimmed()))

@@ -23,13 +23,14 @@ inline constexpr const char* kAdminVideoSharedKeys[] = {"title", "description", 
                                                        "thumbnail_s3_url_map", "subtitle_s3_url", "share_video_url",
                                                        "internal_tags", "is_large_file"};
 
-// The video members of a create or update body, checked and normalised (flags
-// as 0/1, empty texts as null). Creating needs a title and a video address.
-// Throws HttpError 422 with the reason.
+// The video members of a create body or of an updated row, checked and
+// normalised (flags as 0/1, empty texts as null). Either needs a title, a
+// video address, a thumbnail map and the large-file flag. Throws HttpError 422
+// with the reason.
 struct AdminVideoFields {
     Json row = Json::object();
 };
-AdminVideoFields checkedVideoFields(const Json& body, const Json& tags, bool creating);
+AdminVideoFields checkedVideoFields(const Json& body, const Json& tags);
 
 // The section keys a row names ("tags": a text, a list of texts or null),
 // each the key of an existing section; 422 otherwise.

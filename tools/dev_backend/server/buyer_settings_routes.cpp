@@ -197,9 +197,8 @@ Json locationOf(const Json& body, const Caller& caller)
     requireKeys(body, {"address_nickname", "delivery_address", "delivery_appt_required", "delivery_contact_first_name",
                        "delivery_contact_last_name", "delivery_phone", "delivery_email_id", "shipping_docs_to", "is_default",
                        "user_delivery_receiving_availability_details"});
-    const Json address = body.value("delivery_address", Json());
-    if (!address.is_object())
-        throw validationFailed(QStringLiteral("delivery_address must be an object."));
+    requireMemberKeys(body, "delivery_address", {"line1", "line2", "city", "state_id", "zip"});
+    const Json& address = body.at("delivery_address");
     static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{5}$"));
     const Json stateId = address.value("state_id", Json());
     const QString zip = jsonToText(address.value("zip", Json())).trimmed();

@@ -68,9 +68,8 @@ Reply saveCompany(Backend& backend, Request& request)
     const QString type = jsonToText(body.value("company_type", Json(""))).trimmed();
     if (!companyTypes().contains(type))
         throw validationFailed(QStringLiteral("Company type is required"));
-    const Json address = body.value("company_address", Json());
-    if (!address.is_object())
-        throw validationFailed(QStringLiteral("company_address must be an object."));
+    requireMemberKeys(body, "company_address", {"line1", "line2", "city", "state_id", "zip"});
+    const Json& address = body.at("company_address");
     static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{5}$"));
     const Json stateId = address.value("state_id", Json());
     const QString zip = jsonToText(address.value("zip", Json())).trimmed();
