@@ -250,6 +250,8 @@ void withoutEachKey(const Json& spec, const Json& node, const Json& whole, const
 std::vector<RequestWithoutKey> requestsWithoutEachKey(const BackendCallRow& row, const Json& body)
 {
     std::vector<RequestWithoutKey> out;
+    if (row.request.is_array() && !row.request.empty() && body.is_array() && !body.empty())
+        withoutEachKey(row.request.at(0), body.at(0), body, "/0", QStringLiteral("[0]."), out);
     if (!row.request.is_object() || row.request.contains("body"))
         return out;
     withoutEachKey(row.request, body, body, std::string(), QString(), out);

@@ -51,7 +51,7 @@ struct RequestWithoutKey {
 };
 // For each key of the row's request that cannot be left out, at any depth
 // (inside nested objects and the first element of lists of objects that
-// `body` holds), `body` without it.
+// `body` holds or is), `body` without it.
 std::vector<RequestWithoutKey> requestsWithoutEachKey(const BackendCallRow& row, const Json& body);
 
 } // namespace ferrolyn::test

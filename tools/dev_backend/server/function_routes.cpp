@@ -393,9 +393,11 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
         const Json body = parseJsonBody(request);
         if (!body.is_array() || body.empty())
             throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("The body is a list of selections."));
-        for (const Json& selection : body)
+        for (const Json& selection : body) {
             requireKeys(selection, {"session_id", "line_session_id", "product_id", "description", "price_shared",
-                                    "price_share_unit", "search_price_unit", "zip_code", "order_size", "price"});
+                                    "price_share_unit", "search_price_unit", "zip_code", "order_size"});
+            requireMemberKeys(selection, "price", {"price_ft", "price_lb", "price_cwt", "price_pc"});
+        }
         b->store().record(QStringLiteral("buyer/search-price-data"), caller.userId, body);
         return Reply::json(ok());
     });
