@@ -122,7 +122,7 @@ class TstDisputeAccepts : public QObject {
             if (kind == QLatin1String("order cancel"))
                 part["is_order_canceled"] = 1;
             else
-                part = Json{{"volume_bracket_dispute", toStd(action)}, {"counter_id", counterId}};
+                part = Json{{"volume_bracket_dispute", toStd(action)}}; // answers the open proposal, names no counter
             if (!value.isEmpty())
                 part["restocking_fee"] = value.toDouble();
             body["order_level"] = part;

@@ -336,9 +336,9 @@ public:
                 requireKeys(item, {"product_id", "qty", "qty_unit", "price_unit", "domestic_material_only", "product_tag",
                                    "delivery_date", "is_bundle_fee_applied"});
                 addLine(item);
-            }
-            else
+            } else {
                 lineAnswer(item, action, cancelRequests);
+            }
         }
         if (!cancelRequests.empty())
             openBracketGate(cancelRequests);
@@ -531,7 +531,11 @@ private:
         if (m_order.dispute.value("volume_bracket_dispute", Json(false)) != Json(true))
             throw refused(QStringLiteral("There is no price bracket change to answer."));
         Json& t = trail("cancel_line");
-        feeAnswer(t, action, level, [&](double fee) {
+        // A bracket answer names no counter: it answers the open proposal.
+        Json answer = level;
+        if (!answer.contains("counter_id") && !t.empty())
+            answer["counter_id"] = t.back().value("counter_id", Json(""));
+        feeAnswer(t, action, answer, [&](double fee) {
             const double before = numberOf(m_order.header.value("order_restocking_fee", Json(0)));
             m_order.header["order_restocking_fee"] = before + fee;
             // The pending cancellations go through at the agreed fee.
