@@ -122,7 +122,7 @@ class TstDisputeAccepts : public QObject {
             if (kind == QLatin1String("order cancel"))
                 part["is_order_canceled"] = 1;
             else
-                part = Json{{"volume_bracket_dispute", toStd(action)}, {"counter_id", counterId}};
+                part = Json{{"volume_bracket_dispute", toStd(action)}}; // answers the open proposal, names no counter
             if (!value.isEmpty())
                 part["restocking_fee"] = value.toDouble();
             body["order_level"] = part;
@@ -135,24 +135,51 @@ class TstDisputeAccepts : public QObject {
                 part["product_id"] = first["product_id"];
                 part["qty_unit"] = first["qty_unit"];
                 part["price_unit"] = first["price_unit"];
+                part["domestic_material_only"] = false;
+                part["product_tag"] = "";
+                part["delivery_date"] = nullptr;
+                part["is_bundle_fee_applied"] = false;
             } else if (action.isEmpty() && kind == QLatin1String("line cancel")) {
                 part["action"] = "cancel_line";
+                part["qty"] = 0;
             }
             if (kind == QLatin1String("line cancel") && action == QLatin1String("counter")) {
                 part["qty"] = 0;
                 part["restocking_fee"] = value.toDouble();
+            } else if (kind == QLatin1String("line cancel") && action == QLatin1String("accept") && !seller) {
+                part["qty"] = 0; // the buyer takes the seller's fee
             } else if (!value.isEmpty()) {
                 const QStringList qtyAndDate = value.split(QLatin1Char(' '));
                 part["qty"] = qtyAndDate[0].toDouble();
                 if (qtyAndDate.size() > 1)
                     part["delivery_date"] = toStd(qtyAndDate[1]);
             }
+            // A quantity goes with its unit.
+            if (part.contains("qty"))
+                part["qty_unit"] = order["cart_items"][0]["qty_unit"];
             body["order_line_level"] = Json::array({part});
             // Requested changes carry their order-level part, empty here.
             if (action.isEmpty() && kind != QLatin1String("line cancel"))
                 body["order_level"] = Json::object();
         }
         return body;
+    }
+
+    // One move ("side action value", as the cases name them) on the order's trail
+    // of `kind`, its body without `leftOut` (a key of the line or of the order level).
+    std::pair<int, QString> playMove(qint64 id, const QString& kind, const QString& move, const char* leftOut = nullptr)
+    {
+        const QStringList parts = move.split(QLatin1Char(' '));
+        const bool seller = parts[0] == QLatin1String("seller");
+        const QString action = parts[1] == QLatin1String("request") ? QString() : parts[1];
+        const QString value = parts.mid(2).join(QLatin1Char(' '));
+        const Json trail = trailOf(detail(seller, id), kind);
+        const Json counterId = trail.empty() ? Json() : trail.back().value("counter_id", Json());
+        Json body = moveBody(detail(seller, id), seller, kind, action, value, counterId);
+        if (leftOut)
+            (body.contains("order_line_level") ? body["order_line_level"][0] : body["order_level"]).erase(leftOut);
+        const Reply reply = call("POST", QStringLiteral("orders/dispute"), seller ? m_seller : m_buyer, body);
+        return {reply.status, QString::fromUtf8(reply.body)};
     }
 
 private Q_SLOTS:
@@ -165,7 +192,7 @@ private Q_SLOTS:
         // The seeded orders' products are among the first 1300 catalogue rows.
         settings.catalogueRows = 1300;
         // Every third load order is claimed by the demo seller: a fresh order per case.
-        settings.seedOrders = 120;
+        settings.seedOrders = 180;
         m_backend = std::make_unique<Backend>(settings);
         m_buyer = demoAccessToken(*m_backend, demoAccountOfKind(QStringLiteral("buyer")).email);
         m_seller = demoAccessToken(*m_backend, demoAccountOfKind(QStringLiteral("seller")).email);
@@ -251,18 +278,12 @@ private Q_SLOTS:
 
         QString lastSide;
         for (const QString& move : moves) {
-            const QStringList parts = move.split(QLatin1Char(' '));
-            const bool seller = parts[0] == QLatin1String("seller");
-            const QString action = parts[1] == QLatin1String("request") ? QString() : parts[1];
-            const QString value = parts.mid(2).join(QLatin1Char(' '));
-            if (kind == QLatin1String("bracket") && action.isEmpty())
+            if (kind == QLatin1String("bracket") && move.endsWith(QLatin1String(" request")))
                 continue; // the gate opened with the line's cancellation above
-            const Json trail = trailOf(detail(seller, id), kind);
-            const Json counterId = trail.empty() ? Json() : trail.back().value("counter_id", Json());
-            const auto reply = post(seller, moveBody(detail(seller, id), seller, kind, action, value, counterId));
+            const auto reply = playMove(id, kind, move);
             QVERIFY2(reply.first == 200, qPrintable(move + QStringLiteral(": ") + QString::number(reply.first) +
                                                     QLatin1Char(' ') + reply.second));
-            lastSide = parts[0];
+            lastSide = move.section(QLatin1Char(' '), 0, 0);
         }
 
         const Json after = detail(false, id);
@@ -308,6 +329,59 @@ private Q_SLOTS:
             // The other lines stay as they were.
             for (std::size_t i = 1; i < items.size(); ++i)
                 QVERIFY(textIn(items[i], "line_cancel_date").isEmpty());
+        }
+    }
+
+    // What an answer must name depends on who answers what: the buyer's line
+    // counter names its quantity and unit, the buyer's answer to a cancellation
+    // fee the line's zero quantity, a counter of that fee its own fee; the
+    // seller's staged answers carry only what the seller gave. The order-level
+    // answer keys need the trail they answer. A refused answer changes nothing.
+    void anAnswerNamesWhatItsActionNeeds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("moves");
+        QTest::addColumn<QString>("leftOut"); // of the last move
+        QTest::addColumn<int>("status");
+
+        const QStringList lineCounter{"buyer request 7", "seller counter 9"};
+        const QStringList sellersFee{"buyer request", "seller counter 12.5"};
+        QTest::newRow("the buyer's line counter without its unit")
+            << "line qty" << (lineCounter + QStringList{"buyer counter 8"}) << "qty_unit" << 400;
+        QTest::newRow("the buyer's line counter without its quantity")
+            << "line qty" << (lineCounter + QStringList{"buyer counter 8"}) << "qty" << 400;
+        QTest::newRow("the seller's line counter without its unit")
+            << "line qty" << QStringList{"buyer request 7", "seller counter 9"} << "qty_unit" << 200;
+        QTest::newRow("the buyer takes the seller's fee without the line's quantity")
+            << "line cancel" << (sellersFee + QStringList{"buyer accept"}) << "qty" << 400;
+        QTest::newRow("the buyer counters the seller's fee without a fee")
+            << "line cancel" << (sellersFee + QStringList{"buyer counter 10"}) << "restocking_fee" << 400;
+        QTest::newRow("the seller counters the buyer's fee without a fee of its own")
+            << "line cancel" << (sellersFee + QStringList{"buyer counter 10", "seller counter"}) << "restocking_fee" << 200;
+        QTest::newRow("the buyer's line cancellation without its unit")
+            << "line cancel" << QStringList{"buyer request"} << "qty_unit" << 400;
+        QTest::newRow("an answer to the order's cancellation fee without naming the cancellation")
+            << "order cancel" << QStringList{"buyer request", "seller counter 40", "buyer accept"} << "is_order_canceled" << 400;
+    }
+
+    void anAnswerNamesWhatItsActionNeeds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, moves);
+        QFETCH(QString, leftOut);
+        QFETCH(int, status);
+        const qint64 id = freshOrder(4)["id"].get<qint64>();
+        const QString last = moves.takeLast();
+        for (const QString& move : moves)
+            QCOMPARE(playMove(id, kind, move).first, 200);
+        const Json before = detail(false, id);
+        const auto reply = playMove(id, kind, last, leftOut.toUtf8().constData());
+        QVERIFY2(reply.first == status, qPrintable(QString::number(reply.first) + QLatin1Char(' ') + reply.second));
+        const Json after = detail(false, id);
+        QCOMPARE(trailOf(after, kind).size(), trailOf(before, kind).size() + (status == 200 ? 1 : 0));
+        if (status != 200) {
+            QCOMPARE(after["cart_items"], before["cart_items"]);
+            QCOMPARE(after["order_level_dispute"], before["order_level_dispute"]);
         }
     }
 };

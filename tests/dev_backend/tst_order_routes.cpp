@@ -365,8 +365,9 @@ private slots:
         QCOMPARE(textOf(counters.back(), "counter_status"), QStringLiteral("PENDING"));
         const Json body{{"po_number", toStd(textOf(row, "buyer_po_number"))},
                         {"order_line_level", Json::array({Json{{"po_line", 2},
-                                                               {"action", "counter"},
                                                                {"qty", 7},
+                                                               {"qty_unit", counters.back()["qty_unit"]},
+                                                               {"action", "counter"},
                                                                {"counter_id", counters.back()["counter_id"]}}})}};
         QCOMPARE(call("POST", QStringLiteral("orders/dispute"), m_buyer, body).status, 200);
         const Json after = detail(m_seller, true, id)["cart_items"][1]["line_dispute_counter"];

@@ -300,10 +300,20 @@ public:
     {
         if (!level.is_object())
             throw badRequest(QStringLiteral("order_level must be an object."));
+        // The answer keys of the order level belong to the cancellation or the price-bracket trail.
+        if (!level.contains("is_order_canceled") && !level.contains("volume_bracket_dispute"))
+            for (const char* key : {"action", "counter_id", "restocking_fee"})
+                if (level.contains(key))
+                    throw badRequest(QStringLiteral("order_level.%1 needs is_order_canceled or volume_bracket_dispute.")
+                                         .arg(QLatin1String(key)));
         if (level.contains("deliver_by"))
             deliverBy(level["deliver_by"]);
-        if (level.contains("deliver_to"))
+        if (level.contains("deliver_to")) {
+            // The buyer's new address comes whole, line2 null when there is none.
+            if (textOf(level["deliver_to"], "action").isEmpty())
+                requireMemberKeys(level, "deliver_to", {"line1", "line2", "city", "state_id", "zip"});
             deliverTo(level["deliver_to"]);
+        }
         if (level.contains("volume_bracket_dispute"))
             bracket(jsonToText(level["volume_bracket_dispute"]), level);
         if (level.contains("is_order_canceled"))
@@ -319,12 +329,16 @@ public:
             if (!item.is_object() || !item.value("po_line", Json()).is_number_integer())
                 throw badRequest(QStringLiteral("Each line needs an integer po_line."));
             const QString action = textOf(item, "action");
-            if (action.isEmpty())
+            if (action.isEmpty()) {
+                requireKeys(item, {"qty", "qty_unit"});
                 quantityChange(item);
-            else if (action == QLatin1String("add_line"))
+            } else if (action == QLatin1String("add_line")) {
+                requireKeys(item, {"product_id", "qty", "qty_unit", "price_unit", "domestic_material_only", "product_tag",
+                                   "delivery_date", "is_bundle_fee_applied"});
                 addLine(item);
-            else
+            } else {
                 lineAnswer(item, action, cancelRequests);
+            }
         }
         if (!cancelRequests.empty())
             openBracketGate(cancelRequests);
@@ -517,7 +531,11 @@ private:
         if (m_order.dispute.value("volume_bracket_dispute", Json(false)) != Json(true))
             throw refused(QStringLiteral("There is no price bracket change to answer."));
         Json& t = trail("cancel_line");
-        feeAnswer(t, action, level, [&](double fee) {
+        // A bracket answer names no counter: it answers the open proposal.
+        Json answer = level;
+        if (!answer.contains("counter_id") && !t.empty())
+            answer["counter_id"] = t.back().value("counter_id", Json(""));
+        feeAnswer(t, action, answer, [&](double fee) {
             const double before = numberOf(m_order.header.value("order_restocking_fee", Json(0)));
             m_order.header["order_restocking_fee"] = before + fee;
             // The pending cancellations go through at the agreed fee.
@@ -636,6 +654,7 @@ private:
 
         if (action == QLatin1String("cancel_line") && (counters.empty() || !isOpen(counters.back()))) {
             // The buyer asks to cancel an undisputed line of a claimed order.
+            requireKeys(item, {"qty", "qty_unit"});
             Json proposal = lineValues(line);
             proposal["qty"] = 0;
             priceCounter(m_order, proposal, m_weights);
@@ -647,6 +666,8 @@ private:
         requireAnswerable(counters, textOf(item, "counter_id"), action);
         const Json latest = counters.back();
         const bool cancelEvent = textOf(latest, "event") == QLatin1String("cancel_line");
+        if (m_side == OrderSide::Buyer)
+            requireBuyerAnswerKeys(item, action, numberOf(latest.value("restocking_fee", Json(0))) > 0);
         if (action == QLatin1String("accept")) {
             Json c = counter("RESOLVED");
             for (auto it = latest.begin(); it != latest.end(); ++it) {
@@ -733,6 +754,18 @@ private:
         } else {
             throw badRequest(QStringLiteral("Unknown line action %1.").arg(action));
         }
+    }
+
+    // The buyer's counter names its quantity and unit. An answer to the seller's
+    // fee for cancelling the line carries the line's zero quantity and unit, and
+    // a counter of that fee its own fee.
+    static void requireBuyerAnswerKeys(const Json& item, const QString& action, bool feeProposal)
+    {
+        const bool counters = action == QLatin1String("counter");
+        if (counters || (feeProposal && (action == QLatin1String("accept") || action == QLatin1String("revert_to_original"))))
+            requireKeys(item, {"qty", "qty_unit"});
+        if (counters && feeProposal)
+            requireKeys(item, {"restocking_fee"});
     }
 
     // Cancelling lines that drop the order into a lower volume bracket waits for the seller's fee answer.
