@@ -56,6 +56,29 @@ Json listOf(Backend& backend, const Caller& caller, bool pos)
     return list;
 }
 
+// Each line carries its whole form ("id" once saved); a saved line being
+// removed names only its id.
+void requireCartItemKeys(const Json& body)
+{
+    requireKeys(body, {"cart_items"});
+    const Json& items = body["cart_items"];
+    if (!items.is_array())
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"cart_items\" must be a list."));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string place = "cart_items[" + std::to_string(i) + "]";
+        const Json named{{place, items[i]}};
+        if (items[i].is_object() && items[i].value("is_removed", Json()) == Json(true)) {
+            requireMemberKeys(named, place.c_str(), {"id"});
+            continue;
+        }
+        requireMemberKeys(named, place.c_str(),
+                          {"line_id", "description", "qty", "qty_unit", "product_tag", "product_tag_mapping_id",
+                           "buyer_price_per_unit", "price_unit", "buyer_line_total", "product_id",
+                           "reference_product_id", "shape", "domestic_material_only", "buyer_calculation_price",
+                           "line_status", "prices_list", "line_weight"});
+    }
+}
+
 Reply saveDraft(Backend& backend, Request& request, bool isNew)
 {
     const Caller caller = backend.sessions().require(request);
@@ -64,11 +87,11 @@ Reply saveDraft(Backend& backend, Request& request, bool isNew)
     requireKeys(body, {"buyer_internal_po", "shipping_details", "freight_term", "delivery_date", "payment_method",
                        "deposit_amount", "source", "bom_id", "user_resale_cert_uuid", "cart_items", "order_type",
                        "is_converting_po", "buyer_po_price", "sales_tax", "total_weight"});
+    requireMemberKeys(body, "shipping_details", {"line1", "line2", "city", "state_id", "zip", "delivery_address_id"});
+    requireCartItemKeys(body);
     const Json items = body["cart_items"];
     if (body["order_type"] != Json("PO") && body["order_type"] != Json("QUOTE"))
         throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("order_type must be PO or QUOTE."));
-    if (!items.is_array())
-        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("cart_items must be a list."));
     QString id;
     Json row = body;
     // A request flag, not a column: a quote saved as a PO with it becomes a converted draft PO.
