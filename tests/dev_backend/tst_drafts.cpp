@@ -113,8 +113,8 @@ private Q_SLOTS:
         QVERIFY(std::none_of(drafts.begin(), drafts.end(), [&](const PoDraftModel& d) { return d.id == id; }));
     }
 
-    // Every line of a save is checked, not only the first; a saved line being
-    // removed needs its id alone.
+    // Every line of a save is checked, not only the first. A line is whole, or
+    // short as a price search seeds it, or, when removed, its id alone.
     void eachLineOfASaveCarriesItsKeys_data()
     {
         QTest::addColumn<Json>("items");
@@ -125,7 +125,22 @@ private Q_SLOTS:
         QTest::addRow("whole lines") << Json::array({whole, cartLine({{"line_id", 2}})}) << QString();
         QTest::addRow("a removed line by its id") << Json::array({whole, Json{{"id", "line-7"}, {"is_removed", true}}})
                                                   << QString();
+        QTest::addRow("a whole line marked removed, without an id")
+            << Json::array({cartLine({{"product_id", nullptr}, {"is_removed", true}})}) << QString();
+        Json removedNoUnit = noUnit;
+        removedNoUnit["is_removed"] = true;
+        QTest::addRow("a line marked removed, without its unit") << Json::array({whole, removedNoUnit})
+                                                                  << "cart_items[1].qty_unit";
+        Json seeded = Json::object();
+        for (const char* key : {"line_id", "description", "qty", "qty_unit", "product_tag", "product_id", "shape",
+                                "domestic_material_only"})
+            seeded[key] = whole[key];
+        Json seededWithPrice = seeded;
+        seededWithPrice["price_unit"] = "LB";
         QTest::addRow("second line without its unit") << Json::array({whole, noUnit}) << "cart_items[1].qty_unit";
+        QTest::addRow("a line as a price search seeds it") << Json::array({seeded}) << QString();
+        QTest::addRow("a seeded line with part of the whole form") << Json::array({seededWithPrice})
+                                                                   << "cart_items[0].product_tag_mapping_id";
         QTest::addRow("a kept line by its id alone") << Json::array({Json{{"id", "line-7"}, {"is_removed", false}}})
                                                      << "cart_items[0].line_id";
         QTest::addRow("a removed line without its id") << Json::array({Json{{"is_removed", true}}}) << "cart_items[0].id";

@@ -8,6 +8,7 @@
 #include "seed/seed_data.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QUuid>
 
 namespace ferrolyn::devbackend {
@@ -56,8 +57,19 @@ Json listOf(Backend& backend, const Caller& caller, bool pos)
     return list;
 }
 
-// Each line carries its whole form ("id" once saved); a saved line being
-// removed names only its id.
+// The keys of a line in every form but a removal.
+constexpr std::initializer_list<const char*> kLineKeys{"line_id", "description", "qty", "qty_unit", "product_tag",
+                                                       "product_id", "shape", "domestic_material_only"};
+// The keys only the whole form of a line carries.
+constexpr std::initializer_list<const char*> kWholeLineKeys{"product_tag_mapping_id", "buyer_price_per_unit", "price_unit",
+                                                            "buyer_line_total", "reference_product_id",
+                                                            "buyer_calculation_price", "line_status", "prices_list",
+                                                            "line_weight"};
+
+// A line comes whole ("id" once saved); or short, as a draft seeded from a
+// price search is first saved, with none of the whole form's own keys; or,
+// for a saved line being removed, as its id alone (a whole line may be
+// marked removed too).
 void requireCartItemKeys(const Json& body)
 {
     requireKeys(body, {"cart_items"});
@@ -65,17 +77,16 @@ void requireCartItemKeys(const Json& body)
     if (!items.is_array())
         throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"cart_items\" must be a list."));
     for (std::size_t i = 0; i < items.size(); ++i) {
+        const Json& item = items[i];
         const std::string place = "cart_items[" + std::to_string(i) + "]";
-        const Json named{{place, items[i]}};
-        if (items[i].is_object() && items[i].value("is_removed", Json()) == Json(true)) {
+        const Json named{{place, item}};
+        if (item.is_object() && item.value("is_removed", Json()) == Json(true) && !item.contains("line_id")) {
             requireMemberKeys(named, place.c_str(), {"id"});
             continue;
         }
-        requireMemberKeys(named, place.c_str(),
-                          {"line_id", "description", "qty", "qty_unit", "product_tag", "product_tag_mapping_id",
-                           "buyer_price_per_unit", "price_unit", "buyer_line_total", "product_id",
-                           "reference_product_id", "shape", "domestic_material_only", "buyer_calculation_price",
-                           "line_status", "prices_list", "line_weight"});
+        requireMemberKeys(named, place.c_str(), kLineKeys);
+        if (std::any_of(kWholeLineKeys.begin(), kWholeLineKeys.end(), [&](const char* key) { return item.contains(key); }))
+            requireMemberKeys(named, place.c_str(), kWholeLineKeys);
     }
 }
 
