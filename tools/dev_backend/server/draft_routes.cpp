@@ -8,8 +8,9 @@
 #include "seed/seed_data.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace ferrolyn::devbackend {
 
