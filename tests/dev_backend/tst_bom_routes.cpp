@@ -349,7 +349,7 @@ private Q_SLOTS:
         QTest::addRow("OCR text") << QByteArray("GET") << "buyer/bom/pdf-extracted-text/%1" << QByteArray();
         QTest::addRow("boxes") << QByteArray("GET") << "buyer/bom/selection-box-details/%1" << QByteArray();
         QTest::addRow("box save") << QByteArray("POST") << "buyer/bom/selection-box-details"
-                                  << QByteArray(R"({"bom_upload_id":"%1","selection_data":{}})");
+                                  << QByteArray(R"({"bom_upload_id":"%1","selection_data":{"geometryData":[],"customBoxTypes":[],"gridData":[]}})");
         QTest::addRow("submission") << QByteArray("POST") << "buyer/bom/product-extract"
                                     << dumpJson(sampleRequest(QStringLiteral("bill of materials rows submitted"),
                                                               Json{{"bom_upload_id", "%1"}, {"result", Json::array()}}));

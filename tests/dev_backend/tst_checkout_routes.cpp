@@ -145,14 +145,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("body"); // %DRAFT%, %CERT% and %ADDR% are the demo buyer's
+        // %DRAFT%, %CERT% and %ADDR% are the demo buyer's; "charges:" puts its keys over a draft's charges request.
+        QTest::addColumn<QString>("body");
         QTest::addColumn<int>("status");
         QTest::addRow("dates for another's address") << QByteArray("GET") << "buyer/delivery-dates?delivery-address-id=%ADDR%"
                                                      << "" << 404;
         QTest::addRow("charges of another's draft") << QByteArray("POST") << "buyer/charges"
-                                                    << R"({"id":"%DRAFT%","is_order_management":false,"cart_items":[],"user_resale_cert_uuid":null,"shipping_details":{},"freight_term":null,"payment_method":null,"deposit_amount":null,"counter":null})" << 404;
+                                                    << R"(charges:{"id":"%DRAFT%","cart_items":[]})" << 404;
         QTest::addRow("charges with another's certificate")
-            << QByteArray("POST") << "buyer/charges" << R"({"id":null,"is_order_management":false,"cart_items":[],"user_resale_cert_uuid":"%CERT%","shipping_details":{},"freight_term":null,"payment_method":null,"deposit_amount":null,"counter":null})" << 404;
+            << QByteArray("POST") << "buyer/charges" << R"(charges:{"id":null,"cart_items":[],"user_resale_cert_uuid":"%CERT%"})" << 404;
         QTest::addRow("reprice of another's draft") << QByteArray("POST") << "buyer/drafts/pricing" << R"({"id":"%DRAFT%"})"
                                                     << 404;
         QTest::addRow("checkout of another's draft") << QByteArray("POST") << "orders/buyer/checkout" << "order:%DRAFT%:"
@@ -178,6 +179,8 @@ private Q_SLOTS:
         if (body.startsWith(QLatin1String("order:"))) {
             const QStringList parts = fill(body).split(QLatin1Char(':'));
             json = order(parts.value(1), parts.value(2));
+        } else if (body.startsWith(QLatin1String("charges:"))) {
+            json = sampleRequest(QStringLiteral("draft charges"), Json::parse(toStd(fill(body.mid(8)))));
         } else if (!body.isEmpty()) {
             json = Json::parse(toStd(fill(body)));
         }
@@ -211,21 +214,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("pointer");
         QTest::addColumn<QString>("value");
-        QTest::addRow("no lines") << "/cart_items" << "[]";
-        QTest::addRow("line without product") << "/cart_items/0/product_id" << "null";
-        QTest::addRow("line without quantity") << "/cart_items/0/qty" << "0";
-        QTest::addRow("four-digit zip") << "/shipping_details/zip" << R"("4620")";
-        QTest::addRow("no state") << "/shipping_details/state_id" << "null";
-        QTest::addRow("unknown payment method") << "/payment_method" << R"("card")";
-        QTest::addRow("no shipping map") << "/shipping_details" << "null";
+        QTest::addColumn<int>("status");
+        QTest::addRow("no lines") << "/cart_items" << "[]" << 422;
+        QTest::addRow("line without product") << "/cart_items/0/product_id" << "null" << 422;
+        QTest::addRow("line without quantity") << "/cart_items/0/qty" << "0" << 422;
+        QTest::addRow("four-digit zip") << "/shipping_details/zip" << R"("4620")" << 422;
+        QTest::addRow("no state") << "/shipping_details/state_id" << "null" << 422;
+        QTest::addRow("unknown payment method") << "/payment_method" << R"("card")" << 422;
+        // Not the shape of the call at all.
+        QTest::addRow("no shipping map") << "/shipping_details" << "null" << 400;
+        QTest::addRow("line that is not an object") << "/cart_items/0" << "4" << 400;
     }
     void checkoutRejectsIncompleteOrders()
     {
         QFETCH(QString, pointer);
         QFETCH(QString, value);
+        QFETCH(int, status);
         Json body = order(QString(), QString());
         body[Json::json_pointer(toStd(pointer))] = Json::parse(toStd(value));
-        QCOMPARE(call("POST", QStringLiteral("orders/buyer/checkout"), m_buyer, body).status, 422);
+        QCOMPARE(call("POST", QStringLiteral("orders/buyer/checkout"), m_buyer, body).status, status);
     }
 
     // Net terms pay only where the buyer's terms stand, and only up to the credit left.
@@ -259,11 +266,17 @@ private Q_SLOTS:
     // A draft's charges are those of the order its lines make: what checkout then stores.
     void chargesAreThoseOfTheOrderTheLinesMake()
     {
+        // The same two lines, each in the form of its call.
         Json placing = order(QString(), QString());
-        placing["cart_items"].push_back(Json{{"line_id", 2}, {"product_id", 502}, {"qty", 25}, {"qty_unit", "FT"},
-                                             {"price_unit", "CWT"}});
-        Json body = sampleRequest(QStringLiteral("draft charges"), Json{{"id", nullptr}, {"cart_items", placing["cart_items"]},
-                                                                        {"payment_method", "ach_credit"}, {"counter", 7}});
+        Json body = sampleRequest(QStringLiteral("draft charges"), Json{{"id", nullptr}, {"payment_method", "ach_credit"},
+                                                                        {"counter", 7}});
+        for (Json* items : {&placing["cart_items"], &body["cart_items"]}) {
+            Json first = items->at(0);
+            first.update(Json{{"line_id", 1}, {"product_id", 501}, {"qty", 4}, {"qty_unit", "PC"}, {"price_unit", "LB"}});
+            Json second = first;
+            second.update(Json{{"line_id", 2}, {"product_id", 502}, {"qty", 25}, {"qty_unit", "FT"}, {"price_unit", "CWT"}});
+            *items = Json::array({first, second});
+        }
         Json charges = call("POST", QStringLiteral("buyer/charges"), m_buyer, body).json();
         QCOMPARE(charges["counter"], Json(7));
         const RawReply placed = call("POST", QStringLiteral("orders/buyer/checkout"), m_buyer, placing);

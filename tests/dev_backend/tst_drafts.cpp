@@ -9,9 +9,11 @@
 #include "features/purchase_order/services/draft_service.h"
 #include "seed/seed_data.h"
 #include "support/async_test.h"
+#include "support/backend_call_table.h"
 #include "support/bearer_header.h"
 #include "support/demo_sign_ins.h"
 #include "support/expect_thrown.h"
+#include "support/test_metatypes.h"
 
 #include <QtTest>
 
@@ -54,6 +56,14 @@ class TstDrafts : public QObject {
         return session;
     }
 
+    // A cart line in its whole form, with the keys of `given` put over it.
+    static Json cartLine(const Json& given = Json::object())
+    {
+        Json line = sampleRequest(QStringLiteral("draft created"))["cart_items"][0];
+        line.update(given);
+        return line;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -68,8 +78,8 @@ private Q_SLOTS:
                             {"buyer_internal_po", "Yard beams"},
                             {"order_type", "QUOTE"},
                             {"shipping_details", Json{{"city", "Gary"}, {"zip", "46402"}, {"state_id", stateIdForCode("IN")}}},
-                            {"cart_items", Json::array({Json{{"description", "W8x10 beam"}, {"qty", 4}, {"qty_unit", "pc"}},
-                                                        Json{{"description", "Flat bar"}, {"qty", 2}}})}};
+                            {"cart_items", Json::array({cartLine({{"description", "W8x10 beam"}, {"qty", 4}, {"qty_unit", "pc"}}),
+                                                        cartLine({{"line_id", 2}, {"description", "Flat bar"}, {"qty", 2}})})}};
         const QString id = runTask(buyer->service->saveDraft(document));
         QVERIFY(!id.isEmpty());
         QVERIFY(!isLocalDraftId(id));
@@ -103,12 +113,61 @@ private Q_SLOTS:
         QVERIFY(std::none_of(drafts.begin(), drafts.end(), [&](const PoDraftModel& d) { return d.id == id; }));
     }
 
+    // Every line of a save is checked, not only the first. A line is whole, or
+    // short as a price search seeds it, or, when removed, its id alone.
+    void eachLineOfASaveCarriesItsKeys_data()
+    {
+        QTest::addColumn<Json>("items");
+        QTest::addColumn<QString>("refused"); // the key the refusal names; empty when taken
+        const Json whole = cartLine();
+        Json noUnit = whole;
+        noUnit.erase("qty_unit");
+        QTest::addRow("whole lines") << Json::array({whole, cartLine({{"line_id", 2}})}) << QString();
+        QTest::addRow("a removed line by its id") << Json::array({whole, Json{{"id", "line-7"}, {"is_removed", true}}})
+                                                  << QString();
+        QTest::addRow("a whole line marked removed, without an id")
+            << Json::array({cartLine({{"product_id", nullptr}, {"is_removed", true}})}) << QString();
+        Json removedNoUnit = noUnit;
+        removedNoUnit["is_removed"] = true;
+        QTest::addRow("a line marked removed, without its unit") << Json::array({whole, removedNoUnit})
+                                                                  << "cart_items[1].qty_unit";
+        Json seeded = Json::object();
+        for (const char* key : {"line_id", "description", "qty", "qty_unit", "product_tag", "product_id", "shape",
+                                "domestic_material_only"})
+            seeded[key] = whole[key];
+        Json seededWithPrice = seeded;
+        seededWithPrice["price_unit"] = "LB";
+        QTest::addRow("second line without its unit") << Json::array({whole, noUnit}) << "cart_items[1].qty_unit";
+        QTest::addRow("a line as a price search seeds it") << Json::array({seeded}) << QString();
+        QTest::addRow("a seeded line with part of the whole form") << Json::array({seededWithPrice})
+                                                                   << "cart_items[0].product_tag_mapping_id";
+        QTest::addRow("a kept line by its id alone") << Json::array({Json{{"id", "line-7"}, {"is_removed", false}}})
+                                                     << "cart_items[0].line_id";
+        QTest::addRow("a removed line without its id") << Json::array({Json{{"is_removed", true}}}) << "cart_items[0].id";
+        QTest::addRow("a line that is no object") << Json::array({whole, 3}) << "cart_items[1]";
+    }
+    void eachLineOfASaveCarriesItsKeys()
+    {
+        QFETCH(Json, items);
+        QFETCH(QString, refused);
+        auto buyer = signIn(QStringLiteral("buyer"));
+        const QString id = runTask(buyer->service->saveDraft(Json{{"buyer_internal_po", "Checked lines"}, {"order_type", "QUOTE"}}));
+        const RawReply reply = m_backend->call("PUT", QStringLiteral("buyer/drafts"), buyer->token,
+                                               sampleRequest(QStringLiteral("draft saved"), Json{{"id", toStd(id)}, {"cart_items", items}}));
+        if (refused.isEmpty()) {
+            QCOMPARE(reply.status, 200);
+            return;
+        }
+        QCOMPARE(reply.status, 400);
+        QVERIFY2(jsonString(reply.json(), "message").contains(u'"' + refused + u'"'), reply.body.constData());
+    }
+
     void anotherUserCannotReadChangeOrDeleteTheDraft()
     {
         auto buyer = signIn(QStringLiteral("buyer"));
         auto other = signIn(QStringLiteral("seller"));
         const QString id = runTask(buyer->service->saveDraft(Json{{"buyer_internal_po", "Private job"}, {"order_type", "QUOTE"},
-                                                                   {"cart_items", Json::array({Json{{"qty", 1}}})}}));
+                                                                   {"cart_items", Json::array({cartLine({{"qty", 1}})})}}));
 
         const auto theirs = runTask(other->service->fetchAllDrafts());
         QVERIFY(std::none_of(theirs.begin(), theirs.end(), [&](const PoDraftModel& d) { return d.id == id; }));

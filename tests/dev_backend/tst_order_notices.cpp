@@ -114,7 +114,8 @@ private slots:
                                 "address_nickname":null,"delivery_address_id":null},
             "cart_items":[{"line_id":1,"product_id":501,"qty":4,"qty_unit":"PC","price_unit":"LB","shape":"FLAT",
                            "description":"Flat bar","domestic_material_only":false,"product_tag":"",
-                           "product_tag_mapping_id":"","reference_product_id":"","line_status":""}],
+                           "product_tag_mapping_id":"","reference_product_id":"","line_status":"",
+                           "total_weight":null,"actual_total_weight":null}],
             "draft_id":null,"user_resale_cert_uuid":null,"delivery_date_offset":null,"order_type":"PO"})");
         body["shipping_details"]["state_id"] = stateIdForCode("IN");
         const RawReply placed = call("POST", QStringLiteral("orders/buyer/checkout"), m_buyer, body);

@@ -90,6 +90,15 @@ class TstOrderRoutes : public QObject {
             .json();
     }
 
+    // A line of a placed order as the edit form sends it, with quantity `qty`.
+    static Json editedLine(const Json& line, double qty)
+    {
+        return Json{{"id", line["id"]}, {"po_line", line["po_line"]}, {"line_id", line["po_line"]},
+                    {"product_id", line["product_id"]}, {"qty", qty}, {"qty_unit", line["qty_unit"]},
+                    {"price_unit", line["price_unit"]}, {"product_tag", ""}, {"domestic_material_only", false},
+                    {"line_status", nullptr}, {"is_bundle_fee_applied", false}};
+    }
+
     Json checkoutBody(const QString& zip = QStringLiteral("46204"))
     {
         Json body = Json::parse(R"({"internal_po_number":"Live job","delivery_date":"3/10/26","payment_method":"ach_credit",
@@ -98,10 +107,12 @@ class TstOrderRoutes : public QObject {
                                 "address_nickname":null,"delivery_address_id":null},
             "cart_items":[{"line_id":1,"product_id":501,"qty":4,"qty_unit":"PC","price_unit":"LB","shape":"FLAT",
                            "description":"Flat bar","domestic_material_only":false,"product_tag":"",
-                           "product_tag_mapping_id":"","reference_product_id":"","line_status":""},
+                           "product_tag_mapping_id":"","reference_product_id":"","line_status":"",
+                           "total_weight":null,"actual_total_weight":null},
                           {"line_id":2,"product_id":611,"qty":120,"qty_unit":"FT","price_unit":"LB","shape":"ROUND",
                            "description":"Round bar","domestic_material_only":true,"product_tag":"",
-                           "product_tag_mapping_id":"","reference_product_id":"","line_status":""}],
+                           "product_tag_mapping_id":"","reference_product_id":"","line_status":"",
+                           "total_weight":null,"actual_total_weight":null}],
             "draft_id":null,"user_resale_cert_uuid":null,"delivery_date_offset":null,"order_type":"PO"})");
         body["shipping_details"]["state_id"] = stateIdForCode("IN");
         body["shipping_details"]["zip"] = toStd(zip);
@@ -227,7 +238,7 @@ private slots:
         QTest::addRow("disputing another's order") << "other" << QByteArray("POST") << "orders/dispute"
                                                    << R"({"po_number":"%PO%","order_level":{"is_order_canceled":1}})" << 404;
         QTest::addRow("charges of another's order") << "other" << QByteArray("POST") << "buyer/charges"
-                                                    << R"({"id":"%ID%","is_order_management":true,"cart_items":[],"shipping_details":{},"freight_term":null,"payment_method":null,"user_resale_cert_uuid":null,"deposit_amount":null,"counter":null})" << 404;
+                                                    << R"({"id":"%ID%","is_order_management":true,"cart_items":[],"shipping_details":{"zip":"46204","state_id":15},"freight_term":null,"payment_method":null,"user_resale_cert_uuid":null,"deposit_amount":null,"counter":null})" << 404;
         QTest::addRow("an id that is not a number") << "buyer" << QByteArray("GET") << "buyer/orders/1%20OR%201=1" << ""
                                                     << 404;
     }
@@ -257,17 +268,25 @@ private slots:
     {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
+        // "save:" puts its keys over a whole save of the unclaimed order.
         QTest::addColumn<QString>("body");
         QTest::addRow("rating other than 0 or 5") << QByteArray("POST") << "orders/ratings" << R"({"po_number":"%PO%","rating":"3"})";
         QTest::addRow("rating without a PO number") << QByteArray("POST") << "orders/ratings" << R"({"rating":"5"})";
         QTest::addRow("dispute that is not JSON") << QByteArray("POST") << "orders/dispute" << "{nope";
         QTest::addRow("save with a line list that is no list") << QByteArray("PUT") << "buyer/%PO%"
-                                                              << R"({"po_number":"%PO%","cart_items":{}})";
-        QTest::addRow("save with a quantity of 0") << QByteArray("PUT") << "buyer/%PO%"
-                                                   << R"({"po_number":"%PO%","cart_items":[{"id":"%LINE%","qty":0}]})";
-        QTest::addRow("save naming another PO") << QByteArray("PUT") << "buyer/%PO%" << R"({"po_number":"PO-1","cart_items":[]})";
-        QTest::addRow("save with an unreadable date") << QByteArray("PUT") << "buyer/%PO%"
-                                                      << R"({"po_number":"%PO%","delivery_date":"soon","cart_items":[]})";
+                                                              << R"(save:{"cart_items":{}})";
+        QTest::addRow("save with a quantity of 0")
+            << QByteArray("PUT") << "buyer/%PO%"
+            << R"(save:{"cart_items":[{"id":"%LINE%","line_id":1,"product_id":501,"qty":0,"qty_unit":"PC","price_unit":"LB",
+                                       "product_tag":"","domestic_material_only":false,"line_status":null,
+                                       "is_bundle_fee_applied":false}]})";
+        QTest::addRow("save with a line missing its unit")
+            << QByteArray("PUT") << "buyer/%PO%"
+            << R"(save:{"cart_items":[{"id":"%LINE%","line_id":1,"product_id":501,"qty":4,"price_unit":"LB",
+                                       "product_tag":"","domestic_material_only":false,"line_status":null,
+                                       "is_bundle_fee_applied":false}]})";
+        QTest::addRow("save naming another PO") << QByteArray("PUT") << "buyer/%PO%" << R"(save:{"po_number":"PO-1"})";
+        QTest::addRow("save with an unreadable date") << QByteArray("PUT") << "buyer/%PO%" << R"(save:{"delivery_date":"soon"})";
         QTest::addRow("cancel of an unknown kind") << QByteArray("POST") << "orders/%ID%/cancel"
                                                    << R"({"po_number":"%PO%","type":"EVERYTHING"})";
         QTest::addRow("cancel of a line not on the order") << QByteArray("POST") << "orders/%ID%/cancel"
@@ -286,7 +305,14 @@ private slots:
                 .replace(QLatin1String("%PO%"), textOf(row, "buyer_po_number"))
                 .replace(QLatin1String("%LINE%"), textOf(full["cart_items"][0], "id"));
         };
-        const RawReply reply = m_backend->authed(method, fill(path), m_buyer, fill(body).toUtf8());
+        QByteArray sent = fill(body).toUtf8();
+        if (sent.startsWith("save:")) {
+            Json save = sampleRequest(QStringLiteral("unclaimed order changed"),
+                                      Json{{"po_number", toStd(textOf(row, "buyer_po_number"))}});
+            save.update(Json::parse(sent.mid(5).constData()));
+            sent = dumpJson(save);
+        }
+        const RawReply reply = m_backend->authed(method, fill(path), m_buyer, sent);
         QCOMPARE(reply.status, 400);
         QVERIFY(!textOf(reply.json(), "message").isEmpty());
         const Json after = listed(m_buyer, false, QStringLiteral("Unclaimed today"));
@@ -442,7 +468,7 @@ private slots:
         QFETCH(int, status);
         const QString po = placeOrder();
         const Json shipping{{"line1", "45 Foundry Ln"}, {"line2", nullptr}, {"city", "Fort Wayne"},
-                            {"state_id", stateIdForCode(toStd(state))}, {"zip", toStd(zip)}};
+                            {"state_id", stateIdForCode(toStd(state))}, {"zip", toStd(zip)}, {"delivery_address_id", nullptr}};
         const RawReply reply = call("PUT", QStringLiteral("buyer/") + po, m_buyer,
                                     Json{{"po_number", toStd(po)}, {"internal_po_number", "Live job"},
                                          {"delivery_date", "3/10/26"}, {"shipping_details", shipping},
@@ -701,7 +727,7 @@ private slots:
             call("PUT", QStringLiteral("buyer/") + po, m_buyer,
                  Json{{"po_number", toStd(po)}, {"internal_po_number", "Renamed"}, {"delivery_date", "2026-03-10"},
                       {"shipping_details", buyerRowOf(po).value("shipping_details", Json::object())},
-                      {"cart_items", Json::array({Json{{"id", line["id"]}, {"line_id", 1}, {"qty", 40}, {"qty_unit", "pc"}}})}});
+                      {"cart_items", Json::array({editedLine(line, 40)})}});
         QCOMPARE(saved.status, 200);
         const Json row = buyerRowOf(po);
         QCOMPARE(row.value("is_edit_mode", true), false);
@@ -722,12 +748,10 @@ private slots:
         const qint64 id = row["id"].get<qint64>();
         const Json line = detail(m_buyer, false, id)["cart_items"][0];
         auto chargesFor = [&](double qty) {
-            const Json body = sampleRequest(
-                QStringLiteral("draft charges"),
-                Json{{"id", toStd(QString::number(id))},
-                     {"is_order_management", true},
-                     {"payment_method", "ach_credit"},
-                     {"cart_items", Json::array({Json{{"po_line", line["po_line"]}, {"qty", qty}, {"qty_unit", line["qty_unit"]}}})}});
+            const Json body = sampleRequest(QStringLiteral("order charges while editing"),
+                                            Json{{"id", toStd(QString::number(id))},
+                                                 {"payment_method", "ach_credit"},
+                                                 {"cart_items", Json::array({editedLine(line, qty)})}});
             const RawReply reply = call("POST", QStringLiteral("buyer/charges"), m_buyer, body);
             return reply.status == 200 ? reply.json().value("sales_tax", -1.0) : -1.0;
         };
@@ -735,8 +759,7 @@ private slots:
         QVERIFY(stored > 0);
         QCOMPARE(stored, std::round(textOf(row, "buyer_po_price").toDouble() * 0.07 * 100) / 100);
         QVERIFY(chargesFor(line["qty"].get<double>() + 10) > stored);
-        Json unknown = sampleRequest(QStringLiteral("draft charges"), Json{{"is_order_management", true}, {"cart_items", Json::array()}});
-        unknown["id"] = "999999";
+        const Json unknown = sampleRequest(QStringLiteral("order charges while editing"), Json{{"id", "999999"}});
         QCOMPARE(call("POST", QStringLiteral("buyer/charges"), m_buyer, unknown).status, 404);
     }
 

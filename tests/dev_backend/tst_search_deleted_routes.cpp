@@ -18,6 +18,7 @@
 #include "support/bearer_header.h"
 #include "support/demo_sign_ins.h"
 #include "support/expect_thrown.h"
+#include "support/backend_call_table.h"
 
 #include <QtTest>
 
@@ -196,7 +197,7 @@ private Q_SLOTS:
         PurchaseOrderService drafts(*buyer->api, PurchaseOrderService::Hooks{});
         DeletedItemsService bin(*buyer->api);
         const QString id = runTask(drafts.saveDraft(Json{{"buyer_internal_po", "Bin round trip"}, {"order_type", "PO"},
-                                                         {"cart_items", Json::array({Json{{"description", "W8x10"}}})}}));
+                                                         {"cart_items", sampleRequest(QStringLiteral("draft created"))["cart_items"]}}));
         runTask(drafts.cancelDraftPo(id));
         QVERIFY(!holdsId(runTask(drafts.fetchAllDrafts()), id));
         const DeletedItemsResult items = runTask(bin.getDeletedItems());
@@ -234,7 +235,9 @@ private Q_SLOTS:
             "shipping_details":{"line1":"1200 Industrial Pkwy","line2":null,"city":"Indianapolis","state_id":14,
                                 "zip":"46204","address_nickname":null,"delivery_address_id":null},
             "cart_items":[{"line_id":1,"product_id":501,"qty":4,"qty_unit":"PC","price_unit":"LB","shape":"FLAT",
-                           "description":"Flat bar","domestic_material_only":false,"product_tag":""}],
+                           "description":"Flat bar","domestic_material_only":false,"product_tag":"",
+                           "product_tag_mapping_id":"","reference_product_id":"","line_status":"",
+                           "total_weight":null,"actual_total_weight":null}],
             "user_resale_cert_uuid":null,"delivery_date_offset":null,"order_type":"PO"})");
         order["draft_id"] = toStd(ordered);
         const RawReply placed = m_backend->call("POST", QStringLiteral("orders/buyer/checkout"), buyer->token, order);

@@ -21,6 +21,7 @@
 #include "seed/seed_data.h"
 #include "server/order_rows.h"
 #include "support/async_test.h"
+#include "support/backend_call_table.h"
 #include "support/demo_sign_ins.h"
 
 #include "features/search_pricing/models/saved_search_model.h"
@@ -756,14 +757,16 @@ private slots:
             for (const auto& [unit, price] : (*opened)[std::to_string((*cases[i].row)["Product_ID"].get<qint64>())].items())
                 prices.insert(QString::fromStdString(unit), price.get<double>());
             lines[i] = applyPriceToLine(0, false, lines[i], {}, prices, appWeight, options);
-            items.push_back(Json{{"line_id", lines[i].lineNumber}, {"product_id", (*cases[i].row)["Product_ID"]},
-                                 {"qty", cases[i].qty}, {"qty_unit", cases[i].qtyUnit}, {"price_unit", cases[i].priceUnit},
-                                 {"buyer_line_total", *lines[i].extendedPrice}, {"description", "Line"}});
+            Json item = sampleRequest(QStringLiteral("order placed"))["cart_items"][0];
+            item.update(Json{{"line_id", lines[i].lineNumber}, {"product_id", (*cases[i].row)["Product_ID"]},
+                             {"qty", cases[i].qty}, {"qty_unit", cases[i].qtyUnit}, {"price_unit", cases[i].priceUnit},
+                             {"buyer_line_total", *lines[i].extendedPrice}, {"description", "Line"}});
+            items.push_back(std::move(item));
         }
 
         Json body = Json::parse(R"({"internal_po_number":"Weighed job","delivery_date":"3/10/26","payment_method":"ach_credit",
             "freight_term":"Delivered","shipping_details":{"line1":"1200 Industrial Pkwy","line2":null,"city":"Indianapolis",
-            "zip":"46204","delivery_address_id":null},"draft_id":null,"user_resale_cert_uuid":null,"checkout_local_timestamp":"2026-03-05T09:00:00.000",
+            "zip":"46204","address_nickname":null,"delivery_address_id":null},"draft_id":null,"user_resale_cert_uuid":null,"checkout_local_timestamp":"2026-03-05T09:00:00.000",
             "delivery_date_offset":null,"order_type":"PO"})");
         body["shipping_details"]["state_id"] = stateIdForCode("IN");
         body["cart_items"] = items;

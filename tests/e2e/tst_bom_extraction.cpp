@@ -8,6 +8,7 @@
 
 #include "features/auth_onboarding/catalogue_holders.h"
 
+#include "support/backend_call_table.h"
 #include "support/bearer_header.h"
 #include "support/demo_sign_ins.h"
 #include "support/wait_until.h"
@@ -86,9 +87,11 @@ private Q_SLOTS:
 
         // A saved purchase-order draft with one line that the bill will replace.
         PurchaseOrderService& drafts = container.read(purchaseOrderServiceProvider);
+        Json oldLine = sampleRequest(QStringLiteral("draft created"))["cart_items"][0];
+        oldLine.update(Json{{"id", "line-1"}, {"description", "OLD"}});
         const QString draftId = runTask(drafts.saveDraft(Json{{"buyer_internal_po", "Job 7"},
                                                               {"order_type", "PO"},
-                                                              {"cart_items", Json::array({Json{{"id", "line-1"}, {"description", "OLD"}}})}}));
+                                                              {"cart_items", Json::array({oldLine})}}));
         const auto before = runTask(drafts.fetchDraftLines(draftId, BuyerDraftLinesSource::Po));
         QCOMPARE(before.size(), std::size_t(1));
         container.read(bomUploadContextProvider)

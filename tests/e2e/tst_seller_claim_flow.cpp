@@ -122,9 +122,11 @@ Json checkoutBody()
 {
     Json body = Json::parse(R"({"internal_po_number":"Live offer","delivery_date":"3/10/27","payment_method":"ach_credit",
         "freight_term":"Delivered","shipping_details":{"line1":"1200 Industrial Pkwy","line2":null,
-        "city":"Indianapolis","zip":"46204","delivery_address_id":null,"state_id":null},
+        "city":"Indianapolis","zip":"46204","address_nickname":null,"delivery_address_id":null,"state_id":null},
         "cart_items":[{"line_id":1,"product_id":501,"qty":4,"qty_unit":"PC","price_unit":"LB","shape":"FLAT",
-                       "description":"Flat bar","domestic_material_only":false,"product_tag":"","line_status":""}],
+                       "description":"Flat bar","domestic_material_only":false,"product_tag":"","line_status":"",
+                       "product_tag_mapping_id":"","reference_product_id":"","total_weight":null,
+                       "actual_total_weight":null}],
         "draft_id":null,"user_resale_cert_uuid":null,"checkout_local_timestamp":"2026-03-05T09:00:00.000",
             "delivery_date_offset":null,"order_type":"PO"})");
     return body;

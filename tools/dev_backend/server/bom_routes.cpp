@@ -109,6 +109,7 @@ void addBomRoutes(Router& router, Backend& backend)
         const Json body = parseJsonObject(request);
         requireKeys(body, {"actual_file_name", "storage_path", "device_id", "bom_name", "bom_type", "shipping_details",
                            "is_textract"});
+        requireMemberKeys(body, "shipping_details", {"line1", "line2", "city", "state_id", "zip"});
         const QString path = requiredText(body, "storage_path");
         // Only the caller's own stored PDF can be registered.
         const auto object = b->store().object(kUploadsBucket, path);
@@ -178,9 +179,8 @@ void addBomRoutes(Router& router, Backend& backend)
         const Caller caller = b->sessions().require(request);
         const Json body = parseJsonObject(request);
         Json row = ownUpload(*b, uploadIdOf(body), caller);
-        const Json selection = body.value("selection_data", Json());
-        if (!selection.is_object())
-            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("selection_data must be an object."));
+        requireMemberKeys(body, "selection_data", {"geometryData", "customBoxTypes", "gridData"});
+        const Json selection = body["selection_data"];
         row["selection_data"] = selection;
         save(*b, caller, row);
         return Reply::json(Json{{"message", "Selection saved"}});
@@ -192,10 +192,14 @@ void addBomRoutes(Router& router, Backend& backend)
                            "material_total", "sales_tax", "total_weight", "total_purchase", "deposit", "subscription",
                            "review_status", "line1", "line2", "city", "state_id", "zip", "bom_name", "bom_type",
                            "delivery_date", "result"});
+        requireKeysOfEach(body, "result",
+                          {"original_line_status", "status", "confidence", "product_tag", "description", "specification",
+                           "grade", "length", "search_string", "pdf_string", "split_string", "shape", "qty", "qty_unit",
+                           "price_per_unit", "price_unit", "weight_per_quantity", "matched_product_count",
+                           "matched_products", "selected_products", "current_page", "total_pages", "product_index",
+                           "domestic_material_only", "buyer_line_total", "last_updated_product", "line_weight"});
         Json row = ownUpload(*b, uploadIdOf(body), caller);
         const Json result = body["result"];
-        if (!result.is_array())
-            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("result must be a list."));
         row["items"] = itemsOf(result);
         row["status"] = body["status"];
         row["review_status"] = body["review_status"];

@@ -248,8 +248,24 @@ Reply orderCharges(Backend& backend, Request& request)
     const Json body = parseJsonObject(request);
     requireKeys(body, {"id", "is_order_management", "cart_items", "shipping_details", "freight_term", "payment_method",
                        "user_resale_cert_uuid", "deposit_amount", "counter"});
+    const bool editingOrder = body["is_order_management"] == Json(true);
+    // An order being edited sends a short form of its lines and address; a draft sends the full one.
+    if (editingOrder) {
+        requireMemberKeys(body, "shipping_details", {"zip", "state_id"});
+        requireKeysOfEach(body, "cart_items",
+                          {"id", "po_line", "line_id", "product_id", "qty", "qty_unit", "price_unit", "product_tag",
+                           "domestic_material_only", "line_status", "is_bundle_fee_applied"});
+    } else {
+        requireMemberKeys(body, "shipping_details",
+                          {"line1", "line2", "city", "zip", "state_id", "state_code", "delivery_address_id"});
+        requireKeysOfEach(body, "cart_items",
+                          {"id", "line_id", "description", "qty", "qty_unit", "product_tag", "price_unit", "product_id",
+                           "shape", "total_weight", "sales_tax", "domestic_material_only", "line_history", "line_status",
+                           "qty_um", "price_um", "domesticMaterialOnly", "line_session_id", "buyer_price_per_unit",
+                           "line_weight"});
+    }
     std::optional<double> editedTotal;
-    if (body.value("is_order_management", Json(false)) == Json(true)) {
+    if (editingOrder) {
         // The charges of a placed order being edited: it must be the caller's,
         // and its lines are priced with the quantities the edit sends.
         bool ok = false;
@@ -398,11 +414,15 @@ Reply checkout(Backend& backend, Request& request)
     requireKeys(body, {"internal_po_number", "delivery_date", "payment_method", "freight_term", "checkout_local_timestamp",
                        "shipping_details", "cart_items", "draft_id", "user_resale_cert_uuid", "delivery_date_offset",
                        "order_type"});
+    requireMemberKeys(body, "shipping_details",
+                      {"line1", "line2", "city", "state_id", "zip", "address_nickname", "delivery_address_id"});
+    requireKeysOfEach(body, "cart_items",
+                      {"line_id", "product_id", "qty", "qty_unit", "price_unit", "shape", "description",
+                       "domestic_material_only", "product_tag", "product_tag_mapping_id", "reference_product_id",
+                       "line_status", "total_weight", "actual_total_weight"});
     const std::optional<Json> draft = checkedDraft(backend, caller, body, "draft_id");
     checkCertificate(backend, caller, body);
-    const Json shipping = body.value("shipping_details", Json());
-    if (!shipping.is_object())
-        throw validationFailed(QStringLiteral("shipping_details must be an object."));
+    const Json& shipping = body["shipping_details"];
     static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{5}$"));
     if (textOf(shipping, "line1").isEmpty() || textOf(shipping, "city").isEmpty() ||
         !fiveDigits.match(textOf(shipping, "zip")).hasMatch() || shipping.value("state_id", Json()).is_null())

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace ferrolyn::devbackend {
 
 namespace {
@@ -56,6 +58,39 @@ Json listOf(Backend& backend, const Caller& caller, bool pos)
     return list;
 }
 
+// The keys of a line in every form but a removal.
+constexpr std::initializer_list<const char*> kLineKeys{"line_id", "description", "qty", "qty_unit", "product_tag",
+                                                       "product_id", "shape", "domestic_material_only"};
+// The keys only the whole form of a line carries.
+constexpr std::initializer_list<const char*> kWholeLineKeys{"product_tag_mapping_id", "buyer_price_per_unit", "price_unit",
+                                                            "buyer_line_total", "reference_product_id",
+                                                            "buyer_calculation_price", "line_status", "prices_list",
+                                                            "line_weight"};
+
+// A line comes whole ("id" once saved); or short, as a draft seeded from a
+// price search is first saved, with none of the whole form's own keys; or,
+// for a saved line being removed, as its id alone (a whole line may be
+// marked removed too).
+void requireCartItemKeys(const Json& body)
+{
+    requireKeys(body, {"cart_items"});
+    const Json& items = body["cart_items"];
+    if (!items.is_array())
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"cart_items\" must be a list."));
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Json& item = items[i];
+        const std::string place = "cart_items[" + std::to_string(i) + "]";
+        const Json named{{place, item}};
+        if (item.is_object() && item.value("is_removed", Json()) == Json(true) && !item.contains("line_id")) {
+            requireMemberKeys(named, place.c_str(), {"id"});
+            continue;
+        }
+        requireMemberKeys(named, place.c_str(), kLineKeys);
+        if (std::any_of(kWholeLineKeys.begin(), kWholeLineKeys.end(), [&](const char* key) { return item.contains(key); }))
+            requireMemberKeys(named, place.c_str(), kWholeLineKeys);
+    }
+}
+
 Reply saveDraft(Backend& backend, Request& request, bool isNew)
 {
     const Caller caller = backend.sessions().require(request);
@@ -64,11 +99,11 @@ Reply saveDraft(Backend& backend, Request& request, bool isNew)
     requireKeys(body, {"buyer_internal_po", "shipping_details", "freight_term", "delivery_date", "payment_method",
                        "deposit_amount", "source", "bom_id", "user_resale_cert_uuid", "cart_items", "order_type",
                        "is_converting_po", "buyer_po_price", "sales_tax", "total_weight"});
+    requireMemberKeys(body, "shipping_details", {"line1", "line2", "city", "state_id", "zip", "delivery_address_id"});
+    requireCartItemKeys(body);
     const Json items = body["cart_items"];
     if (body["order_type"] != Json("PO") && body["order_type"] != Json("QUOTE"))
         throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("order_type must be PO or QUOTE."));
-    if (!items.is_array())
-        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("cart_items must be a list."));
     QString id;
     Json row = body;
     // A request flag, not a column: a quote saved as a PO with it becomes a converted draft PO.

@@ -942,15 +942,17 @@ Reply saveUnclaimed(Backend& backend, Request& request)
         throw notFound();
     const Json body = parseJsonObject(request);
     requireKeys(body, {"po_number", "internal_po_number", "delivery_date", "shipping_details", "cart_items"});
+    requireMemberKeys(body, "shipping_details", {"line1", "line2", "city", "state_id", "zip", "delivery_address_id"});
+    requireKeysOfEach(body, "cart_items",
+                      {"id", "line_id", "product_id", "qty", "qty_unit", "price_unit", "product_tag",
+                       "domestic_material_only", "line_status", "is_bundle_fee_applied"});
     if (textOf(body, "po_number") != po)
         throw badRequest(QStringLiteral("po_number must be the order's PO number."));
     if (order.status == kOrderCancelled || order.closed)
         throw refused(QStringLiteral("This order is closed for changes."));
     if (order.sellerCompanyId != 0)
         throw refused(QStringLiteral("A supplier has claimed this order: request the changes instead."));
-    const Json items = body.value("cart_items", Json::array());
-    if (!items.is_array())
-        throw badRequest(QStringLiteral("cart_items must be a list."));
+    const Json items = body["cart_items"];
 
     // Validate everything before changing anything.
     const QString name = textOf(body, "internal_po_number");
@@ -958,12 +960,10 @@ Reply saveUnclaimed(Backend& backend, Request& request)
     const QString storedDate = jsonToText(order.header.value("delivery_date", Json()));
     const QString newDate = date.isEmpty() || date == storedDate ? storedDate : dayText(date, "delivery_date");
     Json shipping = order.header.value("shipping_details", Json::object());
-    if (body.contains("shipping_details")) {
-        const Json checked = checkedAddress(body["shipping_details"]);
-        for (auto it = checked.begin(); it != checked.end(); ++it)
-            shipping[it.key()] = it.value();
-        shipping["delivery_address_id"] = body["shipping_details"].value("delivery_address_id", Json(nullptr));
-    }
+    const Json checked = checkedAddress(body["shipping_details"]);
+    for (auto it = checked.begin(); it != checked.end(); ++it)
+        shipping[it.key()] = it.value();
+    shipping["delivery_address_id"] = body["shipping_details"]["delivery_address_id"];
     OrderRow next = order;
     qint64 lastLine = 0;
     for (const Json& line : next.lines)

@@ -30,6 +30,7 @@ Reply logSession(Backend& backend, Request& request)
     requiredText(body, "session_id");
     requireKeys(body, {"close_status", "po_number", "internal_po_number", "shipping_details", "freight_term",
                        "delivery_date", "payment_method", "response"});
+    requireMemberKeys(body, "shipping_details", {"line1", "line2", "city", "zip", "state_id", "state_code"});
     body["at"] = toStd(nowStoredText());
     appendToUserList(backend, kSessions, caller.userId, body);
     return Reply::json(Json{{"success", true}});

@@ -138,6 +138,10 @@ void addShareRoutes(Router& router, Backend& backend)
         if (to == body.end() || !to->is_string() || !d::plausibleAddress(fromStd(to->get<std::string>()).trimmed()))
             throw d::badRecipients(QStringLiteral("to_email must be one e-mail address."));
         requireKeys(body, {"email_content", "products", "zipcode", "order_size"});
+        // "price_nton" only for the Duvanel tenant.
+        requireKeysOfEach(body, "products",
+                          {"product_id", "product_description", "price_ft", "price_lb", "price_cwt", "price_pc",
+                           "price_share_type"});
         d::contentOf(body);
         b->store().record(d::kPriceShare, caller.userId, body);
         outbox->emplace_back(caller.userId, body);
