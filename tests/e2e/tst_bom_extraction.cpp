@@ -88,7 +88,8 @@ private Q_SLOTS:
         // A saved purchase-order draft with one line that the bill will replace.
         PurchaseOrderService& drafts = container.read(purchaseOrderServiceProvider);
         Json oldLine = sampleRequest(QStringLiteral("draft created"))["cart_items"][0];
-        oldLine.update(Json{{"id", "line-1"}, {"description", "OLD"}});
+        // A new line has no id yet: the server gives it one, which the removal names.
+        oldLine.update(Json{{"id", nullptr}, {"description", "OLD"}});
         const QString draftId = runTask(drafts.saveDraft(Json{{"buyer_internal_po", "Job 7"},
                                                               {"order_type", "PO"},
                                                               {"cart_items", Json::array({oldLine})}}));
@@ -115,6 +116,8 @@ private Q_SLOTS:
         const BomSubmitResult result = runTask(controller.submit(yes));
         QCOMPARE(asked, 1);
         QCOMPARE(result.removedLineCount, 1);
+        // The old line is gone from the draft (the priced items go through the hand-off, faked here).
+        QCOMPARE(runTask(drafts.fetchDraftLines(draftId, BuyerDraftLinesSource::Po)).size(), std::size_t(0));
         QCOMPARE(result.items.size(), std::size_t(2));
         QCOMPARE(handed.size(), std::size_t(2));
         // The item names its product as the submission did; the hand-off reads it from there.

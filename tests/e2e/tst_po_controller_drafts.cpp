@@ -9,6 +9,8 @@
 #include "core/network/network_providers.h"
 #include "core/providers/core_providers.h"
 #include "core/storage/preferences.h"
+#include "features/auth_onboarding/catalogue_holders.h"
+#include "features/auth_onboarding/catalogue_pipeline.h"
 #include "features/purchase_order/controller/po_controller_seams.h"
 #include "features/purchase_order/controller/po_open_draft_state.h"
 #include "features/purchase_order/controller/purchase_order_controller.h"
@@ -29,12 +31,26 @@ using namespace ferrolyn::test;
 
 namespace {
 
+// The products the search lines name; a saved draft's line without a product is dropped by the server.
+const std::vector<Json>& catalogue()
+{
+    static const std::vector<Json> rows{
+        {{"Product_ID", 11}, {"id", "p-11"}, {"UI_Description", "W8x10 beam"}, {"Key1", "W"}, {"Key2", "W8X10"}},
+        {{"Product_ID", 12}, {"id", "p-12"}, {"UI_Description", "Flat bar"}, {"Key1", "FB"}, {"Key2", "FB1/4X2"}},
+        {{"Product_ID", 13}, {"id", "p-13"}, {"UI_Description", "Angle 2x2"}, {"Key1", "L"}, {"Key2", "L2X2X1/4"}},
+    };
+    return rows;
+}
+
 CreatePoLine searchLine(int number, const QString& description, double quantity)
 {
     CreatePoLine line = CreatePoLine::empty(number);
     line.description = description;
     line.quantity = quantity;
     line.quantityUnit = QStringLiteral("PC");
+    for (const Json& row : catalogue())
+        if (row["UI_Description"] == toStd(description))
+            line.product = makeProductRow(row);
     return line;
 }
 
@@ -65,11 +81,14 @@ class TestPoControllerDrafts : public QObject {
         config.id = QStringLiteral("ferrolyn");
         client->set(config);
         const ApiClient api = functionsClient();
-        return std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
+        auto container = std::make_unique<ProviderContainer>(std::vector<ProviderOverride>{
             apiClientProvider.overrideWith([api](Ref&) { return std::make_shared<ApiClient>(api); }),
             preferenceStoreProvider.overrideWithValue(std::static_pointer_cast<PreferenceStore>(m_preferences)),
             clientConfigProvider.overrideWithValue(client),
         });
+        container->read(productMappingProvider)
+            .setProductMapping(productMappingFromList(std::make_shared<const ProductRows>(catalogue())));
+        return container;
     }
 
     // Saves the open quote, then reloads the list and opens the saved draft

@@ -101,7 +101,17 @@ Reply saveDraft(Backend& backend, Request& request, bool isNew)
                        "is_converting_po", "buyer_po_price", "sales_tax", "total_weight"});
     requireMemberKeys(body, "shipping_details", {"line1", "line2", "city", "state_id", "zip", "delivery_address_id"});
     requireCartItemKeys(body);
-    const Json items = body["cart_items"];
+    // The draft keeps the lines not marked removed; a line the server has not
+    // seen before gets its id here, so a later save can name it.
+    Json items = Json::array();
+    for (const Json& item : body["cart_items"]) {
+        if (item.value("is_removed", Json()) == Json(true))
+            continue;
+        Json line = item;
+        if (!line.value("id", Json()).is_string() || jsonToText(line["id"]).isEmpty())
+            line["id"] = toStd(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        items.push_back(std::move(line));
+    }
     if (body["order_type"] != Json("PO") && body["order_type"] != Json("QUOTE"))
         throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("order_type must be PO or QUOTE."));
     QString id;
