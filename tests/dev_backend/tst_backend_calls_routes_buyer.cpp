@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
@@ -75,6 +77,10 @@ class TstBackendCallsRoutesBuyer : public QObject {
         QString unit;
     };
     std::vector<FreeLine> m_freeLines;
+    static constexpr double kTopBracketLb = 40000; // the lowest weight of the top volume bracket
+    qint64 m_bracketLine = 0;
+    int m_bracketQty = 0;
+    qint64 m_bracketBefore = 0;
 
     FreeLine takeLine()
     {
@@ -174,7 +180,7 @@ private Q_SLOTS:
         m_tokens.insert(QStringLiteral("seller"),
                         m_backend->signIn(demoAccountOfKind(QStringLiteral("seller")).email, kGivenDemoPassword));
         findClaimedOrders();
-        QVERIFY2(m_claimed.size() >= 3 && m_freeLines.size() >= 8,
+        QVERIFY2(m_claimed.size() >= 3 && m_freeLines.size() >= 9,
                  qPrintable(QStringLiteral("%1 orders, %2 lines").arg(m_claimed.size()).arg(m_freeLines.size())));
         // One order's date and address change, another's date answer and added line, a third's cancellation.
         const Claimed moved = takeClaimed();
@@ -211,6 +217,35 @@ private Q_SLOTS:
         for (const char* name : {"fee_accept", "fee_rescind", "fee_counter"})
             sellerAnswerOnALine(QString::fromLatin1(name), true);
 
+        // A requested quantity that moves its order into another volume bracket, for the seller to accept:
+        // a lot more of a line of an order below the top bracket, or one piece of the line that keeps it there.
+        std::optional<FreeLine> bracketLine;
+        for (auto it = m_freeLines.begin(); it != m_freeLines.end() && !bracketLine; ++it) {
+            const Json detail = detailOf(it->po);
+            const qint64 now = detail.value("current_volume_bracket", qint64(0));
+            double lineWeight = 0;
+            for (const Json& item : detail.value("cart_items", Json::array()))
+                if (item.value("po_line", Json()) == Json(it->line))
+                    lineWeight = item.value("total_weight", 0.0);
+            if (now > 0 && (now < 6 || detail.value("total_weight", 0.0) - lineWeight < kTopBracketLb - 1000)) {
+                bracketLine = *it;
+                m_bracketQty = now < 6 ? 100000 : 1;
+                m_bracketBefore = now;
+                m_freeLines.erase(it);
+                break;
+            }
+        }
+        QVERIFY2(bracketLine, "no line whose quantity moves its order's bracket");
+        const RawReply bracketAsk = dispute(QStringLiteral("buyer"), bracketLine->po,
+                                            Json{{"order_level", Json::object()},
+                                                 {"order_line_level", {Json{{"po_line", bracketLine->line}, {"qty", m_bracketQty},
+                                                                            {"qty_unit", toStd(bracketLine->unit)}}}}});
+        QVERIFY2(bracketAsk.status == 200, bracketAsk.body.constData());
+        QCOMPARE(detailOf(bracketLine->po).value("order_level_dispute", Json::object()).value("volume_bracket_dispute", Json()),
+                 Json(true));
+        m_values.insert(QStringLiteral("bracket_po"), bracketLine->po);
+        m_bracketLine = bracketLine->line;
+
         QCOMPARE(dispute(QStringLiteral("buyer"), cancelled.po, Json{{"order_level", Json{{"is_order_canceled", 1}}}}).status, 200);
         const RawReply fee = dispute(QStringLiteral("seller"), cancelled.po,
                                      Json{{"order_level", Json{{"is_order_canceled", 1}, {"action", "counter"},
@@ -237,6 +272,26 @@ private Q_SLOTS:
         QFETCH(QString, name);
         const QString wrong = rowNotTaken(*m_backend, backendCallRow(name), m_tokens, m_values);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // After the rows ran: the seller's acceptance of the price change made the
+    // requested quantity the line's own and ended the bracket dispute.
+    void theAcceptedPriceChangeTakesTheRequestedQuantity()
+    {
+        const Json detail = detailOf(m_values.value(QStringLiteral("bracket_po")));
+        QCOMPARE(detail.value("order_level_dispute", Json::object()).value("volume_bracket_dispute", Json()), Json(false));
+        Json line;
+        for (const Json& item : detail.value("cart_items", Json::array()))
+            if (item.value("po_line", Json()) == Json(m_bracketLine))
+                line = item;
+        QVERIFY2(line.is_object(), detail.dump().c_str());
+        QCOMPARE(line.value("qty", 0.0), double(m_bracketQty));
+        QCOMPARE(line["line_dispute_counter"].back().value("counter_status", Json()), Json("RESOLVED"));
+        QVERIFY(detail.value("current_volume_bracket", qint64(0)) != m_bracketBefore);
+        // Answered, it cannot be answered again.
+        const RawReply again = dispute(QStringLiteral("seller"), m_values.value(QStringLiteral("bracket_po")),
+                                       Json{{"order_level", Json{{"volume_bracket_dispute", "accept"}}}});
+        QVERIFY(refusedReply(again));
     }
 };
 

@@ -536,4 +536,18 @@ Json catalogVersions()
     return versions;
 }
 
+Json searchSheetVersions()
+{
+    // The live one made the seed's catalogue live; the one before it an earlier catalogue.
+    const auto version = [](const char* name, bool active, const char* createdAt, const char* published) {
+        return Json{{"version", name},
+                    {"is_active", active},
+                    {"action_performed_by", "admin@demo.ferrolyn.test"},
+                    {"created_at", createdAt},
+                    {"catalog_version", published}};
+    };
+    return Json::array({version("v2", true, "2026-02-02T09:00:00Z", "seed-1"),
+                        version("v1", false, "2026-01-05T09:00:00Z", "seed-0")});
+}
+
 } // namespace ferrolyn::devbackend
