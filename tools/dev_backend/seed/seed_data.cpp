@@ -492,6 +492,8 @@ Json appConfig()
     config["truevault"] = Json{{"buyer_vault_id", "buyer-vault"}, {"seller_vault_id", "seller-vault"}};
     // The payment service's master-data stand-in beside the functions (resolved against the backend).
     config["cass"] = Json{{"client_key", "ferrolyn-dev"}, {"cass_save_master_service", "/cass/v1/master-data"}};
+    // The download page's request-log stand-in, beside the functions too.
+    config["DOWNLOADS_PAGE_URL"] = "/downloads";
     return config;
 }
 
