@@ -78,6 +78,15 @@ class TstBackendCallsRoutesBuyer : public QObject {
     };
     std::vector<FreeLine> m_freeLines;
     static constexpr double kTopBracketLb = 40000; // the lowest weight of the top volume bracket
+
+    // The volume bracket (from 1) of an order of `pounds`, as the local backend draws them.
+    static int bracketOfWeight(double pounds)
+    {
+        int bracket = 0;
+        for (const double low : {0.0, 1000.0, 2000.0, 5000.0, 10000.0, kTopBracketLb})
+            bracket += pounds >= low ? 1 : 0;
+        return bracket;
+    }
     qint64 m_bracketLine = 0;
     int m_bracketQty = 0;
     qint64 m_bracketBefore = 0;
@@ -246,6 +255,33 @@ private Q_SLOTS:
         m_values.insert(QStringLiteral("bracket_po"), bracketLine->po);
         m_bracketLine = bracketLine->line;
 
+        // A line cancellation that drops another order into a lower bracket, and the seller's fee on it.
+        std::optional<FreeLine> gateLine;
+        for (auto it = m_freeLines.begin(); it != m_freeLines.end(); ++it) {
+            if (it->po == bracketLine->po)
+                continue;
+            const Json detail = detailOf(it->po);
+            double lineWeight = 0;
+            for (const Json& item : detail.value("cart_items", Json::array()))
+                if (item.value("po_line", Json()) == Json(it->line))
+                    lineWeight = item.value("total_weight", 0.0);
+            if (bracketOfWeight(detail.value("total_weight", 0.0) - lineWeight) < detail.value("current_volume_bracket", 0)) {
+                gateLine = *it;
+                m_freeLines.erase(it);
+                break;
+            }
+        }
+        QVERIFY2(gateLine, "no line whose cancellation drops its order's bracket");
+        const RawReply gateAsk = dispute(QStringLiteral("buyer"), gateLine->po,
+                                         Json{{"order_line_level", {Json{{"po_line", gateLine->line}, {"qty", 0},
+                                                                         {"qty_unit", toStd(gateLine->unit)},
+                                                                         {"action", "cancel_line"}}}}});
+        QVERIFY2(gateAsk.status == 200, gateAsk.body.constData());
+        const RawReply gateFee = dispute(QStringLiteral("seller"), gateLine->po,
+                                         Json{{"order_level", Json{{"volume_bracket_dispute", "counter"}, {"restocking_fee", 10}}}});
+        QVERIFY2(gateFee.status == 200 && !refusedReply(gateFee), gateFee.body.constData());
+        m_values.insert(QStringLiteral("gate_po"), gateLine->po);
+
         QCOMPARE(dispute(QStringLiteral("buyer"), cancelled.po, Json{{"order_level", Json{{"is_order_canceled", 1}}}}).status, 200);
         const RawReply fee = dispute(QStringLiteral("seller"), cancelled.po,
                                      Json{{"order_level", Json{{"is_order_canceled", 1}, {"action", "counter"},
@@ -292,6 +328,21 @@ private Q_SLOTS:
         const RawReply again = dispute(QStringLiteral("seller"), m_values.value(QStringLiteral("bracket_po")),
                                        Json{{"order_level", Json{{"volume_bracket_dispute", "accept"}}}});
         QVERIFY(refusedReply(again));
+    }
+
+    // After the rows ran: the buyer's fee counter is the gate's open proposal, for the seller.
+    void theBuyersFeeCounterWaitsForTheSeller()
+    {
+        const Json level = detailOf(m_values.value(QStringLiteral("gate_po"))).value("order_level_dispute", Json::object());
+        QCOMPARE(level.value("volume_bracket_dispute", Json()), Json(true));
+        const Json trail = level.value("cancel_line", Json::array());
+        QVERIFY2(trail.size() >= 3, trail.dump().c_str());
+        QCOMPARE(trail.back().value("created_by", Json()), Json("BUYER"));
+        QCOMPARE(trail.back().value("restocking_fee", 0.0), 5.0);
+        QCOMPARE(trail[trail.size() - 2].value("counter_status", Json()), Json("COUNTERED"));
+        // The buyer cannot answer its own proposal.
+        QVERIFY(refusedReply(dispute(QStringLiteral("buyer"), m_values.value(QStringLiteral("gate_po")),
+                                     Json{{"order_level", Json{{"volume_bracket_dispute", "accept"}}}})));
     }
 };
 
