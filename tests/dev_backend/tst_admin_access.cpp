@@ -15,6 +15,8 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <tuple>
+
 using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
 
@@ -306,7 +308,11 @@ private Q_SLOTS:
         row("tenants for mardex's super admin", "mardex", "GET", "tenants", Who::SuperAdmin, true);
         row("tenants not for mardex's plain admin", "mardex", "GET", "tenants", Who::PlainAdmin, false);
         row("e-mail verification for a plain admin", "", "PUT", "email-verification-status", Who::PlainAdmin, true);
-        row("download logs hidden from plain admins", "", "GET", "download-page-logs", Who::PlainAdmin, false);
+        // The download page's log service (its stand-in) takes the tokens of those who see that screen.
+        for (const auto& [name, who, allowed] : {std::tuple{"download logs hidden from plain admins", Who::PlainAdmin, false},
+                                                 std::tuple{"download logs for the super admin", Who::SuperAdmin, true}})
+            QTest::newRow(name) << QString() << QByteArray("GET") << QStringLiteral("/downloads/admin/logs?limit=10&offset=0")
+                                << int(who) << allowed;
         row("global deposit hidden from plain admins", "", "POST", "deposit-settings/global", Who::PlainAdmin, false);
         row("e-mail templates hidden from plain admins", "", "POST", "email-templates", Who::PlainAdmin, false);
         row("outbox hidden from plain admins", "", "GET", "email-outbox", Who::PlainAdmin, false);

@@ -224,16 +224,16 @@ private Q_SLOTS:
         QCOMPARE(call("GET", "admin/order-cancellation-settings", m_buyer).status, 403);
     }
 
-    void downloadLogsArePagedAndSearchedHere()
+    void downloadLogsArePagedAndSearchedByTheStandIn()
     {
-        const Json first = json(call("GET", "admin/download-page-logs?limit=10&offset=0", m_super));
+        const Json first = json(call("GET", "/downloads/admin/logs?limit=10&offset=0", m_super));
         QCOMPARE(first["rows"].size(), size_t(10));
         QCOMPARE(first.value("total", 0), 240);
-        const Json found = json(call("GET", "admin/download-page-logs?limit=100&offset=0&q=setup.exe", m_super));
+        const Json found = json(call("GET", "/downloads/admin/logs?limit=100&offset=0&q=setup.exe", m_super));
         QVERIFY(found.value("total", 0) > 0);
         for (const Json& row : found["rows"])
             QVERIFY(jsonString(row, "path").contains("setup.exe"));
-        QCOMPARE(call("GET", "admin/download-page-logs?limit=10&offset=0", m_buyer).status, 403);
+        QCOMPARE(call("GET", "/downloads/admin/logs?limit=10&offset=0", m_buyer).status, 403);
     }
 
     void theImageKitFlagReachesTheLoginRead()

@@ -23,6 +23,7 @@ class TstBackendCallsRoutesAdminConsole : public QObject {
     QHash<QString, QString> m_values;
     std::unique_ptr<BackendProcess> m_checkoutBackend;
     QHash<QString, QString> m_checkoutTokens;
+    QString m_liveCatalogue;
 
     Json get(const QString& path)
     {
@@ -128,6 +129,12 @@ private Q_SLOTS:
             if (jsonString(flag, "config_key") == QLatin1String("USE_IMAGEKIT"))
                 keep("image_kit_flag_id", flag["id"]);
         QVERIFY2(m_values.contains(QStringLiteral("image_kit_flag_id")), dumpJson(flags).constData());
+        // A search sheet version before the live one, and the catalogue version live now.
+        for (const Json& version : get(QStringLiteral("admin/search-pricing-uploads/versions?file_type=search")))
+            if (version.value("is_active", Json(false)) != Json(true) && !m_values.contains(QStringLiteral("earlier_search_version")))
+                keep("earlier_search_version", version["version"]);
+        QVERIFY(m_values.contains(QStringLiteral("earlier_search_version")));
+        m_liveCatalogue = jsonString(get(QStringLiteral("reference-data/catalog-version")).value("search", Json::object()), "version");
 
         // The checkout configuration screens show only in the console of the client that has them.
         m_checkoutBackend = std::make_unique<BackendProcess>(
@@ -154,6 +161,35 @@ private Q_SLOTS:
         const QString wrong = checkout ? rowNotTaken(*m_checkoutBackend, row, m_checkoutTokens, m_values)
                                        : rowNotTaken(*m_backend, row, m_tokens, m_values);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // After the rows ran: the revert made the earlier version's catalogue live
+    // again, under a new version that is the only active one.
+    void theRevertedSearchSheetIsLiveAgain()
+    {
+        const Json versions = get(QStringLiteral("admin/search-pricing-uploads/versions?file_type=search"));
+        QVERIFY2(versions.is_array() && versions.size() >= 3, dumpJson(versions).constData());
+        int active = 0;
+        for (const Json& version : versions) {
+            active += version.value("is_active", Json(false)) == Json(true) ? 1 : 0;
+            QVERIFY2(!version.contains("catalog_version"), dumpJson(version).constData());
+        }
+        QCOMPARE(active, 1);
+        QCOMPARE(versions[0].value("is_active", Json(false)), Json(true));
+        const QString live = jsonString(get(QStringLiteral("reference-data/catalog-version")).value("search", Json::object()), "version");
+        QVERIFY(!live.isEmpty());
+        QVERIFY2(live != m_liveCatalogue, qPrintable(live));
+        // Reverting to the version that was live before goes back to its catalogue.
+        const RawReply back = m_backend->call("POST", QStringLiteral("admin/search-pricing-uploads/revert"),
+                                              m_tokens[QStringLiteral("admin")],
+                                              Json{{"file_type", "search"}, {"version", versions[1]["version"]}});
+        QCOMPARE(back.status, 200);
+        QCOMPARE(jsonString(get(QStringLiteral("reference-data/catalog-version")).value("search", Json::object()), "version"),
+                 m_liveCatalogue);
+        QCOMPARE(m_backend->call("POST", QStringLiteral("admin/search-pricing-uploads/revert"), m_tokens[QStringLiteral("admin")],
+                                 Json{{"file_type", "search"}, {"version", "v99"}})
+                     .status,
+                 404);
     }
 };
 

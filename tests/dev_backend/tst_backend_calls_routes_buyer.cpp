@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <optional>
+
 using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
@@ -75,6 +77,19 @@ class TstBackendCallsRoutesBuyer : public QObject {
         QString unit;
     };
     std::vector<FreeLine> m_freeLines;
+    static constexpr double kTopBracketLb = 40000; // the lowest weight of the top volume bracket
+
+    // The volume bracket (from 1) of an order of `pounds`, as the local backend draws them.
+    static int bracketOfWeight(double pounds)
+    {
+        int bracket = 0;
+        for (const double low : {0.0, 1000.0, 2000.0, 5000.0, 10000.0, kTopBracketLb})
+            bracket += pounds >= low ? 1 : 0;
+        return bracket;
+    }
+    qint64 m_bracketLine = 0;
+    int m_bracketQty = 0;
+    qint64 m_bracketBefore = 0;
 
     FreeLine takeLine()
     {
@@ -174,7 +189,7 @@ private Q_SLOTS:
         m_tokens.insert(QStringLiteral("seller"),
                         m_backend->signIn(demoAccountOfKind(QStringLiteral("seller")).email, kGivenDemoPassword));
         findClaimedOrders();
-        QVERIFY2(m_claimed.size() >= 3 && m_freeLines.size() >= 8,
+        QVERIFY2(m_claimed.size() >= 3 && m_freeLines.size() >= 9,
                  qPrintable(QStringLiteral("%1 orders, %2 lines").arg(m_claimed.size()).arg(m_freeLines.size())));
         // One order's date and address change, another's date answer and added line, a third's cancellation.
         const Claimed moved = takeClaimed();
@@ -211,6 +226,62 @@ private Q_SLOTS:
         for (const char* name : {"fee_accept", "fee_rescind", "fee_counter"})
             sellerAnswerOnALine(QString::fromLatin1(name), true);
 
+        // A requested quantity that moves its order into another volume bracket, for the seller to accept:
+        // a lot more of a line of an order below the top bracket, or one piece of the line that keeps it there.
+        std::optional<FreeLine> bracketLine;
+        for (auto it = m_freeLines.begin(); it != m_freeLines.end() && !bracketLine; ++it) {
+            const Json detail = detailOf(it->po);
+            const qint64 now = detail.value("current_volume_bracket", qint64(0));
+            double lineWeight = 0;
+            for (const Json& item : detail.value("cart_items", Json::array()))
+                if (item.value("po_line", Json()) == Json(it->line))
+                    lineWeight = item.value("total_weight", 0.0);
+            if (now > 0 && (now < 6 || detail.value("total_weight", 0.0) - lineWeight < kTopBracketLb - 1000)) {
+                bracketLine = *it;
+                m_bracketQty = now < 6 ? 100000 : 1;
+                m_bracketBefore = now;
+                m_freeLines.erase(it);
+                break;
+            }
+        }
+        QVERIFY2(bracketLine, "no line whose quantity moves its order's bracket");
+        const RawReply bracketAsk = dispute(QStringLiteral("buyer"), bracketLine->po,
+                                            Json{{"order_level", Json::object()},
+                                                 {"order_line_level", {Json{{"po_line", bracketLine->line}, {"qty", m_bracketQty},
+                                                                            {"qty_unit", toStd(bracketLine->unit)}}}}});
+        QVERIFY2(bracketAsk.status == 200, bracketAsk.body.constData());
+        QCOMPARE(detailOf(bracketLine->po).value("order_level_dispute", Json::object()).value("volume_bracket_dispute", Json()),
+                 Json(true));
+        m_values.insert(QStringLiteral("bracket_po"), bracketLine->po);
+        m_bracketLine = bracketLine->line;
+
+        // A line cancellation that drops another order into a lower bracket, and the seller's fee on it.
+        std::optional<FreeLine> gateLine;
+        for (auto it = m_freeLines.begin(); it != m_freeLines.end(); ++it) {
+            if (it->po == bracketLine->po)
+                continue;
+            const Json detail = detailOf(it->po);
+            double lineWeight = 0;
+            for (const Json& item : detail.value("cart_items", Json::array()))
+                if (item.value("po_line", Json()) == Json(it->line))
+                    lineWeight = item.value("total_weight", 0.0);
+            if (bracketOfWeight(detail.value("total_weight", 0.0) - lineWeight) < detail.value("current_volume_bracket", 0)) {
+                gateLine = *it;
+                m_freeLines.erase(it);
+                break;
+            }
+        }
+        QVERIFY2(gateLine, "no line whose cancellation drops its order's bracket");
+        const RawReply gateAsk = dispute(QStringLiteral("buyer"), gateLine->po,
+                                         Json{{"order_line_level", {Json{{"po_line", gateLine->line}, {"qty", 0},
+                                                                         {"qty_unit", toStd(gateLine->unit)},
+                                                                         {"action", "cancel_line"}}}}});
+        QVERIFY2(gateAsk.status == 200, gateAsk.body.constData());
+        const RawReply gateFee = dispute(QStringLiteral("seller"), gateLine->po,
+                                         Json{{"order_level", Json{{"volume_bracket_dispute", "counter"}, {"restocking_fee", 10}}}});
+        QVERIFY2(gateFee.status == 200 && !refusedReply(gateFee), gateFee.body.constData());
+        m_values.insert(QStringLiteral("gate_po"), gateLine->po);
+
         QCOMPARE(dispute(QStringLiteral("buyer"), cancelled.po, Json{{"order_level", Json{{"is_order_canceled", 1}}}}).status, 200);
         const RawReply fee = dispute(QStringLiteral("seller"), cancelled.po,
                                      Json{{"order_level", Json{{"is_order_canceled", 1}, {"action", "counter"},
@@ -237,6 +308,41 @@ private Q_SLOTS:
         QFETCH(QString, name);
         const QString wrong = rowNotTaken(*m_backend, backendCallRow(name), m_tokens, m_values);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // After the rows ran: the seller's acceptance of the price change made the
+    // requested quantity the line's own and ended the bracket dispute.
+    void theAcceptedPriceChangeTakesTheRequestedQuantity()
+    {
+        const Json detail = detailOf(m_values.value(QStringLiteral("bracket_po")));
+        QCOMPARE(detail.value("order_level_dispute", Json::object()).value("volume_bracket_dispute", Json()), Json(false));
+        Json line;
+        for (const Json& item : detail.value("cart_items", Json::array()))
+            if (item.value("po_line", Json()) == Json(m_bracketLine))
+                line = item;
+        QVERIFY2(line.is_object(), detail.dump().c_str());
+        QCOMPARE(line.value("qty", 0.0), double(m_bracketQty));
+        QCOMPARE(line["line_dispute_counter"].back().value("counter_status", Json()), Json("RESOLVED"));
+        QVERIFY(detail.value("current_volume_bracket", qint64(0)) != m_bracketBefore);
+        // Answered, it cannot be answered again.
+        const RawReply again = dispute(QStringLiteral("seller"), m_values.value(QStringLiteral("bracket_po")),
+                                       Json{{"order_level", Json{{"volume_bracket_dispute", "accept"}}}});
+        QVERIFY(refusedReply(again));
+    }
+
+    // After the rows ran: the buyer's fee counter is the gate's open proposal, for the seller.
+    void theBuyersFeeCounterWaitsForTheSeller()
+    {
+        const Json level = detailOf(m_values.value(QStringLiteral("gate_po"))).value("order_level_dispute", Json::object());
+        QCOMPARE(level.value("volume_bracket_dispute", Json()), Json(true));
+        const Json trail = level.value("cancel_line", Json::array());
+        QVERIFY2(trail.size() >= 3, trail.dump().c_str());
+        QCOMPARE(trail.back().value("created_by", Json()), Json("BUYER"));
+        QCOMPARE(trail.back().value("restocking_fee", 0.0), 5.0);
+        QCOMPARE(trail[trail.size() - 2].value("counter_status", Json()), Json("COUNTERED"));
+        // The buyer cannot answer its own proposal.
+        QVERIFY(refusedReply(dispute(QStringLiteral("buyer"), m_values.value(QStringLiteral("gate_po")),
+                                     Json{{"order_level", Json{{"volume_bracket_dispute", "accept"}}}})));
     }
 };
 

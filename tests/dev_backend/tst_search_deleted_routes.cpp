@@ -168,7 +168,8 @@ private Q_SLOTS:
         request.title = QStringLiteral("Temporary W8x list");
         request.zipcode = QStringLiteral("63105");
         request.orderSize = QStringLiteral("5000");
-        request.products = Json::parse(R"([{"product_id":5,"product_description":"W8x10","price":"1.00"}])");
+        const SavedSearchProductModel line{5, QStringLiteral("W8x10"), QStringLiteral("1.00"), QStringLiteral("cwt"), false};
+        request.products = Json::array({SaveSearchRequest::productLine(line, false)});
         const QString id = runTask(searches.saveSearch(request));
         runTask(searches.deleteSearch({id}));
         QVERIFY(!holdsId(runTask(searches.getSavedSearches()), id));

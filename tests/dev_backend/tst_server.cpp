@@ -326,7 +326,8 @@ private slots:
     void savedSearchRowsReadBackInTheClientsShape()
     {
         auto buyer = signIn(QStringLiteral("buyer"));
-        const Json lines = Json::array({Json{{"product_id", 101}, {"price", "1.50"}, {"price_unit", "cwt"}}});
+        const Json lines = Json::array({Json{{"product_id", 101}, {"product_description", "Angle"}, {"price", "1.50"},
+                                             {"price_unit", "cwt"}, {"domestic_material_only", 0}, {"domestic_required", false}}});
         const RawReply created = m_backend->authed("POST", QStringLiteral("buyer/saved-searches"), buyer->token(),
                                                    dumpJson(priceList(Json{{"title", "Shape"}, {"products", lines}})));
         QCOMPARE(created.status, 200);

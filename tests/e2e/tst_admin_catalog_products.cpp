@@ -579,7 +579,9 @@ private Q_SLOTS:
         RevertReferenceDataScreen* revert = screen<RevertReferenceDataScreen>();
         for (const auto& [type, sheetName] : {std::pair{ReferenceSheetType::Search, QStringLiteral("products")},
                                               std::pair{ReferenceSheetType::Pricing, QStringLiteral("prices")}}) {
-            QTRY_COMPARE_WITH_TIMEOUT(revert->choices(type), QStringList{QStringLiteral("Version v1")}, kSlowStepMs);
+            // The search sheet also offers the seed's earlier versions.
+            QTRY_VERIFY_WITH_TIMEOUT(revert->choices(type).contains(QStringLiteral("Version v1")), kSlowStepMs);
+            const qsizetype earlier = revert->choices(type).size();
             sheetsAnnounced.clear();
             const CatalogVersions before = versionsNow();
             revert->choose(type, QStringLiteral("Version v1"));
@@ -601,7 +603,7 @@ private Q_SLOTS:
                                       2 * kSlowStepMs);
             const CatalogVersions after = versionsNow();
             QVERIFY(type == ReferenceSheetType::Search ? after.search != before.search : after.pricing != before.pricing);
-            QTRY_VERIFY_WITH_TIMEOUT(revert->choices(type).size() == 2, kSlowStepMs); // v1 and v2 now inactive
+            QTRY_VERIFY_WITH_TIMEOUT(revert->choices(type).size() == earlier + 1, kSlowStepMs); // the version live before joins them
         }
     }
 

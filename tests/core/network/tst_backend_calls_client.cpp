@@ -222,7 +222,8 @@ QHash<QString, Drive> drives()
         request.title = QStringLiteral("Flat bar, Tulsa");
         request.zipcode = QStringLiteral("74103");
         request.orderSize = QStringLiteral("5000");
-        request.products = Json::array({Json{{"product_id", 501}}});
+        const SavedSearchProductModel line{501, QStringLiteral("Flat bar"), QStringLiteral("0.61"), QStringLiteral("lb"), true};
+        request.products = Json::array({SaveSearchRequest::productLine(line, false)});
         co_await SearchPricingService(c).saveSearch(request);
     });
     d.insert(QStringLiteral("price lists expired"), [](ApiClient c) -> QCoro::Task<void> {

@@ -249,6 +249,10 @@ QHash<QString, Drive> drives()
         const AdminService admin(c);
         co_await AdminUploadService(admin, {}).getReferenceDataVersions(ReferenceSheetType::Search);
     });
+    d.insert(QStringLiteral("admin search sheet reverted"), [](ApiClient c) -> QCoro::Task<void> {
+        const AdminService admin(c);
+        co_await AdminUploadService(admin, {}).revertReferenceData(ReferenceSheetType::Search, QStringLiteral("v1"), false);
+    });
     return d;
 }
 

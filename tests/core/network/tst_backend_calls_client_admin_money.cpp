@@ -2,6 +2,7 @@
 // (admin_money.json): each call the services make has exactly the row's
 // method, path, query and request keys with their value types.
 
+#include "core/services/cass_service.h"
 #include "features/admin/email/broadcast_notifications.h"
 #include "features/admin/email/email_template_service.h"
 #include "features/admin/email/generate_email.h"
@@ -464,6 +465,9 @@ QHash<QString, Drive> drives()
     d.insert(QStringLiteral("resale certificate decided"), [](ApiClient c) -> QCoro::Task<void> {
         const AdminService service(c);
         co_await quietly(decideAdminResaleCert(service, true, QStringLiteral("rc-1")));
+    });
+    d.insert(QStringLiteral("admin payment-service token"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await CassService::fetchAdminAccessToken(c);
     });
     return d;
 }

@@ -307,6 +307,14 @@ QHash<QString, Drive> drives()
         co_await OrderManagementDisputeService(c).submitOrderCancellationDispute(
             QStringLiteral("PO-100001"), QStringLiteral("accept"), QStringLiteral("c-7"), std::nullopt);
     });
+    d.insert(QStringLiteral("claimed order: the seller accepts the price-bracket change"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitPriceBracketDispute(QStringLiteral("accept"),
+                                                                            QStringLiteral("PO-100001"), std::nullopt);
+    });
+    d.insert(QStringLiteral("claimed order: the buyer counters the price-bracket fee"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await OrderManagementDisputeService(c).submitPriceBracketDispute(QStringLiteral("counter"),
+                                                                            QStringLiteral("PO-100001"), 5.0);
+    });
     return d;
 }
 

@@ -492,6 +492,8 @@ Json appConfig()
     config["truevault"] = Json{{"buyer_vault_id", "buyer-vault"}, {"seller_vault_id", "seller-vault"}};
     // The payment service's master-data stand-in beside the functions (resolved against the backend).
     config["cass"] = Json{{"client_key", "ferrolyn-dev"}, {"cass_save_master_service", "/cass/v1/master-data"}};
+    // The download page's request-log stand-in, beside the functions too.
+    config["DOWNLOADS_PAGE_URL"] = "/downloads";
     return config;
 }
 
@@ -534,6 +536,20 @@ Json catalogVersions()
     versions["search"] = Json::object({{"version", "seed-1"}});
     versions["pricing"] = Json::object({{"version", "seed-1"}});
     return versions;
+}
+
+Json searchSheetVersions()
+{
+    // The live one made the seed's catalogue live; the one before it an earlier catalogue.
+    const auto version = [](const char* name, bool active, const char* createdAt, const char* published) {
+        return Json{{"version", name},
+                    {"is_active", active},
+                    {"action_performed_by", "admin@demo.ferrolyn.test"},
+                    {"created_at", createdAt},
+                    {"catalog_version", published}};
+    };
+    return Json::array({version("v2", true, "2026-02-02T09:00:00Z", "seed-1"),
+                        version("v1", false, "2026-01-05T09:00:00Z", "seed-0")});
 }
 
 } // namespace ferrolyn::devbackend

@@ -78,6 +78,9 @@ Json buyerSpread(const DemoAccount& account);
 Json productTags(const DemoAccount& account, const Json& catalogue = catalogueRows());
 // "reference-data/catalog-version".
 Json catalogVersions();
+// The stored versions of the search sheet, newest first: the live one and one
+// to revert to, each with the catalogue version it made live ("catalog_version").
+Json searchSheetVersions();
 
 // The weights of each catalogue product, by product id, built once from the
 // catalogue rows ("Weight_Per_Ft", "Weight_Per_Piece").

@@ -45,6 +45,8 @@ void addAdminRoutes(Router& router, Backend& backend);
 void addAdminUsersRoutes(Router& router, Backend& backend);
 void addAdminTenantsRoutes(Router& router, Backend& backend);
 void addAdminUploadRoutes(Router& router, Backend& backend);
+// The meta key of a tenant's stored versions of a reference sheet ("search" or "pricing").
+QString referenceVersionsKey(const QString& tenant, const QString& sheet);
 void addAdminCatalogRoutes(Router& router, Backend& backend);
 class InvoicingData;
 // The invoicing console and the e-mail tools share the invoicing orders.

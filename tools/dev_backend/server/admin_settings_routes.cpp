@@ -94,25 +94,33 @@ Json imageKitFlagRows(Backend& backend, const QString& tenant)
 void addAdminSettingsRoutes(Router& router, Backend& backend)
 {
     Backend* b = &backend;
-    // The console reads the download page's log through here, so the log service's key stays on the server.
-    router.add("GET", adminPath(QStringLiteral("download-page-logs")),
-               adminRoute(backend, AdminAccess::Admin, [](Request& request, const Caller&) {
-                   const int limit = std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 100);
-                   const int offset = std::max(0, request.query.queryItemValue(QStringLiteral("offset")).toInt());
-                   const QString q = request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).trimmed();
-                   Json matching = Json::array();
-                   for (const Json& row : downloadLogRecords()) {
-                       const QString hay = jsonString(row, "path") + QLatin1Char(' ') + jsonString(row, "query") + QLatin1Char(' ') +
-                                           jsonString(row, "host") + QLatin1Char(' ') + jsonString(row, "ip") + QLatin1Char(' ') +
-                                           jsonString(row, "ua");
-                       if (q.isEmpty() || hay.contains(q, Qt::CaseInsensitive))
-                           matching.push_back(row);
-                   }
-                   Json rows = Json::array();
-                   for (int i = offset; i < int(matching.size()) && i < offset + limit; ++i)
-                       rows.push_back(matching[size_t(i)]);
-                   return Reply::json(Json{{"rows", rows}, {"total", matching.size()}});
-               }));
+    // A stand-in for the download page's own request-log service (the app configuration's
+    // "DOWNLOADS_PAGE_URL" names it): it takes a staff access token of those who may see the
+    // console's download-page logs screen.
+    router.add("GET", QStringLiteral("/downloads/admin/logs"), [b](Request& request) {
+        Request asScreen = request;
+        asScreen.path = adminPath(QStringLiteral("download-page-logs"));
+        try {
+            requireAdmin(*b, asScreen, AdminAccess::Admin);
+        } catch (const HttpError& e) {
+            return Reply::json(Json{{"error", e.message()}, {"error_code", e.code()}, {"message", e.message()}}, e.status());
+        }
+        const int limit = std::clamp(request.query.queryItemValue(QStringLiteral("limit")).toInt(), 1, 100);
+        const int offset = std::max(0, request.query.queryItemValue(QStringLiteral("offset")).toInt());
+        const QString q = request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded).trimmed();
+        Json matching = Json::array();
+        for (const Json& row : downloadLogRecords()) {
+            const QString hay = jsonString(row, "path") + QLatin1Char(' ') + jsonString(row, "query") + QLatin1Char(' ') +
+                                jsonString(row, "host") + QLatin1Char(' ') + jsonString(row, "ip") + QLatin1Char(' ') +
+                                jsonString(row, "ua");
+            if (q.isEmpty() || hay.contains(q, Qt::CaseInsensitive))
+                matching.push_back(row);
+        }
+        Json rows = Json::array();
+        for (int i = offset; i < int(matching.size()) && i < offset + limit; ++i)
+            rows.push_back(matching[size_t(i)]);
+        return Reply::json(Json{{"rows", rows}, {"total", matching.size()}});
+    });
     router.add("POST", adminPath(QStringLiteral("imagekit-flags")),
                adminRoute(backend, AdminAccess::SuperAdmin, [b](Request& request, const Caller& caller) {
                    const auto body = tryParseJson(request.body);

@@ -31,19 +31,17 @@ QString sheetOf(const QString& text)
     return text;
 }
 
-QString versionsKey(const QString& tenant, const QString& sheet)
-{
-    return QStringLiteral("admin_reference_versions:") + tenant + QLatin1Char(':') + sheet;
-}
+// Each stored version keeps the catalogue version it made live, under this key; the console is not shown it.
+constexpr const char* kPublished = "catalog_version";
 
 Json versionsOf(Backend& b, const QString& tenant, const QString& sheet)
 {
-    const auto stored = b.store().metaJson(versionsKey(tenant, sheet));
+    const auto stored = b.store().metaJson(referenceVersionsKey(tenant, sheet));
     return stored && stored->is_array() ? *stored : Json::array();
 }
 
-// Adds a version, active, the others not; returns its text.
-QString addVersion(Backend& b, const Caller& caller, const QString& sheet)
+// Adds a version, active, the others not, that made `published` live; returns its text.
+QString addVersion(Backend& b, const Caller& caller, const QString& sheet, const QString& published)
 {
     Json versions = versionsOf(b, caller.tenant, sheet);
     for (Json& v : versions)
@@ -53,8 +51,9 @@ QString addVersion(Backend& b, const Caller& caller, const QString& sheet)
     versions.insert(versions.begin(), Json{{"version", version},
                                            {"is_active", true},
                                            {"action_performed_by", who ? who->email : QString()},
-                                           {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
-    b.store().setMeta(versionsKey(caller.tenant, sheet), QString::fromUtf8(dumpJson(versions)));
+                                           {"created_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                                           {kPublished, published}});
+    b.store().setMeta(referenceVersionsKey(caller.tenant, sheet), QString::fromUtf8(dumpJson(versions)));
     return version;
 }
 
@@ -93,17 +92,20 @@ QByteArray multipartFile(const Request& request)
     return request.body.mid(start + 4, end < 0 ? -1 : end - start - 4);
 }
 
-// The sheet's catalogue version moves on and the tenant's buyers reload their catalogue.
-void announceCatalogue(Backend& b, const Caller& caller, const QString& sheet, bool notify)
+// The sheet's catalogue version becomes `next` (a new one when empty) and the
+// tenant's buyers reload their catalogue; returns the version made live.
+QString announceCatalogue(Backend& b, const Caller& caller, const QString& sheet, bool notify, QString next = QString())
 {
     const bool prices = sheet == QLatin1String("pricing");
-    const QString next = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    if (next.isEmpty())
+        next = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
     b.store().setMeta(prices ? QStringLiteral("catalog_pricing_version") : QStringLiteral("catalog_search_version"), next);
     Json payload{{"sheet", prices ? "prices" : "products"}, {"version", toStd(next)}, {"user_type", "BUYER"}};
     if (notify)
         payload["notification_event"] = prices ? "notificationPriceChanges" : "notificationProductChanges";
     b.realtime().broadcast(QStringLiteral("catalog-update:") + caller.tenant, QStringLiteral("ui/background-activity/trigger"),
                            payload);
+    return next;
 }
 
 bool truthy(const QString& text)
@@ -114,6 +116,11 @@ bool truthy(const QString& text)
 } // namespace admin_upload_routes_detail
 
 using namespace admin_upload_routes_detail;
+
+QString referenceVersionsKey(const QString& tenant, const QString& sheet)
+{
+    return QStringLiteral("admin_reference_versions:") + tenant + QLatin1Char(':') + sheet;
+}
 
 void addAdminUploadRoutes(Router& router, Backend& backend)
 {
@@ -127,7 +134,10 @@ void addAdminUploadRoutes(Router& router, Backend& backend)
     router.add("GET", adminPath(base + QStringLiteral("/versions")),
                adminRoute(backend, AdminAccess::SuperAdmin, [b](Request& request, const Caller& caller) {
                    const QString sheet = sheetOf(request.query.queryItemValue(QStringLiteral("file_type")));
-                   return Reply::json(versionsOf(*b, caller.tenant, sheet));
+                   Json versions = versionsOf(*b, caller.tenant, sheet);
+                   for (Json& v : versions)
+                       v.erase(kPublished);
+                   return Reply::json(versions);
                }));
 
     router.add("POST", adminPath(base),
@@ -135,9 +145,9 @@ void addAdminUploadRoutes(Router& router, Backend& backend)
                    const QString sheet = sheetOf(multipartField(request.body, "file_type"));
                    if (!request.body.contains("name=\"file\""))
                        throw HttpError(400, QStringLiteral("missing_file"), QStringLiteral("Attach the sheet as \"file\"."));
-                   const QString version = addVersion(*b, caller, sheet);
-                   announceCatalogue(*b, caller, sheet, truthy(multipartField(request.body, "send_email_and_notification")));
-                   return Reply::json(Json{{"version", version}});
+                   const QString published =
+                       announceCatalogue(*b, caller, sheet, truthy(multipartField(request.body, "send_email_and_notification")));
+                   return Reply::json(Json{{"version", addVersion(*b, caller, sheet, published)}});
                }));
 
     router.add("POST", adminPath(base + QStringLiteral("/init")),
@@ -186,10 +196,11 @@ void addAdminUploadRoutes(Router& router, Backend& backend)
                    }
                    const QByteArray workbook = it->second.workbook;
                    uploads->erase(it);
-                   const QString version = addVersion(*b, caller, QStringLiteral("pricing"));
+                   const QString published = announceCatalogue(*b, caller, QStringLiteral("pricing"),
+                                                               body.value("send_email_and_notification", false));
+                   const QString version = addVersion(*b, caller, QStringLiteral("pricing"), published);
                    if (!workbook.isEmpty())
                        (*workbooks)[caller.tenant + QLatin1Char(':') + version] = workbook;
-                   announceCatalogue(*b, caller, QStringLiteral("pricing"), body.value("send_email_and_notification", false));
                    return Reply::json(Json{{"version", version}});
                }));
 
@@ -198,10 +209,11 @@ void addAdminUploadRoutes(Router& router, Backend& backend)
                    const Json body = parseJsonObject(request);
                    const QString sheet = sheetOf(jsonString(body, "file_type"));
                    const QString version = requiredText(body, "version");
-                   bool known = false;
+                   Json reverted;
                    for (const Json& v : versionsOf(*b, caller.tenant, sheet))
-                       known = known || jsonString(v, "version") == version;
-                   if (!known)
+                       if (jsonString(v, "version") == version)
+                           reverted = v;
+                   if (reverted.is_null())
                        throw HttpError(404, QStringLiteral("version_not_found"), QStringLiteral("No such version."));
                    if (sheet == QLatin1String("pricing")) {
                        // The client downloads the older workbook and uploads it again as a new version.
@@ -214,8 +226,13 @@ void addAdminUploadRoutes(Router& router, Backend& backend)
                        return Reply::json(Json{{"signed_url", toStd(b->baseUrl() + adminPath(QStringLiteral(
                                                                         "search-pricing-uploads/files/") + token))}});
                    }
-                   const QString next = addVersion(*b, caller, sheet);
-                   announceCatalogue(*b, caller, sheet, false);
+                   // The catalogue that version made live is live again, under a new version.
+                   const QString published = jsonString(reverted, kPublished);
+                   if (published.isEmpty())
+                       throw HttpError(422, QStringLiteral("no_stored_file"),
+                                       QStringLiteral("The sheet of version %1 is no longer stored.").arg(version));
+                   announceCatalogue(*b, caller, sheet, false, published);
+                   const QString next = addVersion(*b, caller, sheet, published);
                    return Reply::json(Json{{"version", next}, {"reverted_from_version", version}});
                }));
 

@@ -515,6 +515,8 @@ void Backend::seed()
     const Json versions = catalogVersions();
     m_store->setMeta(QStringLiteral("catalog_search_version"), jsonString(versions.value("search", Json::object()), "version", QStringLiteral("1")));
     m_store->setMeta(QStringLiteral("catalog_pricing_version"), jsonString(versions.value("pricing", Json::object()), "version", QStringLiteral("1")));
+    for (const QString& tenant : seededTenants())
+        m_store->setMeta(referenceVersionsKey(tenant, QStringLiteral("search")), QString::fromUtf8(dumpJson(searchSheetVersions())));
     const QDir dir = dataDir();
     writeKeyBundles();
     for (const QString& tenant : seededTenants()) {

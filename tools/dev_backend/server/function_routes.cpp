@@ -323,6 +323,8 @@ void addSavedSearchRoutes(Router& router, Backend& backend)
             throw HttpError(422, QStringLiteral("title_too_long"),
                             QStringLiteral("A search name can be at most %1 characters.").arg(kMaxTitleLength));
         requireKeys(search, {"title", "zipcode", "order_size", "source", "products"});
+        requireKeysOfEach(search, "products", {"product_id", "product_description", "price", "price_unit",
+                                               "domestic_material_only", "domestic_required"});
         QString id = jsonToText(search.value("id", Json())).trimmed();
         if (id.isEmpty())
             id = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -287,6 +287,25 @@ int bracketWithout(const OrderRow& order, const std::vector<qint64>& cancelled, 
     return volumeBracketOf(numberOf(trial.header.value("total_weight", Json(0))));
 }
 
+// The order's volume bracket were its lines' open quantity changes and added lines taken.
+int bracketWithRequestedChanges(const OrderRow& order, const ProductWeights& weights)
+{
+    OrderRow trial = order;
+    for (Json& line : trial.lines) {
+        const Json counters = line.value("line_dispute_counter", Json::array());
+        if (!counters.is_array() || counters.empty() || !isOpen(counters.back()))
+            continue;
+        const QString event = textOf(counters.back(), "event");
+        if (event != QLatin1String("qty_change") && event != QLatin1String("add_line"))
+            continue;
+        for (const char* key : {"qty", "qty_unit"})
+            if (counters.back().contains(key))
+                line[key] = counters.back()[key];
+    }
+    priceOrder(trial, weights);
+    return volumeBracketOf(numberOf(trial.header.value("total_weight", Json(0))));
+}
+
 class DisputeEngine {
 public:
     DisputeEngine(OrderRow& order, OrderSide side, qint64 now, const ProductWeights& weights)
@@ -300,12 +319,11 @@ public:
     {
         if (!level.is_object())
             throw badRequest(QStringLiteral("order_level must be an object."));
-        // The answer keys of the order level belong to the cancellation or the price-bracket trail.
-        if (!level.contains("is_order_canceled") && !level.contains("volume_bracket_dispute"))
-            for (const char* key : {"action", "counter_id", "restocking_fee"})
-                if (level.contains(key))
-                    throw badRequest(QStringLiteral("order_level.%1 needs is_order_canceled or volume_bracket_dispute.")
-                                         .arg(QLatin1String(key)));
+        // An answer's action, counter or fee belongs to the trail it names.
+        const bool named = level.contains("deliver_by") || level.contains("deliver_to") ||
+                           level.contains("volume_bracket_dispute") || level.contains("is_order_canceled");
+        if (!named && !level.empty())
+            throw badRequest(QStringLiteral("order_level names no dispute to answer."));
         if (level.contains("deliver_by"))
             deliverBy(level["deliver_by"]);
         if (level.contains("deliver_to")) {
@@ -325,10 +343,12 @@ public:
         if (!lines.is_array())
             throw badRequest(QStringLiteral("order_line_level must be a list."));
         std::vector<qint64> cancelRequests;
+        bool requested = false;
         for (const Json& item : lines) {
             if (!item.is_object() || !item.value("po_line", Json()).is_number_integer())
                 throw badRequest(QStringLiteral("Each line needs an integer po_line."));
             const QString action = textOf(item, "action");
+            requested = requested || action.isEmpty() || action == QLatin1String("add_line");
             if (action.isEmpty()) {
                 requireKeys(item, {"qty", "qty_unit"});
                 quantityChange(item);
@@ -342,6 +362,8 @@ public:
         }
         if (!cancelRequests.empty())
             openBracketGate(cancelRequests);
+        else if (requested)
+            markBracketChange();
     }
 
 private:
@@ -526,16 +548,22 @@ private:
         }
     }
 
-    void bracket(const QString& action, const Json& level)
+    void bracket(const QString& action, const Json& given)
     {
         if (m_order.dispute.value("volume_bracket_dispute", Json(false)) != Json(true))
             throw refused(QStringLiteral("There is no price bracket change to answer."));
+        if (action.isEmpty())
+            throw badRequest(QStringLiteral("volume_bracket_dispute needs an action."));
         Json& t = trail("cancel_line");
-        // A bracket answer names no counter: it answers the open proposal.
-        Json answer = level;
-        if (!answer.contains("counter_id") && !t.empty())
-            answer["counter_id"] = t.back().value("counter_id", Json(""));
-        feeAnswer(t, action, answer, [&](double fee) {
+        if (t.empty() || !isOpen(t.back())) {
+            acceptRequestedChanges(action);
+            return;
+        }
+        // The answer goes to the gate's open fee counter; a counter id, when given, must be that one.
+        Json level = given;
+        if (!level.contains("counter_id"))
+            level["counter_id"] = t.back().value("counter_id", Json(""));
+        feeAnswer(t, action, level, [&](double fee) {
             const double before = numberOf(m_order.header.value("order_restocking_fee", Json(0)));
             m_order.header["order_restocking_fee"] = before + fee;
             // The pending cancellations go through at the agreed fee.
@@ -553,6 +581,29 @@ private:
         });
         if (!isOpen(t.back()))
             m_order.dispute["volume_bracket_dispute"] = false;
+    }
+
+    // A price change without a cancelled line: the seller takes the buyer's
+    // open quantity changes and added lines as asked, or cancels the order.
+    void acceptRequestedChanges(const QString& action)
+    {
+        if (m_side != OrderSide::Seller)
+            throw refused(QStringLiteral("Wait for the supplier to answer the price change."));
+        if (action != QLatin1String("accept"))
+            throw badRequest(QStringLiteral("A price change without a cancelled line is accepted or the order cancelled."));
+        std::vector<qint64> none;
+        for (Json& line : m_order.lines) {
+            const Json counters = line.value("line_dispute_counter", Json::array());
+            if (!counters.is_array() || counters.empty() || !isOpen(counters.back()) ||
+                textOf(counters.back(), "created_by") != QLatin1String("BUYER"))
+                continue;
+            const QString event = textOf(counters.back(), "event");
+            if (event != QLatin1String("qty_change") && event != QLatin1String("add_line"))
+                continue;
+            lineAnswer(Json{{"po_line", line.value("po_line", qint64(0))}, {"counter_id", counters.back()["counter_id"]}},
+                       QStringLiteral("accept"), none);
+        }
+        m_order.dispute["volume_bracket_dispute"] = false;
     }
 
     void cancelOrder(const Json& level)
@@ -779,6 +830,14 @@ private:
             return;
         openTrail(t, Json{{"restocking_fee", nullptr}}, Json{{"restocking_fee", nullptr}}, "bracket");
         m_order.dispute["volume_bracket_dispute"] = true;
+    }
+
+    // Requested quantities or added lines that move the order into another volume bracket wait for the seller.
+    void markBracketChange()
+    {
+        const int current = int(numberOf(m_order.header.value("current_volume_bracket", Json(0))));
+        if (current != 0 && m_side == OrderSide::Buyer && bracketWithRequestedChanges(m_order, m_weights) != current)
+            m_order.dispute["volume_bracket_dispute"] = true;
     }
 
 public:

@@ -1,8 +1,10 @@
 #include "features/admin/catalog/download_logs.h"
 
-#include "core/network/http_client.h"
+#include "core/config/runtime_client.h"
 #include "core/network/network_providers.h"
-#include "core/providers/core_providers.h"
+#include "core/network/service_config.h"
+
+#include <QUrl>
 
 #include <cmath>
 
@@ -91,15 +93,32 @@ QCoro::Task<DownloadLogsPage> DownloadLogsService::getLogs(AdminGridQuery query)
     const QString search = query.search.trimmed();
     if (!search.isEmpty())
         options.query.append({QStringLiteral("q"), search});
-    const HttpResponse reply = co_await m_api.transport.get(QStringLiteral("/admin/download-page-logs"), options);
+    if (m_state && m_state->hasAccessToken())
+        options.headers.set(QStringLiteral("authorization"), QStringLiteral("Bearer ") + m_state->accessToken);
+    if (!isConfigured())
+        throw std::runtime_error("download logs: DOWNLOADS_PAGE_URL is not set");
+    QString base = m_baseUrl;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const HttpResponse reply = co_await m_http.get(base + QStringLiteral("/admin/logs"), options);
     co_return pageOf(reply.data, query);
 }
 
+QString DownloadLogsService::baseUrlOf(const ClientConfig& client)
+{
+    const auto it = client.extras.find("DOWNLOADS_PAGE_URL");
+    if (it == client.extras.end() || !it->is_string())
+        return QString();
+    const QString configured = fromStd(it->get<std::string>()).trimmed();
+    if (configured.isEmpty())
+        return QString();
+    const QUrl url(configured);
+    return url.isRelative() ? QUrl(ServiceConfig::domain()).resolved(url).toString() : configured;
+}
+
 const Provider<DownloadLogsService> downloadLogsServiceProvider("downloadLogsService", [](Ref& ref) {
-    ApiClientOptions options;
-    options.state = &ref.watch(appNetworkStateProvider);
-    options.scheduler = &ref.watch(schedulerProvider);
-    return std::make_shared<DownloadLogsService>(ApiClient(std::move(options)));
+    const QString base = DownloadLogsService::baseUrlOf(ref.watch(clientConfigProvider).state());
+    return std::make_shared<DownloadLogsService>(base, &ref.watch(appNetworkStateProvider));
 });
 
 } // namespace ferrolyn

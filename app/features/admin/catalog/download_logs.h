@@ -1,10 +1,12 @@
 #pragma once
 
-// The download page's request log, read through the backend: the backend
-// holds the log service's credentials, so no admin token leaves for the
-// download page's host.
+// The download page's request log, read from the download page's own service
+// at the app configuration's "DOWNLOADS_PAGE_URL", on a plain HTTP client with
+// the signed-in user's access token.
 
-#include "core/network/api_client.h"
+#include "core/config/client_config.h"
+#include "core/network/app_network_state.h"
+#include "core/network/http_client.h"
 #include "core/providers/provider.h"
 #include "core/utils/json.h"
 #include "features/admin/frame/admin_grid.h"
@@ -43,12 +45,21 @@ struct DownloadLogsPage {
 
 class DownloadLogsService {
 public:
-    explicit DownloadLogsService(ApiClient api) : m_api(std::move(api)) {}
+    // `baseUrl` empty: the download page is not configured. `state` gives the access token, when there is one.
+    DownloadLogsService(QString baseUrl, const AppNetworkState* state, HttpClient http = HttpClient())
+        : m_baseUrl(std::move(baseUrl)), m_state(state), m_http(std::move(http))
+    {
+    }
+    bool isConfigured() const { return !m_baseUrl.isEmpty(); }
     QCoro::Task<DownloadLogsPage> getLogs(AdminGridQuery query) const;
     static DownloadLogsPage pageOf(const Json& reply, const AdminGridQuery& query);
+    // The app configuration's "DOWNLOADS_PAGE_URL", a relative one taken below the backend's domain; empty when unset.
+    static QString baseUrlOf(const ClientConfig& client);
 
 private:
-    ApiClient m_api;
+    QString m_baseUrl;
+    const AppNetworkState* m_state = nullptr;
+    HttpClient m_http;
 };
 
 extern const Provider<DownloadLogsService> downloadLogsServiceProvider;

@@ -53,18 +53,6 @@ Json productObjectsOf(const Json& snapshot)
     return out;
 }
 
-Json lineObject(const SavedSearchProductModel& line, bool domesticRequired)
-{
-    Json p = Json::object();
-    p["product_id"] = line.productId;
-    p["product_description"] = toStd(line.productDescription);
-    p["price"] = toStd(line.price);
-    p["price_unit"] = toStd(line.priceUnit);
-    p["domestic_material_only"] = line.domesticMaterialOnly ? 1 : 0;
-    p["domestic_required"] = domesticRequired;
-    return p;
-}
-
 SaveSearchRequest renamedSaveRequest(const SavedSearchModel& search)
 {
     SaveSearchRequest request;
@@ -75,7 +63,7 @@ SaveSearchRequest renamedSaveRequest(const SavedSearchModel& search)
     request.source = search.source;
     Json products = Json::array();
     for (const SavedSearchProductModel& line : search.products)
-        products.push_back(lineObject(line, search.domesticRequired));
+        products.push_back(SaveSearchRequest::productLine(line, search.domesticRequired));
     request.products = products;
     return request;
 }
@@ -151,14 +139,10 @@ Json snapshotActiveListing(const PriceSearchContext& context, const QSet<QString
     for (const ActiveListingRow& row : rows) {
         const CatalogueRow* catalogueRow = mapping.find(row.product.productId);
         const bool safe = catalogueRow && isSafeProductRow(*catalogueRow);
-        Json p = Json::object();
-        p["product_id"] = wholeNumberOr0(row.product.productId);
-        p["product_description"] = toStd(row.product.description);
-        p["price"] = toStd(toFixedLikeIntl(row.price, pricePrecisionForUnit(unit, fourDecimalUnits, safe)));
-        p["price_unit"] = toStd(unit);
-        p["domestic_material_only"] = row.product.domestic ? 1 : 0;
-        p["domestic_required"] = context.domesticRequired;
-        products.push_back(std::move(p));
+        const SavedSearchProductModel line{wholeNumberOr0(row.product.productId), row.product.description,
+                                           toFixedLikeIntl(row.price, pricePrecisionForUnit(unit, fourDecimalUnits, safe)),
+                                           unit, row.product.domestic};
+        products.push_back(SaveSearchRequest::productLine(line, context.domesticRequired));
     }
     Json snapshot = Json::object();
     snapshot["id"] = toStd(id);

@@ -69,6 +69,18 @@ Json SaveSearchRequest::body() const
     return out;
 }
 
+Json SaveSearchRequest::productLine(const SavedSearchProductModel& line, bool domesticRequired)
+{
+    Json p = Json::object();
+    p["product_id"] = line.productId;
+    p["product_description"] = toStd(line.productDescription);
+    p["price"] = toStd(line.price);
+    p["price_unit"] = toStd(line.priceUnit);
+    p["domestic_material_only"] = line.domesticMaterialOnly ? 1 : 0;
+    p["domestic_required"] = domesticRequired;
+    return p;
+}
+
 QString SearchPricingService::saveFailedMessage()
 {
     return SupabasePricingGateway::genericMessage;

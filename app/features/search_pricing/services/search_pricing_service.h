@@ -38,6 +38,8 @@ struct SaveSearchRequest {
 
     // Keys in the backend's order; "id" only when given.
     Json body() const;
+    // One element of `products`: a saved line with the list's domestic-required flag on it.
+    static Json productLine(const SavedSearchProductModel& line, bool domesticRequired);
 };
 
 class SearchPricingService {

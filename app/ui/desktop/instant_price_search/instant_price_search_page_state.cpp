@@ -712,16 +712,9 @@ QCoro::Task<void> InstantPriceSearchPage::handleUpdatePricing()
                                  ? entry->value(unit)
                                  : placeholderPrice(productOfLine(line), context);
         const QString text = toFixedLikeIntl(price, pricePrecisionForUnit(unit, fourDecimals, isSafe(pid)));
-        Json p = Json::object();
-        p["product_id"] = line.productId;
-        p["product_description"] = toStd(line.productDescription);
-        p["price"] = toStd(text);
-        p["price_unit"] = toStd(unit);
-        p["domestic_material_only"] = line.domesticMaterialOnly ? 1 : 0;
-        p["domestic_required"] = expired.domesticRequired;
-        products.push_back(std::move(p));
         lines.append(SavedSearchProductModel{line.productId, line.productDescription, text, unit,
                                              line.domesticMaterialOnly});
+        products.push_back(SaveSearchRequest::productLine(lines.back(), expired.domesticRequired));
     }
     SaveSearchRequest request;
     request.title = title;

@@ -1,10 +1,8 @@
 // The download page's request log: rows and their derived texts, the page
-// arithmetic, and the request going to the backend (with its usual session),
-// never to the download page's own host.
+// arithmetic, and the request going to the download page's own service.
 
 #include "features/admin/catalog/download_logs.h"
 
-#include "features/admin/frame/admin_service_test_rig.h"
 #include "support/async_test.h"
 #include "support/loopback_http_server.h"
 
@@ -60,10 +58,21 @@ private Q_SLOTS:
         QCOMPARE(p.page, std::max(1, page));
     }
 
-    void theBackendIsAskedNotTheLogHost()
+    // The download page's own service is asked, on a plain client: the signed-in
+    // user's token is the one header added, and none goes out without a token.
+    void theLogServiceIsAskedWithTheUsersToken_data()
     {
+        QTest::addColumn<QString>("token");
+        QTest::newRow("signed in") << QStringLiteral("tok-1");
+        QTest::newRow("no token") << QString();
+    }
+    void theLogServiceIsAskedWithTheUsersToken()
+    {
+        QFETCH(QString, token);
         LoopbackHttpServer server([](const RecordedRequest&) { return TestReply::json(Json{{"rows", Json::array()}, {"total", 0}}); });
-        const DownloadLogsService service(adminServiceOn(server, m_state).client());
+        AppNetworkState state;
+        state.accessToken = token;
+        const DownloadLogsService service(server.baseUrl(QStringLiteral("/dl/")), &state);
         AdminGridQuery query;
         query.page = 3;
         query.limit = 25;
@@ -71,10 +80,44 @@ private Q_SLOTS:
         runTask(service.getLogs(query));
         QCOMPARE(server.requests().size(), 1);
         const RecordedRequest& r = server.requests()[0];
-        QVERIFY(r.path.endsWith(QLatin1String("/admin/download-page-logs")));
+        QCOMPARE(r.path, QStringLiteral("/dl/admin/logs"));
         QCOMPARE(r.query.queryItemValue("limit"), QString("25"));
         QCOMPARE(r.query.queryItemValue("offset"), QString("50"));
         QCOMPARE(r.query.queryItemValue("q"), QString("setup.exe"));
+        QCOMPARE(r.header("authorization"), token.isEmpty() ? QByteArray() : ("Bearer " + token.toUtf8()));
+        QVERIFY(r.header("apikey").isEmpty());
+    }
+
+    void theBaseUrlIsTheAppConfigurationsSetting_data()
+    {
+        QTest::addColumn<QByteArray>("extras");
+        QTest::addColumn<QString>("base");
+        QTest::newRow("set") << QByteArray("{\"DOWNLOADS_PAGE_URL\":\" https:" "//get.mill.example \"}") << "https://get.mill.example";
+        QTest::newRow("blank") << QByteArray(R"({"DOWNLOADS_PAGE_URL":"  "})") << "";
+        QTest::newRow("not a text") << QByteArray(R"({"DOWNLOADS_PAGE_URL":5})") << "";
+        QTest::newRow("absent") << QByteArray("{}") << "";
+    }
+    void theBaseUrlIsTheAppConfigurationsSetting()
+    {
+        QFETCH(QByteArray, extras);
+        QFETCH(QString, base);
+        ClientConfig client;
+        client.extras = Json::parse(extras.toStdString());
+        QCOMPARE(DownloadLogsService::baseUrlOf(client), base);
+    }
+
+    // Not configured: nothing is asked, and the load fails.
+    void withoutABaseUrlNothingIsAsked()
+    {
+        const DownloadLogsService service(QString(), &m_state);
+        QVERIFY(!service.isConfigured());
+        bool failed = false;
+        try {
+            runTask(service.getLogs(AdminGridQuery{}));
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        QVERIFY(failed);
     }
 };
 

@@ -32,6 +32,15 @@ DownloadLogsScreen::DownloadLogsScreen(const DownloadLogsService& service, QWidg
     header->addWidget(utc);
     header->addStretch(1);
     layout->addLayout(header);
+    if (!m_service.isConfigured()) {
+        auto* missing = new QLabel(QStringLiteral("The download page is not configured for this environment.\n"
+                                                  "Add DOWNLOADS_PAGE_URL to its environment settings."),
+                                   this);
+        missing->setObjectName(QStringLiteral("downloadLogsNotConfigured"));
+        missing->setAlignment(Qt::AlignCenter);
+        layout->addWidget(missing, 1);
+        return;
+    }
     AdminGridOptions options;
     options.searchDebounceMs = 1000;
     options.searchHint = QStringLiteral("Search path, host, IP or user agent");
@@ -59,6 +68,8 @@ void DownloadLogsScreen::refresh()
 
 void DownloadLogsScreen::load(AdminGridQuery query)
 {
+    if (!m_grid)
+        return;
     m_query = query;
     m_grid->setQuery(query);
     m_grid->showLoading();
