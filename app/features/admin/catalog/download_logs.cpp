@@ -4,6 +4,7 @@
 #include "core/network/network_providers.h"
 #include "core/network/service_config.h"
 
+#include <QHostAddress>
 #include <QUrl>
 
 #include <cmath>
@@ -113,7 +114,13 @@ QString DownloadLogsService::baseUrlOf(const ClientConfig& client)
     if (configured.isEmpty())
         return QString();
     const QUrl url(configured);
-    return url.isRelative() ? QUrl(ServiceConfig::domain()).resolved(url).toString() : configured;
+    if (url.isRelative())
+        return QUrl(ServiceConfig::domain()).resolved(url).toString();
+    // The admin's token goes with each request: never over plain HTTP, except to this machine.
+    const bool local = QHostAddress(url.host()).isLoopback() || url.host() == QLatin1String("localhost");
+    if (url.scheme() != QLatin1String("https") && !(url.scheme() == QLatin1String("http") && local))
+        return QString();
+    return configured;
 }
 
 const Provider<DownloadLogsService> downloadLogsServiceProvider("downloadLogsService", [](Ref& ref) {

@@ -96,6 +96,11 @@ private Q_SLOTS:
         QTest::newRow("blank") << QByteArray(R"({"DOWNLOADS_PAGE_URL":"  "})") << "";
         QTest::newRow("not a text") << QByteArray(R"({"DOWNLOADS_PAGE_URL":5})") << "";
         QTest::newRow("absent") << QByteArray("{}") << "";
+        // The token is never sent in the clear but to this machine.
+        QTest::newRow("plain HTTP elsewhere") << QByteArray("{\"DOWNLOADS_PAGE_URL\":\"http:" "//get.mill.example\"}") << "";
+        QTest::newRow("plain HTTP here")
+            << QByteArray("{\"DOWNLOADS_PAGE_URL\":\"http:" "//127.0.0.1:8123/downloads\"}") << "http:" "//127.0.0.1:8123/downloads";
+        QTest::newRow("another scheme") << QByteArray("{\"DOWNLOADS_PAGE_URL\":\"ftp:" "//get.mill.example\"}") << "";
     }
     void theBaseUrlIsTheAppConfigurationsSetting()
     {
