@@ -60,13 +60,10 @@ private Q_SLOTS:
         QVERIFY(m_app.running());
         const QString job = QStringLiteral("Kept %1").arg(++m_round);
         QString id;
-        const QString made = m_app.newSavedDraft(job, &id);
-        QVERIFY2(made.isEmpty(), qPrintable(made));
-        QCOMPARE(m_app.storedDraft(id), job + QStringLiteral(" | 50"));
-
+        QString expected;
+        const QString ready = m_app.newDraftBeingTyped(edit, job, &id, &expected);
+        QVERIFY2(ready.isEmpty(), qPrintable(ready));
         OrderScreenView* purchasing = purchasingIn(m_app.window());
-        const QString expected = m_app.typeWithoutLeaving(edit, job);
-        QVERIFY(!expected.isEmpty());
 
         if (leave == QLatin1String("logout")) {
             runTask(performUserLogout(container(), container().read(appRouterProvider).location()), kSlowStepMs);

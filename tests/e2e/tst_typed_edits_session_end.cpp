@@ -73,10 +73,9 @@ private Q_SLOTS:
         QVERIFY(m_app.running());
         const QString job = QStringLiteral("Ended %1").arg(++m_round);
         QString id;
-        const QString made = m_app.newSavedDraft(job, &id);
-        QVERIFY2(made.isEmpty(), qPrintable(made));
-        const QString expected = m_app.typeWithoutLeaving(edit, job);
-        QVERIFY(!expected.isEmpty());
+        QString expected;
+        const QString ready = m_app.newDraftBeingTyped(edit, job, &id, &expected);
+        QVERIFY2(ready.isEmpty(), qPrintable(ready));
 
         ProviderContainer& c = container();
         if (end == QLatin1String("forced"))

@@ -37,10 +37,9 @@ private Q_SLOTS:
         QVERIFY(m_app.running());
         const QString job = QStringLiteral("Closed %1").arg(++m_round);
         QString id;
-        const QString made = m_app.newSavedDraft(job, &id);
-        QVERIFY2(made.isEmpty(), qPrintable(made));
-        const QString expected = m_app.typeWithoutLeaving(edit, job);
-        QVERIFY(!expected.isEmpty());
+        QString expected;
+        const QString ready = m_app.newDraftBeingTyped(edit, job, &id, &expected);
+        QVERIFY2(ready.isEmpty(), qPrintable(ready));
 
         const QString again = m_app.closeAndStartAgain();
         QVERIFY2(again.isEmpty(), qPrintable(again));

@@ -198,6 +198,18 @@ QString TypedEditsApp::typeWithoutLeaving(const QString& edit, const QString& jo
     return job + QStringLiteral(" B | 50");
 }
 
+QString TypedEditsApp::newDraftBeingTyped(const QString& edit, const QString& job, QString* id, QString* expected)
+{
+    const QString made = newSavedDraft(job, id);
+    if (!made.isEmpty())
+        return made;
+    const QString stored = storedDraft(*id);
+    if (stored != job + QStringLiteral(" | 50"))
+        return QStringLiteral("the saved draft is stored as \"%1\"").arg(stored);
+    *expected = typeWithoutLeaving(edit, job);
+    return expected->isEmpty() ? QStringLiteral("the field to type into was not reached") : QString();
+}
+
 QString TypedEditsApp::closeAndStartAgain()
 {
     // Signed in, the close may first run the app's save before quitting.

@@ -55,6 +55,9 @@ public:
     // ("title") and leaves the text in the field; what the server should then
     // hold, as `storedDraft` gives it (empty when the field was not reached).
     QString typeWithoutLeaving(const QString& edit, const QString& job);
+    // Both of the above, the save checked on the backend: empty when done (the
+    // draft's id in `id`, what the backend should end up holding in `expected`).
+    QString newDraftBeingTyped(const QString& edit, const QString& job, QString* id, QString* expected);
     // Closes the window at once, as the runner's close button does (the app
     // goes with it), then shows the app again and signs in; empty when done.
     QString closeAndStartAgain();
