@@ -2,6 +2,7 @@
 
 #include "core/async/async.h"
 #include "core/providers/provider.h"
+#include "core/services/backend_crash_reports.h"
 #include "features/video_library/video_library_data.h"
 #include "features/auth_onboarding/catalogue_service.h"
 #include "features/auth_onboarding/login_auth_notifier.h"
@@ -108,6 +109,10 @@ std::vector<std::shared_ptr<void>> installOrderWiring(ProviderContainer& contain
 
     installPoControllerHooks(container);
     connectDraftListToControllers(container);
+    // Built before any sign-in, so a draft kept from the last run goes at the first one.
+    container.read(currentUserProvider);
+    for (const PoMode mode : {PoMode::Quote, PoMode::Purchase})
+        container.read(draftSaveRetryProviderFor(mode));
 
     UserLogoutSteps steps;
     steps.cancelCreatePoSession = [c] { return cancelPurchaseSessionForLogout(c); };
@@ -116,6 +121,18 @@ std::vector<std::shared_ptr<void>> installOrderWiring(ProviderContainer& contain
             co_return;
         const PoMode which = mode == QLatin1String("purchase") ? PoMode::Purchase : PoMode::Quote;
         co_await controllerOf(*c, which).flushAndCloseForLogout();
+    };
+    steps.closeOpenDrafts = [c]() -> QCoro::Task<void> {
+        for (const PoMode mode : {PoMode::Quote, PoMode::Purchase}) {
+            if (!c)
+                co_return;
+            try {
+                co_await controllerOf(*c, mode).flushAndCloseForLogout(PurchaseOrderController::LogoutSave::localOnly);
+            } catch (...) {
+                qWarning().noquote() << QStringLiteral("[AUTH_FLOW] closing the open %1 draft at logout failed: %2")
+                                            .arg(poModeName(mode), describeFailure(std::current_exception()));
+            }
+        }
     };
     // A price search being built is saved while the session still holds;
     // without an open price search there is nothing to save.

@@ -206,6 +206,17 @@ QCoro::Task<void> LoginAuthNotifier::runForceLogout()
     logNotifierFlow(QStringLiteral("forceLogout() — bootstrapStarted=%1, status=%2")
              .arg(m_bootstrapStarted ? "true" : "false", statusName(state().status)));
     forgetManualPassword();
+    // While the user is still signed in, so the local copies stay theirs.
+    if (const UserLogoutSteps steps = logoutSteps(); steps.closeOpenDrafts) {
+        try {
+            co_await steps.closeOpenDrafts();
+        } catch (...) {
+            logNotifierFlow(QStringLiteral("forceLogout() — closing the open drafts failed: ")
+                            + describeException(std::current_exception()));
+        }
+        if (!alive)
+            co_return;
+    }
     try {
         co_await service().forceLogoutTeardown();
     } catch (...) {

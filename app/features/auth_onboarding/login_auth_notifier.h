@@ -99,6 +99,9 @@ struct UserLogoutSteps {
     std::function<void()> resetVideoLibraryState;
     // Saves the price search being built, first, while the session still holds.
     std::function<QCoro::Task<void>()> flushPriceSearch;
+    // Closes the open drafts of every logout, forced or not, before the session
+    // goes: nothing is sent, what was typed stays in the writer's local copy.
+    std::function<QCoro::Task<void>()> closeOpenDrafts;
 };
 void installUserLogoutSteps(UserLogoutSteps steps);
 const UserLogoutSteps& installedUserLogoutSteps();

@@ -2,6 +2,7 @@
 
 #include "core/network/idempotent_send.h"
 #include "core/network/network_providers.h"
+#include "core/providers/core_providers.h"
 #include "core/utils/number_text.h"
 
 #include <QLoggingCategory>
@@ -38,7 +39,10 @@ QStringList likesOf(const HttpResponse& reply, const char* call)
 
 namespace csd = chat_service_detail;
 
-ChatService::ChatService(std::optional<ApiClient> client) : m_client(std::move(client)) {}
+ChatService::ChatService(std::optional<ApiClient> client, Scheduler& scheduler)
+    : m_client(std::move(client)), m_scheduler(&scheduler)
+{
+}
 
 ApiClient ChatService::client() const
 {
@@ -90,6 +94,7 @@ QCoro::Task<QString> ChatService::sendMessage(QString channelId, std::optional<Q
 {
     qCInfo(lcChatService).noquote() << "[ChatService] POST chat/send-message channelId=" + channelId;
     ApiClient api = client();
+    Scheduler& scheduler = *m_scheduler;
     Json body = Json::object();
     body["channel_id"] = toStd(channelId);
     if (text)
@@ -106,7 +111,7 @@ QCoro::Task<QString> ChatService::sendMessage(QString channelId, std::optional<Q
     };
     const OutcomeAsks asks{{1000, 3000}, {}};
     const HttpResponse reply = idempotencyKey.isEmpty() ? co_await post()
-                                                        : co_await sendSettled(post, Scheduler::system(), asks, {});
+                                                        : co_await sendSettled(post, scheduler, asks, {});
     co_return jsonToText(csd::requireObject(reply, "send-message").value("id", Json()));
 }
 
@@ -168,7 +173,7 @@ QCoro::Task<void> ChatService::sendTyping(QString channelId)
 }
 
 const Provider<ChatService> chatServiceProvider("chatServiceProvider", [](Ref& ref) {
-    return std::make_shared<ChatService>(ref.watch(apiClientProvider));
+    return std::make_shared<ChatService>(ref.watch(apiClientProvider), ref.watch(schedulerProvider));
 });
 
 } // namespace ferrolyn

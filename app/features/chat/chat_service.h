@@ -6,6 +6,7 @@
 
 #include "core/network/api_client.h"
 #include "core/providers/provider.h"
+#include "core/utils/clock.h"
 #include "features/chat/chat_models.h"
 
 #include <QCoroTask>
@@ -29,7 +30,8 @@ struct ChatOutgoingFile {
 
 class ChatService {
 public:
-    explicit ChatService(std::optional<ApiClient> client = std::nullopt);
+    // `scheduler` paces the asks after a reply lost on the way.
+    explicit ChatService(std::optional<ApiClient> client = std::nullopt, Scheduler& scheduler = Scheduler::system());
     virtual ~ChatService() = default;
 
     virtual QCoro::Task<ChatChannel> startChat(QString referenceId);
@@ -56,6 +58,7 @@ protected:
 
 private:
     std::optional<ApiClient> m_client;
+    Scheduler* m_scheduler;
 };
 
 extern const Provider<ChatService> chatServiceProvider;

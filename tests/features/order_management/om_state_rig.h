@@ -16,7 +16,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace ferrolyn::test {
 
@@ -33,19 +32,9 @@ public:
     void logOut() { setState(LoginAuthState{}); }
 };
 
-// A network state kept until the process ends: a change's resend runs on the
-// system scheduler and may outlive the rig, still reading the state through
-// its client.
-inline AppNetworkState& keptNetworkState()
-{
-    static std::vector<std::unique_ptr<AppNetworkState>> kept;
-    kept.push_back(std::make_unique<AppNetworkState>());
-    return *kept.back();
-}
-
 struct OmStateRig {
     FakeClock clock;
-    AppNetworkState& network = keptNetworkState();
+    AppNetworkState network;
     LoopbackHttpServer server;
     std::unique_ptr<ProviderContainer> container;
 

@@ -2,6 +2,7 @@
 
 #include "core/network/idempotent_send.h"
 #include "core/network/network_providers.h"
+#include "core/providers/core_providers.h"
 #include "core/router/app_routes.h"
 
 #include <QLoggingCategory>
@@ -66,6 +67,7 @@ QCoro::Task<void> OrderManagementEditService::submitEditUnclaimedOrder(Json cart
     const QString items = QString::number(body["cart_items"].size());
     logEditCall(QStringLiteral("PUT buyer"), poNumber + QStringLiteral(" items ") + items, "request");
     const ApiClient client = m_client;
+    Scheduler& scheduler = *m_scheduler;
     const QString path = QStringLiteral("buyer/") + encodePathSegment(poNumber);
     const RequestOptions options = withIdempotencyKey(RequestOptions{}, idempotencyKey);
     auto send = [client, path, body = HttpBody(std::move(body)), options]() -> QCoro::Task<HttpResponse> {
@@ -75,7 +77,7 @@ QCoro::Task<void> OrderManagementEditService::submitEditUnclaimedOrder(Json cart
     // (GCC 12 mishandles temporaries built inside a co_await: the asks are named first.)
     const OutcomeAsks asks;
     const HttpResponse reply = idempotencyKey.isEmpty() ? co_await send()
-                                                        : co_await sendSettled(send, Scheduler::system(), asks, {});
+                                                        : co_await sendSettled(send, scheduler, asks, {});
     requireChangeTaken(reply);
     logEditCall(QStringLiteral("PUT buyer"), poNumber, "response");
 }
@@ -93,6 +95,8 @@ QCoro::Task<void> OrderManagementEditService::submitCancelOrder(QString orderId,
 
 const Provider<OrderManagementEditService> orderManagementEditServiceProvider(
     "orderManagementEditService",
-    [](Ref& ref) { return std::make_shared<OrderManagementEditService>(ref.read(apiClientProvider)); });
+    [](Ref& ref) {
+        return std::make_shared<OrderManagementEditService>(ref.read(apiClientProvider), ref.read(schedulerProvider));
+    });
 
 } // namespace ferrolyn

@@ -6,6 +6,7 @@
 
 #include "core/network/api_client.h"
 #include "core/providers/provider.h"
+#include "core/utils/clock.h"
 #include "core/utils/json.h"
 
 #include <QCoroTask>
@@ -23,7 +24,11 @@ inline constexpr int kEditHoldRenewalMs = 60000;
 
 class OrderManagementEditService {
 public:
-    explicit OrderManagementEditService(ApiClient client = ApiClient()) : m_client(std::move(client)) {}
+    // `scheduler` paces the asks after a reply lost on the way.
+    explicit OrderManagementEditService(ApiClient client = ApiClient(), Scheduler& scheduler = Scheduler::system())
+        : m_client(std::move(client)), m_scheduler(&scheduler)
+    {
+    }
     virtual ~OrderManagementEditService() = default;
 
     // POST "orders/buyer/<po>/edit-mode"; sent again every `kEditHoldRenewalMs`
@@ -46,6 +51,7 @@ public:
 
 private:
     ApiClient m_client;
+    Scheduler* m_scheduler;
 };
 
 extern const Provider<OrderManagementEditService> orderManagementEditServiceProvider;

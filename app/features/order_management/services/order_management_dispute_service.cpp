@@ -3,6 +3,7 @@
 #include "core/loading/submit_guard.h"
 #include "core/network/idempotent_send.h"
 #include "core/network/network_providers.h"
+#include "core/providers/core_providers.h"
 #include "features/order_management/order_submit_guard.h"
 
 #include <QLoggingCategory>
@@ -63,8 +64,9 @@ QString bodyShape(const Json& body)
 
 } // namespace om_dispute_service_detail
 
-OrderManagementDisputeService::OrderManagementDisputeService(ApiClient client, SubmitGuardNotifier* guard)
-    : m_client(std::move(client)), m_guard(guard)
+OrderManagementDisputeService::OrderManagementDisputeService(ApiClient client, SubmitGuardNotifier* guard,
+                                                             Scheduler& scheduler)
+    : m_client(std::move(client)), m_guard(guard), m_scheduler(&scheduler)
 {
 }
 
@@ -74,6 +76,7 @@ QCoro::Task<bool> OrderManagementDisputeService::send(QString label, Json body, 
     qCInfo(lcOmDispute).noquote() << "[OrderManagementDisputeService] POST orders/dispute (" + label
             + ") request: " + bodyShape(body);
     const ApiClient client = m_client;
+    Scheduler& scheduler = *m_scheduler;
     const RequestOptions options = withIdempotencyKey(RequestOptions{}, idempotencyKey);
     auto post = [client, body = HttpBody(body), options]() -> QCoro::Task<HttpResponse> {
         co_return co_await client.transport.post(QStringLiteral("orders/dispute"), body, options);
@@ -81,7 +84,7 @@ QCoro::Task<bool> OrderManagementDisputeService::send(QString label, Json body, 
     // Only a keyed change is asked about again: without a key a resend could make it twice.
     const OutcomeAsks asks;
     const HttpResponse reply = idempotencyKey.isEmpty() ? co_await post()
-                                                        : co_await sendSettled(post, Scheduler::system(), asks, {});
+                                                        : co_await sendSettled(post, scheduler, asks, {});
     requireChangeTaken(reply);
     const bool refused = reply.data.is_object() && reply.data.contains("error_message")
         && !reply.data["error_message"].is_null();
@@ -383,7 +386,8 @@ QCoro::Task<std::optional<SellerLinePrice>> OrderManagementDisputeService::calcu
 const Provider<OrderManagementDisputeService> orderManagementDisputeServiceProvider(
     "orderManagementDisputeService", [](Ref& ref) {
         return std::make_shared<OrderManagementDisputeService>(ref.read(apiClientProvider),
-                                                               &ref.read(submitGuardProvider));
+                                                               &ref.read(submitGuardProvider),
+                                                               ref.read(schedulerProvider));
     });
 
 } // namespace ferrolyn

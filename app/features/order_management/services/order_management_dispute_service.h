@@ -9,6 +9,7 @@
 
 #include "core/network/api_client.h"
 #include "core/providers/provider.h"
+#include "core/utils/clock.h"
 #include "core/utils/json.h"
 #include "features/order_management/services/deliver_to_dispute_payload.h"
 
@@ -41,7 +42,9 @@ using OrderedLineAnswers = std::vector<std::pair<int, Json>>;
 class OrderManagementDisputeService {
 public:
     // Without a guard the calls are not guarded (tests of bodies only).
-    explicit OrderManagementDisputeService(ApiClient client, SubmitGuardNotifier* guard = nullptr);
+    // `scheduler` paces the asks after a reply lost on the way.
+    explicit OrderManagementDisputeService(ApiClient client, SubmitGuardNotifier* guard = nullptr,
+                                           Scheduler& scheduler = Scheduler::system());
 
     QCoro::Task<bool> submitHeaderDispute(QString counterId, std::optional<QString> deliveryDate, QString action,
                                           QString poNumber);
@@ -82,6 +85,7 @@ private:
     QCoro::Task<bool> send(QString label, Json body, QString idempotencyKey);
     ApiClient m_client;
     SubmitGuardNotifier* m_guard;
+    Scheduler* m_scheduler;
 };
 
 // Shared over the app's client and submit guard. Submits are guarded by the

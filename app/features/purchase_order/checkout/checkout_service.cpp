@@ -115,8 +115,8 @@ Json checkoutBody(const Json& given, const QDateTime& now)
 }
 
 PoCheckoutService::PoCheckoutService(ApiClient client, std::function<void()> afterSave,
-                                     std::function<QDateTime()> now)
-    : m_client(std::move(client)), m_afterSave(std::move(afterSave)), m_now(std::move(now))
+                                     std::function<QDateTime()> now, Scheduler& scheduler)
+    : m_client(std::move(client)), m_afterSave(std::move(afterSave)), m_now(std::move(now)), m_scheduler(&scheduler)
 {
 }
 
@@ -129,13 +129,14 @@ QCoro::Task<QString> PoCheckoutService::checkout(Json order, QString idempotency
 {
     const Json body = checkoutBody(order, m_now ? m_now() : QDateTime::currentDateTime());
     const ApiClient client = m_client;
+    Scheduler& scheduler = *m_scheduler;
     const RequestOptions options = withIdempotencyKey(RequestOptions{}, idempotencyKey);
     auto post = [client, body = HttpBody(body), options]() -> QCoro::Task<HttpResponse> {
         co_return co_await client.transport.post(QStringLiteral("orders/buyer/checkout"), body, options);
     };
     const OutcomeAsks asks{{1000, 3000, 8000}, kOrderUnconfirmedMessage};
     const HttpResponse reply = idempotencyKey.isEmpty() ? co_await post()
-                                                        : co_await sendSettled(post, Scheduler::system(), asks, {});
+                                                        : co_await sendSettled(post, scheduler, asks, {});
     requireChangeTaken(reply);
     if (!reply.data.is_string() || isBlankText(reply.data))
         throw CheckoutReplyError("POST orders/buyer/checkout: expected a plain PO number string response");
@@ -157,7 +158,7 @@ const Provider<PoCheckoutService> poCheckoutServiceProvider("poCheckoutService",
     ProviderContainer* container = &ref.container();
     return std::make_shared<PoCheckoutService>(
         ref.watch(apiClientProvider), [container] { startPartNumberRefresh(*container); },
-        [clock] { return clock->now(); });
+        [clock] { return clock->now(); }, ref.watch(schedulerProvider));
 });
 
 } // namespace ferrolyn

@@ -5,6 +5,7 @@
 
 #include "core/network/api_client.h"
 #include "core/providers/provider.h"
+#include "core/utils/clock.h"
 #include "core/utils/json.h"
 
 #include <QCoroTask>
@@ -28,8 +29,10 @@ QString checkoutDeliveryDate(const QDate& date);
 
 class PoCheckoutService {
 public:
-    // `afterSave` runs after every placed order; never waited for.
-    PoCheckoutService(ApiClient client, std::function<void()> afterSave, std::function<QDateTime()> now);
+    // `afterSave` runs after every placed order; never waited for. `scheduler`
+    // paces the asks after a reply lost on the way.
+    PoCheckoutService(ApiClient client, std::function<void()> afterSave, std::function<QDateTime()> now,
+                      Scheduler& scheduler = Scheduler::system());
 
     // The PO number as received; throws CheckoutReplyError for a reply that is not a non-blank text.
     QCoro::Task<QString> checkout(Json order);
@@ -44,6 +47,7 @@ private:
     ApiClient m_client;
     std::function<void()> m_afterSave;
     std::function<QDateTime()> m_now;
+    Scheduler* m_scheduler;
 };
 
 extern const Provider<PoCheckoutService> poCheckoutServiceProvider;

@@ -966,6 +966,9 @@ QCoro::Task<bool> PurchaseOrderController::flushBody(bool skipBackfill)
     DraftStorage& storage = container().read(draftStorageProvider(m_mode));
     const std::optional<Json> record = co_await storage.read();
     PO_REQUIRE_ALIVE(alive);
+    // No session could save it now.
+    if (record && storage.waitsForItsWriter())
+        co_return false;
     if (!record) {
         container().read(draftSaveRetryProviderFor(m_mode)).pacer.reached();
         container().read(draftSaveNoteProviderFor(m_mode)).set(DraftSaveNote{});
@@ -1428,13 +1431,25 @@ QCoro::Task<void> PurchaseOrderController::flushAndReset()
     qCInfo(lcPoController).noquote() << tag + " done";
 }
 
-QCoro::Task<bool> PurchaseOrderController::flushAndCloseForLogout()
+QCoro::Task<bool> PurchaseOrderController::flushAndCloseForLogout(LogoutSave save)
 {
     const AliveGuard alive = m_lifetime.guard();
+    container().read(poFieldEditCommittersProviderFor(m_mode)).commitAll();
     co_await awaitPendingEdits();
     PO_REQUIRE_ALIVE(alive);
     co_await waitForDraftLoad();
     PO_REQUIRE_ALIVE(alive);
+    if (save == LogoutSave::localOnly) {
+        // A save under way still lands (it may give the record its server id).
+        co_await awaitRunningFlush();
+        PO_REQUIRE_ALIVE(alive);
+        const bool kept = co_await unsavedRecordRemains();
+        PO_REQUIRE_ALIVE(alive);
+        setSelected(std::nullopt);
+        hooks().resetNoMatch(m_mode);
+        resetOpenDraftState();
+        co_return !kept;
+    }
     // The save's own change event must not open the draft again behind the reset.
     const std::optional<QString> previous = selectedId();
     if (PoDraftsNotifier* list = drafts(); list && previous)
@@ -1989,6 +2004,21 @@ void PurchaseOrderController::retryUnsavedDraftNow()
     }(c, mode));
 }
 
+void PurchaseOrderController::sendKeptDraftAtSignIn()
+{
+    if (container().read(draftSaveRetryProviderFor(m_mode)).pacer.waiting()) {
+        retryUnsavedDraftNow();
+        return;
+    }
+    launchDetached(QStringLiteral("po.sendKeptDraft"), [](QPointer<ProviderContainer> c, PoMode mode) -> QCoro::Task<void> {
+        if (!c)
+            co_return;
+        const std::optional<Json> record = co_await c->read(draftStorageProvider(mode)).read();
+        if (record && c)
+            co_await c->read(purchaseOrderControllerProvider(mode)).flushPendingDraft(false);
+    }(m_container, m_mode));
+}
+
 const ProviderFamily<DraftSaveNoteNotifier, PoMode> draftSaveNoteProviderFor(
     "draftSaveNote", [](Ref&, const PoMode&) { return std::make_shared<DraftSaveNoteNotifier>(DraftSaveNote{}); });
 
@@ -2006,7 +2036,7 @@ const ProviderFamily<DraftSaveRetry, PoMode> draftSaveRetryProviderFor(
             ref.listen(currentUserProvider, [c, mode](const std::optional<PostLoginUser>& before,
                                                       const std::optional<PostLoginUser>& after) {
                 if (!before && after && c)
-                    c->read(purchaseOrderControllerProvider(mode)).retryUnsavedDraftNow();
+                    c->read(purchaseOrderControllerProvider(mode)).sendKeptDraftAtSignIn();
             });
         return retry;
     });

@@ -108,9 +108,14 @@ public:
     QCoro::Task<void> ensureSelected(QString id);
     QCoro::Task<void> reloadOpenDraft(QString id);
     QCoro::Task<void> flushAndReset();
-    // Logging out: saves the open draft, then leaves the mode on a fresh draft so the
-    // next sign-in opens none. An unsaved draft stays open for its retry; true when saved.
-    QCoro::Task<bool> flushAndCloseForLogout();
+    // Logging out: what is being typed is committed into the local copy first. With
+    // `toServer` the open draft is saved, then the mode is left on a fresh draft so the
+    // next sign-in opens none; an unsaved draft stays open for its retry. With
+    // `localOnly` nothing is sent (the session is ending) and the draft is closed at
+    // once, its local copy kept for its writer's next sign-in. True when nothing is
+    // left unsaved.
+    enum class LogoutSave { toServer, localOnly };
+    QCoro::Task<bool> flushAndCloseForLogout(LogoutSave save = LogoutSave::toServer);
     QCoro::Task<void> onLineItemsChanged();
     QCoro::Task<void> onLineItemsChanged(std::optional<QString> bomId);
     QCoro::Task<void> persistLocalDraft();
@@ -123,6 +128,8 @@ public:
     QCoro::Task<void> awaitPendingEdits();
     // A draft save that did not reach the server waits for its retry: it runs now.
     void retryUnsavedDraftNow();
+    // Signed in: a record kept over a logout, or over a closed window, goes now.
+    void sendKeptDraftAtSignIn();
 
     // Line edits, by 1-based line number; none is awaited by the caller.
     void onLineProductSelected(int lineNumber, const ProductRow& product);

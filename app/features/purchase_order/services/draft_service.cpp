@@ -4,6 +4,7 @@
 #include "core/config/runtime_client.h"
 #include "core/network/idempotent_send.h"
 #include "core/network/network_providers.h"
+#include "core/providers/core_providers.h"
 #include "core/router/app_routes.h"
 #include "core/services/backend_crash_reports.h"
 #include "core/services/buyer_pdf_export_service.h"
@@ -124,8 +125,8 @@ AdminCheckoutConfig builtInCheckoutConfig()
     return config;
 }
 
-PurchaseOrderService::PurchaseOrderService(ApiClient client, Hooks hooks)
-    : m_client(std::move(client)), m_hooks(std::move(hooks))
+PurchaseOrderService::PurchaseOrderService(ApiClient client, Hooks hooks, Scheduler& scheduler)
+    : m_client(std::move(client)), m_hooks(std::move(hooks)), m_scheduler(&scheduler)
 {
 }
 
@@ -199,6 +200,7 @@ QCoro::Task<QString> PurchaseOrderService::saveDraft(Json document)
     const bool isNew = !id || id->isEmpty() || isLocalDraftId(*id);
     const Json body = draftSavePayload(document, !isNew);
     const ApiClient client = m_client;
+    Scheduler& scheduler = *m_scheduler;
     const AliveGuard alive = m_lifetime.guard();
     const bool converting = draftMember(document, "is_converting_po") == Json(true);
     // A new draft's local id is made once on this machine: its create, however
@@ -216,7 +218,7 @@ QCoro::Task<QString> PurchaseOrderService::saveDraft(Json document)
     // plain save is retried at the draft's next save point instead.
     const bool askAgain = converting && (!isNew || !options.headers.isEmpty());
     const OutcomeAsks asks{{1000, 3000, 8000}, kConvertUnconfirmedMessage};
-    const HttpResponse reply = askAgain ? co_await sendSettled(send, Scheduler::system(), asks, {}) : co_await send();
+    const HttpResponse reply = askAgain ? co_await sendSettled(send, scheduler, asks, {}) : co_await send();
     requireChangeTaken(reply);
     const std::optional<QString> serverId = textOrNone(draftMember(reply.data, "id"), "saved draft id");
     const bool named = serverId && !serverId->isEmpty();
@@ -376,7 +378,8 @@ const Provider<PurchaseOrderService> purchaseOrderServiceProvider(
         PurchaseOrderService::Hooks hooks;
         hooks.refreshProductTags = [container] { startPartNumberRefresh(*container); };
         hooks.isDuvanelTenant = [container] { return container->read(clientConfigProvider).state().isDuvanel(); };
-        return std::make_shared<PurchaseOrderService>(ref.watch(apiClientProvider), std::move(hooks));
+        return std::make_shared<PurchaseOrderService>(ref.watch(apiClientProvider), std::move(hooks),
+                                                      ref.watch(schedulerProvider));
     });
 
 } // namespace ferrolyn

@@ -62,7 +62,8 @@ public:
         std::function<bool()> isDuvanelTenant;
     };
 
-    PurchaseOrderService(ApiClient client, Hooks hooks);
+    // `scheduler` paces the asks after a conversion's reply lost on the way.
+    PurchaseOrderService(ApiClient client, Hooks hooks, Scheduler& scheduler = Scheduler::system());
 
     QCoro::Task<std::vector<PoDraftModel>> fetchQuotes();
     QCoro::Task<std::vector<PoDraftModel>> fetchDraftPos();
@@ -94,6 +95,7 @@ private:
 
     ApiClient m_client;
     Hooks m_hooks;
+    Scheduler* m_scheduler;
     // A save may outlive the service (a restart disposes it mid-request).
     Lifetime m_lifetime;
 };

@@ -29,6 +29,11 @@ bool DraftStorage::followsSignIn() const
     return m_container && m_container->exists(currentUserProvider);
 }
 
+bool DraftStorage::waitsForItsWriter() const
+{
+    return followsSignIn() && !signedInUser() && owner().has_value();
+}
+
 std::optional<qint64> DraftStorage::signedInUser() const
 {
     // Only a container that follows a sign-in has a user to tie records to.
@@ -118,7 +123,7 @@ QCoro::Task<void> DraftStorage::clear()
     const std::optional<qint64> recordOwner = owner();
     if (user && recordOwner && *recordOwner != *user)
         co_return; // another user's record is theirs to clear
-    if (!user && recordOwner && followsSignIn())
+    if (waitsForItsWriter())
         co_return; // signed out: it waits for its writer's next sign-in
     m_container->read(preferenceStoreProvider).remove(localDraftPreferenceKey(m_mode));
     m_container->read(preferenceStoreProvider).remove(localDraftOwnerPreferenceKey(m_mode));

@@ -35,6 +35,8 @@ public:
     // The stored object; blank, unreadable or non-object content reads as nothing.
     QCoro::Task<std::optional<Json>> read();
     QCoro::Task<void> clear();
+    // Signed out with a record its writer left: it waits for their next sign-in.
+    bool waitsForItsWriter() const;
 
 private:
     // False for a container that follows no sign-in (records have no writer there).

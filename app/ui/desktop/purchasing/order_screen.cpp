@@ -456,6 +456,10 @@ OrderScreenView::OrderScreenView(ProviderContainer& container, AppRouter& router
 
 OrderScreenView::~OrderScreenView()
 {
+    // What is still being typed reaches the local copy first: the window may be
+    // closing, and the container go before any save below gets through.
+    if (m_guardedContainer)
+        m_guardedContainer->read(poFieldEditCommittersProviderFor(m_config.mode)).commitAll();
     for (const auto& connection : m_connections)
         disconnect(connection);
     // The table stops following the holders before the flush below resets them.

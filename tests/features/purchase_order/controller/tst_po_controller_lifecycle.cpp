@@ -1,5 +1,6 @@
 #include "po_controller_rig.h"
 #include "core/network/connectivity_signals.h"
+#include "features/purchase_order/controller/po_field_edit_commit.h"
 #include "tst_po_controller_lifecycle_parts/catalogue_fixture.h"
 #include "support/wait_until.h"
 
@@ -712,6 +713,45 @@ private Q_SLOTS:
             QCOMPARE(rig.lines().lines().size(), std::size_t(1));
             QCOMPARE(rig.record(), std::optional<Json>(edits));
         }
+    }
+
+    void aForcedLogoutClosesTheDraftAndSendsNothing_data()
+    {
+        QTest::addColumn<bool>("typing");
+        QTest::newRow("an edit already kept") << false;
+        QTest::newRow("a quantity still being typed") << true;
+    }
+
+    void aForcedLogoutClosesTheDraftAndSendsNothing()
+    {
+        QFETCH(bool, typing);
+        PoRig rig;
+        openQ1WithAnEdit(rig);
+        ListenerHandle field;
+        if (typing) {
+            // The field hands its text over only when asked to commit.
+            field = rig.container->read(poFieldEditCommittersProviderFor(rig.mode)).add([&rig] {
+                rig.controller().onLineQuantityChanged(1, 7);
+                rig.controller().onLineQuantityCommitted(1);
+                return true;
+            });
+        }
+        const bool nothingLeft =
+            runTask(rig.controller().flushAndCloseForLogout(PurchaseOrderController::LogoutSave::localOnly));
+        rig.settle();
+
+        QVERIFY(!nothingLeft);
+        QVERIFY(rig.backend->saves.isEmpty());
+        QVERIFY(!rig.selected());
+        QVERIFY(rig.lines().lines().empty() || !rig.lines().lines().front().product);
+        QCOMPARE(rig.header().id, std::nullopt);
+        // The edits wait in the local copy for the writer's next sign-in.
+        const std::optional<Json> kept = rig.record();
+        QVERIFY(kept);
+        QCOMPARE(kept->value("id", Json()), Json("q1"));
+        const Json& items = kept->at("cart_items");
+        QCOMPARE(items.at(0).value("qty", Json()), typing ? Json(7) : Json(2));
+        QCOMPARE(items.at(0).value("domestic_material_only", Json()), Json(true));
     }
 
     void updatePricingRunsOnce()
