@@ -64,12 +64,16 @@ bool isUnknownOutcome(std::exception_ptr failure)
 }
 
 QCoro::Task<HttpResponse> sendSettled(std::function<QCoro::Task<HttpResponse>()> send, Scheduler& scheduler,
-                                      OutcomeAsks asks, std::function<void()> onAsking)
+                                      AliveGuard schedulerOwner, OutcomeAsks asks, std::function<void()> onAsking)
 {
     std::exception_ptr last;
     for (std::size_t attempt = 0; attempt <= asks.pausesMs.size(); ++attempt) {
         if (attempt > 0) {
+            if (!schedulerOwner)
+                std::rethrow_exception(last);
             co_await scheduler.sleep(asks.pausesMs[attempt - 1]);
+            if (!schedulerOwner)
+                std::rethrow_exception(last);
             if (onAsking)
                 onAsking();
         }

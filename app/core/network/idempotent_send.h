@@ -7,6 +7,7 @@
 // connection) the same request with the same key asks the backend what
 // became of it.
 
+#include "core/async/async.h"
 #include "core/network/models/http_types.h"
 #include "core/utils/clock.h"
 
@@ -77,7 +78,9 @@ struct OutcomeAsks {
 // pause of `asks` (it must send the same key each time); `onAsking` is
 // called before each new ask. The first definite reply or failure is the
 // result; with the asks used up it fails with `UnconfirmedChangeError`.
+// `scheduler` is used only while `schedulerOwner` is alive: once its owner is
+// gone, the last unknown outcome is the result and nothing is sent again.
 QCoro::Task<HttpResponse> sendSettled(std::function<QCoro::Task<HttpResponse>()> send, Scheduler& scheduler,
-                                      OutcomeAsks asks, std::function<void()> onAsking);
+                                      AliveGuard schedulerOwner, OutcomeAsks asks, std::function<void()> onAsking);
 
 } // namespace ferrolyn

@@ -95,6 +95,7 @@ QCoro::Task<QString> ChatService::sendMessage(QString channelId, std::optional<Q
     qCInfo(lcChatService).noquote() << "[ChatService] POST chat/send-message channelId=" + channelId;
     ApiClient api = client();
     Scheduler& scheduler = *m_scheduler;
+    const AliveGuard schedulerOwner = m_lifetime.guard();
     Json body = Json::object();
     body["channel_id"] = toStd(channelId);
     if (text)
@@ -111,7 +112,7 @@ QCoro::Task<QString> ChatService::sendMessage(QString channelId, std::optional<Q
     };
     const OutcomeAsks asks{{1000, 3000}, {}};
     const HttpResponse reply = idempotencyKey.isEmpty() ? co_await post()
-                                                        : co_await sendSettled(post, scheduler, asks, {});
+                                                        : co_await sendSettled(post, scheduler, schedulerOwner, asks, {});
     co_return jsonToText(csd::requireObject(reply, "send-message").value("id", Json()));
 }
 

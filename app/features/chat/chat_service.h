@@ -4,6 +4,7 @@
 // `ApiException` kinds of the API client; a reply of the wrong shape fails
 // with `ChatReplyError`.
 
+#include "core/async/async.h"
 #include "core/network/api_client.h"
 #include "core/providers/provider.h"
 #include "core/utils/clock.h"
@@ -59,6 +60,7 @@ protected:
 private:
     std::optional<ApiClient> m_client;
     Scheduler* m_scheduler;
+    Lifetime m_lifetime; // guards taken by resends: the scheduler is used while this service exists
 };
 
 extern const Provider<ChatService> chatServiceProvider;

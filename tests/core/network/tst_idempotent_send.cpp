@@ -119,7 +119,8 @@ private Q_SLOTS:
             co_return answer();
         };
         OutcomeAsks pauses{{1000, 3000, 8000}, QStringLiteral("Not confirmed.")};
-        auto state = startTask(sendSettled(send, clock, pauses, [&] { ++asks; }));
+        const Lifetime owner;
+        auto state = startTask(sendSettled(send, clock, owner.guard(), pauses, [&] { ++asks; }));
         for (int i = 0; i < 20 && !state->done; ++i)
             clock.advance(1000);
         QVERIFY(state->done);
@@ -140,6 +141,40 @@ private Q_SLOTS:
             QCOMPARE(ends, QStringLiteral("refused"));
             QCOMPARE(error.statusCode(), 422);
         }
+    }
+
+    // The scheduler's owner goes while a reply is lost, before or during the
+    // pause: nothing is sent again, the lost reply is the result, and the
+    // scheduler is not used after its owner went.
+    void noAskOnceTheSchedulersOwnerIsGone_data()
+    {
+        QTest::addColumn<bool>("duringThePause");
+        QTest::newRow("before the pause") << false;
+        QTest::newRow("during the pause") << true;
+    }
+    void noAskOnceTheSchedulersOwnerIsGone()
+    {
+        QFETCH(bool, duringThePause);
+        auto clock = std::make_unique<FakeClock>();
+        auto owner = std::make_unique<Lifetime>();
+        int sent = 0;
+        auto send = [&]() -> QCoro::Task<HttpResponse> {
+            ++sent;
+            if (!duringThePause)
+                owner.reset();
+            std::rethrow_exception(failureOf(Outcome::Cut));
+            co_return answer();
+        };
+        auto state = startTask(sendSettled(send, *clock, owner ? owner->guard() : AliveGuard(), OutcomeAsks{{1000}, QStringLiteral("?")}, {}));
+        if (duringThePause) {
+            QVERIFY(!state->done);
+            owner.reset();
+            clock->advance(1000);
+        }
+        clock.reset();
+        QVERIFY(state->done);
+        QCOMPARE(sent, 1);
+        QVERIFY(state->error && isUnknownOutcome(state->error));
     }
 
     void aKeyIsAHeaderOnlyWhenGiven()

@@ -68,6 +68,7 @@ QCoro::Task<void> OrderManagementEditService::submitEditUnclaimedOrder(Json cart
     logEditCall(QStringLiteral("PUT buyer"), poNumber + QStringLiteral(" items ") + items, "request");
     const ApiClient client = m_client;
     Scheduler& scheduler = *m_scheduler;
+    const AliveGuard schedulerOwner = m_lifetime.guard();
     const QString path = QStringLiteral("buyer/") + encodePathSegment(poNumber);
     const RequestOptions options = withIdempotencyKey(RequestOptions{}, idempotencyKey);
     auto send = [client, path, body = HttpBody(std::move(body)), options]() -> QCoro::Task<HttpResponse> {
@@ -77,7 +78,7 @@ QCoro::Task<void> OrderManagementEditService::submitEditUnclaimedOrder(Json cart
     // (GCC 12 mishandles temporaries built inside a co_await: the asks are named first.)
     const OutcomeAsks asks;
     const HttpResponse reply = idempotencyKey.isEmpty() ? co_await send()
-                                                        : co_await sendSettled(send, scheduler, asks, {});
+                                                        : co_await sendSettled(send, scheduler, schedulerOwner, asks, {});
     requireChangeTaken(reply);
     logEditCall(QStringLiteral("PUT buyer"), poNumber, "response");
 }

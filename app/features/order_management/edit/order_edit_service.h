@@ -4,6 +4,7 @@
 // save an unclaimed order, cancel an order or some of its lines. Failures
 // reach the caller unchanged. Methods are virtual so tests can stand in.
 
+#include "core/async/async.h"
 #include "core/network/api_client.h"
 #include "core/providers/provider.h"
 #include "core/utils/clock.h"
@@ -52,6 +53,7 @@ public:
 private:
     ApiClient m_client;
     Scheduler* m_scheduler;
+    Lifetime m_lifetime; // guards taken by resends: the scheduler is used while this service exists
 };
 
 extern const Provider<OrderManagementEditService> orderManagementEditServiceProvider;

@@ -77,6 +77,7 @@ QCoro::Task<bool> OrderManagementDisputeService::send(QString label, Json body, 
             + ") request: " + bodyShape(body);
     const ApiClient client = m_client;
     Scheduler& scheduler = *m_scheduler;
+    const AliveGuard schedulerOwner = m_lifetime.guard();
     const RequestOptions options = withIdempotencyKey(RequestOptions{}, idempotencyKey);
     auto post = [client, body = HttpBody(body), options]() -> QCoro::Task<HttpResponse> {
         co_return co_await client.transport.post(QStringLiteral("orders/dispute"), body, options);
@@ -84,7 +85,7 @@ QCoro::Task<bool> OrderManagementDisputeService::send(QString label, Json body, 
     // Only a keyed change is asked about again: without a key a resend could make it twice.
     const OutcomeAsks asks;
     const HttpResponse reply = idempotencyKey.isEmpty() ? co_await post()
-                                                        : co_await sendSettled(post, scheduler, asks, {});
+                                                        : co_await sendSettled(post, scheduler, schedulerOwner, asks, {});
     requireChangeTaken(reply);
     const bool refused = reply.data.is_object() && reply.data.contains("error_message")
         && !reply.data["error_message"].is_null();

@@ -7,6 +7,7 @@
 // submit guard: a second call for the same order and action while one is in
 // flight throws OrderSubmitBusy without sending.
 
+#include "core/async/async.h"
 #include "core/network/api_client.h"
 #include "core/providers/provider.h"
 #include "core/utils/clock.h"
@@ -86,6 +87,7 @@ private:
     ApiClient m_client;
     SubmitGuardNotifier* m_guard;
     Scheduler* m_scheduler;
+    Lifetime m_lifetime; // guards taken by resends: the scheduler is used while this service exists
 };
 
 // Shared over the app's client and submit guard. Submits are guarded by the

@@ -130,13 +130,14 @@ QCoro::Task<QString> PoCheckoutService::checkout(Json order, QString idempotency
     const Json body = checkoutBody(order, m_now ? m_now() : QDateTime::currentDateTime());
     const ApiClient client = m_client;
     Scheduler& scheduler = *m_scheduler;
+    const AliveGuard schedulerOwner = m_lifetime.guard();
     const RequestOptions options = withIdempotencyKey(RequestOptions{}, idempotencyKey);
     auto post = [client, body = HttpBody(body), options]() -> QCoro::Task<HttpResponse> {
         co_return co_await client.transport.post(QStringLiteral("orders/buyer/checkout"), body, options);
     };
     const OutcomeAsks asks{{1000, 3000, 8000}, kOrderUnconfirmedMessage};
     const HttpResponse reply = idempotencyKey.isEmpty() ? co_await post()
-                                                        : co_await sendSettled(post, scheduler, asks, {});
+                                                        : co_await sendSettled(post, scheduler, schedulerOwner, asks, {});
     requireChangeTaken(reply);
     if (!reply.data.is_string() || isBlankText(reply.data))
         throw CheckoutReplyError("POST orders/buyer/checkout: expected a plain PO number string response");

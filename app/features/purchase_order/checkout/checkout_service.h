@@ -3,6 +3,7 @@
 // The checkout request (the placed order's PO number comes back as a text)
 // and the product suggestion of the no-match popup.
 
+#include "core/async/async.h"
 #include "core/network/api_client.h"
 #include "core/providers/provider.h"
 #include "core/utils/clock.h"
@@ -48,6 +49,7 @@ private:
     std::function<void()> m_afterSave;
     std::function<QDateTime()> m_now;
     Scheduler* m_scheduler;
+    Lifetime m_lifetime; // guards taken by resends: the scheduler is used while this service exists
 };
 
 extern const Provider<PoCheckoutService> poCheckoutServiceProvider;

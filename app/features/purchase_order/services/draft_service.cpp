@@ -201,6 +201,7 @@ QCoro::Task<QString> PurchaseOrderService::saveDraft(Json document)
     const Json body = draftSavePayload(document, !isNew);
     const ApiClient client = m_client;
     Scheduler& scheduler = *m_scheduler;
+    const AliveGuard schedulerOwner = m_lifetime.guard();
     const AliveGuard alive = m_lifetime.guard();
     const bool converting = draftMember(document, "is_converting_po") == Json(true);
     // A new draft's local id is made once on this machine: its create, however
@@ -218,7 +219,7 @@ QCoro::Task<QString> PurchaseOrderService::saveDraft(Json document)
     // plain save is retried at the draft's next save point instead.
     const bool askAgain = converting && (!isNew || !options.headers.isEmpty());
     const OutcomeAsks asks{{1000, 3000, 8000}, kConvertUnconfirmedMessage};
-    const HttpResponse reply = askAgain ? co_await sendSettled(send, scheduler, asks, {}) : co_await send();
+    const HttpResponse reply = askAgain ? co_await sendSettled(send, scheduler, schedulerOwner, asks, {}) : co_await send();
     requireChangeTaken(reply);
     const std::optional<QString> serverId = textOrNone(draftMember(reply.data, "id"), "saved draft id");
     const bool named = serverId && !serverId->isEmpty();
