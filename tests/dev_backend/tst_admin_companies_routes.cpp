@@ -70,6 +70,8 @@ class TstAdminCompaniesRoutes : public QObject {
         d.adminUserRole = QStringLiteral("admin");
         d.securitySecretKey = secret;
         d.adminEmails = QStringLiteral("ops@new.test");
+        d.pdfLogoSvg = d.emailLogo = d.widgetLogo = d.adminLogo = QByteArray("img");
+        d.buyerTncPdf = d.buyerTncHtml = d.sellerTncPdf = d.sellerTncHtml = QByteArray("doc");
         const TenantProvisionRequest r = d.toRequest();
         const Vozov5Payload image = TenantVozov5Builder::buildSync(secret, loadTenantKeyTemplate());
         return dumpJson(AdminCompaniesService::provisionBody(r, QString::fromLatin1(image.png.toBase64()),

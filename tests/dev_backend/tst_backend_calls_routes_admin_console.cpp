@@ -1,20 +1,45 @@
 // The local backend's side of the admin console's table of backend calls
 // (admin_console.json): each row's request is taken from the demo admin and
 // answered with the row's reply keys, and a request that leaves out one of
-// the row's keys is refused, not filled in.
+// the row's keys is refused, not filled in. The tenant provisioning's sealed
+// secrets are checked inside their envelope: each one left out is refused too.
 
 #include "dev_backend/tst_server_parts/backend_call_routes.h"
 
+#include "core/encryption/credential_cipher.h"
 #include "core/encryption/crypto_routines.h"
+#include "features/admin/companies/tenant_key_image.h"
 #include "features/app_bootup/vozov5_service.h"
 #include "seed/seed_data.h"
 #include "support/demo_sign_ins.h"
 
+#include <QDateTime>
+#include <QDirIterator>
 #include <QtTest>
 
 using namespace ferrolyn;
 using namespace ferrolyn::devbackend;
 using namespace ferrolyn::test;
+
+namespace backend_calls_routes_admin_console {
+
+const QString kSealedSuffix = QStringLiteral(" (sealed)");
+const QString kProvisioned = QStringLiteral("admin tenant provisioned");
+
+// The files below `dir` whose bytes hold `text`.
+QStringList filesHolding(const QString& dir, const QString& text)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8()))
+            out << file.fileName();
+    }
+    return out;
+}
+
+} // namespace backend_calls_routes_admin_console
 
 class TstBackendCallsRoutesAdminConsole : public QObject {
     Q_OBJECT
@@ -24,6 +49,7 @@ class TstBackendCallsRoutesAdminConsole : public QObject {
     std::unique_ptr<BackendProcess> m_checkoutBackend;
     QHash<QString, QString> m_checkoutTokens;
     QString m_liveCatalogue;
+    QString m_key;
 
     Json get(const QString& path)
     {
@@ -34,6 +60,36 @@ class TstBackendCallsRoutesAdminConsole : public QObject {
             .json();
     }
     void keep(const char* name, const Json& value) { m_values.insert(QString::fromLatin1(name), jsonToText(value)); }
+
+    // The provisioning secrets as the sealed row names them.
+    Json tenantSecrets() const
+    {
+        using namespace backend_calls_routes_admin_console;
+        return filledIn(backendCallRow(kProvisioned + kSealedSuffix).sample, m_values);
+    }
+
+    // Empty when each key of the sealed row, left out of the sealed secrets of
+    // an otherwise whole provisioning body, is refused.
+    QString sealedKeyNotNeeded(const BackendCallRow& row)
+    {
+        using namespace backend_calls_routes_admin_console;
+        const BackendCallRow& outer = backendCallRow(row.name.chopped(kSealedSuffix.size()));
+        Json payload = tenantSecrets();
+        payload["nonce"] = "bm9uY2Utb2YtdGhlLXRlc3Q=";
+        payload["ts"] = QDateTime::currentMSecsSinceEpoch();
+        if (const QString shape = requestMismatch(row, payload); !shape.isEmpty())
+            return QStringLiteral("the table's own payload: ") + shape;
+        for (const QString& left : requiredRequestKeys(row)) {
+            Json without = payload;
+            without.erase(toStd(left));
+            Json body = filledIn(outer.sample, m_values);
+            body["sealed_secrets"] = CredentialCipher::envelope(CredentialCipher::seal(without, m_key));
+            const RawReply reply = callRow(*m_backend, outer, body, m_tokens, m_values);
+            if (!refusedReply(reply))
+                return QStringLiteral("taken without \"%1\" in the envelope: %2").arg(left, QString::fromUtf8(reply.body));
+        }
+        return QString();
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -49,6 +105,7 @@ private Q_SLOTS:
             "GET", m_backend->baseUrl() + QStringLiteral("/storage/v1/object/public/tenant-assets/ferrolyn/space_5.png"));
         QCOMPARE(picture.status, 200);
         const QString key = Vozov5Service::entityFromImageBytes(picture.body).decryption_key;
+        m_key = key;
         const auto sealed = [&key](const Json& record) { return encryptData(QString::fromUtf8(dumpJson(record)), key); };
 
         // The demo buyer is the user the user rows change.
@@ -120,6 +177,13 @@ private Q_SLOTS:
         const Json tenants = get(QStringLiteral("admin/tenants"));
         QVERIFY2(tenants.is_array() && !tenants.empty(), dumpJson(tenants).constData());
         keep("tenant_id", tenants[0]["id"]);
+        // A new tenant: its key image carries the token of its secret, and the
+        // secret and the first admin's password go sealed with the app's key.
+        m_values.insert(QStringLiteral("tenant_secret"), QStringLiteral("north-mill-secret-7f3a"));
+        const Vozov5Payload image =
+            TenantVozov5Builder::buildSync(m_values[QStringLiteral("tenant_secret")], loadTenantKeyTemplate());
+        m_values.insert(QStringLiteral("tenant_key_image"), QString::fromLatin1(image.png.toBase64()));
+        m_values.insert(QStringLiteral("sealed_tenant_secrets"), CredentialCipher::sealWithNonce(tenantSecrets(), key));
 
         const Json holidays = get(QStringLiteral("admin/holiday-calendar"));
         QVERIFY2(holidays.is_array() && !holidays.empty(), dumpJson(holidays).constData());
@@ -158,9 +222,28 @@ private Q_SLOTS:
         QFETCH(QString, name);
         const BackendCallRow& row = backendCallRow(name);
         const bool checkout = row.path.startsWith(QLatin1String("admin/checkout-config"));
-        const QString wrong = checkout ? rowNotTaken(*m_checkoutBackend, row, m_checkoutTokens, m_values)
-                                       : rowNotTaken(*m_backend, row, m_tokens, m_values);
+        const QString wrong = name.endsWith(backend_calls_routes_admin_console::kSealedSuffix) ? sealedKeyNotNeeded(row)
+                              : checkout ? rowNotTaken(*m_checkoutBackend, row, m_checkoutTokens, m_values)
+                                         : rowNotTaken(*m_backend, row, m_tokens, m_values);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // After the rows ran: the tenant is listed, and neither its secret nor its
+    // first admin's password is kept anywhere in the backend's files.
+    void theProvisionedTenantKeepsNoSecretInTheClear()
+    {
+        using namespace backend_calls_routes_admin_console;
+        bool listed = false;
+        for (const Json& row : get(QStringLiteral("admin/tenants")))
+            listed = listed || row.value("slug", Json()) == Json("north-mill");
+        QVERIFY(listed);
+        const Json secrets = tenantSecrets();
+        for (const char* key : {"security_secret_key", "admin_password"}) {
+            const QString text = jsonString(secrets, key);
+            QVERIFY(!text.isEmpty());
+            const QStringList holding = filesHolding(m_backend->dataDir(), text);
+            QVERIFY2(holding.isEmpty(), qPrintable(QLatin1String(key) + QStringLiteral(" in ") + holding.join(u' ')));
+        }
     }
 
     // After the rows ran: the revert made the earlier version's catalogue live

@@ -117,10 +117,21 @@ namespace {
 // key named under `prefix`.
 void objectMismatches(const Json& spec, const Json& body, const QString& prefix, QStringList& out)
 {
-    for (auto it = body.begin(); it != body.end(); ++it)
-        if (!spec.contains(it.key()) && !spec.contains(it.key() + '?'))
+    // "*": the type of any further keys the object may hold.
+    const auto further = spec.find("*");
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (spec.contains(it.key()) || spec.contains(it.key() + '?'))
+            continue;
+        bool optional = false;
+        if (further == spec.end() || !further->is_string())
             out << QStringLiteral("\"%1%2\" is not the call's").arg(prefix, fromStd(it.key()));
+        else if (const QStringList types = allowedTypes(fromStd(further->get<std::string>()), &optional);
+                 !types.contains(typeName(it.value())))
+            out << QStringLiteral("\"%1%2\" is %3, not %4").arg(prefix, fromStd(it.key()), typeName(it.value()), types.join(u'|'));
+    }
     for (auto it = spec.begin(); it != spec.end(); ++it) {
+        if (it.key() == "*")
+            continue;
         const std::string name = specKeyName(it.key());
         const QString key = prefix + fromStd(name);
         const auto given = body.find(name);

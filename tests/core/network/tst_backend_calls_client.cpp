@@ -345,6 +345,9 @@ private slots:
         QTest::newRow("a key left out of an optional object")
             << "notification settings saved" << R"({"order_claimed": {"email": true, "text": false}})"
             << "\"order_claimed.pusher\" is missing";
+        QTest::newRow("a further key of another type")
+            << "admin tenant provisioned" << R"({"app_settings": {"SUPPORT_PHONE": 5}})"
+            << "\"app_settings.SUPPORT_PHONE\" is integer, not text";
     }
     void mismatchesAreNamed()
     {

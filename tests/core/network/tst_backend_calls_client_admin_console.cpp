@@ -1,7 +1,9 @@
 // The client's side of the admin console's table of backend calls (users,
 // companies, tenants): each call of the console's services has exactly the
-// row's method, path, query and request keys with their value types.
+// row's method, path, query and request keys with their value types. The
+// tenant provisioning's sealed secrets are checked as its envelope opens.
 
+#include "core/encryption/crypto_routines.h"
 #include "features/admin/catalog/admin_catalog_service.h"
 #include "features/admin/catalog/admin_upload.h"
 #include "features/admin/catalog/holiday_list_service.h"
@@ -62,7 +64,81 @@ Json cannedReply(const BackendCallRow& row)
         reply = Json{{"onboarded_app", ""}, {"is_buyer_spread", false}, {"is_buyer_spread_overriden", false}};
     if (row.name == QLatin1String("admin user status"))
         reply = Json{{"is_active", false}};
+    if (row.name == QLatin1String("admin tenant provisioned"))
+        reply = Json{{"id", "t-9"}, {"slug", "north-mill"}, {"name", "North Mill Supply"}, {"tenant_ref", "TR-1008"},
+                     {"catalog_empty", true}, {"default_seller_id_set", false},
+                     {"admin_user", Json{{"email", "first.admin@north-mill.example"}, {"role", "admin"}}}};
     return reply;
+}
+
+const QString kSealingKey = QStringLiteral("0123456789abcdef0123456789abcdef");
+const QString kSealedSuffix = QStringLiteral(" (sealed)");
+const QString kTenantSecret = QStringLiteral("north-mill-secret-7f3a");
+const QString kTenantAdminPassword = QStringLiteral("Mill-Admin-Pass-1");
+
+// A whole tenant form: every required field, the CASS URL alone, one extra setting.
+TenantFormData tenantForm()
+{
+    TenantFormData d;
+    d.slug = QStringLiteral(" North-Mill ");
+    d.name = QStringLiteral("North Mill Supply");
+    d.appEnv = QStringLiteral("demo");
+    d.cassSaveMasterUrl = QStringLiteral("https://cass.north-mill.example");
+    d.networkCompany = QStringLiteral("North Mill");
+    d.supportEmail = QStringLiteral("help@north-mill.example");
+    d.footerAddress = QStringLiteral("1 Mill Road, Tulsa OK");
+    d.pdfLogoSvg = QByteArray("<svg/>");
+    d.emailLogo = d.widgetLogo = d.adminLogo = d.footerLogo = QByteArray("img");
+    d.taxCertPdf = QByteArray("%PDF-1.4");
+    d.taxCertFileName = QStringLiteral("exemption.pdf");
+    d.buyerTncPdf = d.buyerTncHtml = d.sellerTncPdf = d.sellerTncHtml = QByteArray("doc");
+    d.tncVersion = QStringLiteral("2.1");
+    d.adminUserEmail = QStringLiteral("first.admin@north-mill.example");
+    d.adminUserPassword = kTenantAdminPassword;
+    d.adminUserFirstName = QStringLiteral("Ada");
+    d.adminUserLastName = QStringLiteral("Mill");
+    d.securitySecretKey = kTenantSecret;
+    d.adminEmails = QStringLiteral("ops@north-mill.example");
+    d.emailEventRecipient = QStringLiteral("events@north-mill.example");
+    d.checkoutStates = QStringLiteral("TX, OK");
+    d.applinksDomain = QStringLiteral("https://links.north-mill.example/");
+    d.downloadsLink = QStringLiteral("https://get.north-mill.example");
+    d.appUnsubscribeLink = QStringLiteral("https://north-mill.example/unsubscribe");
+    d.paymentMethod = QStringLiteral("ACH Credit");
+    d.paymentInstructionsSellerName = d.remitTo = QStringLiteral("North Mill LLC");
+    d.fourDigitAfterPriceDecimal = QStringLiteral("LB,CWT");
+    d.bnplPreApprovedCreditAmount = QStringLiteral("20000");
+    d.extraAppSettings = QStringLiteral("SUPPORT_PHONE=918-555-0100");
+    d.spreadDiscountPercentage = QStringLiteral("5");
+    d.spreadIsDiscount = true;
+    return d;
+}
+
+// The one body the tenant provisioning sends (its key image built from the shipped template).
+Json provisioningBody()
+{
+    LoopbackHttpServer server([](const RecordedRequest&) { return TestReply::json(Json::object()); });
+    AppNetworkState network;
+    runTask([](ApiClient c) -> QCoro::Task<void> {
+        co_await AdminCompaniesService(c).provisionTenant(tenantForm().toRequest(), kSealingKey);
+    }(apiClientOn(server, network)));
+    return server.requests().size() == 1 ? server.requests().first().json().value_or(Json("not JSON"))
+                                          : Json("not one request");
+}
+
+// The provisioning's sealed secrets, opened with the key they were sealed with.
+Json openedTenantSecrets()
+{
+    const Json envelope = provisioningBody().value("sealed_secrets", Json());
+    if (!envelope.is_object() || !envelope.contains("enc") || !envelope["enc"].is_string())
+        return Json("not an envelope");
+    return tryParseJson(decryptData(fromStd(envelope["enc"].get<std::string>()), kSealingKey, true)).value_or(Json("not JSON"));
+}
+
+// The rows whose body is what another row's envelope holds.
+QHash<QString, std::function<Json()>> builders()
+{
+    return {{QStringLiteral("admin tenant provisioned") + kSealedSuffix, openedTenantSecrets}};
 }
 
 AdminUserListItem userRow()
@@ -203,6 +279,9 @@ QHash<QString, Drive> drives()
     d.insert(QStringLiteral("admin tenant external API switched"), [](ApiClient c) -> QCoro::Task<void> {
         co_await AdminCompaniesService(c).setTenantExternalApiEnabled(kPathValues.value(QStringLiteral("tenant_id")), true);
     });
+    d.insert(QStringLiteral("admin tenant provisioned"), [](ApiClient c) -> QCoro::Task<void> {
+        co_await AdminCompaniesService(c).provisionTenant(tenantForm().toRequest(), kSealingKey);
+    });
 
     // Catalog and order settings.
     d.insert(QStringLiteral("admin checkout config"), [](ApiClient c) -> QCoro::Task<void> {
@@ -281,7 +360,7 @@ private slots:
     {
         using namespace backend_calls_client_admin_console;
         const QString unpaired =
-            unpairedRows(QStringLiteral("admin_console"), drives().keys() + sharedDrives().keys(), {});
+            unpairedRows(QStringLiteral("admin_console"), drives().keys() + sharedDrives().keys(), builders().keys());
         QVERIFY2(unpaired.isEmpty(), qPrintable(unpaired));
     }
 
@@ -298,6 +377,37 @@ private slots:
         const BackendCallRow& row = backendCallRow(name);
         const QString mismatch = clientCallMismatch(row, drives().value(name), cannedReply(row), kPathValues);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
+    void theSealedPayloadsHoldTheRowsKeys_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString& name : backend_calls_client_admin_console::builders().keys())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void theSealedPayloadsHoldTheRowsKeys()
+    {
+        QFETCH(QString, name);
+        const QString mismatch = requestMismatch(backendCallRow(name), backend_calls_client_admin_console::builders().value(name)());
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
+    // The secret and the first admin's password travel only sealed: the
+    // envelope holds them as typed, the rest of the body nowhere.
+    void theTenantSecretsTravelOnlySealed()
+    {
+        using namespace backend_calls_client_admin_console;
+        const Json secrets = openedTenantSecrets();
+        QCOMPARE(secrets.value("security_secret_key", Json()), Json(toStd(kTenantSecret)));
+        QCOMPARE(secrets.value("admin_password", Json()), Json(toStd(kTenantAdminPassword)));
+        Json body = provisioningBody();
+        QVERIFY(body.is_object());
+        body.erase("sealed_secrets");
+        const QByteArray rest = dumpJson(body);
+        QVERIFY(!rest.contains(kTenantSecret.toUtf8()));
+        QVERIFY(!rest.contains(kTenantAdminPassword.toUtf8()));
+        // The extra setting went out too: the row's further keys are checked.
+        QCOMPARE(body["app_settings"].value("SUPPORT_PHONE", Json()), Json("918-555-0100"));
     }
 
     // The company list asks for the waiting and the approved companies at once.

@@ -8,6 +8,7 @@
 // still in place, so of two rotations started together the second is refused.
 
 #include "server/admin_guard.h"
+#include "server/auth_bodies.h"
 #include "server/backend.h"
 #include "server/storage_objects.h"
 
@@ -178,26 +179,49 @@ Reply rotateSecurityToken(Backend& b, Request& request, const Caller& caller)
     return Reply::json(Json{{"message", "Token Updated Successfully"}, {"image_sha256", toStd(sha256Hex(png))}});
 }
 
+// Every key a provisioning body cannot go without, at each depth; the files
+// the tenant's sign-up and e-mails need are among them.
+void requireProvisionKeys(const Json& body)
+{
+    requireKeys(body, {"slug", "name", "branding", "app_config", "app_settings", "admin_emails", "email_event_recipient",
+                       "admin_user", "sealed_secrets"});
+    requireMemberKeys(body, "branding", {"network_company", "support_email", "files"});
+    requireMemberKeys(body["branding"], "files",
+                      {"pdf_logo_svg_base64", "email_logo_base64", "widget_logo_base64", "widget_icon_base64",
+                       "space_5_png_base64", "admin_logo_base64", "buyer_tnc_pdf_base64", "buyer_tnc_html_base64",
+                       "seller_tnc_pdf_base64", "seller_tnc_html_base64"});
+    requireMemberKeys(body, "app_config", {"app_env"});
+    requireMemberKeys(body, "app_settings",
+                      {"APP_LOGIN_LINK", "APP_CREATE_PO_LINK", "APP_PO_NUMBER_LINK", "APP_ORDER_MANAGEMENT_LINK",
+                       "APP_PREVIEW_ORDER_LINK", "APP_CLAIM_ORDER_LINK", "APP_SELLER_SHIPMENT_SETTINGS_LINK", "APP_LINK",
+                       "APP_UNSUBSCRIBE_LINK", "PAYMENT_METHOD", "PAYMENT_INSTRUCTIONS_SELLER_NAME", "REMIT_TO",
+                       "FOUR_DIGIT_AFTER_PRICE_DECIMAL", "BNPL_PRE_APPROVED_CREDIT_AMOUNT"});
+    for (const Json& value : body["app_settings"])
+        if (!value.is_string())
+            throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("Each app setting is a text."));
+    requireMemberKeys(body, "admin_user", {"email", "first_name", "last_name", "role"});
+    if (!body["admin_emails"].is_array() || body["admin_emails"].empty())
+        throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"admin_emails\" lists at least one address."));
+    const Json& files = body["branding"]["files"];
+    if (files.contains("tax_cert_pdf_base64") && textMember(files, "tax_cert_file_name").isEmpty())
+        throw HttpError(422, QStringLiteral("validation_failed"), QStringLiteral("A tax certificate needs its file name."));
+}
+
 Reply provision(Backend& b, Request& request)
 {
     const Json body = parseJsonObject(request);
+    if (body.contains("security_secret_key") || (body.contains("admin_user") && body["admin_user"].is_object()
+                                                 && body["admin_user"].contains("password")))
+        throw HttpError(400, QStringLiteral("secrets_in_clear"), QStringLiteral("The security key and password must be sealed."));
+    // The whole body first: a retry is only a retry once it is a whole request.
+    requireProvisionKeys(body);
+    const Json secrets = openSealedMember(body["sealed_secrets"], b.keys(), {"security_secret_key", "admin_password"});
     static const QRegularExpression slugPattern(QStringLiteral("^[a-z][a-z0-9-]*[a-z0-9]$"));
     const QString slug = textMember(body, "slug").toLower();
     if (!slugPattern.match(slug).hasMatch() || slug.size() > 63)
         throw HttpError(422, QStringLiteral("invalid_slug"), QStringLiteral("The slug must be lowercase kebab-case, at most 63 characters."));
     if (slug == QLatin1String("mardex") || slug == QLatin1String("template"))
         throw HttpError(422, QStringLiteral("reserved_slug"), QStringLiteral("'%1' is reserved.").arg(slug));
-    if (body.contains("security_secret_key") || (body.contains("admin_user") && body["admin_user"].contains("password")))
-        throw HttpError(400, QStringLiteral("secrets_in_clear"), QStringLiteral("The security key and password must be sealed."));
-    const auto sealed = body.find("sealed_secrets");
-    if (sealed == body.end())
-        throw HttpError(400, QStringLiteral("sealed_body_required"), QStringLiteral("The secrets must be sealed."));
-    Json secrets;
-    try {
-        secrets = openSealed(*sealed, b.keys());
-    } catch (const SealError&) {
-        throw HttpError(400, QStringLiteral("invalid_envelope"), QStringLiteral("The sealed secrets do not open."));
-    }
     const QString secret = textMember(secrets, "security_secret_key");
     const QString password = secrets.contains("admin_password") && secrets["admin_password"].is_string()
                                  ? fromStd(secrets["admin_password"].get<std::string>())

@@ -17,15 +17,33 @@ Json openBody(const Request& request, const TenantKeys& keys, bool sealedOnly)
     }
 }
 
-Json openSealedPayload(const Request& request, const TenantKeys& keys, std::initializer_list<const char*> required)
+namespace auth_bodies_detail {
+
+// `payload` once it carries each of `required` and its "nonce" and "ts".
+Json stamped(const Json& payload, std::initializer_list<const char*> required)
 {
-    const Json payload = openBody(request, keys, true);
     requireKeys(payload, required);
     requireKeys(payload, {"nonce", "ts"});
     if (!payload["nonce"].is_string() || !payload["ts"].is_number_integer())
         throw HttpError(400, QStringLiteral("validation_failed"),
                         QStringLiteral("\"nonce\" is a text and \"ts\" a number of milliseconds."));
     return payload;
+}
+
+} // namespace auth_bodies_detail
+
+Json openSealedPayload(const Request& request, const TenantKeys& keys, std::initializer_list<const char*> required)
+{
+    return auth_bodies_detail::stamped(openBody(request, keys, true), required);
+}
+
+Json openSealedMember(const Json& envelope, const TenantKeys& keys, std::initializer_list<const char*> required)
+{
+    try {
+        return auth_bodies_detail::stamped(openSealed(envelope, keys), required);
+    } catch (const SealError&) {
+        throw HttpError(400, QStringLiteral("invalid_envelope"), QStringLiteral("The sealed secrets do not open."));
+    }
 }
 
 } // namespace ferrolyn::devbackend

@@ -15,4 +15,8 @@ Json openBody(const Request& request, const TenantKeys& keys, bool sealedOnly = 
 // each of `keys`; a 400 naming the first one it lacks.
 Json openSealedPayload(const Request& request, const TenantKeys& keys, std::initializer_list<const char*> required);
 
+// The opened payload of the envelope `envelope` (a member of a plain body),
+// with its "nonce", "ts" and each of `keys`; a 400 as openSealedPayload's.
+Json openSealedMember(const Json& envelope, const TenantKeys& keys, std::initializer_list<const char*> required);
+
 } // namespace ferrolyn::devbackend
