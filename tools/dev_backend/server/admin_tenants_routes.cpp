@@ -20,6 +20,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QMessageAuthenticationCode>
 #include <QSqlQuery>
 #include <QRegularExpression>
 
@@ -65,13 +66,15 @@ QString textMember(const Json& object, const char* key)
     return it != object.end() && it->is_string() ? fromStd(it->get<std::string>()).trimmed() : QString();
 }
 
-// The request without its sealed part, in a stable form, plus the secrets'
-// hashes: what makes two provisioning requests the same.
-QString fingerprint(Json body, const QString& secret, const QString& password)
+// The request without its sealed part, in a stable form, plus its secrets:
+// what makes two provisioning requests the same. Keyed with the server's own
+// secret, so the stored print cannot be used to guess the password.
+QString fingerprint(Json body, const QString& secret, const QString& password, const QByteArray& serverKey)
 {
     body.erase("sealed_secrets");
-    return sha256Hex((dumpJson(body) + '\n' + sha256Hex(secret.toUtf8()).toUtf8() + '\n'
-                      + sha256Hex(password.toUtf8()).toUtf8()));
+    const QByteArray key = QMessageAuthenticationCode::hash("ferrolyn tenant requests", serverKey, QCryptographicHash::Sha256);
+    const QByteArray text = dumpJson(body) + '\n' + secret.toUtf8() + '\n' + password.toUtf8();
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(text, key, QCryptographicHash::Sha256).toHex());
 }
 
 // The key image must be a picture whose bundle carries the token of the secret; the bundle.
@@ -229,7 +232,7 @@ Reply provision(Backend& b, Request& request)
     if (secret.isEmpty() || password.size() < 8)
         throw HttpError(422, QStringLiteral("invalid_secrets"), QStringLiteral("The security key or password is missing."));
 
-    const QString print = fingerprint(body, secret, password);
+    const QString print = fingerprint(body, secret, password, b.keys().jwtSecret);
     Json list = tenants(b);
     for (const Json& t : list) {
         if (jsonString(t, "slug") != slug)
