@@ -37,25 +37,25 @@ QString typeName(const Json& value)
 }
 
 // "text|null", "integer?" -> the allowed type names; `optional` when "?" ends it.
-QStringList allowedTypes(QString spec, bool* optional)
+QStringList allowedTypes(QString shape, bool* optional)
 {
-    *optional = spec.endsWith(QLatin1Char('?'));
+    *optional = shape.endsWith(QLatin1Char('?'));
     if (*optional)
-        spec.chop(1);
-    QStringList types = spec.split(QLatin1Char('|'));
+        shape.chop(1);
+    QStringList types = shape.split(QLatin1Char('|'));
     if (types.contains(QStringLiteral("number")))
         types << QStringLiteral("integer");
     return types;
 }
 
 // A nested object or list may be left out when its key ends with "?" ("order_level?": {...}).
-std::string specKeyName(const std::string& key)
+std::string shapeKeyName(const std::string& key)
 {
     return !key.empty() && key.back() == '?' ? key.substr(0, key.size() - 1) : key;
 }
 
-// Whether the spec entry (`key`: `type`) may be left out of a request.
-bool optionalSpecKey(const std::string& key, const Json& type)
+// Whether the shape entry (`key`: `type`) may be left out of a request.
+bool optionalShapeKey(const std::string& key, const Json& type)
 {
     bool optional = false;
     if (type.is_string())
@@ -112,33 +112,33 @@ Json sampleRequest(const QString& name, const Json& given)
 
 namespace {
 
-// The differences of `body` from `spec` (key -> type name, or a nested spec: an
+// The differences of `body` from `shape` (key -> type name, or a nested shape: an
 // object for an object, a one-object list for a list of such objects), each
 // key named under `prefix`.
-void objectMismatches(const Json& spec, const Json& body, const QString& prefix, QStringList& out)
+void objectMismatches(const Json& shape, const Json& body, const QString& prefix, QStringList& out)
 {
     // "*": the type of any further keys the object may hold.
-    const auto further = spec.find("*");
+    const auto further = shape.find("*");
     for (auto it = body.begin(); it != body.end(); ++it) {
-        if (spec.contains(it.key()) || spec.contains(it.key() + '?'))
+        if (shape.contains(it.key()) || shape.contains(it.key() + '?'))
             continue;
         bool optional = false;
-        if (further == spec.end() || !further->is_string())
+        if (further == shape.end() || !further->is_string())
             out << QStringLiteral("\"%1%2\" is not the call's").arg(prefix, fromStd(it.key()));
         else if (const QStringList types = allowedTypes(fromStd(further->get<std::string>()), &optional);
                  !types.contains(typeName(it.value())))
             out << QStringLiteral("\"%1%2\" is %3, not %4").arg(prefix, fromStd(it.key()), typeName(it.value()), types.join(u'|'));
     }
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
+    for (auto it = shape.begin(); it != shape.end(); ++it) {
         if (it.key() == "*")
             continue;
-        const std::string name = specKeyName(it.key());
+        const std::string name = shapeKeyName(it.key());
         const QString key = prefix + fromStd(name);
         const auto given = body.find(name);
         if (it.value().is_object() || it.value().is_array()) {
             const bool list = it.value().is_array();
             if (given == body.end()) {
-                if (!optionalSpecKey(it.key(), it.value()))
+                if (!optionalShapeKey(it.key(), it.value()))
                     out << QStringLiteral("\"%1\" is missing").arg(key);
             } else if (list && given->is_array()) {
                 for (std::size_t i = 0; i < given->size(); ++i) {
@@ -223,25 +223,25 @@ QStringList requiredRequestKeys(const BackendCallRow& row)
     if (!row.request.is_object() || row.request.contains("body"))
         return keys;
     for (auto it = row.request.begin(); it != row.request.end(); ++it)
-        if (!optionalSpecKey(it.key(), it.value()))
+        if (!optionalShapeKey(it.key(), it.value()))
             keys << fromStd(it.key());
     return keys;
 }
 
 namespace {
 
-// Adds to `out` one request per required key of `spec` within `node`, a part of
+// Adds to `out` one request per required key of `shape` within `node`, a part of
 // `whole` reached by `place` (a JSON pointer); `name` is the key's shown place.
-void withoutEachKey(const Json& spec, const Json& node, const Json& whole, const std::string& place, const QString& name,
+void withoutEachKey(const Json& shape, const Json& node, const Json& whole, const std::string& place, const QString& name,
                     std::vector<RequestWithoutKey>& out)
 {
-    if (!spec.is_object() || !node.is_object())
+    if (!shape.is_object() || !node.is_object())
         return;
-    for (auto it = spec.begin(); it != spec.end(); ++it) {
-        const std::string member = specKeyName(it.key());
+    for (auto it = shape.begin(); it != shape.end(); ++it) {
+        const std::string member = shapeKeyName(it.key());
         const QString key = name + fromStd(member);
         const std::string keyPlace = place + '/' + member;
-        if (!optionalSpecKey(it.key(), it.value()) && node.contains(member)) {
+        if (!optionalShapeKey(it.key(), it.value()) && node.contains(member)) {
             Json without = whole;
             without.at(Json::json_pointer(place)).erase(member);
             out.push_back({key, std::move(without)});

@@ -774,7 +774,7 @@ void addAdminInvoicingRoutes(Router& router, Backend& backend, std::shared_ptr<I
                    const Json counter = body.value("sales_tax_counter", Json());
                    if (!counter.is_number_integer())
                        throw d::refusal(QStringLiteral("\"sales_tax_counter\" must be an integer."));
-                   requireMemberKeys(body, "shipping_details", {"line1", "line2", "city", "state_id", "zip"});
+                   requireMemberKeys(body, "shipping_details", kAddressKeys);
                    const Json cart = body.value("cart_items", Json());
                    if (!cart.is_array())
                        throw d::refusal(QStringLiteral("\"cart_items\" must be a list."));

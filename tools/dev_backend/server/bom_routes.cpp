@@ -109,7 +109,7 @@ void addBomRoutes(Router& router, Backend& backend)
         const Json body = parseJsonObject(request);
         requireKeys(body, {"actual_file_name", "storage_path", "device_id", "bom_name", "bom_type", "shipping_details",
                            "is_textract"});
-        requireMemberKeys(body, "shipping_details", {"line1", "line2", "city", "state_id", "zip"});
+        requireMemberKeys(body, "shipping_details", kAddressKeys);
         const QString path = requiredText(body, "storage_path");
         // Only the caller's own stored PDF can be registered.
         const auto object = b->store().object(kUploadsBucket, path);

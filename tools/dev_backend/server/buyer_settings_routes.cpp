@@ -197,7 +197,7 @@ Json locationOf(const Json& body, const Caller& caller)
     requireKeys(body, {"address_nickname", "delivery_address", "delivery_appt_required", "delivery_contact_first_name",
                        "delivery_contact_last_name", "delivery_phone", "delivery_email_id", "shipping_docs_to", "is_default",
                        "user_delivery_receiving_availability_details"});
-    requireMemberKeys(body, "delivery_address", {"line1", "line2", "city", "state_id", "zip"});
+    requireMemberKeys(body, "delivery_address", kAddressKeys);
     const Json& address = body.at("delivery_address");
     static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{5}$"));
     const Json stateId = address.value("state_id", Json());
@@ -268,7 +268,7 @@ Reply saveShipment(Backend& backend, Request& request)
             if (jsonToText(row.value("id", Json())) != id)
                 continue;
             bool sameAddress = true;
-            for (const char* key : {"line1", "line2", "city", "state_id", "zip"})
+            for (const char* key : kAddressKeys)
                 sameAddress = sameAddress && jsonToText(row.value(key, Json())).trimmed() == jsonToText(location.value(key, Json())).trimmed();
             if (!sameAddress)
                 location["approval_status"] = "PENDING";

@@ -68,7 +68,7 @@ Reply saveCompany(Backend& backend, Request& request)
     const QString type = jsonToText(body.value("company_type", Json(""))).trimmed();
     if (!companyTypes().contains(type))
         throw validationFailed(QStringLiteral("Company type is required"));
-    requireMemberKeys(body, "company_address", {"line1", "line2", "city", "state_id", "zip"});
+    requireMemberKeys(body, "company_address", kAddressKeys);
     const Json& address = body.at("company_address");
     static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{5}$"));
     const Json stateId = address.value("state_id", Json());

@@ -79,15 +79,14 @@ void requireCartItemKeys(const Json& body)
         throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"cart_items\" must be a list."));
     for (std::size_t i = 0; i < items.size(); ++i) {
         const Json& item = items[i];
-        const std::string place = "cart_items[" + std::to_string(i) + "]";
-        const Json named{{place, item}};
+        const QString place = QStringLiteral("cart_items[%1]").arg(i);
         if (item.is_object() && item.value("is_removed", Json()) == Json(true) && !item.contains("line_id")) {
-            requireMemberKeys(named, place.c_str(), {"id"});
+            requireKeysAt(item, place, {"id"});
             continue;
         }
-        requireMemberKeys(named, place.c_str(), kLineKeys);
+        requireKeysAt(item, place, kLineKeys);
         if (std::any_of(kWholeLineKeys.begin(), kWholeLineKeys.end(), [&](const char* key) { return item.contains(key); }))
-            requireMemberKeys(named, place.c_str(), kWholeLineKeys);
+            requireKeysAt(item, place, kWholeLineKeys);
     }
 }
 

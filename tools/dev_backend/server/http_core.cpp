@@ -114,6 +114,8 @@ namespace {
     throw HttpError(400, QStringLiteral("validation_failed"), QStringLiteral("\"%1\" is required.").arg(place));
 }
 
+} // namespace
+
 void requireKeysAt(const Json& object, const QString& place, std::initializer_list<const char*> keys)
 {
     if (!object.is_object())
@@ -122,8 +124,6 @@ void requireKeysAt(const Json& object, const QString& place, std::initializer_li
         if (!object.contains(key))
             refuseMissing(place + u'.' + QString::fromUtf8(key));
 }
-
-} // namespace
 
 void requireMemberKeys(const Json& object, const char* member, std::initializer_list<const char*> keys)
 {

@@ -115,6 +115,10 @@ Json parseJsonObject(const Request& request);
 QString requiredText(const Json& object, const char* key);
 // A 400 naming the first of `keys` that `object` does not carry (a null counts as carried).
 void requireKeys(const Json& object, std::initializer_list<const char*> keys);
+// The keys of an address as the client sends it.
+inline constexpr std::initializer_list<const char*> kAddressKeys{"line1", "line2", "city", "state_id", "zip"};
+// A 400 unless `object` is an object carrying each of `keys`; the reply names the key as "place.key".
+void requireKeysAt(const Json& object, const QString& place, std::initializer_list<const char*> keys);
 // A 400 unless `object`'s member `member` is an object carrying each of `keys`; the reply names "member.key".
 void requireMemberKeys(const Json& object, const char* member, std::initializer_list<const char*> keys);
 // A 400 unless `object`'s member `member` is a list of objects each carrying `keys`; the reply names "member[i].key".

@@ -329,7 +329,7 @@ public:
         if (level.contains("deliver_to")) {
             // The buyer's new address comes whole, line2 null when there is none.
             if (textOf(level["deliver_to"], "action").isEmpty())
-                requireMemberKeys(level, "deliver_to", {"line1", "line2", "city", "state_id", "zip"});
+                requireMemberKeys(level, "deliver_to", kAddressKeys);
             deliverTo(level["deliver_to"]);
         }
         if (level.contains("volume_bracket_dispute"))

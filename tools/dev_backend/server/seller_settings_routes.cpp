@@ -77,7 +77,7 @@ Json storedAddress(const Json& address, bool fiveDigitZip, const QString& what)
 {
     if (!address.is_object())
         throw validationFailed(QStringLiteral("%1 must be an object.").arg(what));
-    for (const char* key : {"line1", "line2", "city", "state_id", "zip"})
+    for (const char* key : kAddressKeys)
         if (!address.contains(key))
             throw validationFailed(QStringLiteral("The %1 needs \"%2\".").arg(what, QString::fromUtf8(key)));
     const QString line1 = textOf(address, "line1").trimmed();
